@@ -1,0 +1,6 @@
+#include "lib.h"
+
+int main() {
+    velic::run();
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace velic::platform {
+
+std::string os_error_text(int error_number) {
+    char buffer[256];
+    const char* text = ::strerror_r(error_number, buffer, sizeof buffer);
+    return std::string(text) + " (os error " + std::to_string(error_number) + ")";
+}
+
+bool contains_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+Result<std::filesystem::path> canonical_path(const std::filesystem::path& path) {
+    if (contains_nul(path.native())) return fail(os_error_text(EINVAL));
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return fail(os_error_text(errno));
+    std::filesystem::path result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+void sync_directory(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+int move_no_replace_errno(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (contains_nul(from.native()) || contains_nul(to.native())) return EINVAL;
+    int result = static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        // The file system refuses the flag: a hard link fails when the name exists.
+        if (::link(from.c_str(), to.c_str()) != 0) return errno;
+        if (::unlink(from.c_str()) != 0) {
+            const int unlink_error = errno;
+            ::unlink(to.c_str());
+            return unlink_error;
+        }
+        result = 0;
+    } else if (result != 0) {
+        return errno;
+    }
+    sync_directory(to.has_parent_path() ? to.parent_path() : std::filesystem::path("."));
+    return 0;
+}
+
+Status move_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int error = move_no_replace_errno(from, to);
+    if (error != 0) return fail(os_error_text(error));
+    return success();
+}
+
+std::string temporary_name(std::string_view prefix, std::string_view extension) {
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    std::string name(prefix);
+    name += "-" + std::to_string(::getpid()) + "-" + std::to_string(nanos);
+    name += extension;
+    return name;
+}
+
+}  // namespace velic::platform

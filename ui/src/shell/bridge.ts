@@ -1,0 +1,140 @@
+// The page's one door to the native side.
+//
+// Page -> native: window.webkit.messageHandlers.velic.postMessage(JSON text of {id, cmd, args}).
+// Native -> page: window.__velicBridge.receive(message), where message is one of
+//   {kind: "reply", id, ok: true, value} | {kind: "reply", id, ok: false, error}
+//   {kind: "channel", channel, index, message}
+//   {kind: "channelEnd", channel, count}
+// A Channel travels inside the arguments as {"__velicChannel": id}.
+
+export type HostMessage =
+  | { kind: "reply"; id: number; ok: true; value: unknown }
+  | { kind: "reply"; id: number; ok: false; error: string }
+  | { kind: "channel"; channel: number; index: number; message: unknown }
+  | { kind: "channelEnd"; channel: number; count: number };
+
+export interface HostPort {
+  postMessage(text: string): void;
+}
+
+interface Pending {
+  resolve: (value: unknown) => void;
+  reject: (error: unknown) => void;
+}
+
+let nextCallId = 1;
+let nextChannelId = 1;
+const pendingCalls = new Map<number, Pending>();
+const openChannels = new Map<number, Channel<unknown>>();
+
+export class Channel<T> {
+  readonly id: number;
+  onmessage: (message: T) => void;
+  private nextIndex = 0;
+  private held = new Map<number, T>();
+  private endAt: number | null = null;
+
+  constructor(onmessage?: (message: T) => void) {
+    this.id = nextChannelId++;
+    this.onmessage = onmessage ?? (() => {});
+    openChannels.set(this.id, this as Channel<unknown>);
+  }
+
+  /** Delivers messages strictly in index order, holding early arrivals. */
+  deliver(index: number, message: T): void {
+    if (index < this.nextIndex) return;
+    this.held.set(index, message);
+    while (this.held.has(this.nextIndex)) {
+      const next = this.held.get(this.nextIndex) as T;
+      this.held.delete(this.nextIndex);
+      this.nextIndex += 1;
+      try {
+        this.onmessage(next);
+      } catch (error) {
+        console.error(error);
+      }
+    }
+    this.releaseWhenComplete();
+  }
+
+  end(count: number): void {
+    this.endAt = count;
+    this.releaseWhenComplete();
+  }
+
+  private releaseWhenComplete(): void {
+    if (this.endAt !== null && this.nextIndex >= this.endAt) {
+      openChannels.delete(this.id);
+    }
+  }
+
+  toJSON(): { __velicChannel: number } {
+    return { __velicChannel: this.id };
+  }
+}
+
+function hostPort(): HostPort | null {
+  const handler = (globalThis as { webkit?: { messageHandlers?: { velic?: HostPort } } }).webkit
+    ?.messageHandlers?.velic;
+  return handler ?? null;
+}
+
+/** True when the page runs inside the program's window. */
+export function isInShell(): boolean {
+  return hostPort() !== null && shellInfo() !== null;
+}
+
+export interface ShellInfo {
+  assetOrigin: string;
+}
+
+export function shellInfo(): ShellInfo | null {
+  const info = (globalThis as { __VELIC_SHELL__?: ShellInfo }).__VELIC_SHELL__;
+  return info && typeof info.assetOrigin === "string" ? info : null;
+}
+
+export function receive(message: HostMessage): void {
+  switch (message.kind) {
+    case "reply": {
+      const pending = pendingCalls.get(message.id);
+      if (!pending) return;
+      pendingCalls.delete(message.id);
+      if (message.ok) pending.resolve(message.value);
+      else pending.reject(message.error);
+      return;
+    }
+    case "channel":
+      openChannels.get(message.channel)?.deliver(message.index, message.message);
+      return;
+    case "channelEnd":
+      openChannels.get(message.channel)?.end(message.count);
+      return;
+    default: {
+      const unknownKind: never = message;
+      void unknownKind;
+    }
+  }
+}
+
+(globalThis as { __velicBridge?: unknown }).__velicBridge = { receive };
+
+/**
+ * Calls a native command or shell service. Resolves with the result; rejects
+ * with the command's sentence exactly as the native side sent it.
+ */
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const port = hostPort();
+  if (!port) {
+    return Promise.reject("Velic Zizi's native side is not available in this window.");
+  }
+  const id = nextCallId++;
+  return new Promise<T>((resolve, reject) => {
+    pendingCalls.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    try {
+      port.postMessage(JSON.stringify({ id, cmd, args }));
+    } catch (error) {
+      pendingCalls.delete(id);
+      reject(error instanceof Error ? error.message : String(error));
+    }
+  });
+}

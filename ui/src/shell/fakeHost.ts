@@ -1,0 +1,55 @@
+// A stand-in for the native side in page tests: answers each call through a handler.
+import { receive } from "./bridge";
+
+export type FakeCallHandler = (
+  cmd: string,
+  args: Record<string, unknown>,
+  host: FakeHost,
+) => unknown | Promise<unknown>;
+
+export interface FakeHost {
+  calls: Array<{ cmd: string; args: Record<string, unknown> }>;
+  sendChannel(channel: number, index: number, message: unknown): void;
+  endChannel(channel: number, count: number): void;
+  uninstall(): void;
+}
+
+/** Installs a fake native side. A handler that throws rejects the call with the thrown text. */
+export function installFakeHost(handler: FakeCallHandler, assetOrigin = "http://127.0.0.1:1/test"): FakeHost {
+  const globals = globalThis as Record<string, unknown>;
+  const previousWebkit = globals.webkit;
+  const previousShell = globals.__VELIC_SHELL__;
+  const host: FakeHost = {
+    calls: [],
+    sendChannel: (channel, index, message) => receive({ kind: "channel", channel, index, message }),
+    endChannel: (channel, count) => receive({ kind: "channelEnd", channel, count }),
+    uninstall: () => {
+      globals.webkit = previousWebkit;
+      globals.__VELIC_SHELL__ = previousShell;
+    },
+  };
+  globals.__VELIC_SHELL__ = { assetOrigin };
+  globals.webkit = {
+    messageHandlers: {
+      velic: {
+        postMessage(text: string) {
+          const { id, cmd, args } = JSON.parse(text) as { id: number; cmd: string; args: Record<string, unknown> };
+          host.calls.push({ cmd, args });
+          Promise.resolve()
+            .then(() => handler(cmd, args, host))
+            .then(
+              (value) => receive({ kind: "reply", id, ok: true, value: value ?? null }),
+              (error) =>
+                receive({
+                  kind: "reply",
+                  id,
+                  ok: false,
+                  error: typeof error === "string" ? error : error instanceof Error ? error.message : String(error),
+                }),
+            );
+        },
+      },
+    },
+  };
+  return host;
+}

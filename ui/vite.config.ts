@@ -1,0 +1,18 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+
+export default defineConfig({
+  plugins: [react()],
+  base: "/",
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    target: "es2022",
+  },
+  worker: { format: "es" },
+  test: {
+    environment: "jsdom",
+    globals: true,
+    setupFiles: ["./src/testSetup.ts"],
+  },
+});
