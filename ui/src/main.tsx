@@ -1,13 +1,6 @@
-import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles/app.css";
+import { App } from "./app/App";
 
-function App() {
-  return <main>Velic Zizi</main>;
-}
-
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+// The page renders its one root component exactly once; App runs the start-up jobs after that render.
+createRoot(document.getElementById("root")!).render(<App />);

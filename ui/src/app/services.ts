@@ -143,6 +143,7 @@ export interface LibraryServices {
   unavailableLibraryFoldersText(unavailableCount: number, rootCount: number): string;
   sortLibraryRoots(roots: string[]): string[];
   folderOpenErrorText(error: unknown, kind: "library" | "game"): string;
+  pathBaseName(path: string): string;
 }
 
 /** The library modules; null until they are part of this build. */
@@ -167,3 +168,58 @@ export interface VideoExportStatusStore {
 
 /** The application's one video export status store; null until the FFmpeg set-up module is part of this build. */
 export const videoExportStatusStore: VideoExportStatusStore | null = null;
+
+/** The short label of a video export status ("Ready", "Checking", ...); null until the FFmpeg set-up module is part of this build. */
+export const videoExportStatusLabel: ((status: VideoExportStatus) => string) | null = null;
+
+// ---- Game review (the open game) ----------------------------------------------------
+
+export interface LoadedGame {
+  gameFolder: string;
+  breakdownFile: string;
+  breakdownFiles: unknown[];
+  clips: unknown[];
+  sourceVideos: unknown[];
+  rows: unknown[];
+  columns: string[];
+  playNumberColumn: string | null;
+  packageRows?: unknown[];
+}
+
+export interface OpenGameOptions {
+  rememberRecentGame?: boolean;
+  rootPath?: string;
+  preferredBreakdownFile?: string;
+  preferredRowId?: string;
+  suppressError?: boolean;
+}
+
+export interface ReviewServices {
+  /** Opens a game folder into the review; true when it opened, false otherwise. */
+  openGame(gameFolder: string, options: OpenGameOptions): Promise<boolean>;
+}
+
+/** The game review; null until it is part of this build (no game can be opened before). */
+export const review: ReviewServices | null = null;
+
+// ---- Guided tour and playback keys ---------------------------------------------------
+
+export interface GuidedTourServices {
+  hasHandledTutorial(): boolean;
+  markTutorialHandled(): boolean;
+  shouldAutoOpenTutorial(state: {
+    isAppShellReady: boolean;
+    hasAttemptedAutoOpen: boolean;
+    hasHandledFirstRunTutorial: boolean;
+    isTutorialOpen: boolean;
+    hasBlockingDialogOpen: boolean;
+  }): boolean;
+  /** The number of steps of the tour. */
+  stepCount: number;
+}
+
+/** The guided tour; null until it is part of this build (the tour then never opens). */
+export const guidedTour: GuidedTourServices | null = null;
+
+/** Ends any held arrow-key playback; null until the player is part of this build. */
+export const stopHeldKeyPlayback: (() => void) | null = null;

@@ -29,6 +29,8 @@ export interface WorkspaceSettingsControls {
   openWorkspaceSettings: (category?: SettingsCategory) => Promise<void>;
   closeWorkspaceSettings: () => void;
   saveWorkspaceSettings: (settings: WorkspaceSettings, appearance: AppearancePreference) => Promise<void>;
+  /** Takes the settings loaded at start-up, unless a Settings opening has already begun its own reload. */
+  acceptStartupSettings: (settings: WorkspaceSettings) => void;
 }
 
 export function useWorkspaceSettings(dependencies: WorkspaceSettingsDependencies): WorkspaceSettingsControls {
@@ -119,7 +121,12 @@ export function useWorkspaceSettings(dependencies: WorkspaceSettingsDependencies
     }
   }, []);
 
+  const acceptStartupSettings = useCallback((settings: WorkspaceSettings) => {
+    if (openingNumber.current === 0) setWorkspaceSettings(settings);
+  }, []);
+
   return {
+    acceptStartupSettings,
     workspaceSettings,
     setWorkspaceSettings,
     isSettingsOpen,
