@@ -25,6 +25,7 @@ import {
   type VideoExportStatus,
   type VideoExportStatusStore,
 } from "./services";
+import { useGuidedTourState } from "./useGuidedTourState";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 
@@ -90,8 +91,7 @@ export function App() {
   const isGameOpen = loadedGame.gameFolder !== "";
 
   // ---- Guided tour ------------------------------------------------------------
-  const [isTutorialOpen, setTutorialOpen] = useState(false);
-  const [, setTutorialStep] = useState(0);
+  const { isTutorialOpen, openTutorial } = useGuidedTourState({ tour: guidedTour, stopHeldKeyPlayback, closeWorkspaceSettings });
   const tutorialAutoOpenAttempted = useRef(false);
 
   // Dialogs of subsystems that are not part of this build yet are never open.
@@ -156,14 +156,6 @@ export function App() {
     setWorkspaceError("");
     if (library && libraryState) commitLibraryState(library.clearLastOpenedGame(libraryState));
   }, [commitLibraryState, libraryState]);
-
-  const openTutorial = useCallback(() => {
-    if (!guidedTour) return;
-    stopHeldKeyPlayback?.();
-    closeWorkspaceSettings();
-    setTutorialStep(0);
-    setTutorialOpen(true);
-  }, [closeWorkspaceSettings]);
 
   // ---- Start-up: once, after the first render ------------------------------------
   const startupState = useRef({ libraryState, scanLibraries, reopenLastGame, acceptStartupSettings });

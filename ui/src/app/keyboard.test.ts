@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { arePlaybackKeysBlocked, isBlockingDialogOpen, isTextEntryTarget } from "./keyboard";
+import { arePlaybackKeysBlocked, isBlockingDialogOpen, isTextEntryTarget, isUpdateNoticeHidden } from "./keyboard";
 
 function element(html: string): HTMLElement {
   const host = document.createElement("div");
@@ -50,5 +50,26 @@ describe("playback keys", () => {
     expect(
       arePlaybackKeysBlocked({ target: element('<input data-target type="text">') }, { isTutorialOpen: false, isBlockingDialogOpen: false }),
     ).toBe(true);
+  });
+});
+
+describe("the update notice", () => {
+  const closed = {
+    workspaceSettings: false,
+    exportZizi: false,
+    addGamesReview: false,
+    createGameFolder: false,
+    editZiziDetails: false,
+    namePlaylist: false,
+    savedPlaylist: false,
+  };
+
+  it("stays in the workspace behind Export Zizi and hides behind every other dialog and the tour", () => {
+    expect(isUpdateNoticeHidden(closed, false)).toBe(false);
+    expect(isUpdateNoticeHidden({ ...closed, exportZizi: true }, false)).toBe(false);
+    expect(isUpdateNoticeHidden(closed, true)).toBe(true);
+    for (const name of Object.keys(closed).filter((key) => key !== "exportZizi")) {
+      expect(isUpdateNoticeHidden({ ...closed, [name]: true }, false), name).toBe(true);
+    }
   });
 });

@@ -33,3 +33,9 @@ export function arePlaybackKeysBlocked(
 ): boolean {
   return state.isTutorialOpen || state.isBlockingDialogOpen || isTextEntryTarget(event.target);
 }
+
+/** The update notice hides behind every blocking dialog but Export Zizi, and behind the tour. */
+export function isUpdateNoticeHidden(dialogs: BlockingDialogs, isTutorialOpen: boolean): boolean {
+  const { exportZizi: _exportZizi, ...hidingDialogs } = dialogs;
+  return isTutorialOpen || Object.values(hidingDialogs).some(Boolean);
+}
