@@ -1,9 +1,16 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { LibraryServices, LibraryState, MetadataSnapshotResult, WorkspaceSettings } from "./services";
+import type {
+  GuidedTourServices,
+  LibraryServices,
+  LibraryState,
+  MetadataSnapshotResult,
+  WorkspaceSettings,
+} from "./services";
 
 const fakes = vi.hoisted(() => ({
   library: null as LibraryServices | null,
+  guidedTour: null as GuidedTourServices | null,
   createMetadataSnapshot: vi.fn(),
   loadWorkspaceSettings: vi.fn(),
   reconcileAllGameSeasons: vi.fn(),
@@ -15,6 +22,9 @@ vi.mock("./services", async (importOriginal) => {
     ...original,
     get library() {
       return fakes.library;
+    },
+    get guidedTour() {
+      return fakes.guidedTour;
     },
     createMetadataSnapshot: fakes.createMetadataSnapshot,
     isSnapshotDue: () => true,
@@ -57,6 +67,7 @@ beforeEach(() => {
   localStorage.clear();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   fakes.library = null;
+  fakes.guidedTour = null;
   fakes.createMetadataSnapshot.mockReset().mockResolvedValue(snapshot);
   fakes.loadWorkspaceSettings.mockReset().mockResolvedValue(settings);
   fakes.reconcileAllGameSeasons.mockReset().mockResolvedValue(settings);
@@ -106,7 +117,62 @@ describe("App on first run", () => {
   });
 });
 
+const libraryState: LibraryState = {
+  version: 4,
+  libraryRoots: ["/media/coach/Film"],
+  collapsedLibraryRoots: [],
+  sidebarCollapsed: false,
+  recentGames: [],
+  lastOpenedGamePath: "",
+};
+
+function fakeTour(handled: boolean): GuidedTourServices {
+  return {
+    hasHandledTutorial: () => handled,
+    markTutorialHandled: () => true,
+    shouldAutoOpenTutorial: (state) =>
+      state.isAppShellReady &&
+      !state.hasAttemptedAutoOpen &&
+      !state.hasHandledFirstRunTutorial &&
+      !state.isTutorialOpen &&
+      !state.hasBlockingDialogOpen,
+    stepCount: 15,
+  };
+}
+
+describe("the guided tour on first run", () => {
+  it("opens by itself once the settings are loaded and the start-up scan has ended", async () => {
+    let finishScan!: () => void;
+    const library = fakeLibrary(libraryState, { games: [], unavailableRoots: [] });
+    library.scanLibraryRoots = () => new Promise((resolve) => (finishScan = () => resolve({ games: [], unavailableRoots: [] })));
+    fakes.library = library;
+    fakes.guidedTour = fakeTour(false);
+    const { container } = render(<App />);
+    const main = container.querySelector("main")!;
+    await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
+    expect(main).toHaveClass("workspace-idle");
+    finishScan();
+    await waitFor(() => expect(main).not.toHaveClass("workspace-idle"));
+  });
+
+  it("stays closed once it has been handled on this computer", async () => {
+    fakes.guidedTour = fakeTour(true);
+    const { container } = render(<App />);
+    await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(container.querySelector("main")).toHaveClass("workspace-idle");
+  });
+});
+
 describe("App with saved library folders", () => {
+  it("lists every root as unavailable when the scan itself fails", async () => {
+    const library = fakeLibrary(libraryState, { games: [], unavailableRoots: [] });
+    library.scanLibraryRoots = () => Promise.reject(new Error("Permission denied (os error 13)"));
+    fakes.library = library;
+    render(<App />);
+    expect(await screen.findByText("All 1 saved library folder is unavailable.")).toBeInTheDocument();
+  });
+
   it("scans them at start-up and warns about the unavailable ones", async () => {
     const state: LibraryState = {
       version: 4,
