@@ -91,7 +91,11 @@ export function App() {
   const isGameOpen = loadedGame.gameFolder !== "";
 
   // ---- Guided tour ------------------------------------------------------------
-  const { isTutorialOpen, openTutorial } = useGuidedTourState({ tour: guidedTour, stopHeldKeyPlayback, closeWorkspaceSettings });
+  const { isTutorialOpen, openTutorial } = useGuidedTourState({
+    tour: guidedTour,
+    stopHeldKeyPlayback,
+    closeWorkspaceSettings,
+  });
   const tutorialAutoOpenAttempted = useRef(false);
 
   // Dialogs of subsystems that are not part of this build yet are never open.
