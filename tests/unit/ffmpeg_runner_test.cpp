@@ -20,7 +20,7 @@ constexpr const char* not_verified =
     "This file could not be verified as FFmpeg. Choose a working FFmpeg executable and try again.";
 constexpr const char* abnormal = "FFmpeg verification did not finish normally. Choose a working FFmpeg executable and try again.";
 
-class VerificationRunner : public FfmpegScratchTest {
+class FfmpegVerificationRunner : public FfmpegScratchTest {
 protected:
     Result<std::string> run_script(const std::string& body) {
         const fs::path script = m_scratch.path() / "bin" / "tool";
@@ -36,7 +36,7 @@ struct RunnerCase {
     const char* error;                         // failure: the sentence
 };
 
-TEST_F(VerificationRunner, BoundsOutputAndExitCodeAsATable) {
+TEST_F(FfmpegVerificationRunner, BoundsOutputAndExitCodeAsATable) {
     const std::vector<RunnerCase> cases = {
         {"silent", "exit 0\n", 2, nullptr},
         {"stdout exactly at the limit", "exec head -c 65536 /dev/zero\n", 65536 + 2, nullptr},
@@ -61,13 +61,13 @@ TEST_F(VerificationRunner, BoundsOutputAndExitCodeAsATable) {
     }
 }
 
-TEST_F(VerificationRunner, CapturesStdoutThenStderrEachFollowedByALineFeed) {
+TEST_F(FfmpegVerificationRunner, CapturesStdoutThenStderrEachFollowedByALineFeed) {
     const Result<std::string> result = run_script("printf 'out\\r\\n\\377x'\nprintf 'err' >&2\n");
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value(), std::string("out\r\n\xFFx\nerr\n"));
 }
 
-TEST_F(VerificationRunner, GivesTheChildItsOwnOutputFilesInANamedFolderAndNoStandardInput) {
+TEST_F(FfmpegVerificationRunner, GivesTheChildItsOwnOutputFilesInANamedFolderAndNoStandardInput) {
     const Result<std::string> result =
         run_script("readlink /proc/$$/fd/1\nreadlink /proc/$$/fd/2 >&2\nreadlink /proc/$$/fd/0 >&2\n");
     ASSERT_TRUE(result.ok()) << result.error();
@@ -75,7 +75,7 @@ TEST_F(VerificationRunner, GivesTheChildItsOwnOutputFilesInANamedFolderAndNoStan
     EXPECT_THAT(result.value(), MatchesRegex(folder + "/stdout\n\n" + folder + "/stderr\n/dev/null\n\n"));
 }
 
-TEST_F(VerificationRunner, KillsAChildThatRunsPastTheTimeLimit) {
+TEST_F(FfmpegVerificationRunner, KillsAChildThatRunsPastTheTimeLimit) {
     const auto start = std::chrono::steady_clock::now();
     const Result<std::string> result = run_script("exec sleep 30\n");
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -85,13 +85,13 @@ TEST_F(VerificationRunner, KillsAChildThatRunsPastTheTimeLimit) {
     EXPECT_LT(elapsed, std::chrono::seconds(7));
 }
 
-TEST_F(VerificationRunner, AcceptsAChildThatEndsWithinTheWholeFourthSecond) {
+TEST_F(FfmpegVerificationRunner, AcceptsAChildThatEndsWithinTheWholeFourthSecond) {
     const Result<std::string> result = run_script("sleep 4.3\necho late\n");
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value(), "late\n\n\n");
 }
 
-TEST_F(VerificationRunner, FailsToPrepareWithoutAUsableTemporaryFolder) {
+TEST_F(FfmpegVerificationRunner, FailsToPrepareWithoutAUsableTemporaryFolder) {
     {
         ScopedEnv missing("TMPDIR", (m_scratch.path() / "no-such-folder").string());
         const Result<std::string> result = run_script("exit 0\n");
@@ -108,7 +108,7 @@ TEST_F(VerificationRunner, FailsToPrepareWithoutAUsableTemporaryFolder) {
     }
 }
 
-TEST_F(VerificationRunner, AFileThatCannotBeStartedIsNotVerified) {
+TEST_F(FfmpegVerificationRunner, AFileThatCannotBeStartedIsNotVerified) {
     const fs::path data = m_scratch.path() / "data";
     write_file(data, "not a program\n");
     fs::permissions(data, fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
@@ -120,7 +120,7 @@ TEST_F(VerificationRunner, AFileThatCannotBeStartedIsNotVerified) {
     }
 }
 
-TEST(VerificationFolder, RemovalDeletesTheTwoFilesAndTheFolderAndIgnoresErrors) {
+TEST(FfmpegVerificationFolder, RemovalDeletesTheTwoFilesAndTheFolderAndIgnoresErrors) {
     ScratchFolder scratch;
     const fs::path folder = scratch.make_folder("velic-ffmpeg-check-1-2");
     write_file(folder / "stdout", "a");
@@ -137,12 +137,12 @@ TEST(VerificationFolder, RemovalDeletesTheTwoFilesAndTheFolderAndIgnoresErrors) 
     EXPECT_TRUE(fs::exists(kept / "other"));
 }
 
-TEST(VerificationErrors, AnyIoErrorBecomesTheNotVerifiedSentence) {
+TEST(FfmpegVerificationErrors, AnyIoErrorBecomesTheNotVerifiedSentence) {
     EXPECT_EQ(not_verified_error(std::make_error_code(std::errc::permission_denied)), not_verified);
     EXPECT_EQ(not_verified_error(std::make_error_code(std::errc::io_error)), not_verified);
 }
 
-TEST(HiddenCommand, SetsOnlyTheProgram) {
+TEST(FfmpegHiddenCommand, SetsOnlyTheProgram) {
     const platform::ProcessOptions options = hidden_command("/usr/bin/ffmpeg");
     EXPECT_EQ(options.program, fs::path("/usr/bin/ffmpeg"));
     EXPECT_TRUE(options.arguments.empty());

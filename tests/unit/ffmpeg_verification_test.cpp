@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST(CapabilityProbes, ListTheSevenRowsInOrder) {
+TEST(FfmpegCapabilityProbes, ListTheSevenRowsInOrder) {
     std::vector<std::string> flags;
     for (const auto& probe : ffmpeg_capability_probes()) flags.emplace_back(probe.flag);
     EXPECT_EQ(flags, (std::vector<std::string>{"-encoders", "-decoders", "-filters", "-devices", "-demuxers",
