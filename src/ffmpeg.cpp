@@ -261,7 +261,7 @@ std::optional<std::uintmax_t> file_size_by_path(const fs::path& path) {
 // ---- the workspace setting ---------------------------------------------------
 
 struct UserChoice {
-    std::optional<fs::path> path;         // the chosen FFmpeg, when there is one
+    std::optional<fs::path> path;        // the chosen FFmpeg, when there is one
     std::optional<std::string> problem;  // the sentence when the preferences can't be read
 };
 
@@ -310,7 +310,7 @@ VideoExportStatus status_for_single_candidate(const fs::path& candidate) {
 
 constexpr std::string_view encoder_names[] = {"libx264", "aac", "pcm_s16le"};
 constexpr std::string_view decoder_names[] = {"h264", "aac", "pcm_s16le"};
-constexpr std::string_view filter_names[] = {"trim", "scale", "setsar", "pad",       "fps",
+constexpr std::string_view filter_names[] = {"trim", "scale", "setsar",    "pad",  "fps",
                                              "tpad", "atrim", "aresample", "apad", "anullsrc"};
 constexpr std::string_view device_names[] = {"lavfi"};
 constexpr std::string_view demuxer_names[] = {"concat", "mov", "matroska"};
@@ -394,7 +394,8 @@ VideoExportStatus video_export_status(const AppEnvironment& app) {
     if (choice.problem) return unavailable(*choice.problem, std::nullopt);
     if (choice.path) return status_for_single_candidate(*choice.path);
 
-    if (const char* configured = std::getenv("MORVANE_FFMPEG")) return status_for_single_candidate(fs::path(configured));
+    if (const char* configured = std::getenv("MORVANE_FFMPEG"))
+        return status_for_single_candidate(fs::path(configured));
 
     const char* search_path = std::getenv("PATH");
     std::optional<VideoExportStatus> last_failure;
@@ -537,10 +538,10 @@ Result<json> get_video_export_status_blocking(const AppEnvironment& app) {
 Result<fs::path> local_path_from_choice(std::string_view chosen) {
     if (platform::contains_nul(chosen) || !is_valid_utf8(chosen)) return fail(choose_local_ffmpeg_sentence);
     constexpr std::string_view file_scheme = "file:";
-    const bool has_file_scheme =
-        chosen.size() >= file_scheme.size() &&
-        std::equal(file_scheme.begin(), file_scheme.end(), chosen.begin(),
-                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    const bool has_file_scheme = chosen.size() >= file_scheme.size() &&
+                                 std::equal(file_scheme.begin(), file_scheme.end(), chosen.begin(), [](char a, char b) {
+                                     return a == std::tolower(static_cast<unsigned char>(b));
+                                 });
     if (!has_file_scheme) {
         // Another address ("scheme:..."), rather than a path, is not a local file.
         const auto colon = chosen.find(':');

@@ -101,7 +101,7 @@ Result<std::filesystem::path> resolve_ffmpeg_for_export(const AppEnvironment& ap
 // ---- verification ------------------------------------------------------------
 
 struct CapabilityProbe {
-    std::string_view flag;                   // the listing flag, e.g. "-encoders"
+    std::string_view flag;                    // the listing flag, e.g. "-encoders"
     std::span<const std::string_view> names;  // names its listing must offer, in order
 };
 

@@ -18,7 +18,8 @@ constexpr const char* ready = "FFmpeg is ready for rendered video export.";
 class RealFfmpeg : public FfmpegScratchTest {
 protected:
     void SetUp() override {
-        if (!fs::exists(system_ffmpeg) || !fs::exists(system_ffprobe)) GTEST_SKIP() << "Debian's ffmpeg is not installed";
+        if (!fs::exists(system_ffmpeg) || !fs::exists(system_ffprobe))
+            GTEST_SKIP() << "Debian's ffmpeg is not installed";
         m_app.app_data_dir = m_scratch.path() / "data" / "com.morvane.app";
     }
 

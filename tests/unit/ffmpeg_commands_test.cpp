@@ -229,11 +229,12 @@ void use_a_broken_check_lock() {
     desktop.m_answer = "/usr/bin/ffmpeg";
     AppEnvironment app{"/nonexistent-velic-folder", &desktop};
     ffmpeg_check_lock().mark_broken();
-    const bool ok = get_video_export_status_blocking(app).error() ==
-                        "FFmpeg verification is unavailable. Restart Velic Zizi and try again." &&
-                    choose_ffmpeg_blocking(app).error() == busy &&
-                    resolve_ffmpeg_for_export(app).error() == "Configure FFmpeg in Settings → Export to render video." &&
-                    desktop.m_titles.empty();
+    const bool ok =
+        get_video_export_status_blocking(app).error() ==
+            "FFmpeg verification is unavailable. Restart Velic Zizi and try again." &&
+        choose_ffmpeg_blocking(app).error() == busy &&
+        resolve_ffmpeg_for_export(app).error() == "Configure FFmpeg in Settings → Export to render video." &&
+        desktop.m_titles.empty();
     std::exit(ok ? 0 : 1);
 }
 

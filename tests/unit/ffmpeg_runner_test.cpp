@@ -18,7 +18,8 @@ using ::testing::MatchesRegex;
 
 constexpr const char* not_verified =
     "This file could not be verified as FFmpeg. Choose a working FFmpeg executable and try again.";
-constexpr const char* abnormal = "FFmpeg verification did not finish normally. Choose a working FFmpeg executable and try again.";
+constexpr const char* abnormal =
+    "FFmpeg verification did not finish normally. Choose a working FFmpeg executable and try again.";
 
 class FfmpegVerificationRunner : public FfmpegScratchTest {
 protected:

@@ -200,8 +200,8 @@ TEST_F(FfmpegVideoExportStatusTest, CandidatesFollowTheEntryOrderIncludingRepeat
     const fs::path b = working("b");
     m_scratch.make_folder("no-ffmpeg");
     fs::create_directories(m_scratch.path() / "folder-named" / "ffmpeg");
-    const std::string search = b.parent_path().string() + ":" + (m_scratch.path() / "no-ffmpeg").string() + "::" +
-                               a.parent_path().string() + ":relative:" + b.parent_path().string() + ":" +
+    const std::string search = b.parent_path().string() + ":" + (m_scratch.path() / "no-ffmpeg").string() +
+                               "::" + a.parent_path().string() + ":relative:" + b.parent_path().string() + ":" +
                                (m_scratch.path() / "folder-named").string();
     EXPECT_EQ(ffmpeg_candidates_on_path(search), (std::vector<fs::path>{b, a, b}));
     EXPECT_TRUE(ffmpeg_candidates_on_path("").empty());

@@ -33,8 +33,8 @@ protected:
 TEST(FfmpegCapabilityProbes, ListTheSevenRowsInOrder) {
     std::vector<std::string> flags;
     for (const auto& probe : ffmpeg_capability_probes()) flags.emplace_back(probe.flag);
-    EXPECT_EQ(flags, (std::vector<std::string>{"-encoders", "-decoders", "-filters", "-devices", "-demuxers",
-                                               "-muxers", "-pix_fmts"}));
+    EXPECT_EQ(flags, (std::vector<std::string>{"-encoders", "-decoders", "-filters", "-devices", "-demuxers", "-muxers",
+                                               "-pix_fmts"}));
     const auto& filters = ffmpeg_capability_probes()[2].names;
     EXPECT_EQ(std::vector<std::string_view>(filters.begin(), filters.end()),
               (std::vector<std::string_view>{"trim", "scale", "setsar", "pad", "fps", "tpad", "atrim", "aresample",
