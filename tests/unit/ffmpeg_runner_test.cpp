@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <regex>
@@ -119,6 +120,20 @@ TEST_F(FfmpegVerificationRunner, AFileThatCannotBeStartedIsNotVerified) {
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), not_verified);
     }
+}
+
+// The runner treats an exit state that can't be queried as a failure; the process primitive
+// must report such a child as ended rather than running forever.
+TEST(FfmpegChildProcess, AChildReapedElsewhereCountsAsEndedUnsuccessfully) {
+    platform::ProcessOptions options = hidden_command("/bin/sh");
+    options.arguments = {"-c", "exit 0"};
+    Result<platform::ChildProcess> child = platform::ChildProcess::start(options);
+    ASSERT_TRUE(child.ok()) << child.error();
+    int raw = 0;
+    ASSERT_EQ(::waitpid(child.value().pid(), &raw, 0), child.value().pid());
+    const std::optional<platform::ExitStatus> status = child.value().try_wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_FALSE(status->success());
 }
 
 TEST(FfmpegVerificationFolder, RemovalDeletesTheTwoFilesAndTheFolderAndIgnoresErrors) {
