@@ -63,9 +63,10 @@ Status move_no_replace(const std::filesystem::path& from, const std::filesystem:
 }
 
 std::string temporary_name(std::string_view prefix, std::string_view extension) {
-    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    if (nanos < 0) nanos = 0;  // a clock set before 1970
     std::string name(prefix);
     name += "-" + std::to_string(::getpid()) + "-" + std::to_string(nanos);
     name += extension;

@@ -161,6 +161,9 @@ std::optional<ExitStatus> ChildProcess::try_wait() {
         result = ::waitpid(m_pid, &raw, WNOHANG);
     } while (result < 0 && errno == EINTR);
     if (result == m_pid) m_status = status_from_wait(raw);
+    // The exit state can't be queried (e.g. the child was reaped elsewhere): report it as ended
+    // unsuccessfully rather than "still running" forever, like wait() does.
+    if (result < 0) m_status = ExitStatus{};
     return m_status;
 }
 
