@@ -19,7 +19,9 @@ export function ownValue(record: unknown, key: string): unknown {
 
 /** Sets an own, enumerable member, even for keys like "__proto__". */
 export function setOwn<T>(record: Record<string, T>, key: string, value: T): void {
-  Object.defineProperty(record, key, { value, writable: true, enumerable: true, configurable: true });
+  // Only "__proto__" behaves differently from a plain own member when assigned.
+  if (key === "__proto__") Object.defineProperty(record, key, { value, writable: true, enumerable: true, configurable: true });
+  else record[key] = value;
 }
 
 /** A new object from entries in order; a later entry with the same key replaces the value in place. */
