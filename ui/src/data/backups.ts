@@ -1,0 +1,354 @@
+// Data backups (one JSON file the user saves anywhere) and automatic recovery snapshots
+// (kept in "metadata-snapshots", newest twenty).
+import { save } from "../shell/dialog";
+import { exists, mkdir, readDir, remove, writeTextFile } from "../shell/fs";
+import { desktopDir, documentDir } from "../shell/path";
+import { listGameOverlays, normalizeGameOverlay, type GameOverlay, type SkippedOverlay } from "./gameData";
+import { isRecord, jsonText } from "./records";
+import {
+  defaultWorkspaceSettings,
+  readWorkspaceSettingsFile,
+  workspaceSettingsForBackup,
+  workspaceSettingsPath,
+  type WorkspaceSettings,
+} from "./workspaceSettings";
+
+export type SnapshotReason =
+  | "startup"
+  | "beforeResetLibraries"
+  | "beforeWorkspaceSettingsSave"
+  | "beforeBulkImport"
+  | "beforeMetadataChange";
+
+export interface SkippedSection {
+  section: string;
+  reason: string;
+}
+
+export interface BackupCounts {
+  gameOverlayCount: number;
+  skippedOverlayCount: number;
+  organizationCount: number;
+  teamCount: number;
+  seasonCount: number;
+}
+
+export interface BackupPayload {
+  payloadVersion: 1;
+  createdAt: string;
+  source: "manualBackup" | "automaticSnapshot";
+  counts: BackupCounts;
+  gameOverlays: GameOverlay[];
+  workspaceSettings?: WorkspaceSettings;
+  skippedOverlays?: SkippedOverlay[];
+  skippedSections?: SkippedSection[];
+}
+
+export interface BackupIncludes {
+  gameOverlays: true;
+  workspaceSettings: boolean;
+  librarySettings: false;
+  preferences: false;
+  mediaFiles: false;
+  spreadsheets: false;
+}
+
+export type DataBackupFile = {
+  backupVersion: 2;
+  appName: "Velic Zizi";
+  exportedAt: string;
+  includes: BackupIncludes;
+} & BackupPayload;
+
+export type MetadataSnapshotFile = {
+  snapshotVersion: 1;
+  backupVersion: 2;
+  appName: "Velic Zizi";
+  reason: SnapshotReason;
+} & BackupPayload;
+
+export interface MetadataSnapshotResult {
+  fileName: string;
+  path: string;
+  snapshot: MetadataSnapshotFile;
+  removedFileNames: string[];
+}
+
+/** A user-facing message (key, tone, text) as the settings dialog shows it. */
+export interface BackupStatusMessage {
+  key: string;
+  tone: "info" | "warning";
+  message: string;
+}
+
+export const snapshotFolder = "metadata-snapshots";
+export const snapshotRetentionCount = 20;
+export const snapshotThrottleMs = 900_000;
+export const lastManualBackupFolderKey = "morvane.lastManualBackupFolder";
+const appData = { baseDir: "appData" } as const;
+const appName = "Velic Zizi";
+const snapshotSuffix = ".morvane-snapshot.json";
+
+function buildPayload(
+  source: BackupPayload["source"],
+  createdAt: string,
+  gameRecords: readonly GameOverlay[],
+  skippedFiles: readonly SkippedOverlay[],
+  settings: WorkspaceSettings | null | undefined,
+  skippedSections: readonly SkippedSection[],
+): BackupPayload {
+  const workspaceSettings = settings ? workspaceSettingsForBackup(settings) : undefined;
+  const skippedOverlays = skippedFiles.filter((entry) => entry.fileName && entry.reason);
+  const sections = skippedSections.filter((entry) => entry.section && entry.reason);
+  const payload: BackupPayload = {
+    payloadVersion: 1,
+    createdAt,
+    source,
+    counts: {
+      gameOverlayCount: gameRecords.length,
+      skippedOverlayCount: skippedOverlays.length,
+      organizationCount: workspaceSettings?.organizations.length ?? 0,
+      teamCount: workspaceSettings?.teams.length ?? 0,
+      seasonCount: workspaceSettings?.seasons.length ?? 0,
+    },
+    gameOverlays: gameRecords.map((record) => normalizeGameOverlay(record, isRecord(record) ? record.gameFolderPath : "")),
+  };
+  if (workspaceSettings) payload.workspaceSettings = workspaceSettings;
+  if (skippedOverlays.length > 0) payload.skippedOverlays = skippedOverlays.map(({ fileName, reason }) => ({ fileName, reason }));
+  if (sections.length > 0) payload.skippedSections = sections.map(({ section, reason }) => ({ section, reason }));
+  return payload;
+}
+
+/** The manual backup document. */
+export function buildDataBackupFile(
+  gameRecords: readonly GameOverlay[],
+  exportedAt: string,
+  skippedFiles: readonly SkippedOverlay[],
+  settings: WorkspaceSettings | null | undefined,
+  skippedSections: readonly SkippedSection[],
+): DataBackupFile {
+  const payload = buildPayload("manualBackup", exportedAt, gameRecords, skippedFiles, settings, skippedSections);
+  return {
+    backupVersion: 2,
+    appName,
+    exportedAt,
+    includes: {
+      gameOverlays: true,
+      workspaceSettings: payload.workspaceSettings !== undefined,
+      librarySettings: false,
+      preferences: false,
+      mediaFiles: false,
+      spreadsheets: false,
+    },
+    ...payload,
+  };
+}
+
+/** Two-space JSON without a final line break. */
+export function backupJsonText(document: DataBackupFile | MetadataSnapshotFile): string {
+  return jsonText(document);
+}
+
+function utcDate(date: Date): string {
+  return date.toISOString().slice(0, 10);
+}
+
+/** "Velic-Zizi-data-backup-<YYYY-MM-DD>.morvane-backup.json" for the UTC date. */
+export function defaultBackupFileName(date: Date = new Date()): string {
+  return `Velic-Zizi-data-backup-${utcDate(date)}.morvane-backup.json`;
+}
+
+/** Forces the ".morvane-backup.json" ending that the access list requires outside the data folders. */
+export function withBackupExtension(path: string): string {
+  const lower = path.toLowerCase();
+  if (lower.endsWith(".morvane-backup.json")) return path;
+  if (lower.endsWith(".morvane-backup")) return `${path}.json`;
+  if (lower.endsWith(".json")) return `${path.slice(0, -".json".length)}.morvane-backup.json`;
+  return `${path}.morvane-backup.json`;
+}
+
+/** The folder of a path; a drive root keeps its separator; the empty text when there is none. */
+export function parentFolderOf(path: string): string {
+  const trimmed = path.trim().replace(/[\\/]+$/, "");
+  const index = Math.max(trimmed.lastIndexOf("/"), trimmed.lastIndexOf("\\"));
+  if (index < 0) return "";
+  if (index === 2 && trimmed[1] === ":") return trimmed.slice(0, 3);
+  if (index === 0) return trimmed[0];
+  return trimmed.slice(0, index);
+}
+
+function readStorage(key: string): string | null {
+  try {
+    return globalThis.localStorage?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** Remembers the folder of the last backup; a storage failure is ignored. */
+export function rememberBackupFolder(folder: string): void {
+  try {
+    globalThis.localStorage?.setItem(lastManualBackupFolderKey, folder);
+  } catch {
+    // Unavailable storage: the next backup starts in the default folder.
+  }
+}
+
+async function knownFolder(resolve: () => Promise<string>): Promise<string | undefined> {
+  try {
+    const folder = (await resolve()).trim();
+    return folder === "" ? undefined : folder;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The path the save dialog offers: remembered folder, else Documents, else Desktop, else the bare name. */
+export async function defaultBackupSavePath(): Promise<string> {
+  const name = defaultBackupFileName(new Date());
+  const remembered = readStorage(lastManualBackupFolderKey)?.trim();
+  let folder = remembered ? remembered : undefined;
+  folder ??= await knownFolder(documentDir);
+  folder ??= await knownFolder(desktopDir);
+  if (folder === undefined) return name;
+  const base = folder.trim().replace(/[\\/]+$/, "");
+  const separator = base.includes("\\") && !base.includes("/") ? "\\" : "/";
+  return `${base}${separator}${name}`;
+}
+
+function lastSegment(path: string): string {
+  const trimmed = path.replace(/[\\/]+$/, "");
+  return trimmed.slice(Math.max(trimmed.lastIndexOf("/"), trimmed.lastIndexOf("\\")) + 1);
+}
+
+export function backupResultText(
+  recordCount: number,
+  skippedFileCount: number,
+  targetPath: string,
+  skippedSectionCount: number,
+): string {
+  const records = recordCount === 1 ? "record" : "records";
+  let text = `Exported ${recordCount} game data ${records} to ${lastSegment(targetPath)}.`;
+  const parts: string[] = [];
+  if (skippedFileCount > 0) {
+    parts.push(
+      skippedFileCount === 1
+        ? "1 game data file could not be read and was skipped"
+        : `${skippedFileCount} game data files could not be read and were skipped`,
+    );
+  }
+  if (skippedSectionCount > 0) parts.push("workspace settings could not be loaded completely");
+  if (parts.length > 0) text += ` Backup completed, but ${parts.join(" and ")}.`;
+  return text;
+}
+
+function errorText(error: unknown): string {
+  if (error instanceof Error) return error.message.trim();
+  if (typeof error === "string") return error.trim();
+  if (isRecord(error) && typeof error.message === "string") return error.message.trim();
+  return "";
+}
+
+/**
+ * The "Export Data Backup" action: gathers every game data file and the settings, asks for a
+ * file and writes the backup. It reports through `setMessage` and never throws.
+ */
+export async function exportDataBackup(setMessage: (message: BackupStatusMessage | null) => void): Promise<void> {
+  setMessage(null);
+  try {
+    const listing = await listGameOverlays();
+    const settingsFileExists = await exists(workspaceSettingsPath, appData);
+    const read = settingsFileExists ? await readWorkspaceSettingsFile() : { settings: defaultWorkspaceSettings() };
+    const skippedSections: SkippedSection[] =
+      read.warning !== undefined ? [{ section: "workspaceSettings", reason: read.warning }] : [];
+    if (listing.overlays.length === 0 && listing.skippedOverlays.length === 0 && !settingsFileExists) {
+      setMessage({ key: "backup-empty", tone: "warning", message: "No Velic Zizi saved game data was found to back up yet." });
+      return;
+    }
+    const chosen = await save({
+      title: "Export Velic Zizi Data Backup",
+      defaultPath: await defaultBackupSavePath(),
+      filters: [{ name: "Velic Zizi Backup", extensions: ["json"] }],
+    });
+    if (chosen === null || chosen === undefined) return;
+    const target = withBackupExtension(chosen);
+    const document = buildDataBackupFile(listing.overlays, new Date().toISOString(), listing.skippedOverlays, read.settings, skippedSections);
+    setMessage({ key: "backup-writing", tone: "info", message: "Exporting data backup..." });
+    await writeTextFile(target, backupJsonText(document));
+    const folder = parentFolderOf(target);
+    if (folder !== "") rememberBackupFolder(folder);
+    const skippedFileCount = document.skippedOverlays?.length ?? 0;
+    const skippedSectionCount = document.skippedSections?.length ?? 0;
+    setMessage({
+      key: "backup-saved",
+      tone: skippedFileCount > 0 || skippedSectionCount > 0 ? "warning" : "info",
+      message: backupResultText(document.gameOverlays.length, skippedFileCount, target, skippedSectionCount),
+    });
+  } catch (error) {
+    setMessage({
+      key: "backup-failed",
+      tone: "warning",
+      message: "Velic Zizi could not export the data backup. Choose another location or file name and try again.",
+    });
+    console.warn("Data backup export error", { message: errorText(error) });
+  }
+}
+
+/** "Velic-Zizi-metadata-snapshot-<YYYY-MM-DD>-<HHMMSS>-<mmm>-<reason>.morvane-snapshot.json" (UTC). */
+export function snapshotFileName(time: Date, reason: SnapshotReason): string {
+  const iso = time.toISOString();
+  const clock = `${iso.slice(11, 13)}${iso.slice(14, 16)}${iso.slice(17, 19)}`;
+  return `Velic-Zizi-metadata-snapshot-${iso.slice(0, 10)}-${clock}-${iso.slice(20, 23)}-${reason}${snapshotSuffix}`;
+}
+
+/**
+ * Writes a recovery snapshot of every game data file and the settings, then keeps only the
+ * newest twenty. Returns null (writing nothing, creating no folder) when nothing is saved yet.
+ */
+export async function createMetadataSnapshot(
+  reason: SnapshotReason,
+  time: Date = new Date(),
+): Promise<MetadataSnapshotResult | null> {
+  const listing = await listGameOverlays();
+  const settingsFileExists = await exists(workspaceSettingsPath, appData);
+  if (listing.overlays.length === 0 && listing.skippedOverlays.length === 0 && !settingsFileExists) return null;
+  let settings: WorkspaceSettings | undefined;
+  const skippedSections: SkippedSection[] = [];
+  if (settingsFileExists) {
+    const read = await readWorkspaceSettingsFile();
+    settings = read.settings;
+    if (read.warning !== undefined) skippedSections.push({ section: "workspaceSettings", reason: read.warning });
+  }
+  const fileName = snapshotFileName(time, reason);
+  const path = `${snapshotFolder}/${fileName}`;
+  const payload = buildPayload("automaticSnapshot", time.toISOString(), listing.overlays, listing.skippedOverlays, settings, skippedSections);
+  const snapshot: MetadataSnapshotFile = { snapshotVersion: 1, backupVersion: 2, appName, reason, ...payload };
+  await mkdir(snapshotFolder, { ...appData, recursive: true });
+  await writeTextFile(path, backupJsonText(snapshot), appData);
+
+  const names = (await readDir(snapshotFolder, appData))
+    .filter((entry) => entry.isFile && entry.name.toLowerCase().endsWith(snapshotSuffix))
+    .map((entry) => entry.name)
+    .sort((left, right) => (left < right ? 1 : left > right ? -1 : 0));
+  const removedFileNames = names.slice(snapshotRetentionCount);
+  for (const name of removedFileNames) {
+    try {
+      await remove(`${snapshotFolder}/${name}`, appData);
+    } catch (error) {
+      console.warn("Automatic metadata snapshot retention cleanup skipped a file", { fileName: name, message: errorText(error) });
+    }
+  }
+  return { fileName, path, snapshot, removedFileNames };
+}
+
+/**
+ * True when no last time is given, it is not a time, at least fifteen minutes have passed, or it
+ * lies in the future (the clock was moved back).
+ */
+export function isSnapshotDue(lastTime: string | null | undefined, now: Date | number = Date.now()): boolean {
+  if (lastTime === null || lastTime === undefined) return true;
+  const last = Date.parse(lastTime);
+  if (Number.isNaN(last)) return true;
+  const current = typeof now === "number" ? now : now.getTime();
+  return current - last >= snapshotThrottleMs || last > current;
+}

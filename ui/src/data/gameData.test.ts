@@ -1,0 +1,260 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fnv1a32, fnv1a64 } from "./fnv";
+import {
+  createGameOverlay,
+  gameIdForFolder,
+  hasGameOverlay,
+  listGameOverlays,
+  loadGameOverlay,
+  normalizeGameOverlay,
+  normalizeGamePath,
+  saveGameOverlay,
+} from "./gameData";
+import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
+
+describe("game identity", () => {
+  it("hashes with the published FNV-1a parameters", () => {
+    expect(fnv1a64("").toString(16)).toBe("cbf29ce484222325");
+    expect(fnv1a64("a").toString(16)).toBe("af63dc4c8601ec8c");
+    expect(fnv1a32("").toString(16)).toBe("811c9dc5");
+    expect(fnv1a32("a").toString(16)).toBe("e40c292c");
+  });
+
+  it.each([
+    ["abc", "game-3ij4032qvzk23"],
+    ["", "game-33niihzj4ux45"],
+    ["   ", "game-33niihzj4ux45"],
+    ["C:\\Zizi\\Game 1", "game-1r4zlsvkah957"],
+    ["C:\\Zizi\\Game 1\\\\", "game-1r4zlsvkah957"],
+    [" c:/ZIZI/game 1/", "game-1r4zlsvkah957"],
+    ["c:/zizi/game 1", "game-1r4zlsvkah957"],
+  ])("gives %j the id %s", (path, id) => {
+    expect(gameIdForFolder(path)).toBe(id);
+  });
+
+  it("trims before dropping separators, so a blank before the last separator stays", () => {
+    expect(normalizeGamePath("C:\\Zizi\\Game 1 \\")).toBe("c:/zizi/game 1 ");
+    expect(gameIdForFolder("C:\\Zizi\\Game 1 \\")).not.toBe(gameIdForFolder("C:\\Zizi\\Game 1"));
+  });
+
+  it("hashes UTF-16 code units after a full Unicode lower-casing", () => {
+    expect(gameIdForFolder("/film/Ünited")).toBe(gameIdForFolder("/film/ünited"));
+    expect(normalizeGamePath("/FILM/İstanbul")).toBe("/film/i̇stanbul");
+    const emoji = "/film/🏈 night";
+    const utf8 = Array.from(new TextEncoder().encode(emoji), (byte) => String.fromCharCode(byte)).join("");
+    expect(gameIdForFolder(emoji)).toBe(`game-${fnv1a64(emoji).toString(36)}`);
+    expect(gameIdForFolder(emoji)).not.toBe(`game-${fnv1a64(utf8).toString(36)}`);
+  });
+
+  it("never fails on a value that is not a text", () => {
+    expect(normalizeGamePath(undefined)).toBe("");
+    expect(normalizeGamePath(42)).toBe("");
+  });
+});
+
+describe("normalizeGameOverlay", () => {
+  it("turns anything that is not an object into a valid empty record", () => {
+    const overlay = normalizeGameOverlay(5, "");
+    expect(overlay).toMatchObject({ version: 1, gameId: "game-33niihzj4ux45", gameFolderPath: "", clips: {}, virtualClips: {}, playlists: [], settings: {} });
+    expect(overlay.gameMetadata).toBeUndefined();
+  });
+
+  it("repairs an older, damaged file", () => {
+    const overlay = normalizeGameOverlay(
+      {
+        version: 7,
+        gameId: "  ",
+        gameFolderPath: "  /film/Game 1  ",
+        updatedAt: " 2024-09-01T18:03:12.345Z ",
+        gameMetadata: { opponent: "  ", homeAwayNeutral: "Away", ziziCategory: "clinic" },
+        clips: {
+          "12": { clipNumber: 12, notes: " read the safety " },
+          "clip-3": { clipNumber: "3", favorite: "yes", tags: [" Blitz", "blitz", "", 4, "Red Zone"] },
+          "clip-4": { clipNumber: 4 },
+          "clip-5": { clipNumber: 0, notes: "dropped" },
+          "clip-6": { clipNumber: "six", notes: "dropped" },
+          "clip-7": "not an object",
+          "source-video-abc-1": { clipNumber: 2.9, fields: { " DN ": 3, "": "x", DIST: null, HASH: true, OBJ: {}, "DN  ": "later" } },
+          "clip-8": { clipNumber: 8, favorite: true },
+          "old-8": { clipNumber: 8, notes: "later entry wins" },
+        },
+        virtualClips: {
+          "virtual-a": { sourceFilePath: " /v.mp4 ", sourceFileName: "v.mp4", startSeconds: "1.5", endSeconds: 9, displayClipNumber: 7 },
+          "virtual-b": { id: "clip-9", sourceFilePath: "/v.mp4", sourceFileName: "v.mp4", startSeconds: 1, endSeconds: 2 },
+          "virtual-c": { sourceFilePath: "/v.mp4", sourceFileName: "v.mp4", startSeconds: 4, endSeconds: 4 },
+          "virtual-d": { sourceFilePath: "", sourceFileName: "v.mp4", startSeconds: 1, endSeconds: 2 },
+        },
+        playlists: [
+          {},
+          "nope",
+          { clipIds: [] },
+          { id: " p1 ", name: " Reds ", createdAt: "2024-01-01T00:00:00.000Z", clipIds: [" clip-1", "clip-1", "", 5, "virtual-a"] },
+        ],
+        settings: { playbackNavigationMode: " time ", sportProfileId: "Football", hiddenClipIds: ["clip-2", "virtual-x", " clip-2 "] },
+      },
+      "/fallback",
+    );
+    expect(overlay.gameFolderPath).toBe("/film/Game 1");
+    expect(overlay.gameId).toBe(gameIdForFolder("/film/Game 1"));
+    expect(overlay.updatedAt).toBe("2024-09-01T18:03:12.345Z");
+    expect(overlay.gameMetadata).toEqual({ ziziCategory: "clinicTeaching" });
+    expect(Object.keys(overlay.clips)).toEqual(["clip-12", "clip-3", "source-video-abc-1", "clip-8"]);
+    expect(overlay.clips["clip-12"]).toEqual({ clipNumber: 12, notes: "read the safety" });
+    expect(overlay.clips["clip-3"]).toEqual({ clipNumber: 3, tags: ["Blitz", "Red Zone"] });
+    expect(overlay.clips["source-video-abc-1"]).toEqual({ clipNumber: 2, fields: { DN: "later", DIST: "", HASH: "true" } });
+    expect(overlay.clips["clip-8"]).toEqual({ clipNumber: 8, notes: "later entry wins" });
+    expect(Object.keys(overlay.virtualClips)).toEqual(["virtual-a"]);
+    expect(overlay.virtualClips["virtual-a"]).toMatchObject({
+      id: "virtual-a",
+      sourceFilePath: "/v.mp4",
+      startSeconds: 1.5,
+      endSeconds: 9,
+      name: "Virtual Clip 007",
+      displayClipNumber: 7,
+      source: "manual",
+    });
+    expect(overlay.virtualClips["virtual-a"].updatedAt).toBe(overlay.virtualClips["virtual-a"].createdAt);
+    expect(overlay.playlists).toHaveLength(2);
+    expect(overlay.playlists[0].name).toBe("Playlist 3");
+    expect(overlay.playlists[0].id).toMatch(/^playlist-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(overlay.playlists[1]).toEqual({
+      id: "p1",
+      name: "Reds",
+      createdAt: "2024-01-01T00:00:00.000Z",
+      updatedAt: "2024-01-01T00:00:00.000Z",
+      clipIds: ["clip-1", "virtual-a"],
+    });
+    expect(overlay.settings).toEqual({ playbackNavigationMode: "time", hiddenClipIds: ["clip-2"] });
+  });
+
+  it("keeps outside keys such as __proto__ as plain data", () => {
+    const stored = JSON.parse(
+      '{"clips":{"__proto__":{"clipNumber":4,"notes":"n"},"clip-1":{"clipNumber":1,"fields":{"__proto__":"x","constructor":"y"}}}}',
+    );
+    const overlay = normalizeGameOverlay(stored, "/g");
+    expect(Object.keys(overlay.clips)).toEqual(["clip-4", "clip-1"]);
+    expect(({} as Record<string, unknown>).clipNumber).toBeUndefined();
+    expect(Object.getPrototypeOf(overlay.clips)).toBe(Object.prototype);
+    const fields = overlay.clips["clip-1"].fields ?? {};
+    expect(Object.keys(fields)).toEqual(["__proto__", "constructor"]);
+    expect(Object.getPrototypeOf(fields)).toBe(Object.prototype);
+    expect(JSON.parse(JSON.stringify(overlay)).clips["clip-1"].fields.constructor).toBe("y");
+  });
+});
+
+describe("game data file store", () => {
+  let fs: MemoryFs;
+  beforeEach(() => {
+    fs = installMemoryFs();
+  });
+  afterEach(() => {
+    fs.uninstall();
+    vi.useRealTimers();
+  });
+
+  it("loads a folder without a file as a new record and writes nothing", async () => {
+    const overlay = await loadGameOverlay("/film/Game 1");
+    expect(overlay).toMatchObject({ gameFolderPath: "/film/Game 1", clips: {}, virtualClips: {}, playlists: [], settings: {} });
+    expect(fs.log.every((call) => call.command === "exists")).toBe(true);
+    expect(fs.hasDir(fs.appPath("game-data"))).toBe(false);
+    expect(await hasGameOverlay("/film/Game 1")).toBe(false);
+  });
+
+  it("saves two-space JSON in member order, stamped now, and loads it back", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2024-09-01T18:03:12.345Z"));
+    const record = { ...createGameOverlay("/film/Game 1"), updatedAt: "1999-01-01T00:00:00.000Z" };
+    record.clips = { "clip-1": { clipNumber: 1, favorite: true }, "clip-2": { clipNumber: 2 } };
+    record.gameMetadata = { opponent: "Lions" };
+    const saved = await saveGameOverlay(record);
+    expect(saved.updatedAt).toBe("2024-09-01T18:03:12.345Z");
+    const text = fs.fileText(fs.appPath(`game-data/${gameIdForFolder("/film/Game 1")}.json`));
+    expect(text).toBe(JSON.stringify(saved, null, 2));
+    expect(text?.endsWith("\n")).toBe(false);
+    expect(Object.keys(JSON.parse(text ?? "{}"))).toEqual([
+      "version",
+      "gameId",
+      "gameFolderPath",
+      "updatedAt",
+      "gameMetadata",
+      "clips",
+      "virtualClips",
+      "playlists",
+      "settings",
+    ]);
+    expect(Object.keys(saved.clips)).toEqual(["clip-1"]);
+    expect(await hasGameOverlay("C:/../film/game 1/".replace("C:/..", ""))).toBe(true);
+    expect(await loadGameOverlay("/FILM/Game 1/")).toEqual({ ...saved, gameFolderPath: "/film/Game 1" });
+  });
+
+  it("names the file from the folder, never from a stored id", async () => {
+    const record = { ...createGameOverlay("/film/Game 2"), gameId: "../workspace-settings/settings" };
+    const saved = await saveGameOverlay(record);
+    expect(saved.gameId).toBe("../workspace-settings/settings");
+    expect(fs.fileText(fs.appPath("workspace-settings/settings.json"))).toBeUndefined();
+    expect(fs.filesIn(fs.appPath("game-data"))).toEqual([fs.appPath(`game-data/${gameIdForFolder("/film/Game 2")}.json`)]);
+    expect((await loadGameOverlay("/film/Game 2")).gameId).toBe("../workspace-settings/settings");
+  });
+
+  it("passes read and parse failures of a load to the caller", async () => {
+    fs.putFile(fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`), "{ not json");
+    await expect(loadGameOverlay("/film/bad")).rejects.toBeInstanceOf(SyntaxError);
+    fs.addFault((command) => (command === "read_text_file" ? "Permission denied (os error 13)" : undefined));
+    await expect(loadGameOverlay("/film/bad")).rejects.toBe("Permission denied (os error 13)");
+  });
+
+  it("keeps the text of an unreadable file beside it before saving over it", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2024-09-01T18:03:12.345Z"));
+    const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
+    fs.putFile(file, '{"clips": {"clip-1": {"clipNumber": 1, "notes": "coach notes"}');
+    await saveGameOverlay(createGameOverlay("/film/bad"));
+    expect(fs.fileText(`${file}.unreadable-20240901T180312345Z`)).toBe('{"clips": {"clip-1": {"clipNumber": 1, "notes": "coach notes"}');
+    expect(JSON.parse(fs.fileText(file) ?? "").gameFolderPath).toBe("/film/bad");
+    await saveGameOverlay(createGameOverlay("/film/bad"));
+    expect(fs.filesIn(fs.appPath("game-data"))).toHaveLength(2);
+    expect((await listGameOverlays()).overlays).toHaveLength(1);
+  });
+
+  it("does not save over an unreadable file when its text cannot be kept", async () => {
+    const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
+    fs.putFile(file, "{ broken");
+    fs.addFault((command, path) => (command === "write_text_file" && path.includes(".unreadable-") ? "No space left on device (os error 28)" : undefined));
+    await expect(saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toBe("No space left on device (os error 28)");
+    expect(fs.fileText(file)).toBe("{ broken");
+  });
+
+  it("fails a save with the shell's error when the write fails", async () => {
+    fs.addFault((command) => (command === "write_text_file" ? "Read-only file system (os error 30)" : undefined));
+    await expect(saveGameOverlay(createGameOverlay("/film/x"))).rejects.toBe("Read-only file system (os error 30)");
+  });
+
+  it("lists only .json files, in name order, reporting unreadable ones", async () => {
+    expect(await listGameOverlays()).toEqual({ overlays: [], skippedOverlays: [] });
+    expect(fs.hasDir(fs.appPath("game-data"))).toBe(false);
+    const dir = fs.appPath("game-data");
+    fs.putFile(`${dir}/b.json`, JSON.stringify({ gameFolderPath: "/b" }));
+    fs.putFile(`${dir}/A.JSON`, JSON.stringify({ gameFolderPath: "/a" }));
+    fs.putFile(`${dir}/c.json`, "not json");
+    fs.putFile(`${dir}/d.json`, "5");
+    fs.putFile(`${dir}/e.json`, JSON.stringify({ gameFolderPath: "/e" }));
+    fs.putFile(`${dir}/notes.txt`, "{}");
+    fs.putDir(`${dir}/folder.json`);
+    fs.addFault((command, path) => (command === "read_text_file" && path.endsWith("/e.json") ? "Input/output error (os error 5)" : undefined));
+    const listing = await listGameOverlays();
+    expect(listing.overlays.map((overlay) => overlay.gameFolderPath)).toEqual(["/a", "/b", ""]);
+    expect(listing.overlays[2].gameId).toBe("game-33niihzj4ux45");
+    expect(listing.skippedOverlays).toEqual([
+      { fileName: "c.json", reason: "Invalid JSON" },
+      { fileName: "e.json", reason: "Could not read file" },
+    ]);
+  });
+
+  it("keeps the listing order while reading many files at once", async () => {
+    const dir = fs.appPath("game-data");
+    const names = Array.from({ length: 60 }, (_, index) => `game-${String(index).padStart(3, "0")}`);
+    for (const name of names) fs.putFile(`${dir}/${name}.json`, JSON.stringify({ gameFolderPath: `/${name}` }));
+    const listing = await listGameOverlays();
+    expect(listing.overlays.map((overlay) => overlay.gameFolderPath)).toEqual(names.map((name) => `/${name}`));
+  });
+});

@@ -1,0 +1,231 @@
+// An in-memory file system behind the fake shell for page tests. It answers the file-system
+// service's calls the way the program does and refuses paths outside the same scopes as the
+// program's access list ("forbidden path: " + path).
+import { installFakeHost, type FakeCallHandler, type FakeHost } from "../../shell/fakeHost";
+
+export type FsCommand = "exists" | "mkdir" | "read_dir" | "read_file" | "read_text_file" | "write_text_file" | "remove";
+
+export interface MemoryFsOptions {
+  /** Absolute path of the application-data folder; default "/home/coach/.local/share/velic-zizi". */
+  appDataDir?: string;
+  /** Answers every call that is not a file-system call (dialogs, paths, commands). */
+  fallback?: FakeCallHandler;
+}
+
+/** Return an error text to make the call fail, or undefined to let it run. */
+export type FsFault = (command: FsCommand, path: string) => string | undefined;
+
+export interface MemoryFs {
+  host: FakeHost;
+  appDataDir: string;
+  /** Absolute path of a path relative to the application-data folder. */
+  appPath(relative: string): string;
+  /** Writes a file directly (no scope check), creating its folders. */
+  putFile(path: string, text: string): void;
+  /** Creates a folder directly (no scope check), with its parents. */
+  putDir(path: string): void;
+  /** The text of a file, or undefined. */
+  fileText(path: string): string | undefined;
+  hasDir(path: string): boolean;
+  /** Absolute paths of the files directly inside a folder, sorted. */
+  filesIn(folder: string): string[];
+  /** Adds a fault; returns a function that removes it. */
+  addFault(fault: FsFault): () => void;
+  /** The file-system calls made so far, in order. */
+  log: Array<{ command: FsCommand; path: string }>;
+  uninstall(): void;
+}
+
+const notFound = "No such file or directory (os error 2)";
+
+/** Resolves "." and ".." lexically and drops duplicate and trailing separators. */
+export function normalizeAbsolute(path: string): string {
+  const parts: string[] = [];
+  for (const part of path.split("/")) {
+    if (part === "" || part === ".") continue;
+    if (part === "..") parts.pop();
+    else parts.push(part);
+  }
+  return `/${parts.join("/")}`;
+}
+
+function parentOf(path: string): string {
+  const index = path.lastIndexOf("/");
+  return index <= 0 ? "/" : path.slice(0, index);
+}
+
+function globToRegExp(pattern: string): RegExp {
+  let source = "";
+  for (let index = 0; index < pattern.length; index += 1) {
+    const char = pattern[index];
+    if (char === "*" && pattern[index + 1] === "*") {
+      source += ".*";
+      index += 1;
+    } else if (char === "*") {
+      source += "[^/]*";
+    } else {
+      source += char.replace(/[.+?^${}()|[\]\\]/g, "\\$&");
+    }
+  }
+  return new RegExp(`^${source}$`);
+}
+
+function scopesFor(appDataDir: string): Record<FsCommand, RegExp[]> {
+  const app = (suffix: string) => globToRegExp(`${appDataDir}/${suffix}`);
+  const dataFolders = ["game-data", "workspace-settings", "metadata-snapshots"];
+  const folderAndContents = dataFolders.flatMap((folder) => [app(folder), app(`${folder}/**`)]);
+  return {
+    exists: folderAndContents,
+    mkdir: folderAndContents,
+    read_dir: [globToRegExp("**")],
+    read_file: [globToRegExp("**")],
+    read_text_file: [app("game-data/**"), app("workspace-settings/**")],
+    write_text_file: [
+      app("game-data/**"),
+      app("workspace-settings/**"),
+      app("metadata-snapshots/**"),
+      globToRegExp("**/*.morvane-backup.json"),
+      globToRegExp("**/*.csv"),
+    ],
+    remove: [app("metadata-snapshots/**")],
+  };
+}
+
+function toBase64(text: string): string {
+  const bytes = new TextEncoder().encode(text);
+  let binary = "";
+  for (const byte of bytes) binary += String.fromCharCode(byte);
+  return btoa(binary);
+}
+
+export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
+  const appDataDir = normalizeAbsolute(options.appDataDir ?? "/home/coach/.local/share/velic-zizi");
+  const files = new Map<string, string>();
+  const dirs = new Set<string>(["/"]);
+  const faults: FsFault[] = [];
+  const log: MemoryFs["log"] = [];
+  const scopes = scopesFor(appDataDir);
+
+  const putDir = (path: string) => {
+    let current = normalizeAbsolute(path);
+    const chain: string[] = [];
+    while (!dirs.has(current)) {
+      chain.push(current);
+      current = parentOf(current);
+    }
+    for (const dir of chain) dirs.add(dir);
+  };
+
+  const resolve = (args: Record<string, unknown>): string => {
+    const path = String(args.path ?? "");
+    if (args.baseDir === "appData") return normalizeAbsolute(`${appDataDir}/${path}`);
+    if (!path.startsWith("/")) throw `path must be absolute: ${path}`;
+    return normalizeAbsolute(path);
+  };
+
+  const run = (command: FsCommand, path: string, args: Record<string, unknown>): unknown => {
+    switch (command) {
+      case "exists":
+        return files.has(path) || dirs.has(path);
+      case "mkdir": {
+        if (files.has(path)) throw "File exists (os error 17)";
+        if (args.recursive === true) {
+          putDir(path);
+          return null;
+        }
+        if (dirs.has(path)) throw "File exists (os error 17)";
+        if (!dirs.has(parentOf(path))) throw notFound;
+        dirs.add(path);
+        return null;
+      }
+      case "read_dir": {
+        if (!dirs.has(path)) throw notFound;
+        const prefix = path === "/" ? "/" : `${path}/`;
+        const entries: Array<{ name: string; isDirectory: boolean; isFile: boolean; isSymlink: boolean }> = [];
+        for (const dir of dirs) {
+          if (dir !== path && dir.startsWith(prefix) && !dir.slice(prefix.length).includes("/")) {
+            entries.push({ name: dir.slice(prefix.length), isDirectory: true, isFile: false, isSymlink: false });
+          }
+        }
+        for (const file of files.keys()) {
+          if (file.startsWith(prefix) && !file.slice(prefix.length).includes("/")) {
+            entries.push({ name: file.slice(prefix.length), isDirectory: false, isFile: true, isSymlink: false });
+          }
+        }
+        return entries;
+      }
+      case "read_file":
+      case "read_text_file": {
+        const text = files.get(path);
+        if (text === undefined) throw dirs.has(path) ? "Is a directory (os error 21)" : notFound;
+        return command === "read_file" ? toBase64(text) : text;
+      }
+      case "write_text_file": {
+        if (dirs.has(path)) throw "Is a directory (os error 21)";
+        if (!dirs.has(parentOf(path))) throw notFound;
+        files.set(path, String(args.contents ?? ""));
+        return null;
+      }
+      case "remove": {
+        if (files.delete(path)) return null;
+        if (dirs.has(path)) {
+          const prefix = `${path}/`;
+          const occupied = [...files.keys(), ...dirs].some((entry) => entry.startsWith(prefix));
+          if (occupied) throw "Directory not empty (os error 39)";
+          dirs.delete(path);
+          return null;
+        }
+        throw notFound;
+      }
+      default: {
+        const unknownCommand: never = command;
+        throw `unknown command ${String(unknownCommand)}`;
+      }
+    }
+  };
+
+  const handler: FakeCallHandler = (cmd, args, host) => {
+    if (!cmd.startsWith("plugin:fs|")) {
+      if (options.fallback) return options.fallback(cmd, args, host);
+      throw `Command ${cmd} not found`;
+    }
+    const command = cmd.slice("plugin:fs|".length) as FsCommand;
+    if (!(command in scopes)) throw `Command ${cmd} not allowed`;
+    const path = resolve(args);
+    log.push({ command, path });
+    if (!scopes[command].some((scope) => scope.test(path))) throw `forbidden path: ${path}`;
+    for (const fault of faults) {
+      const error = fault(command, path);
+      if (error !== undefined) throw error;
+    }
+    return run(command, path, args);
+  };
+
+  const host = installFakeHost(handler);
+  return {
+    host,
+    appDataDir,
+    appPath: (relative) => normalizeAbsolute(`${appDataDir}/${relative}`),
+    putFile: (path, text) => {
+      const absolute = normalizeAbsolute(path);
+      putDir(parentOf(absolute));
+      files.set(absolute, text);
+    },
+    putDir,
+    fileText: (path) => files.get(normalizeAbsolute(path)),
+    hasDir: (path) => dirs.has(normalizeAbsolute(path)),
+    filesIn: (folder) => {
+      const prefix = `${normalizeAbsolute(folder)}/`;
+      return [...files.keys()].filter((file) => file.startsWith(prefix) && !file.slice(prefix.length).includes("/")).sort();
+    },
+    addFault: (fault) => {
+      faults.push(fault);
+      return () => {
+        const index = faults.indexOf(fault);
+        if (index >= 0) faults.splice(index, 1);
+      };
+    },
+    log,
+    uninstall: () => host.uninstall(),
+  };
+}
