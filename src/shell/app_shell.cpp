@@ -96,6 +96,7 @@ public:
 
 private:
     void create_window();
+    void shut_down_web_engine();
     void flush_to_page();
     void receive_from_page(const std::string& text);
 
@@ -447,7 +448,21 @@ int Shell::run() {
         return 1;
     }
     gtk_main();
+    shut_down_web_engine();
     return 0;
+}
+
+void Shell::shut_down_web_engine() {
+    // Releasing the web context lets the network process end in order, which writes the
+    // page's local storage to disk; wait a moment for that, then the process ends.
+    if (m_web_context) {
+        g_object_unref(m_web_context);
+        m_web_context = nullptr;
+    }
+    const gint64 deadline = g_get_monotonic_time() + 400 * G_TIME_SPAN_MILLISECOND;
+    while (g_get_monotonic_time() < deadline) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10 * 1000);
+    }
 }
 
 }  // namespace
