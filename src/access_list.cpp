@@ -48,7 +48,9 @@ bool names_match(const std::vector<std::string_view>& pattern, std::size_t pi, c
                  std::size_t ni) {
     if (pi == pattern.size()) return ni == path.size();
     if (pattern[pi] == "**") {
-        for (std::size_t skip = ni; skip <= path.size(); ++skip) {
+        // A trailing "**" stands for what lies inside: at least one name. ("X/**" is not X.)
+        const bool trailing = pi + 1 == pattern.size() && pi > 0;
+        for (std::size_t skip = trailing ? ni + 1 : ni; skip <= path.size(); ++skip) {
             if (names_match(pattern, pi + 1, path, skip)) return true;
         }
         return false;
