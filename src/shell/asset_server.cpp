@@ -1,6 +1,8 @@
 #include "shell/asset_server.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,11 @@ void AssetServer::serve(SoupServerMessage* message, const char*) {
     if (!head && g_strcmp0(method, "GET") != 0) {
         soup_server_message_set_status(message, SOUP_STATUS_METHOD_NOT_ALLOWED, nullptr);
         return;
+    }
+    // Answers go out at once: without this, a range's body waits on the client's delayed
+    // acknowledgement of the headers.
+    if (GSocket* socket = soup_server_message_get_socket(message)) {
+        g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
     }
     SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(message);
     const char* host = soup_message_headers_get_one(request_headers, "Host");

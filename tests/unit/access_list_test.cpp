@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "config.h"
 
 namespace velic {
@@ -33,6 +35,12 @@ TEST_P(FileSystemScopes, DecidesEachPathAsTheCapabilitySays) {
     if (!each.allowed) {
         EXPECT_EQ(decision.error(), "forbidden path: " + normalize_lexically(each.path).string());
     }
+}
+
+std::string case_name(std::size_t index, std::string_view text) {
+    std::string name = std::to_string(index) + "_";
+    for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"read_file", "/media/usb/film/breakdown.xlsx", true},
         PathCase{"read_file", "/", true},
         PathCase{"read_dir", "/media/usb/film", true},
-        PathCase{"read_dir", "/", true}));
+        PathCase{"read_dir", "/", true}),
+    [](const testing::TestParamInfo<PathCase>& info) { return case_name(info.index, info.param.command); });
 
 struct CommandCase {
     const char* key;
@@ -123,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{"plugin:opener|open_url", "main", OriginKind::local, false},
                     CommandCase{"plugin:resources|close", "main", OriginKind::local, true},
                     CommandCase{"plugin:path|resolve_directory", "main", OriginKind::local, true},
-                    CommandCase{"create_game_folder", "main", OriginKind::local, false}));
+                    CommandCase{"create_game_folder", "main", OriginKind::local, false}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return case_name(info.index, info.param.key); });
 
 TEST(AccessList, UnscopedCommandsAddNoPaths) {
     const AccessList list = program_access_list();
