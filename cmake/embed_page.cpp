@@ -1,6 +1,7 @@
 // Build tool: compresses every file of the built page with Brotli and writes a
 // C++ source that holds them, looked up by their path ("/index.html", ...).
 #include <brotli/encode.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     out << "// Generated at build time from the page build. Do not edit.\n"
         << "#include \"shell/embedded_page.h\"\n\nnamespace velic::page {\nnamespace {\n";
     std::vector<std::string> records;
+    std::vector<std::string> digests;
     std::size_t index = 0;
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
@@ -51,13 +53,26 @@ int main(int argc, char** argv) {
         }
         out << "};\n";
         std::string path = "/" + fs::relative(file, dist).generic_string();
+        if (file.extension() == ".js") {
+            // A content-security-policy source expression for the script: 'sha256-<base64>'.
+            unsigned char hash[crypto_hash_sha256_BYTES];
+            crypto_hash_sha256(hash, raw.data(), raw.size());
+            char encoded[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES, sodium_base64_VARIANT_ORIGINAL)];
+            sodium_bin2base64(encoded, sizeof encoded, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL);
+            digests.push_back("'sha256-" + std::string(encoded) + "'");
+        }
         records.push_back("{\"" + path + "\", file_" + std::to_string(index) + ", " + std::to_string(compressed_size) +
                           ", " + std::to_string(raw.size()) + "}");
         ++index;
     }
     out << "const EmbeddedFile all_files[] = {\n";
     for (const auto& record : records) out << "    " << record << ",\n";
-    out << "};\n}  // namespace\n\n"
-        << "std::span<const EmbeddedFile> embedded_files() { return all_files; }\n\n}  // namespace velic::page\n";
+    out << "};\n"
+        << "const char* const all_digests[] = {\n";
+    for (const auto& digest : digests) out << "    \"" << digest << "\",\n";
+    out << "    nullptr,\n};\n}  // namespace\n\n"
+        << "std::span<const EmbeddedFile> embedded_files() { return all_files; }\n"
+        << "std::span<const char* const> script_digests() { return std::span(all_digests, " << digests.size()
+        << "); }\n\n}  // namespace velic::page\n";
     return out ? 0 : 1;
 }

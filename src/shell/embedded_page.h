@@ -15,4 +15,8 @@ struct EmbeddedFile {
 
 std::span<const EmbeddedFile> embedded_files();
 
+// SHA-256 source expressions ('sha256-<base64>') of the page's scripts, for a
+// content-security policy.
+std::span<const char* const> script_digests();
+
 }  // namespace velic::page

@@ -1,0 +1,134 @@
+// Shell benchmark, run in the real window under Xvfb (not part of the test run):
+//  1. a trivial command's round trip through the bridge (target: median under 1 ms);
+//  2. start-up to the page's first render (target: under 1 s);
+//  3. the asset endpoint reading a 1 GB file in 1,024,000-byte ranges, against `cat`
+//     of the same file (target: at least half of cat's throughput).
+// Usage: node bench/shell_bench.mjs   (after a build; VELIC_BINARY names another program)
+import { execFileSync, spawnSync } from "node:child_process";
+import { closeSync, openSync, readFileSync, writeSync } from "node:fs";
+import { Agent, request } from "node:http";
+import { join } from "node:path";
+import { makeTempFolder, removeFolder, startApp } from "../e2e/harness.mjs";
+
+const fileSize = Number(process.env.BENCH_FILE_BYTES ?? 1_000_000_000);
+const rangeLength = 1_024_000;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function roundTrip(app) {
+  await app.call("plugin:app|version"); // installs the test bridge
+  return app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const test = window.__velicTest;
+    const once = () => new Promise((resolve) => {
+      const id = test.nextId();
+      test.replies.set(id, resolve);
+      window.webkit.messageHandlers.velic.postMessage(JSON.stringify({ id, cmd: "plugin:app|version", args: {} }));
+    });
+    (async () => {
+      for (let i = 0; i < 50; i += 1) await once();
+      // The page's clock is coarse (about 1 ms), so each sample is the mean of 20 calls.
+      const times = [];
+      for (let batch = 0; batch < 100; batch += 1) {
+        const start = performance.now();
+        for (let i = 0; i < 20; i += 1) await once();
+        times.push((performance.now() - start) / 20);
+      }
+      done(times);
+    })();`);
+}
+
+// The program's start as wall-clock milliseconds, from /proc (newest process of that name).
+function programStartTime() {
+  const pid = execFileSync("pgrep", ["-n", "-x", "velic-zizi"]).toString().trim();
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const startTicks = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[19]);
+  const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"]).toString().trim());
+  const now = Date.now();
+  const uptimeSeconds = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
+  return now - (uptimeSeconds - startTicks / ticksPerSecond) * 1000;
+}
+
+async function startUp() {
+  const app = await startApp();
+  const launched = programStartTime();
+  const firstRender = await app.driver.executeScript(`
+    const paint = performance.getEntriesByType("paint").find((entry) => entry.name === "first-contentful-paint")
+      ?? performance.getEntriesByType("paint")[0];
+    return [performance.timeOrigin, paint ? performance.timeOrigin + paint.startTime : performance.timeOrigin + performance.now()];`);
+  return { app, milliseconds: firstRender[1] - launched, toNavigation: firstRender[0] - launched };
+}
+
+function makeBigFile(folder) {
+  const path = join(folder, "big.bin");
+  const fd = openSync(path, "w");
+  const block = Buffer.alloc(8 * 1024 * 1024);
+  for (let index = 0; index < block.length; index += 1) block[index] = (index * 31 + 7) & 0xff;
+  for (let written = 0; written < fileSize; written += block.length) {
+    writeSync(fd, block, 0, Math.min(block.length, fileSize - written));
+  }
+  closeSync(fd);
+  return path;
+}
+
+function getRange(agent, url, start) {
+  return new Promise((resolve, reject) => {
+    const req = request(url, { agent, headers: { Range: `bytes=${start}-${start + rangeLength - 1}` } }, (response) => {
+      let bytes = 0;
+      response.on("data", (chunk) => {
+        bytes += chunk.length;
+      });
+      response.on("end", () => (response.statusCode === 206 ? resolve(bytes) : reject(new Error(`status ${response.statusCode}`))));
+    });
+    req.on("error", reject);
+    req.end();
+  });
+}
+
+async function assetThroughput(app, path) {
+  const origin = await app.assetOrigin();
+  const url = `${origin}/${encodeURIComponent(path)}`;
+  const agent = new Agent({ keepAlive: true, maxSockets: 1 });
+  const started = process.hrtime.bigint();
+  let total = 0;
+  for (let start = 0; start < fileSize; start += rangeLength) total += await getRange(agent, url, start);
+  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  agent.destroy();
+  if (total !== fileSize) throw new Error(`read ${total} of ${fileSize} bytes`);
+  return total / seconds / 1e6;
+}
+
+function catThroughput(path) {
+  const started = process.hrtime.bigint();
+  const result = spawnSync("sh", ["-c", `cat "$1" > /dev/null`, "sh", path]);
+  if (result.status !== 0) throw new Error("cat failed");
+  return fileSize / (Number(process.hrtime.bigint() - started) / 1e9) / 1e6;
+}
+
+const folder = makeTempFolder("velic-bench-");
+let app;
+try {
+  const started = await startUp();
+  app = started.app;
+  console.log(`start-up to first render: ${started.milliseconds.toFixed(0)} ms (target < 1000 ms; process start has 10 ms resolution), of which ${started.toNavigation.toFixed(0)} ms before the page's navigation started`);
+
+  const times = await roundTrip(app);
+  console.log(
+    `command round trip: median ${median(times).toFixed(3)} ms, p90 ${[...times].sort((a, b) => a - b)[Math.floor(times.length * 0.9)].toFixed(3)} ms over ${times.length} calls (target median < 1 ms)`,
+  );
+
+  const path = makeBigFile(folder);
+  execFileSync("cat", [path], { stdio: ["ignore", "ignore", "inherit"], maxBuffer: 1 }); // warm the page cache
+  const cat = catThroughput(path);
+  const asset = await assetThroughput(app, path);
+  console.log(
+    `asset endpoint: ${asset.toFixed(0)} MB/s in ${rangeLength}-byte ranges; cat: ${cat.toFixed(0)} MB/s; ratio ${(asset / cat).toFixed(2)} (target >= 0.5)`,
+  );
+} finally {
+  await app?.quit();
+  if (app) removeFolder(app.home);
+  removeFolder(folder);
+}

@@ -1,0 +1,189 @@
+#include "shell/asset_server.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "access_list.h"
+#include "shell/asset_protocol.h"
+
+namespace velic::shell {
+
+namespace {
+
+constexpr std::size_t stream_chunk = 1 << 20;
+
+// A whole file streamed chunk by chunk as the connection takes it.
+struct Stream {
+    int fd = -1;
+    std::uint64_t remaining = 0;
+    ~Stream() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void append_next_chunk(SoupServerMessage* message, Stream* stream) {
+    SoupMessageBody* body = soup_server_message_get_response_body(message);
+    if (stream->remaining == 0) {
+        soup_message_body_complete(body);
+        return;
+    }
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(stream->remaining, stream_chunk));
+    auto* buffer = static_cast<char*>(g_malloc(wanted));
+    ssize_t count;
+    do {
+        count = ::read(stream->fd, buffer, wanted);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0) {
+        // The file shrank or failed: end the body; the client sees a short response.
+        g_free(buffer);
+        stream->remaining = 0;
+        soup_message_body_complete(body);
+        return;
+    }
+    stream->remaining -= static_cast<std::uint64_t>(count);
+    soup_message_body_append_take(body, reinterpret_cast<guchar*>(buffer), static_cast<gsize>(count));
+}
+
+void on_wrote_chunk(SoupServerMessage* message, gpointer data) { append_next_chunk(message, static_cast<Stream*>(data)); }
+
+void free_stream(gpointer data, GClosure*) { delete static_cast<Stream*>(data); }
+
+void not_found(SoupServerMessage* message) {
+    soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
+}
+
+}  // namespace
+
+AssetServer::AssetServer(std::vector<std::string> scope) : m_scope(std::move(scope)) {}
+
+Result<std::string> AssetServer::start() {
+    unsigned char random[16];
+    for (auto& byte : random) byte = static_cast<unsigned char>(g_random_int_range(0, 256));
+    m_token.clear();
+    static constexpr char hex[] = "0123456789abcdef";
+    for (unsigned char byte : random) {
+        m_token += hex[byte >> 4];
+        m_token += hex[byte & 15];
+    }
+    m_server = adopt(static_cast<SoupServer*>(g_object_new(SOUP_TYPE_SERVER, "server-header", nullptr, nullptr)));
+    soup_server_add_handler(m_server.get(), nullptr, &AssetServer::handle, this, nullptr);
+    GErrorOut error;
+    if (!soup_server_listen_local(m_server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out())) {
+        return fail(std::string("the asset protocol could not start: ") + error.message());
+    }
+    GSList* uris = soup_server_get_uris(m_server.get());
+    if (!uris) return fail("the asset protocol has no address");
+    m_port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    m_origin = "http://127.0.0.1:" + std::to_string(m_port) + "/" + m_token;
+    return m_origin;
+}
+
+void AssetServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self) {
+    static_cast<AssetServer*>(self)->serve(message, path);
+}
+
+void AssetServer::serve(SoupServerMessage* message, const char*) {
+    const char* method = soup_server_message_get_method(message);
+    const bool head = g_strcmp0(method, "HEAD") == 0;
+    if (!head && g_strcmp0(method, "GET") != 0) {
+        soup_server_message_set_status(message, SOUP_STATUS_METHOD_NOT_ALLOWED, nullptr);
+        return;
+    }
+    // Answers go out at once: without this, a range's body waits on the client's delayed
+    // acknowledgement of the headers.
+    if (GSocket* socket = soup_server_message_get_socket(message)) {
+        g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
+    }
+    SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(message);
+    const char* host = soup_message_headers_get_one(request_headers, "Host");
+    if (!host || !asset_host_allowed(host, m_port)) return not_found(message);
+    // The path as sent (still percent-encoded), so an encoded "/" stays inside one component.
+    GUri* uri = soup_server_message_get_uri(message);
+    const char* raw_path = g_uri_get_path(uri);
+    auto local_path = asset_path_from_request(raw_path ? raw_path : "", m_token);
+    if (!local_path) return not_found(message);
+    const std::string normalized = normalize_lexically(*local_path).string();
+    if (std::none_of(m_scope.begin(), m_scope.end(),
+                     [&](const std::string& pattern) { return path_matches(pattern, normalized); })) {
+        soup_server_message_set_status(message, SOUP_STATUS_FORBIDDEN, nullptr);
+        return;
+    }
+
+    const int fd = ::open(normalized.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return not_found(message);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return not_found(message);
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+
+    std::vector<std::uint8_t> head_bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, sniff_length)));
+    ssize_t sniffed = head_bytes.empty() ? 0 : ::pread(fd, head_bytes.data(), head_bytes.size(), 0);
+    head_bytes.resize(sniffed > 0 ? static_cast<std::size_t>(sniffed) : 0);
+    const std::string content_type = sniff_content_type(head_bytes);
+
+    SoupMessageHeaders* response_headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_replace(response_headers, "Accept-Ranges", "bytes");
+    soup_message_headers_replace(response_headers, "Cache-Control", "no-store");
+
+    const char* range_header = soup_message_headers_get_one(request_headers, "Range");
+    const RangeDecision range =
+        decide_range(range_header ? std::optional<std::string_view>(range_header) : std::nullopt, size);
+
+    if (range.outcome == RangeOutcome::unsatisfiable) {
+        ::close(fd);
+        soup_message_headers_replace(response_headers, "Content-Range", content_range_header(range, size).c_str());
+        soup_server_message_set_status(message, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE, nullptr);
+        return;
+    }
+    if (range.outcome == RangeOutcome::partial) {
+        soup_message_headers_replace(response_headers, "Content-Range", content_range_header(range, size).c_str());
+        soup_server_message_set_status(message, SOUP_STATUS_PARTIAL_CONTENT, nullptr);
+        if (head) {
+            ::close(fd);
+            soup_message_headers_set_content_type(response_headers, content_type.c_str(), nullptr);
+            soup_message_headers_set_content_length(response_headers, static_cast<goffset>(range.length));
+            return;
+        }
+        auto* buffer = static_cast<char*>(g_malloc(range.length ? range.length : 1));
+        std::uint64_t done = 0;
+        while (done < range.length) {
+            const ssize_t count = ::pread(fd, buffer + done, range.length - done, static_cast<off_t>(range.start + done));
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;
+            done += static_cast<std::uint64_t>(count);
+        }
+        ::close(fd);
+        if (done != range.length) {
+            g_free(buffer);
+            soup_server_message_set_status(message, SOUP_STATUS_INTERNAL_SERVER_ERROR, nullptr);
+            return;
+        }
+        soup_server_message_set_response(message, content_type.c_str(), SOUP_MEMORY_TAKE, buffer, range.length);
+        return;
+    }
+
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    soup_message_headers_set_content_type(response_headers, content_type.c_str(), nullptr);
+    soup_message_headers_set_content_length(response_headers, static_cast<goffset>(size));
+    if (head || size == 0) {
+        ::close(fd);
+        return;
+    }
+    auto* stream = new Stream{fd, size};
+    SoupMessageBody* body = soup_server_message_get_response_body(message);
+    soup_message_body_set_accumulate(body, FALSE);
+    g_signal_connect_data(message, "wrote-chunk", G_CALLBACK(on_wrote_chunk), stream, free_stream, GConnectFlags(0));
+    append_next_chunk(message, stream);
+}
+
+}  // namespace velic::shell

@@ -1,0 +1,73 @@
+#pragma once
+// The shell's own services that the page calls as "plugin:<service>|<command>": file
+// system, dialogs, paths, application information and the resource table. Every call is
+// checked against the access list first. Plain C++; the dialogs come through an interface.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "command.h"
+#include "config.h"
+
+namespace velic::shell {
+
+// Native file and message dialogs. Each method is called on the main thread, must not
+// block it, and settles the responder exactly once (null when the user cancels).
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // {title?, defaultPath?, filters?: [{name, extensions}], directory?, multiple?}
+    virtual void open(const json& options, Responder respond) = 0;
+    // {title?, defaultPath?, filters?}
+    virtual void save(const json& options, Responder respond) = 0;
+    // {message, title?, kind?}
+    virtual void message(const json& options, Responder respond) = 0;
+};
+
+// Resources the shell holds for the page (a downloaded update, for example), by id.
+// Thread-safe.
+class ResourceTable {
+public:
+    using Resource = std::shared_ptr<void>;
+    std::uint32_t add(Resource resource);
+    Resource get(std::uint32_t id) const;
+    // False when no resource has that id.
+    bool close(std::uint32_t id);
+
+private:
+    mutable std::mutex m_mutex;
+    std::uint32_t m_next_id = 1;
+    std::map<std::uint32_t, Resource> m_resources;
+};
+
+struct KnownFolders {
+    std::filesystem::path documents;
+    std::filesystem::path desktop;
+    std::filesystem::path app_data;
+};
+
+struct ServiceHost {
+    const AppContext* context = nullptr;  // access list already expanded
+    KnownFolders folders;
+    DialogService* dialogs = nullptr;
+    ResourceTable* resources = nullptr;
+};
+
+// True when the call names a shell service ("plugin:..."); it is then answered through
+// call.respond, now or later. Main thread only.
+bool dispatch_service(Call call, ServiceHost& host, CommandRuntime& runtime);
+
+// "<command key> not allowed by the access list"
+std::string not_allowed_sentence(std::string_view command_key);
+
+// A save dialog with one filter of one extension appends ".<extension>" to a chosen name
+// that lacks it (compared without regard to case).
+std::string apply_save_extension(const std::string& path, const json& filters);
+
+}  // namespace velic::shell
