@@ -27,12 +27,12 @@ describe("useLibraryController", () => {
     storeState({ libraryRoots: ["/Zizi", "/Gone"], lastOpenedGamePath: "/Zizi/2024/1 North" });
     const openGame = vi.fn(async () => true);
     const { result } = renderHook(() => useLibraryController({ openGame }));
-    await act(() => result.current.scanLibraries(result.current.libraryState, true));
+    await act(() => result.current.startLibrary());
     expect(result.current.games.map((game) => game.name)).toEqual(["1 North", "2 South"]);
     expect(result.current.unavailableRoots.map((root) => root.path)).toEqual(["/Gone"]);
     expect(result.current.libraryStatus).toBe("2 library folders - 1 ready film folder - 1 clips-only - 1 unavailable");
     expect(result.current.isScanning).toBe(false);
-    expect(openGame).toHaveBeenCalledWith("/Zizi/2024/1 North", { rememberRecentGame: true, suppressError: true });
+    expect(openGame).toHaveBeenCalledWith("/Zizi/2024/1 North", { suppressError: true });
   });
 
   it("forgets the last game when it no longer opens", async () => {
@@ -41,6 +41,16 @@ describe("useLibraryController", () => {
     await act(() => result.current.scanLibraries(result.current.libraryState, true));
     expect(result.current.libraryState.lastOpenedGamePath).toBe("");
     expect(stored().lastOpenedGamePath).toBe("");
+  });
+
+  it("only reopens the last game at start-up when no library is stored", async () => {
+    storeState({ lastOpenedGamePath: "/Manual/Game" });
+    const openGame = vi.fn(async () => true);
+    const { result } = renderHook(() => useLibraryController({ openGame }));
+    await act(() => result.current.startLibrary());
+    expect(openGame).toHaveBeenCalledWith("/Manual/Game", { suppressError: true });
+    expect(fake!.listings()).toBe(0);
+    expect(result.current.libraryStatus).toBe("");
   });
 
   it("resets the libraries only after confirming, keeping the open game and view preferences", async () => {

@@ -115,7 +115,7 @@ export function useLibraryController(options: LibraryControllerOptions = {}) {
     async (state: LibraryState) => {
       const openGame = optionsRef.current.openGame;
       if (!state.lastOpenedGamePath || !openGame) return;
-      const opened = await openGame(state.lastOpenedGamePath, { rememberRecentGame: true, suppressError: true });
+      const opened = await openGame(state.lastOpenedGamePath, { suppressError: true });
       if (!opened) commitLibraryState(clearLastOpenedGame(state));
     },
     [commitLibraryState],
@@ -152,6 +152,13 @@ export function useLibraryController(options: LibraryControllerOptions = {}) {
     },
     [reopenLastGame],
   );
+
+  /** The start-up job: scan the libraries and then reopen the last game, or only reopen it. */
+  const startLibrary = useCallback(async () => {
+    const state = stateRef.current;
+    if (state.libraryRoots.length > 0) await scanLibraries(state, true);
+    else if (state.lastOpenedGamePath) await reopenLastGame(state);
+  }, [scanLibraries, reopenLastGame]);
 
   const resetLibraries = useCallback(async () => {
     if (!confirmStep(resetLibrariesQuestion)) return;
@@ -280,6 +287,7 @@ export function useLibraryController(options: LibraryControllerOptions = {}) {
     setLibraryError,
     isScanning,
     scanLibraries,
+    startLibrary,
     reopenLastGame,
     rememberOpenedGame,
     resetLibraries,
