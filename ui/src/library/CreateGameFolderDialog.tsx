@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type MouseEvent } from "react";
+import "./library.css";
 import { gameFolderFormError, newGameFolderPath, type CreateGameFolderForm, type StatusMessage } from "./libraryOperations";
 import { pathBaseName } from "./paths";
 

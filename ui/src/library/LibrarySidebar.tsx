@@ -1,4 +1,5 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import "./library.css";
 import {
   isGroupCollapsed,
   isSportFilterValue,
