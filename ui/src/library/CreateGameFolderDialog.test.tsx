@@ -168,6 +168,7 @@ describe("Create Game Folder", () => {
     await userEvent.type(screen.getByRole("textbox", { name: "Game name" }), "x");
     expect(screen.queryByRole("alert")).not.toBeInTheDocument();
 
+    (document.activeElement as HTMLElement | null)?.blur();
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });

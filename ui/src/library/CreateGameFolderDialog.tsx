@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { useEffect, useId, useRef, type FormEvent, type MouseEvent } from "react";
 import "./library.css";
 import { gameFolderFormError, newGameFolderPath, type CreateGameFolderForm, type StatusMessage } from "./libraryOperations";
 import { pathBaseName } from "./paths";
@@ -32,6 +32,17 @@ export function CreateGameFolderDialog({
   useEffect(() => {
     if (isOpen) seasonRef.current?.focus();
   }, [isOpen]);
+  // Escape closes the dialog wherever the focus is, except while a creation runs.
+  useEffect(() => {
+    if (!isOpen) return undefined;
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "Escape" || isCreating) return;
+      event.stopPropagation();
+      onCancel();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [isOpen, isCreating, onCancel]);
   if (!isOpen) return null;
 
   const validation = gameFolderFormError(form);
@@ -43,12 +54,6 @@ export function CreateGameFolderDialog({
   const onBackdropMouseDown = (event: MouseEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget) close();
   };
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Escape") {
-      event.stopPropagation();
-      close();
-    }
-  };
   const suggestionsId = `${ids}-seasons`;
 
   return (
@@ -59,7 +64,6 @@ export function CreateGameFolderDialog({
         aria-modal="true"
         aria-label="Create Game Folder"
         onSubmit={onSubmit}
-        onKeyDown={onKeyDown}
       >
         <header className="create-game-folder-header">
           <div>
