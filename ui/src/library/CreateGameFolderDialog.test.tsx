@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
 import { useLibraryController, type LibraryControllerOptions } from "./useLibraryController";
-import { gameFolder, installFakeTree, type FakeTree, type TreeSpec } from "./testTree";
+import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 
 function Harness(props: LibraryControllerOptions & { onReady?: (controller: ReturnType<typeof useLibraryController>) => void }) {
   const controller = useLibraryController(props);
@@ -31,7 +31,7 @@ function Harness(props: LibraryControllerOptions & { onReady?: (controller: Retu
 }
 
 let fake: FakeTree | null = null;
-let tree: TreeSpec;
+let tree: FolderTree;
 let createAnswer: (args: Record<string, string>) => unknown;
 
 function serve() {
@@ -51,8 +51,8 @@ beforeEach(() => {
   localStorage.clear();
   tree = { Film: { Zizi: { "2024": { "1 North": gameFolder(2) }, "2023": { "1 South": gameFolder(1) } } }, Other: {} };
   createAnswer = (args) => {
-    const zizi = ((tree.Film as TreeSpec).Zizi as TreeSpec);
-    const season = (zizi[args.seasonName] ??= {}) as TreeSpec;
+    const zizi = ((tree.Film as FolderTree).Zizi as FolderTree);
+    const season = (zizi[args.seasonName] ??= {}) as FolderTree;
     season[args.gameName] = { "Clip 1.mp4": "" };
     return { path: `/Film/Zizi/${args.seasonName}/${args.gameName}` };
   };

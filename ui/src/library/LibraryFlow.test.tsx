@@ -8,7 +8,7 @@ import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
 import { ZiziLibrarySidebar } from "./LibrarySidebar";
 import { addLibraryRoot, setLibraryRootCollapsed, setSidebarCollapsed } from "./libraryState";
 import { togglePath } from "./sidebarModel";
-import { gameFolder, installFakeTree, type FakeTree, type TreeSpec } from "./testTree";
+import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 import { useLibraryController } from "./useLibraryController";
 
 function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean> }) {
@@ -95,7 +95,7 @@ function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean
 }
 
 let fake: FakeTree | null = null;
-let tree: TreeSpec;
+let tree: FolderTree;
 beforeEach(() => {
   localStorage.clear();
   tree = {
@@ -110,8 +110,8 @@ beforeEach(() => {
     otherCall: (cmd, args) => {
       if (cmd !== "create_game_folder") throw `Command ${cmd} not found`;
       const { seasonName, gameName } = args.args as Record<string, string>;
-      const zizi = (tree.Film as TreeSpec).Zizi as TreeSpec;
-      const season = (zizi[seasonName] ??= {}) as TreeSpec;
+      const zizi = (tree.Film as FolderTree).Zizi as FolderTree;
+      const season = (zizi[seasonName] ??= {}) as FolderTree;
       season[gameName] = { "Wide - Clip 001.mp4": "" };
       return { path: `/Film/Zizi/${seasonName}/${gameName}` };
     },

@@ -9,10 +9,10 @@ import {
   type LibraryGame,
   type PackageZizi,
 } from "./scan";
-import { gameFolder, installFakeTree, type FakeTree, type TreeSpec } from "./testTree";
+import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 
 let fake: FakeTree | null = null;
-function serve(tree: TreeSpec, options?: Parameters<typeof installFakeTree>[1]): FakeTree {
+function serve(tree: FolderTree, options?: Parameters<typeof installFakeTree>[1]): FakeTree {
   fake = installFakeTree(tree, options);
   return fake;
 }
@@ -122,7 +122,7 @@ describe("isSkippedLibraryFolder", () => {
 });
 
 describe("scanLibraryRoots", () => {
-  it.each<[string, TreeSpec, string[]]>([
+  it.each<[string, FolderTree, string[]]>([
     [
       "finds games in the root, its children and grandchildren only",
       {
@@ -195,7 +195,7 @@ describe("scanLibraryRoots", () => {
   });
 
   it("examines at most 300 subfolders per root", async () => {
-    const root: TreeSpec = {};
+    const root: FolderTree = {};
     for (let index = 1; index <= 301; index += 1) root[`Game ${index}`] = gameFolder(1);
     const tree = serve({ Zizi: root, Other: { "Game 1": gameFolder(1) } });
     const { games } = await scanLibraryRoots(["/Zizi", "/Other"]);
@@ -207,7 +207,7 @@ describe("scanLibraryRoots", () => {
   });
 
   it("counts folders without media toward the limit", async () => {
-    const root: TreeSpec = {};
+    const root: FolderTree = {};
     for (let index = 1; index <= 299; index += 1) root[`Empty ${index}`] = {};
     root["Season"] = { "Game A": gameFolder(1), "Game B": gameFolder(1) };
     serve({ Zizi: root });

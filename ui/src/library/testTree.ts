@@ -2,8 +2,8 @@
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
 
 /** A folder: names mapped to sub-folders (objects) or files (any text). */
-export interface TreeSpec {
-  [name: string]: TreeSpec | string;
+export interface FolderTree {
+  [name: string]: FolderTree | string;
 }
 
 export interface FakeTree {
@@ -23,12 +23,12 @@ export interface FakeTreeOptions {
   otherCall?: (cmd: string, args: Record<string, unknown>) => unknown;
 }
 
-function findFolder(tree: TreeSpec, path: string): TreeSpec | null {
+function findFolder(tree: FolderTree, path: string): FolderTree | null {
   const segments = path.split(/[\\/]/).filter(Boolean);
-  let folder: TreeSpec | string = tree;
+  let folder: FolderTree | string = tree;
   for (const segment of segments) {
     if (typeof folder === "string") return null;
-    const next: TreeSpec | string | undefined = folder[segment];
+    const next: FolderTree | string | undefined = folder[segment];
     if (next === undefined) return null;
     folder = next;
   }
@@ -36,7 +36,7 @@ function findFolder(tree: TreeSpec, path: string): TreeSpec | null {
 }
 
 /** Installs a fake native side over a tree whose top-level names are absolute from "/". */
-export function installFakeTree(tree: TreeSpec, options: FakeTreeOptions = {}): FakeTree {
+export function installFakeTree(tree: FolderTree, options: FakeTreeOptions = {}): FakeTree {
   const listed: string[] = [];
   const host = installFakeHost((cmd, args) => {
     if (cmd === "plugin:fs|read_dir") {
@@ -65,8 +65,8 @@ export function installFakeTree(tree: TreeSpec, options: FakeTreeOptions = {}): 
 }
 
 /** A game folder spec holding `count` numbered clips of one angle (plus extra files). */
-export function gameFolder(count: number, extra: TreeSpec = {}): TreeSpec {
-  const folder: TreeSpec = { ...extra };
+export function gameFolder(count: number, extra: FolderTree = {}): FolderTree {
+  const folder: FolderTree = { ...extra };
   for (let index = 1; index <= count; index += 1) {
     folder[`Wide - Clip ${String(index).padStart(3, "0")}.mp4`] = "";
   }
