@@ -64,7 +64,7 @@ export function installFakeTree(tree: FolderTree, options: FakeTreeOptions = {})
   return { host, listings: () => listed.length, listed: () => [...listed] };
 }
 
-/** A game folder spec holding `count` numbered clips of one angle (plus extra files). */
+/** A game folder holding `count` numbered clips of one angle (plus extra files). */
 export function gameFolder(count: number, extra: FolderTree = {}): FolderTree {
   const folder: FolderTree = { ...extra };
   for (let index = 1; index <= count; index += 1) {
