@@ -1,0 +1,291 @@
+import { render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { ZiziLibrarySidebar, type ZiziLibrarySidebarProps } from "./LibrarySidebar";
+import { libraryRootGroups, type GameMetadataSummary } from "./libraryTree";
+import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
+import type { RecentGame } from "./libraryState";
+
+function game(rootPath: string, relativePath: string, extra: Partial<LibraryGame> = {}): LibraryGame {
+  return {
+    name: relativePath.split("/").pop()!,
+    path: `${rootPath}/${relativePath}`,
+    rootPath,
+    relativePath,
+    parentSegments: parentSegmentsOf(relativePath),
+    clipCount: 4,
+    breakdownCount: 0,
+    status: "clips-only",
+    ...extra,
+  };
+}
+
+function props(games: LibraryGame[], overrides: Partial<ZiziLibrarySidebarProps> = {}, unavailable: UnavailableRoot[] = []) {
+  const roots = [...new Set([...games.map((entry) => entry.rootPath), ...unavailable.map((entry) => entry.path)])];
+  const base: ZiziLibrarySidebarProps = {
+    currentGamePath: "",
+    isSidebarCollapsed: false,
+    gameGroups: libraryRootGroups(roots, games, unavailable),
+    collapsedRootPaths: [],
+    isScanning: false,
+    libraryError: "",
+    libraryStatus: "1 library folder - 0 ready film folders - 1 clips-only",
+    libraryRootCount: roots.length,
+    recentGames: [],
+    favoriteCount: 3,
+    isFavoritesActive: false,
+    globalPlaylists: [],
+    activeGlobalPlaylistId: "",
+    libraryTeamContexts: [],
+    activePlaylistId: "",
+    expandedGamePaths: [],
+    canSaveVisiblePlaylist: false,
+    breakdownFiles: [],
+    selectedBreakdownFile: "",
+    breakdownReadWarning: "",
+    isZiziPackage: false,
+    onToggleSidebar: vi.fn(),
+    onOpenFavorites: vi.fn(),
+    onOpenGlobalPlaylist: vi.fn(),
+    onToggleLibraryRoot: vi.fn(),
+    onRemoveLibraryRoot: vi.fn(),
+    onSelectLibraryGame: vi.fn(),
+    onSelectRecentGame: vi.fn(),
+    onSelectLibraryGamePlaylist: vi.fn(),
+    onToggleGame: vi.fn(),
+    onEditLibraryGameDetails: vi.fn(),
+    onSaveVisiblePlaylist: vi.fn(),
+    onDeleteActivePlaylist: vi.fn(),
+    onAddGameOrLibrary: vi.fn(),
+    onCreateGameFolder: vi.fn(),
+    onRefreshLibraries: vi.fn(),
+    onResetLibraries: vi.fn(),
+    onSelectBreakdownFile: vi.fn(),
+    onSelectDetectedBreakdown: vi.fn(),
+    onOpenWorkspaceSettings: vi.fn(),
+  };
+  return { ...base, ...overrides };
+}
+
+const films = () => screen.getByRole("navigation", { name: "Library film folders" });
+const seasonSelect = () => screen.getByRole("combobox", { name: "Choose Library Zizi season" });
+const gameButton = (title: string) => within(films()).getByRole("button", { name: new RegExp(`^${title}`) });
+
+beforeEach(() => localStorage.clear());
+
+describe("ZiziLibrarySidebar", () => {
+  it("lists a library's games without a sport select when there is one sport", async () => {
+    localStorage.setItem("morvane.librarySportFilter", "soccer");
+    const input = props([game("/Zizi", "2024/1 North"), game("/Zizi", "2024/2 South", { status: "ready", breakdownCount: 2 })]);
+    render(<ZiziLibrarySidebar {...input} />);
+    expect(screen.getByRole("complementary", { name: "Zizi Library navigator" })).toBeInTheDocument();
+    expect(screen.queryByRole("combobox", { name: "Filter Library Zizi by sport" })).not.toBeInTheDocument();
+    expect(within(films()).getByText("1 ready, 1 clips only")).toBeInTheDocument();
+    expect(gameButton("2 South")).toHaveTextContent("Ready · Game Zizi · 4 clips · 2 breakdowns");
+    expect(gameButton("1 North")).toHaveTextContent("Clips Only · Game Zizi · 4 clips · no breakdown");
+    expect(gameButton("1 North")).toHaveAttribute(
+      "title",
+      "/Zizi/2024/1 North\nClips Only: video review works, but table metadata will be limited until a breakdown file is added.",
+    );
+    await userEvent.click(gameButton("1 North"));
+    expect(input.onSelectLibraryGame).toHaveBeenCalledWith(expect.objectContaining({ path: "/Zizi/2024/1 North" }));
+  });
+
+  it("groups sports when there are two and stores the sport filter", async () => {
+    const summaries: Record<string, GameMetadataSummary> = {
+      "/Zizi/2024/1 Kickers": { gameMetadata: { sportProfileId: "soccer" } },
+    };
+    render(
+      <ZiziLibrarySidebar
+        {...props([game("/Zizi", "2024/1 North"), game("/Zizi", "2024/1 Kickers")], { gameMetadataByPath: summaries })}
+      />,
+    );
+    const sport = screen.getByRole("combobox", { name: "Filter Library Zizi by sport" });
+    expect(within(sport).getAllByRole("option").map((option) => option.textContent)).toEqual(["All Sports", "Football", "Soccer"]);
+    expect(within(films()).getByRole("button", { name: /^Football 1 film item$/ })).toBeInTheDocument();
+    await userEvent.selectOptions(sport, "soccer");
+    expect(localStorage.getItem("morvane.librarySportFilter")).toBe("soccer");
+    expect(within(films()).queryByRole("button", { name: /Football/ })).not.toBeInTheDocument();
+    expect(gameButton("1 Kickers")).toBeInTheDocument();
+    expect(within(films()).queryByRole("button", { name: /^1 North/ })).not.toBeInTheDocument();
+  });
+
+  it("opens the first two of five seasons and remembers a season the user opens", async () => {
+    const games = ["2020", "2021", "2022", "2023", "2024"].map((year) => game("/Zizi", `${year}/1 Game ${year}`));
+    const view = render(<ZiziLibrarySidebar {...props(games)} />);
+    expect(seasonSelect()).toHaveValue("2024");
+    await userEvent.selectOptions(seasonSelect(), "");
+    const season = (label: string) => within(films()).getByRole("button", { name: new RegExp(`^${label} `) });
+    expect(season("2024")).toHaveAttribute("aria-expanded", "true");
+    expect(season("2023")).toHaveAttribute("aria-expanded", "true");
+    expect(season("2022")).toHaveAttribute("aria-expanded", "false");
+    expect(season("2020")).toHaveAttribute("aria-expanded", "false");
+    await userEvent.click(season("2021"));
+    expect(season("2021")).toHaveAttribute("aria-expanded", "true");
+    expect(gameButton("1 Game 2021")).toBeInTheDocument();
+
+    view.unmount();
+    render(<ZiziLibrarySidebar {...props(games)} />);
+    await userEvent.selectOptions(seasonSelect(), "");
+    expect(season("2021")).toHaveAttribute("aria-expanded", "true");
+    expect(season("2022")).toHaveAttribute("aria-expanded", "false");
+  });
+
+  it("follows the open game's season unless the user chose all seasons", async () => {
+    const games = [game("/Zizi", "2023/1 Old"), game("/Zizi", "2024/1 New")];
+    const view = render(<ZiziLibrarySidebar {...props(games, { currentGamePath: "/zizi/2023/1 old" })} />);
+    expect(seasonSelect()).toHaveValue("2023");
+    expect(gameButton("1 Old")).toHaveTextContent("Current");
+    view.rerender(<ZiziLibrarySidebar {...props(games, { currentGamePath: "/Zizi/2024/1 New" })} />);
+    expect(seasonSelect()).toHaveValue("2024");
+    await userEvent.selectOptions(seasonSelect(), "");
+    view.rerender(<ZiziLibrarySidebar {...props(games, { currentGamePath: "/Zizi/2023/1 Old" })} />);
+    expect(seasonSelect()).toHaveValue("");
+  });
+
+  it("shows an event's single film without a group and several films under their event", () => {
+    const meta = (opponent: string, section?: string): GameMetadataSummary => ({
+      gameMetadata: { opponent, gameDate: "2024-09-06", ziziCategory: "game", ziziSection: section },
+    });
+    const games = [game("/Zizi", "2024/Offense"), game("/Zizi", "2024/Defense"), game("/Zizi", "2024/Solo")];
+    render(
+      <ZiziLibrarySidebar
+        {...props(games, {
+          gameMetadataByPath: {
+            "/Zizi/2024/Offense": meta("Central"),
+            "/Zizi/2024/Defense": meta("Central", "scoutZizi"),
+            "/Zizi/2024/Solo": meta("North"),
+          },
+        })}
+      />,
+    );
+    const expected = new Date(Date.UTC(2024, 8, 6)).toLocaleDateString(undefined, {
+      year: "numeric",
+      month: "short",
+      day: "numeric",
+      timeZone: "UTC",
+    });
+    expect(within(films()).getByRole("button", { name: "vs Central 2 films" })).toBeInTheDocument();
+    expect(within(films()).queryByRole("button", { name: /^vs North/ })).not.toBeInTheDocument();
+    expect(gameButton("North")).toHaveTextContent(`North${expected}`);
+  });
+
+  it("names the team view when nothing is left to show", async () => {
+    render(
+      <ZiziLibrarySidebar
+        {...props([game("/Zizi", "2024/1 North")], {
+          activeTeamId: "t1",
+          libraryTeamContexts: [{ localTeamId: "t1", displayName: "Larkfen" }],
+          gameMetadataByPath: { "/Zizi/2024/1 North": { gameMetadata: { localTeamId: "t1" } } },
+        })}
+      />,
+    );
+    const team = screen.getByRole("combobox", { name: "Choose Library Zizi team view" });
+    expect(within(team).getAllByRole("option").map((option) => option.textContent)).toEqual(["Larkfen", "All Teams", "Unassigned"]);
+    expect(gameButton("1 North")).toBeInTheDocument();
+    await userEvent.selectOptions(team, "unassigned");
+    expect(
+      screen.getByText("No film for unassigned yet. Use Add Game(s) to add film for this team, or switch Library view to All Teams."),
+    ).toBeInTheDocument();
+  });
+
+  it("shows the open game first among recent games and marks manual ones", async () => {
+    const recent: RecentGame[] = ["a", "b", "c", "d"].map((name) => ({
+      path: `/Zizi/${name}`,
+      name,
+      rootPath: name === "b" ? undefined : "/Zizi",
+      lastOpenedAt: "t",
+    }));
+    render(<ZiziLibrarySidebar {...props([], { recentGames: recent, currentGamePath: "/Zizi/d", libraryRootCount: 1 })} />);
+    await userEvent.click(screen.getByRole("button", { name: "Recent Zizi" }));
+    const section = screen.getByRole("button", { name: "Recent Zizi" }).closest("section")!;
+    const entries = within(section).getAllByRole("button").slice(1);
+    expect(entries.map((entry) => entry.textContent)).toEqual(["dCurrent · Zizi", "aZizi", "bManual"]);
+    await userEvent.click(entries[2]);
+  });
+
+  it("removes a library from its menu and closes the menu with Escape", async () => {
+    const input = props([game("/Zizi", "2024/1 North")]);
+    render(<ZiziLibrarySidebar {...input} />);
+    const more = screen.getByRole("button", { name: "More options for Zizi" });
+    await userEvent.click(more);
+    expect(screen.getByRole("button", { name: "Remove Zizi from Velic Zizi" })).toBeInTheDocument();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("button", { name: "Remove Zizi from Velic Zizi" })).not.toBeInTheDocument();
+    expect(more).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    await userEvent.click(screen.getByRole("button", { name: "Remove Zizi from Velic Zizi" }));
+    expect(input.onRemoveLibraryRoot).toHaveBeenCalledWith("/Zizi");
+    expect(more).toHaveFocus();
+  });
+
+  it("explains an unavailable library", () => {
+    const unavailable = [{ path: "/Gone", name: "Gone", message: "This library folder is unavailable.", detail: "No such file" }];
+    render(<ZiziLibrarySidebar {...props([], {}, unavailable)} />);
+    expect(within(films()).getByText("Unavailable")).toBeInTheDocument();
+    const message = within(films()).getByText("This library folder is unavailable.");
+    expect(message.closest("div")).toHaveAttribute("title", "No such file");
+    expect(within(films()).getByText(/Reconnect the drive, sign in to the network folder/)).toBeInTheDocument();
+  });
+
+  it("disables the library's actions while scanning", () => {
+    render(<ZiziLibrarySidebar {...props([game("/Zizi", "2024/1 North")], { isScanning: true, libraryStatus: "x" })} />);
+    for (const name of ["New Folder", "Refresh", "Add film from a folder"]) {
+      expect(screen.getByRole("button", { name })).toBeDisabled();
+    }
+    expect(gameButton("1 North")).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Edit details for 1 North" })).toBeDisabled();
+    expect(screen.getByRole("status")).toHaveTextContent("Scanning film folders...");
+  });
+
+  it("guides a first run and explains New Folder", () => {
+    render(<ZiziLibrarySidebar {...props([], { libraryRootCount: 0, libraryStatus: "" })} />);
+    expect(screen.getByText("Start with your film folder.")).toBeInTheDocument();
+    expect(screen.getByText("No libraries added yet.")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "New Folder" })).toHaveAttribute(
+      "title",
+      "Add a library folder before creating a game folder.",
+    );
+    expect(screen.getByRole("status")).toHaveTextContent("Add a film folder, or add a folder that contains seasons and film.");
+  });
+
+  it("opens Favorites from the rail and focuses its heading once expanded", async () => {
+    const input = props([game("/Zizi", "2024/1 North")], { isSidebarCollapsed: true });
+    const view = render(<ZiziLibrarySidebar {...input} />);
+    expect(screen.queryByRole("navigation", { name: "Library film folders" })).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Open Favorites" }));
+    expect(input.onToggleSidebar).toHaveBeenCalled();
+    expect(input.onOpenFavorites).toHaveBeenCalled();
+    view.rerender(<ZiziLibrarySidebar {...input} isSidebarCollapsed={false} />);
+    expect(screen.getByRole("button", { name: "Collapse Favorites" })).toHaveFocus();
+  });
+
+  it("lets the user choose among several breakdown files of the open game", async () => {
+    const input = props([game("/Zizi", "2024/1 North")], {
+      currentGamePath: "/Zizi/2024/1 North",
+      breakdownFiles: [
+        { name: "a.csv", path: "/Zizi/2024/1 North/a.csv" },
+        { name: "b.xlsx", path: "/Zizi/2024/1 North/b.xlsx" },
+      ],
+    });
+    render(<ZiziLibrarySidebar {...input} />);
+    expect(screen.getByText("This folder has more than one breakdown file. Choose the one that matches this game.")).toBeInTheDocument();
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: "Choose breakdown file" }), "/Zizi/2024/1 North/b.xlsx");
+    expect(input.onSelectDetectedBreakdown).toHaveBeenCalledWith("/Zizi/2024/1 North/b.xlsx");
+  });
+
+  it("shows the open game's playlists when expanded", async () => {
+    const input = props([game("/Zizi", "2024/1 North")], {
+      currentGamePath: "/Zizi/2024/1 North",
+      expandedGamePaths: ["/zizi/2024/1 north"],
+      playlistsByGamePath: { "/Zizi/2024/1 North": [{ id: "p1", name: "Red Zone", clipIds: ["a", "b"] }] },
+      activePlaylistId: "",
+    });
+    render(<ZiziLibrarySidebar {...input} />);
+    expect(screen.getByRole("button", { name: "Hide game playlists" })).toHaveAttribute("aria-expanded", "true");
+    expect(screen.getByRole("button", { name: "Full GameActive" })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Red Zone2 clips" }));
+    expect(input.onSelectLibraryGamePlaylist).toHaveBeenCalledWith(expect.objectContaining({ name: "1 North" }), "p1");
+    expect(screen.getByRole("button", { name: "Save visible as playlist" })).toBeDisabled();
+  });
+});

@@ -1,0 +1,936 @@
+import { createContext, useContext, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import "./library.css";
+import {
+  isGroupCollapsed,
+  isSportFilterValue,
+  readGroupCollapsePrefs,
+  readSportFilter,
+  toggleGroupCollapse,
+  writeGroupCollapsePrefs,
+  writeSportFilter,
+  type LibraryGroupCollapsePrefs,
+  type RecentGame,
+} from "./libraryState";
+import type {
+  GameMetadataSummaries,
+  LibraryEventGroup,
+  LibraryRootGroup,
+  LibrarySeasonGroup,
+  LibrarySectionGroup,
+  LibrarySportGroup,
+  LibraryTeam,
+  LibraryTreeItem,
+} from "./libraryTree";
+import { pathBaseName, samePath } from "./paths";
+import type { BreakdownFile, LibraryGame } from "./scan";
+import { SidebarIcon } from "./SidebarIcon";
+import {
+  emptyLibraryText,
+  filmCountText,
+  filmItemCountText,
+  filterSidebar,
+  gameEntryDetail,
+  gameEntryTitle,
+  gameEntryTooltip,
+  groupKeyPath,
+  playlistsFor,
+  readyCountText,
+  recentGameDetail,
+  recentZiziToShow,
+  rootCountText,
+  teamOptionLabel,
+  textHash,
+} from "./sidebarModel";
+
+export interface SidebarSavedPlaylist {
+  id: string;
+  name: string;
+  items: unknown[];
+}
+
+export interface SidebarGamePlaylist {
+  id: string;
+  name: string;
+  clipIds: string[];
+}
+
+export interface ZiziLibrarySidebarProps {
+  currentGamePath: string;
+  isSidebarCollapsed: boolean;
+  gameGroups: LibraryRootGroup[];
+  collapsedRootPaths: string[];
+  isScanning: boolean;
+  libraryError: string;
+  libraryStatus: string;
+  libraryRootCount: number;
+  recentGames: RecentGame[];
+  favoriteCount: number;
+  isFavoritesActive: boolean;
+  globalPlaylists: SidebarSavedPlaylist[];
+  activeGlobalPlaylistId: string;
+  playlistsByGamePath?: ReadonlyMap<string, SidebarGamePlaylist[]> | Record<string, SidebarGamePlaylist[]>;
+  gameMetadataByPath?: GameMetadataSummaries;
+  activeTeamId?: string;
+  libraryTeamContexts: LibraryTeam[];
+  activePlaylistId: string;
+  expandedGamePaths: string[];
+  canSaveVisiblePlaylist: boolean;
+  breakdownFiles: BreakdownFile[];
+  selectedBreakdownFile: string;
+  breakdownReadWarning: string;
+  isZiziPackage: boolean;
+
+  onToggleSidebar: () => void;
+  onOpenFavorites: () => void;
+  onOpenGlobalPlaylist: (id: string) => void;
+  onCreateGlobalPlaylist?: () => void;
+  onToggleLibraryRoot: (root: string, collapsed: boolean) => void;
+  onRemoveLibraryRoot: (root: string) => void;
+  onSelectLibraryGame: (game: LibraryGame) => void;
+  onSelectRecentGame: (game: RecentGame) => void;
+  onSelectLibraryGamePlaylist: (game: LibraryGame, playlistId: string) => void;
+  onToggleGame: (path: string) => void;
+  onEditLibraryGameDetails: (game: LibraryGame) => void;
+  onSaveVisiblePlaylist: () => void;
+  onDeleteActivePlaylist: () => void;
+  onAddGameOrLibrary: () => void;
+  onCreateGameFolder: () => void;
+  onRefreshLibraries: () => void;
+  onResetLibraries: () => void;
+  onSelectBreakdownFile: () => void;
+  onSelectDetectedBreakdown: (path: string) => void;
+  onOpenWorkspaceSettings: () => void;
+}
+
+type PendingSection = "favorites" | "playlists" | null;
+
+/** A menu disclosed from a "⋮"-style summary; Escape or leaving it closes it. */
+function DisclosureMenu({
+  label,
+  title,
+  summary,
+  className,
+  children,
+}: {
+  label: string;
+  title: string;
+  summary: ReactNode;
+  className?: string;
+  children: (close: () => void) => ReactNode;
+}) {
+  const [isOpen, setIsOpen] = useState(false);
+  const summaryRef = useRef<HTMLButtonElement>(null);
+  const containerRef = useRef<HTMLDivElement>(null);
+  const close = () => {
+    setIsOpen(false);
+    summaryRef.current?.focus();
+  };
+  const onSummaryKeyDown = (event: KeyboardEvent<HTMLButtonElement>) => {
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      if (!event.repeat) setIsOpen((open) => !open);
+    }
+  };
+  return (
+    <div
+      ref={containerRef}
+      className={`sidebar-menu${isOpen ? " open" : ""}${className ? ` ${className}` : ""}`}
+      onKeyDown={(event) => {
+        if (event.key === "Escape" && isOpen) {
+          event.stopPropagation();
+          close();
+        }
+      }}
+      onBlur={(event) => {
+        if (!containerRef.current?.contains(event.relatedTarget as Node | null)) setIsOpen(false);
+      }}
+    >
+      <button
+        ref={summaryRef}
+        type="button"
+        className="sidebar-menu-summary"
+        aria-label={label}
+        title={title}
+        aria-haspopup="menu"
+        aria-expanded={isOpen}
+        onClick={() => setIsOpen((open) => !open)}
+        onKeyDown={onSummaryKeyDown}
+      >
+        {summary}
+      </button>
+      {isOpen && <div className="sidebar-menu-items">{children(close)}</div>}
+    </div>
+  );
+}
+
+
+interface TreeContextValue {
+  props: ZiziLibrarySidebarProps;
+  groupPrefs: LibraryGroupCollapsePrefs;
+  toggleGroup: (key: string, collapsed: boolean) => void;
+  isCurrent: (path: string) => boolean;
+}
+
+const TreeContext = createContext<TreeContextValue | null>(null);
+
+function GroupSection({
+  groupKey,
+  label,
+  count,
+  icon,
+  collapsedByDefault = false,
+  className = "",
+  children,
+}: {
+  groupKey: string;
+  label: string;
+  count: string;
+  icon?: boolean;
+  collapsedByDefault?: boolean;
+  className?: string;
+  children: ReactNode;
+}) {
+  const { groupPrefs, toggleGroup } = useContext(TreeContext)!;
+  const collapsed = isGroupCollapsed(groupKey, collapsedByDefault, groupPrefs);
+  const id = `sidebar-${textHash(groupKey)}`;
+  return (
+    <div className={`library-tree-group ${className}`.trim()}>
+      <button
+        type="button"
+        className="library-tree-group-header"
+        aria-expanded={!collapsed}
+        aria-controls={id}
+        title={label}
+        onClick={() => toggleGroup(groupKey, !collapsed)}
+      >
+        <SidebarIcon name="chevron" expanded={!collapsed} />
+        {icon && <SidebarIcon name="folder" />}
+        <span className="library-tree-group-label">{label}</span>{" "}
+        <span className="library-tree-group-count">{count}</span>
+      </button>
+      <div id={id} className="library-tree-group-children" hidden={collapsed}>
+        {!collapsed && children}
+      </div>
+    </div>
+  );
+}
+
+
+function GameEntry({ item }: { item: LibraryTreeItem }) {
+  const { props, isCurrent } = useContext(TreeContext)!;
+  const { isScanning } = props;
+  const game = item.game;
+  const current = isCurrent(game.path);
+  const playlists = playlistsFor(props.playlistsByGamePath, game.path);
+  const canExpand = current || playlists.length > 0;
+  const isExpanded = canExpand && props.expandedGamePaths.some((path) => samePath(path, game.path));
+  const childrenId = `game-playlist-children-${textHash(game.path)}`;
+  const classes = ["library-game", game.status === "clips-only" ? "clips-only" : "ready", current ? "current" : ""];
+  return (
+    <div className={classes.filter(Boolean).join(" ")}>
+      <div className="library-game-row">
+        {canExpand ? (
+          <button
+            type="button"
+            className="library-game-expand"
+            aria-label={isExpanded ? "Hide game playlists" : "Show game playlists"}
+            aria-expanded={isExpanded}
+            aria-controls={childrenId}
+            disabled={isScanning}
+            onClick={() => props.onToggleGame(game.path)}
+          >
+            <SidebarIcon name="chevron" expanded={isExpanded} />
+          </button>
+        ) : (
+          <span className="library-game-expand-spacer" />
+        )}
+        <button
+          type="button"
+          className="library-game-button"
+          title={gameEntryTooltip(item)}
+          aria-current={current ? "true" : undefined}
+          disabled={isScanning}
+          onClick={() => props.onSelectLibraryGame(game)}
+        >
+          <span className="library-game-title">{gameEntryTitle(item)}</span>
+          <span className="library-game-detail">{gameEntryDetail(item, current)}</span>
+        </button>
+        <button
+          type="button"
+          className="library-game-details"
+          aria-label={`Edit details for ${item.displayName}`}
+          title="Edit Zizi Details"
+          disabled={isScanning}
+          onClick={() => props.onEditLibraryGameDetails(game)}
+        >
+          ⋮
+        </button>
+      </div>
+      {isExpanded && (
+        <div id={childrenId} className="library-game-playlists">
+          <h4>Playlists</h4>
+          <button
+            type="button"
+            className={current && !props.activePlaylistId ? "active" : ""}
+            onClick={() => props.onSelectLibraryGame(game)}
+          >
+            Full Game{current && !props.activePlaylistId && <span className="library-badge">Active</span>}
+          </button>
+          {playlists.map((playlist) => (
+            <button
+              key={playlist.id}
+              type="button"
+              className={current && props.activePlaylistId === playlist.id ? "active" : ""}
+              onClick={() => props.onSelectLibraryGamePlaylist(game, playlist.id)}
+            >
+              <span>{playlist.name}</span>
+              <span className="library-count">{`${playlist.clipIds.length} clips`}</span>
+            </button>
+          ))}
+          {current && (
+            <>
+              <button type="button" disabled={!props.canSaveVisiblePlaylist} onClick={props.onSaveVisiblePlaylist}>
+                Save visible as playlist
+              </button>
+              {props.activePlaylistId && (
+                <button type="button" onClick={props.onDeleteActivePlaylist}>
+                  Delete active
+                </button>
+              )}
+            </>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
+
+export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
+  const {
+    currentGamePath,
+    isSidebarCollapsed,
+    gameGroups,
+    collapsedRootPaths,
+    isScanning,
+    libraryRootCount,
+    recentGames,
+    activeTeamId,
+    libraryTeamContexts,
+  } = props;
+
+  const [isFavoritesOpen, setIsFavoritesOpen] = useState(true);
+  const [isPlaylistsOpen, setIsPlaylistsOpen] = useState(true);
+  const [isRecentOpen, setIsRecentOpen] = useState(false);
+  const [seasonChoice, setSeasonChoice] = useState<string | null>(null);
+  const [teamView, setTeamView] = useState<string>(activeTeamId ? "active" : "all");
+  const [sportFilter, setSportFilter] = useState<string>(readSportFilter);
+  const [groupPrefs, setGroupPrefs] = useState<LibraryGroupCollapsePrefs>(readGroupCollapsePrefs);
+  const [pendingSection, setPendingSection] = useState<PendingSection>(null);
+  const favoritesHeadingRef = useRef<HTMLButtonElement>(null);
+  const playlistsHeadingRef = useRef<HTMLButtonElement>(null);
+
+  // A new active team shows its film and picks its season anew.
+  const previousActiveTeam = useRef(activeTeamId);
+  useEffect(() => {
+    if (previousActiveTeam.current === activeTeamId) return;
+    previousActiveTeam.current = activeTeamId;
+    setTeamView(activeTeamId ? "active" : "all");
+    setSeasonChoice(null);
+  }, [activeTeamId]);
+
+  // Opening another game picks its season, unless the user chose all seasons.
+  const previousGame = useRef(currentGamePath);
+  useEffect(() => {
+    if (samePath(previousGame.current, currentGamePath)) return;
+    previousGame.current = currentGamePath;
+    setSeasonChoice((choice) => (choice === "" ? choice : null));
+  }, [currentGamePath]);
+
+  // A rail button asked for a section: open it, bring its heading into view and focus it.
+  useEffect(() => {
+    if (isSidebarCollapsed || pendingSection === null) return;
+    const heading = pendingSection === "favorites" ? favoritesHeadingRef.current : playlistsHeadingRef.current;
+    if (pendingSection === "favorites") setIsFavoritesOpen(true);
+    else setIsPlaylistsOpen(true);
+    heading?.scrollIntoView?.({ block: "nearest" });
+    heading?.focus({ preventScroll: true });
+    setPendingSection(null);
+  }, [isSidebarCollapsed, pendingSection]);
+
+  const filters = useMemo(
+    () =>
+      filterSidebar({
+        gameGroups,
+        summaries: props.gameMetadataByPath,
+        currentGamePath,
+        sportFilter,
+        teamView,
+        activeTeamId,
+        teams: libraryTeamContexts,
+        seasonChoice,
+      }),
+    [gameGroups, props.gameMetadataByPath, currentGamePath, sportFilter, teamView, activeTeamId, libraryTeamContexts, seasonChoice],
+  );
+
+  const activeTeam = libraryTeamContexts.find((team) => team.localTeamId === activeTeamId);
+  const otherTeams = libraryTeamContexts.filter((team) => !team.archived && team.localTeamId !== activeTeamId);
+  const groupSports = filters.sportInForce === "all" && filters.showSportSelect;
+
+  const toggleGroup = (key: string, collapsed: boolean) => {
+    const next = toggleGroupCollapse(groupPrefs, key, collapsed);
+    setGroupPrefs(next);
+    writeGroupCollapsePrefs(next);
+  };
+
+  const isCurrent = (path: string) => currentGamePath !== "" && samePath(path, currentGamePath);
+
+  const gameList = (items: LibraryTreeItem[]) => (
+    <div className="library-game-list">
+      {items.map((item) => (
+        <GameEntry key={item.game.path} item={item} />
+      ))}
+    </div>
+  );
+
+  const sectionGroup = (parentKey: string, group: LibrarySectionGroup) => {
+    const key = `${parentKey}::${group.key}`;
+    return (
+      <GroupSection key={key} groupKey={key} label={group.label} count={filmCountText(group.games.length)}>
+        {gameList(group.games)}
+      </GroupSection>
+    );
+  };
+
+  const eventGroup = (parentKey: string, event: LibraryEventGroup) => {
+    const onlyGameZizi = event.sections.length === 1 && event.sections[0].ziziSection === "gameZizi";
+    if (onlyGameZizi && event.games.length === 1) return <GameEntry key={event.key} item={event.games[0]} />;
+    const key = `${parentKey}::${event.key}`;
+    return (
+      <GroupSection key={key} groupKey={key} label={event.label} count={filmCountText(event.games.length)} className="library-event">
+        {onlyGameZizi ? gameList(event.games) : event.sections.map((section) => sectionGroup(key, section))}
+      </GroupSection>
+    );
+  };
+
+  const seasonContents = (seasonKey: string, season: LibrarySeasonGroup) => (
+    <>
+      {season.eventGroups.map((event) => eventGroup(seasonKey, event))}
+      {season.seasonZiziGroups.length > 0 && (
+        <GroupSection
+          groupKey={`${seasonKey}::season-long`}
+          label="Season Long Zizi"
+          count={filmCountText(season.seasonZiziGroups.reduce((sum, group) => sum + group.games.length, 0))}
+        >
+          {season.seasonZiziGroups.map((group) => sectionGroup(`${seasonKey}::season-long`, group))}
+        </GroupSection>
+      )}
+      {season.needsMetadataGames.length > 0 && (
+        <GroupSection
+          groupKey={`${seasonKey}::needs-metadata`}
+          label="Needs Metadata"
+          count={filmCountText(season.needsMetadataGames.length)}
+          className="needs-metadata"
+        >
+          {gameList(season.needsMetadataGames)}
+        </GroupSection>
+      )}
+    </>
+  );
+
+  const sportContents = (root: string, sport: LibrarySportGroup) => {
+    const sportKey = sport.key;
+    if (filters.seasonInForce !== "") {
+      return sport.seasons
+        .filter((season) => season.label === filters.seasonInForce)
+        .map((season) => (
+          <div key={season.key} className="library-season-contents">
+            {seasonContents(groupKeyPath(root, sportKey, season.key), season)}
+          </div>
+        ));
+    }
+    const nonYearKey = groupKeyPath(root, sportKey, "non-year");
+    return (
+      <>
+        {sport.seasons.map((season, index) => {
+          const key = groupKeyPath(root, sportKey, season.key);
+          return (
+            <GroupSection
+              key={key}
+              groupKey={key}
+              label={season.label}
+              count={readyCountText(season.games.map((item) => item.game))}
+              icon
+              collapsedByDefault={sport.seasons.length > 3 && index >= 2}
+              className="library-season"
+            >
+              {seasonContents(key, season)}
+            </GroupSection>
+          );
+        })}
+        {sport.nonYearZiziGroups.length > 0 && (
+          <GroupSection
+            groupKey={nonYearKey}
+            label="Non-Year-Specific Zizi"
+            count={filmCountText(sport.nonYearZiziGroups.reduce((sum, group) => sum + group.games.length, 0))}
+          >
+            {sport.nonYearZiziGroups.map((group) => sectionGroup(nonYearKey, group))}
+          </GroupSection>
+        )}
+        {sport.needsMetadataGames.length > 0 && (
+          <GroupSection
+            groupKey={groupKeyPath(root, sportKey, "needs-metadata")}
+            label="Needs Metadata"
+            count={filmCountText(sport.needsMetadataGames.length)}
+            className="needs-metadata"
+          >
+            {gameList(sport.needsMetadataGames)}
+          </GroupSection>
+        )}
+      </>
+    );
+  };
+
+  const rootTree = (root: string, sportGroups: LibrarySportGroup[]) => {
+    const shown = sportGroups.filter(
+      (sport) => filters.seasonInForce === "" || sport.seasons.some((season) => season.label === filters.seasonInForce),
+    );
+    if (!groupSports) return shown.map((sport) => <div key={sport.key}>{sportContents(root, sport)}</div>);
+    return shown.map((sport) => {
+      const key = groupKeyPath(root, sport.key);
+      const inSeasons = sport.seasons
+        .filter((season) => filters.seasonInForce === "" || season.label === filters.seasonInForce)
+        .reduce((sum, season) => sum + season.games.length, 0);
+      return (
+        <GroupSection key={key} groupKey={key} label={sport.label} count={filmItemCountText(inSeasons)} className="library-sport">
+          {sportContents(root, sport)}
+        </GroupSection>
+      );
+    });
+  };
+
+  const onRailFavorites = () => {
+    setPendingSection("favorites");
+    props.onToggleSidebar();
+    props.onOpenFavorites();
+  };
+  const onRailPlaylists = () => {
+    setPendingSection("playlists");
+    props.onToggleSidebar();
+  };
+
+  if (isSidebarCollapsed) {
+    return (
+      <aside className="library-sidebar collapsed" aria-label="Zizi Library navigator">
+        <nav className="library-rail">
+          <button type="button" aria-label="Expand Zizi Library sidebar" title="Expand Zizi Library sidebar" onClick={props.onToggleSidebar}>
+            <SidebarIcon name="panel" />
+          </button>
+          <button type="button" aria-label="Open Favorites" title="Favorites" onClick={onRailFavorites}>
+            <SidebarIcon name="star" />
+          </button>
+          {props.onCreateGlobalPlaylist && (
+            <button type="button" aria-label="Open Playlists" title="Playlists" onClick={onRailPlaylists}>
+              <SidebarIcon name="playlist" />
+            </button>
+          )}
+          <button
+            type="button"
+            aria-label="Add film from a folder"
+            title="Add Game(s)"
+            data-tour-id="sidebar-add-games"
+            disabled={isScanning}
+            onClick={props.onAddGameOrLibrary}
+          >
+            +
+          </button>
+          <button
+            type="button"
+            aria-label="Open Workspace Settings"
+            title="Settings"
+            data-tour-id="sidebar-settings"
+            onClick={props.onOpenWorkspaceSettings}
+          >
+            S
+          </button>
+        </nav>
+      </aside>
+    );
+  }
+
+  const recentToShow = recentZiziToShow(recentGames, currentGamePath);
+  const hasBreakdownChooser =
+    currentGamePath !== "" &&
+    !props.isZiziPackage &&
+    (props.breakdownFiles.length !== 1 || !props.selectedBreakdownFile || props.breakdownReadWarning !== "");
+  const chosenTeam = libraryTeamContexts.find((team) => team.localTeamId === teamView);
+  const sportLabel = filters.sportOptions.find((option) => option.id === filters.sportInForce)?.label;
+
+  const treeContext: TreeContextValue = { props, groupPrefs, toggleGroup, isCurrent };
+
+  return (
+    <TreeContext.Provider value={treeContext}>
+    <aside className="library-sidebar" aria-label="Zizi Library navigator">
+      <header className="library-sidebar-top">
+        <span className="brand-logo" style={{ width: 112 }} aria-hidden="true">
+          Velic Zizi
+        </span>
+        <h2>Zizi Library</h2>
+        <button
+          type="button"
+          className="library-sidebar-collapse"
+          aria-label="Collapse Zizi Library sidebar"
+          title="Collapse Zizi Library sidebar"
+          onClick={props.onToggleSidebar}
+        >
+          <SidebarIcon name="panel" />
+        </button>
+      </header>
+
+      <div className="library-sidebar-scroll">
+        <section className="library-section library-favorites">
+          <button
+            ref={favoritesHeadingRef}
+            type="button"
+            className="library-section-heading"
+            aria-label={isFavoritesOpen ? "Collapse Favorites" : "Expand Favorites"}
+            aria-expanded={isFavoritesOpen}
+            onClick={() => setIsFavoritesOpen((open) => !open)}
+          >
+            <SidebarIcon name="star" />
+            Favorites
+            <SidebarIcon name="chevron" expanded={isFavoritesOpen} />
+          </button>
+          {isFavoritesOpen && (
+            <button
+              type="button"
+              className={`library-entry${props.isFavoritesActive ? " active" : ""}`}
+              aria-current={props.isFavoritesActive ? "true" : undefined}
+              onClick={props.onOpenFavorites}
+            >
+              <span>All</span>
+              <span className="library-count">{props.favoriteCount}</span>
+            </button>
+          )}
+        </section>
+
+        {props.onCreateGlobalPlaylist && (
+          <section className="library-section library-playlists">
+            <button
+              ref={playlistsHeadingRef}
+              type="button"
+              className="library-section-heading"
+              aria-label={isPlaylistsOpen ? "Collapse Playlists" : "Expand Playlists"}
+              aria-expanded={isPlaylistsOpen}
+              onClick={() => setIsPlaylistsOpen((open) => !open)}
+            >
+              <SidebarIcon name="playlist" />
+              Playlists
+              <SidebarIcon name="chevron" expanded={isPlaylistsOpen} />
+            </button>
+            {isPlaylistsOpen && (
+              <div className="library-section-body">
+                {props.globalPlaylists.map((playlist) => (
+                  <button
+                    key={playlist.id}
+                    type="button"
+                    className={`library-entry${props.activeGlobalPlaylistId === playlist.id ? " active" : ""}`}
+                    title={`${playlist.name} · ${playlist.items.length} total entries`}
+                    onClick={() => props.onOpenGlobalPlaylist(playlist.id)}
+                  >
+                    <span>{playlist.name}</span>
+                    <span className="library-count">{playlist.items.length}</span>
+                  </button>
+                ))}
+                <button type="button" className="library-entry library-new-playlist" onClick={props.onCreateGlobalPlaylist}>
+                  + New Playlist
+                </button>
+              </div>
+            )}
+          </section>
+        )}
+
+        <nav className="library-section library-games" aria-label="Library film folders" data-tour-id="library-film">
+          <h3>
+            <SidebarIcon name="film" />
+            Games
+          </h3>
+          <div className="library-filters">
+            <label>
+              <span>Team</span>
+              <select
+                aria-label="Choose Library Zizi team view"
+                data-tour-id="library-team-view"
+                value={teamView}
+                onChange={(event) => {
+                  setTeamView(event.target.value.trim() || "all");
+                  setSeasonChoice(null);
+                }}
+              >
+                <option value="active">{activeTeam?.displayName || "Active team"}</option>
+                <option value="all">All Teams</option>
+                {otherTeams.map((team) => (
+                  <option key={team.localTeamId} value={team.localTeamId}>
+                    {teamOptionLabel(team)}
+                  </option>
+                ))}
+                <option value="unassigned">Unassigned</option>
+              </select>
+            </label>
+            <label>
+              <span>Season</span>
+              <select
+                aria-label="Choose Library Zizi season"
+                value={filters.seasonInForce}
+                onChange={(event) => setSeasonChoice(event.target.value)}
+              >
+                <option value="">All seasons</option>
+                {filters.seasonLabels.map((label) => (
+                  <option key={label} value={label}>
+                    {label}
+                  </option>
+                ))}
+              </select>
+            </label>
+            {filters.showSportSelect && (
+              <label>
+                <span>Sport</span>
+                <select
+                  aria-label="Filter Library Zizi by sport"
+                  value={filters.sportInForce}
+                  onChange={(event) => {
+                    const next = isSportFilterValue(event.target.value) ? event.target.value : "all";
+                    setSportFilter(next);
+                    writeSportFilter(next);
+                  }}
+                >
+                  <option value="all">All Sports</option>
+                  {filters.sportOptions.map((option) => (
+                    <option key={option.id} value={option.id}>
+                      {option.label}
+                    </option>
+                  ))}
+                </select>
+              </label>
+            )}
+          </div>
+
+          {filters.rootGroups.length === 0 ? (
+            <p className="library-empty">
+              {emptyLibraryText({
+                rootCount: libraryRootCount,
+                teamView,
+                activeTeamName: activeTeam?.displayName,
+                chosenTeamLabel: chosenTeam ? teamOptionLabel(chosenTeam) : undefined,
+                sportFilter: filters.sportInForce,
+                sportLabel,
+              })}
+            </p>
+          ) : (
+            filters.rootGroups.map((group, position) => {
+              const collapsed = collapsedRootPaths.some((path) => samePath(path, group.rootPath));
+              const rootId = `library-root-${position}`;
+              const unavailable = group.unavailableRoot;
+              return (
+                <div key={group.rootPath} id={rootId} className={`library-root${unavailable ? " unavailable" : ""}`}>
+                  <div className="library-root-header">
+                    <button
+                      type="button"
+                      className="library-root-toggle"
+                      aria-expanded={!collapsed}
+                      title={group.rootPath}
+                      onClick={() => props.onToggleLibraryRoot(group.rootPath, !collapsed)}
+                    >
+                      <SidebarIcon name="chevron" expanded={!collapsed} />
+                      <span className="library-root-name">{group.rootName}</span>{" "}
+                      <span className="library-count">{rootCountText(group)}</span>
+                    </button>
+                    <DisclosureMenu label={`More options for ${group.rootName}`} title="More library options" summary="⋮">
+                      {(close) => (
+                        <button
+                          type="button"
+                          aria-label={`Remove ${group.rootName} from Velic Zizi`}
+                          disabled={isScanning}
+                          onClick={() => {
+                            close();
+                            props.onRemoveLibraryRoot(group.rootPath);
+                          }}
+                        >
+                          Remove Library
+                        </button>
+                      )}
+                    </DisclosureMenu>
+                  </div>
+                  {!collapsed &&
+                    (unavailable ? (
+                      <div className="library-root-unavailable" title={unavailable.detail || group.rootPath}>
+                        <strong>{unavailable.message}</strong>
+                        <p>Reconnect the drive, sign in to the network folder, or make sure the cloud folder is synced locally.</p>
+                        <p>Then refresh libraries, or remove this library from Velic Zizi if you no longer use it.</p>
+                      </div>
+                    ) : group.games.length === 0 ? (
+                      <p className="library-empty">No film folders found.</p>
+                    ) : (
+                      <div className="library-tree">{rootTree(group.rootPath, group.sportGroups)}</div>
+                    ))}
+                </div>
+              );
+            })
+          )}
+        </nav>
+
+        {recentGames.length > 0 && (
+          <section className="library-section library-recent" data-tour-id="recent-film">
+            <button
+              type="button"
+              className="library-section-heading"
+              aria-expanded={isRecentOpen}
+              onClick={() => setIsRecentOpen((open) => !open)}
+            >
+              Recent Zizi
+              <SidebarIcon name="chevron" expanded={isRecentOpen} />
+            </button>
+            {isRecentOpen && (
+              <div className="library-section-body">
+                {recentToShow.map((game) => (
+                  <button
+                    key={game.path}
+                    type="button"
+                    className={`library-entry${isCurrent(game.path) ? " current" : ""}`}
+                    title={game.path}
+                    disabled={isScanning}
+                    onClick={() => props.onSelectRecentGame(game)}
+                  >
+                    <span className="library-game-title">{game.name || pathBaseName(game.path)}</span>
+                    <span className="library-game-detail">
+                      {recentGameDetail(game, currentGamePath, props.activePlaylistId)}
+                    </span>
+                  </button>
+                ))}
+              </div>
+            )}
+          </section>
+        )}
+
+        <div className="library-tools">
+          <button
+            type="button"
+            className="secondary-button"
+            title={
+              libraryRootCount === 0
+                ? "Add a library folder before creating a game folder."
+                : "Create an empty season/game folder under a saved library."
+            }
+            disabled={isScanning}
+            onClick={props.onCreateGameFolder}
+          >
+            New Folder
+          </button>
+          <button type="button" className="secondary-button" disabled={isScanning} onClick={props.onRefreshLibraries}>
+            Refresh
+          </button>
+          <DisclosureMenu label="More library tools" title="More library tools" summary="More">
+            {(close) => (
+              <button
+                type="button"
+                onClick={() => {
+                  close();
+                  props.onResetLibraries();
+                }}
+              >
+                Reset Libraries
+              </button>
+            )}
+          </DisclosureMenu>
+        </div>
+
+        {libraryRootCount === 0 && recentGames.length === 0 && (
+          <div className="library-guidance">
+            <strong>Start with your film folder.</strong>
+            <p>Choose one film folder with clips, or a folder that contains seasons and film.</p>
+            <p>Clips-only folders are okay.</p>
+          </div>
+        )}
+
+        {hasBreakdownChooser && (
+          <section className="library-section library-breakdown">
+            <h3>Breakdown File</h3>
+            {props.selectedBreakdownFile ? (
+              <p>
+                Using <span title={props.selectedBreakdownFile}>{pathBaseName(props.selectedBreakdownFile)}</span>
+              </p>
+            ) : (
+              <p>
+                Review mode <span>Video only</span>
+              </p>
+            )}
+            {props.breakdownFiles.length === 0 && <p>Video can still be reviewed. Select a breakdown file to add table details.</p>}
+            {props.breakdownFiles.length > 1 && (
+              <>
+                <p>This folder has more than one breakdown file. Choose the one that matches this game.</p>
+                <label>
+                  <span>Choose breakdown</span>
+                  <select
+                    aria-label="Choose breakdown file"
+                    value={props.breakdownFiles.some((file) => samePath(file.path, props.selectedBreakdownFile)) ? props.selectedBreakdownFile : ""}
+                    onChange={(event) => props.onSelectDetectedBreakdown(event.target.value)}
+                  >
+                    <option value="">Review without breakdown</option>
+                    {props.breakdownFiles.map((file) => (
+                      <option key={file.path} value={file.path}>
+                        {file.name}
+                      </option>
+                    ))}
+                  </select>
+                </label>
+                <p>If you are not sure, try the newest or most specific file name.</p>
+              </>
+            )}
+            {props.breakdownReadWarning && <p className="import-notice warning">{props.breakdownReadWarning}</p>}
+            <button type="button" className="secondary-button" onClick={props.onSelectBreakdownFile}>
+              Select Breakdown File
+            </button>
+          </section>
+        )}
+
+        <div className="library-status" role="status">
+          <p>
+            {libraryRootCount > 0
+              ? isScanning
+                ? "Scanning film folders..."
+                : props.libraryStatus
+              : "Add a film folder, or add a folder that contains seasons and film."}
+          </p>
+          {props.libraryError && <p className="library-error">{props.libraryError}</p>}
+        </div>
+      </div>
+
+      <footer className="library-sidebar-footer">
+        <button
+          type="button"
+          className="primary-button"
+          aria-label="Add film from a folder"
+          title="Choose a film folder, video-only folder, or parent folder containing film."
+          data-tour-id="sidebar-add-games"
+          disabled={isScanning}
+          onClick={props.onAddGameOrLibrary}
+        >
+          Add Game(s)
+        </button>
+        <button
+          type="button"
+          className="secondary-button"
+          aria-label="Open Workspace Settings"
+          title="Workspace Settings"
+          data-tour-id="sidebar-settings"
+          onClick={props.onOpenWorkspaceSettings}
+        >
+          Settings
+        </button>
+      </footer>
+    </aside>
+    </TreeContext.Provider>
+  );
+}
+
+export { ZiziLibrarySidebar as LibrarySidebar };

@@ -1,0 +1,603 @@
+// The sidebar's tree: per library root, sport, season, event and film-section groups built
+// from each game's saved details and, where those are missing, from its folder names.
+import { compactText, compareNatural, compareTreeNames } from "./naturalOrder";
+import {
+  isSportProfileId,
+  isZiziScope,
+  librarySportOrder,
+  parentEventKey,
+  sectionsByScope,
+  sportProfileLabels,
+  ziziPlacementForCategory,
+  ziziPlacementOf,
+  ziziSectionForScope,
+  ziziSectionLabel,
+  type GameMetadata,
+  type ZiziScope,
+} from "./placement";
+import { normalizePath, pathBaseName, pathContains, samePath } from "./paths";
+import type { LibraryGame, UnavailableRoot } from "./scan";
+
+export interface GameMetadataSummary {
+  gameMetadata?: GameMetadata;
+  sportProfileId?: string;
+  playbackNavigationMode?: string;
+}
+
+/** Saved summaries by game path; looked up by path key. */
+export type GameMetadataSummaries = ReadonlyMap<string, GameMetadataSummary> | Record<string, GameMetadataSummary>;
+
+export interface TeamContext {
+  defaultTeamName?: string;
+  defaultOrganizationName?: string;
+}
+
+/** What the folder and file names tell about a game (detection of the Add Game(s) subsystem). */
+export interface DetectedPathMetadata {
+  sportProfileId?: string;
+  seasonLabel?: string;
+  gameDate?: string;
+  opponent?: string;
+  homeAwayNeutral?: string;
+  teamName?: string;
+  level?: string;
+  ziziCategory?: string;
+}
+
+export interface MatchupDetails {
+  displayName: string;
+  opponent?: string;
+  homeAwayNeutral?: string;
+  parentEventKey?: string;
+  parentEventTitle?: string;
+}
+
+export interface LibraryTeam {
+  localTeamId: string;
+  displayName: string;
+  organizationName?: string;
+  aliases?: string[];
+  archived?: boolean;
+  currentSeasonLabel?: string;
+}
+
+export interface TeamAssignment {
+  status: string;
+  localTeamId?: string;
+  reason?: string;
+}
+
+export interface LibraryTreeServices {
+  detectMetadataFromPath(folderPath: string, parentSegments: string[]): DetectedPathMetadata;
+  resolveMatchupOpponent(
+    details: MatchupDetails,
+    folderName: string,
+    teamName: string | undefined,
+    organizationName: string | undefined,
+  ): MatchupDetails;
+  inferZiziTeam(
+    teams: LibraryTeam[],
+    metadata: GameMetadata | undefined,
+    detected: DetectedPathMetadata,
+    sourceName: string,
+    sourcePath: string,
+    parentSegments: string[],
+  ): TeamAssignment;
+}
+
+function matchTeamByName(teams: LibraryTeam[], name: string | undefined): LibraryTeam | undefined {
+  const key = compactText(name ?? "");
+  if (!key) return undefined;
+  return teams.find(
+    (team) => compactText(team.displayName) === key || (team.aliases ?? []).some((alias) => compactText(alias) === key),
+  );
+}
+
+// Stand-ins until the detection and team rules of their own subsystems are wired in.
+const defaultServices: LibraryTreeServices = {
+  detectMetadataFromPath: () => ({}),
+  resolveMatchupOpponent: (details) => details,
+  inferZiziTeam: (teams, metadata, detected) => {
+    const byId = metadata?.localTeamId ? teams.find((team) => team.localTeamId === metadata.localTeamId) : undefined;
+    const team = byId ?? matchTeamByName(teams, metadata?.ourTeam) ?? matchTeamByName(teams, detected.teamName);
+    return team
+      ? { status: "assigned", localTeamId: team.localTeamId, reason: "team" }
+      : { status: "unassigned", reason: "no team signal" };
+  },
+};
+let services: LibraryTreeServices = defaultServices;
+
+/** Installs the detection and team rules the tree uses (missing ones keep their stand-ins). */
+export function setLibraryTreeServices(next: Partial<LibraryTreeServices>): void {
+  services = { ...defaultServices, ...next };
+}
+
+export interface LibraryTreeItem {
+  game: LibraryGame;
+  displayName: string;
+  opponent?: string;
+  gameDate?: string;
+  sportProfileId: string;
+  sportLabel: string;
+  seasonLabel: string;
+  contentTypeLabel: string;
+  ziziScope: ZiziScope;
+  ziziSection: string;
+  ziziSectionLabel: string;
+  parentEventKey?: string;
+  parentEventTitle?: string;
+  treeParentSegments: string[];
+}
+
+export interface LibrarySectionGroup {
+  key: string;
+  label: string;
+  ziziScope: ZiziScope;
+  ziziSection: string;
+  games: LibraryTreeItem[];
+  hasCurrentGame: boolean;
+}
+
+export interface LibraryEventGroup {
+  key: string;
+  label: string;
+  games: LibraryTreeItem[];
+  sections: LibrarySectionGroup[];
+  hasCurrentGame: boolean;
+}
+
+export interface LibrarySeasonGroup {
+  key: string;
+  label: string;
+  games: LibraryTreeItem[];
+  eventGroups: LibraryEventGroup[];
+  seasonZiziGroups: LibrarySectionGroup[];
+  needsMetadataGames: LibraryTreeItem[];
+  hasCurrentGame: boolean;
+}
+
+export interface LibrarySportGroup {
+  key: string;
+  label: string;
+  sportProfileId: string;
+  games: LibraryTreeItem[];
+  seasons: LibrarySeasonGroup[];
+  nonYearZiziGroups: LibrarySectionGroup[];
+  needsMetadataGames: LibraryTreeItem[];
+  hasCurrentGame: boolean;
+}
+
+export interface LibraryRootGroup {
+  rootPath: string;
+  rootName: string;
+  games: LibraryGame[];
+  unavailableRoot?: UnavailableRoot;
+}
+
+export const needsMetadataLabel = "Needs Metadata";
+
+const savedCategoryLabels: Record<string, string> = {
+  game: "Game Zizi",
+  scrimmage: "Scrimmage",
+  practice: "Practice",
+  clinicTeaching: "Teaching",
+  presentation: "Presentation",
+  cutupScout: "Scout Cutup",
+  otherVideo: "Other Video",
+};
+const detectedCategoryLabels: Record<string, string> = {
+  game: "Game Zizi",
+  scrimmage: "Scrimmage",
+  practice: "Practice",
+  clinic: "Teaching",
+  presentation: "Presentation",
+  cutup: "Scout Cutup",
+  other: "Other Video",
+};
+
+const sectionGroupLabels: Partial<Record<ZiziScope, Record<string, string>>> = {
+  season: {
+    seasonCutup: "Season Cutups",
+    seasonScout: "Season Scout",
+    seasonTeachTape: "Teach Tape",
+    practiceZizi: "Practice Zizi",
+    otherVideo: "Other Season Zizi",
+  },
+  nonYear: { clinicZizi: "Clinic Zizi", teachingZizi: "Teaching Zizi", presentation: "Presentations", otherVideo: "Other Video" },
+};
+
+const sportWords: Record<string, string[]> = {
+  football: ["football", "gridiron"],
+  soccer: ["soccer", "futbol"],
+  basketball: ["basketball", "bball", "hoops"],
+  volleyball: ["volleyball", "volley"],
+  generic: ["generic"],
+};
+
+const text = (value: unknown): string => (typeof value === "string" ? value.trim() : "");
+
+function summaryFor(summaries: GameMetadataSummaries | undefined, path: string): GameMetadataSummary | undefined {
+  if (!summaries) return undefined;
+  const key = normalizePath(path);
+  if (summaries instanceof Map) {
+    for (const [entryPath, summary] of summaries) if (normalizePath(entryPath) === key) return summary;
+    return undefined;
+  }
+  for (const [entryPath, summary] of Object.entries(summaries as Record<string, GameMetadataSummary>)) {
+    if (normalizePath(entryPath) === key) return summary;
+  }
+  return undefined;
+}
+
+/** Builds a lookup by path key once, for trees over many games. */
+function summaryIndex(summaries: GameMetadataSummaries | undefined): Map<string, GameMetadataSummary> {
+  const index = new Map<string, GameMetadataSummary>();
+  if (!summaries) return index;
+  const entries = summaries instanceof Map ? [...summaries] : Object.entries(summaries);
+  for (const [path, summary] of entries) {
+    const key = normalizePath(path);
+    if (!index.has(key)) index.set(key, summary);
+  }
+  return index;
+}
+
+const yearPattern = "(?:19|20)\\d\\d";
+const seasonRangePattern = new RegExp(`(?<![A-Za-z0-9])(${yearPattern})(?:\\s+|-|_|/)(${yearPattern}|\\d\\d)(?![A-Za-z0-9])`);
+const seasonYearPattern = new RegExp(`(?<![A-Za-z0-9])(${yearPattern})(?![A-Za-z0-9])`);
+
+export function seasonFromTexts(texts: string[]): string | undefined {
+  for (const value of texts) {
+    const range = seasonRangePattern.exec(value);
+    if (range) return `${range[1]}-${range[2].slice(-2)}`;
+    const year = seasonYearPattern.exec(value);
+    if (year) return year[1];
+  }
+  return undefined;
+}
+
+const notGameNames = new Set([
+  "video",
+  "videos",
+  "zizi",
+  "films",
+  "gamefilm",
+  "gamefilms",
+  "clips",
+  "clipsonly",
+  "sourcevideos",
+]);
+
+export function looksLikeGameFolder(game: LibraryGame): boolean {
+  const name = game.name;
+  if (/^\s*\d{1,2}\s+\w/.test(name)) return true;
+  if (/game/i.test(name) && /(?<![A-Za-z0-9])\d{1,2}(?![A-Za-z0-9])/.test(name)) return true;
+  if (/(?:^|[^A-Za-z0-9])(?:vs\.?|v\.?|at|@)\s+[A-Za-z0-9]/i.test(name)) return true;
+  if (/(?<![A-Za-z0-9])versus(?![A-Za-z0-9])/i.test(name)) return true;
+  return game.breakdownCount >= 1 && game.clipCount >= 8 && !notGameNames.has(compactText(name));
+}
+
+export function stripSportAndSeasonSegments(segments: string[], sport: string, season: string): string[] {
+  const remaining = [...segments];
+  const words = sportWords[sport] ?? [];
+  const sportIndex = remaining.findIndex((segment) => words.some((word) => compactText(segment).includes(word)));
+  if (sportIndex >= 0) remaining.splice(sportIndex, 1);
+  if (season !== needsMetadataLabel) {
+    const seasonKey = compactText(season);
+    const year = seasonYearPattern.exec(season)?.[1];
+    const seasonIndex = remaining.findIndex((segment) => {
+      const key = compactText(segment);
+      return (seasonKey && key.includes(seasonKey)) || (year !== undefined && key.includes(year));
+    });
+    if (seasonIndex >= 0) remaining.splice(seasonIndex, 1);
+  }
+  return remaining;
+}
+
+export function libraryTreeItem(
+  game: LibraryGame,
+  summary: GameMetadataSummary | undefined,
+  teamContext: TeamContext = {},
+): LibraryTreeItem {
+  const detected = services.detectMetadataFromPath(game.path, game.parentSegments);
+  const saved: GameMetadata = summary?.gameMetadata ?? {};
+
+  const sportProfileId =
+    [saved.sportProfileId, summary?.sportProfileId, detected.sportProfileId].find(isSportProfileId) ?? "football";
+  const displayName = text(saved.displayName) || text(saved.eventName) || game.name;
+  const gameDate = text(saved.gameDate) || text(detected.gameDate) || undefined;
+  const seasonLabel =
+    text(saved.seasonLabel) ||
+    text(detected.seasonLabel) ||
+    seasonFromTexts([game.relativePath, ...game.parentSegments, game.name, game.rootPath]) ||
+    needsMetadataLabel;
+
+  const savedCategory = text(saved.ziziCategory);
+  const useSaved = savedCategory !== "" && savedCategory !== "unknown";
+  const category = useSaved ? savedCategory : text(detected.ziziCategory);
+  const contentTypeLabel = (useSaved ? savedCategoryLabels[category] : detectedCategoryLabels[category]) ?? "";
+
+  const fallback =
+    category && category !== "unknown"
+      ? ziziPlacementForCategory(category)
+      : ziziPlacementForCategory(looksLikeGameFolder(game) ? "game" : "unknown");
+
+  const teamName = text(saved.ourTeam) || text(detected.teamName) || text(teamContext.defaultTeamName) || undefined;
+  const organizationName = text(saved.organizationName) || text(teamContext.defaultOrganizationName) || undefined;
+  const matchup = services.resolveMatchupOpponent(
+    {
+      displayName,
+      opponent: text(saved.opponent) || text(detected.opponent) || undefined,
+      homeAwayNeutral: text(saved.homeAwayNeutral) || text(detected.homeAwayNeutral) || undefined,
+      parentEventKey: text(saved.parentEventKey) || undefined,
+      parentEventTitle: text(saved.parentEventTitle) || undefined,
+    },
+    game.name,
+    teamName,
+    organizationName,
+  );
+
+  const merged: GameMetadata = {
+    ...saved,
+    displayName,
+    eventName: text(saved.eventName) || displayName,
+    sportProfileId,
+    seasonLabel,
+    gameDate,
+    opponent: matchup.opponent,
+    homeAwayNeutral: matchup.homeAwayNeutral,
+    ourTeam: teamName,
+    level: text(saved.level) || text(detected.level) || undefined,
+    ziziScope: isZiziScope(saved.ziziScope) ? saved.ziziScope : fallback.ziziScope,
+    ziziSection: text(saved.ziziSection) || fallback.ziziSection,
+    parentEventKey: matchup.parentEventKey,
+    parentEventTitle: matchup.parentEventTitle,
+  };
+  const placement = ziziPlacementOf(merged);
+  const ziziScope = placement.ziziScope;
+  const ziziSection = ziziSectionForScope(ziziScope, placement.ziziSection);
+
+  const item: LibraryTreeItem = {
+    game,
+    displayName,
+    sportProfileId,
+    sportLabel: sportProfileLabels[sportProfileId],
+    seasonLabel,
+    contentTypeLabel,
+    ziziScope,
+    ziziSection,
+    ziziSectionLabel: ziziSectionLabel(ziziSection, ziziScope),
+    treeParentSegments: stripSportAndSeasonSegments(game.parentSegments, sportProfileId, seasonLabel),
+  };
+  const opponent = text(saved.opponent) || text(matchup.opponent);
+  if (opponent) item.opponent = opponent;
+  if (gameDate) item.gameDate = gameDate;
+  if (ziziScope === "event") {
+    const mergedOpponent = text(merged.opponent);
+    const title =
+      text(merged.parentEventTitle) ||
+      (mergedOpponent ? `${merged.homeAwayNeutral === "away" ? "@ " : "vs "}${mergedOpponent}` : "") ||
+      text(merged.eventName) ||
+      displayName ||
+      game.name ||
+      "Untitled Event";
+    item.parentEventTitle = title;
+    const key = placement.parentEventKey || parentEventKey({ ...merged, parentEventTitle: title });
+    if (key) item.parentEventKey = key;
+  }
+  return item;
+}
+
+export function compareTreeItems(a: LibraryTreeItem, b: LibraryTreeItem): number {
+  const length = Math.max(a.treeParentSegments.length, b.treeParentSegments.length);
+  for (let index = 0; index < length; index += 1) {
+    const order = compareTreeNames(a.treeParentSegments[index] ?? "", b.treeParentSegments[index] ?? "");
+    if (order !== 0) return order;
+  }
+  return compareTreeNames(a.displayName, b.displayName) || compareTreeNames(a.game.relativePath, b.game.relativePath);
+}
+
+function sectionGroupLabel(scope: ZiziScope, section: string): string {
+  return sectionGroupLabels[scope]?.[section] ?? ziziSectionLabel(section, scope);
+}
+
+function sortSectionGroups(groups: LibrarySectionGroup[]): void {
+  const place = (group: LibrarySectionGroup) => {
+    const index = sectionsByScope[group.ziziScope].indexOf(group.ziziSection);
+    return index < 0 ? Number.MAX_SAFE_INTEGER : index;
+  };
+  groups.sort((a, b) => place(a) - place(b) || compareNatural(a.label, b.label));
+  for (const group of groups) group.games.sort(compareTreeItems);
+}
+
+function sectionGroupIn(groups: LibrarySectionGroup[], scope: ZiziScope, section: string): LibrarySectionGroup {
+  const key = `section:${scope}:${section}`;
+  let group = groups.find((entry) => entry.key === key);
+  if (!group) {
+    group = { key, label: sectionGroupLabel(scope, section), ziziScope: scope, ziziSection: section, games: [], hasCurrentGame: false };
+    groups.push(group);
+  }
+  return group;
+}
+
+export function buildLibraryTree(
+  games: LibraryGame[],
+  summaries: GameMetadataSummaries | undefined,
+  currentGamePath: string,
+  teamContext: TeamContext = {},
+): LibrarySportGroup[] {
+  const index = summaryIndex(summaries);
+  const currentKey = normalizePath(currentGamePath);
+  const sports: LibrarySportGroup[] = [];
+  for (const game of games) {
+    const item = libraryTreeItem(game, index.get(normalizePath(game.path)), teamContext);
+    const isCurrent = currentKey !== "" && normalizePath(game.path) === currentKey;
+    let sport = sports.find((entry) => entry.sportProfileId === item.sportProfileId);
+    if (!sport) {
+      sport = {
+        key: `sport:${item.sportProfileId}`,
+        label: item.sportLabel,
+        sportProfileId: item.sportProfileId,
+        games: [],
+        seasons: [],
+        nonYearZiziGroups: [],
+        needsMetadataGames: [],
+        hasCurrentGame: false,
+      };
+      sports.push(sport);
+    }
+    sport.games.push(item);
+    sport.hasCurrentGame ||= isCurrent;
+    if (item.ziziScope === "nonYear") {
+      const group = sectionGroupIn(sport.nonYearZiziGroups, "nonYear", item.ziziSection);
+      group.games.push(item);
+      group.hasCurrentGame ||= isCurrent;
+      continue;
+    }
+    if (item.ziziScope === "needsMetadata") {
+      sport.needsMetadataGames.push(item);
+      continue;
+    }
+    let season = sport.seasons.find((entry) => entry.label === item.seasonLabel);
+    if (!season) {
+      season = {
+        key: `season:${compactText(item.seasonLabel)}`,
+        label: item.seasonLabel,
+        games: [],
+        eventGroups: [],
+        seasonZiziGroups: [],
+        needsMetadataGames: [],
+        hasCurrentGame: false,
+      };
+      sport.seasons.push(season);
+    }
+    season.games.push(item);
+    season.hasCurrentGame ||= isCurrent;
+    if (item.ziziScope === "event") {
+      const key = item.parentEventKey ? `event:${item.parentEventKey}` : `event-item:${normalizePath(game.path)}`;
+      let event = season.eventGroups.find((entry) => entry.key === key);
+      if (!event) {
+        event = { key, label: text(item.parentEventTitle) || item.displayName, games: [], sections: [], hasCurrentGame: false };
+        season.eventGroups.push(event);
+      }
+      event.games.push(item);
+      event.hasCurrentGame ||= isCurrent;
+      const section = sectionGroupIn(event.sections, "event", item.ziziSection);
+      section.games.push(item);
+      section.hasCurrentGame ||= isCurrent;
+    } else if (item.ziziScope === "season") {
+      const section = sectionGroupIn(season.seasonZiziGroups, "season", item.ziziSection);
+      section.games.push(item);
+      section.hasCurrentGame ||= isCurrent;
+    } else {
+      season.needsMetadataGames.push(item);
+    }
+  }
+
+  const sportPlace = (id: string) => {
+    const place = librarySportOrder.indexOf(id);
+    return place < 0 ? librarySportOrder.length : place;
+  };
+  sports.sort((a, b) => sportPlace(a.sportProfileId) - sportPlace(b.sportProfileId) || compareNatural(a.label, b.label));
+  for (const sport of sports) {
+    sport.seasons.sort((a, b) => compareTreeNames(a.label, b.label));
+    sortSectionGroups(sport.nonYearZiziGroups);
+    sport.needsMetadataGames.sort(compareTreeItems);
+    sport.games.sort(compareTreeItems);
+    for (const season of sport.seasons) {
+      season.games.sort(compareTreeItems);
+      season.needsMetadataGames.sort(compareTreeItems);
+      season.eventGroups.sort((a, b) => compareTreeNames(a.label, b.label));
+      sortSectionGroups(season.seasonZiziGroups);
+      for (const event of season.eventGroups) {
+        event.games.sort(compareTreeItems);
+        sortSectionGroups(event.sections);
+      }
+    }
+  }
+  return sports;
+}
+
+export function sortLibraryRoots(roots: string[]): string[] {
+  return [...roots].sort(
+    (a, b) => compareTreeNames(pathBaseName(a), pathBaseName(b)) || compareTreeNames(a, b),
+  );
+}
+
+export function isNestedRootCovered(root: string, allRoots: string[], games: LibraryGame[]): boolean {
+  return allRoots.some(
+    (other) =>
+      !samePath(other, root) &&
+      pathContains(other, root) &&
+      games.some((game) => samePath(game.rootPath, other) && pathContains(root, game.path)),
+  );
+}
+
+export function libraryRootGroups(
+  sortedRoots: string[],
+  games: LibraryGame[],
+  unavailableRoots: UnavailableRoot[],
+): LibraryRootGroup[] {
+  const byRoot = new Map<string, LibraryGame[]>();
+  for (const game of games) {
+    const key = normalizePath(game.rootPath);
+    const list = byRoot.get(key);
+    if (list) list.push(game);
+    else byRoot.set(key, [game]);
+  }
+  return sortedRoots
+    .filter((root) => !isNestedRootCovered(root, sortedRoots, games))
+    .map((root) => {
+      const group: LibraryRootGroup = {
+        rootPath: root,
+        rootName: pathBaseName(root),
+        games: byRoot.get(normalizePath(root)) ?? [],
+      };
+      const unavailable = unavailableRoots.find((entry) => samePath(entry.path, root));
+      if (unavailable) group.unavailableRoot = unavailable;
+      return group;
+    });
+}
+
+export function seasonFolderNames(games: LibraryGame[], root: string): string[] {
+  const names: string[] = [];
+  for (const game of games) {
+    const first = game.parentSegments[0];
+    if (first && samePath(game.rootPath, root) && !names.includes(first)) names.push(first);
+  }
+  return names.sort(compareTreeNames);
+}
+
+export function defaultTeamContext(settings: unknown): TeamContext {
+  const record = (settings && typeof settings === "object" ? settings : {}) as Record<string, Record<string, unknown> | undefined>;
+  const teamName =
+    text(record.defaults?.teamName) || text(record.workspace?.defaultTeamName) || text(record.workspace?.defaultProgramName);
+  const organizationName = text(record.workspace?.organizationName);
+  const context: TeamContext = {};
+  if (teamName) context.defaultTeamName = teamName;
+  if (organizationName) context.defaultOrganizationName = organizationName;
+  return context;
+}
+
+export function librarySportOfGame(game: LibraryGame, summaries: GameMetadataSummaries | undefined): string {
+  return libraryTreeItem(game, summaryFor(summaries, game.path)).sportProfileId;
+}
+
+export function gameTeamAssignment(
+  game: LibraryGame,
+  summary: GameMetadataSummary | undefined,
+  teams: LibraryTeam[],
+): TeamAssignment {
+  const detected = services.detectMetadataFromPath(game.path, game.parentSegments);
+  return services.inferZiziTeam(teams, summary?.gameMetadata, detected, game.name, game.path, game.parentSegments);
+}
+
+/** "all", "unassigned", "active" or a team id. */
+export function matchesTeamFilter(assignment: TeamAssignment, filter: string, activeTeamId: string | undefined): boolean {
+  if (filter === "all") return true;
+  if (filter === "unassigned") return assignment.status !== "assigned";
+  if (assignment.status !== "assigned") return false;
+  if (filter === "active") return activeTeamId !== undefined && assignment.localTeamId === activeTeamId;
+  return assignment.localTeamId === filter;
+}
+
+export { summaryFor as gameSummaryFor };

@@ -1,0 +1,298 @@
+// Finding games in library folders by folder and file names only; no video or spreadsheet
+// is ever opened. All file access is a folder listing through the shell (and the package
+// reader for film packages).
+import { readDir, type DirEntry } from "../shell/fs";
+import { invoke } from "../shell/bridge";
+import { angleFromClipFileName, clipNumberFromFileName, isBreakdownFileName, isMp4FileName } from "./fileNames";
+import { compareNatural } from "./naturalOrder";
+import { errorText, joinFolderPath, normalizePath, pathBaseName, samePath } from "./paths";
+
+export interface ClipFile {
+  name: string;
+  path: string;
+  clipNumber: number;
+  angle: string;
+}
+
+export interface SourceVideo {
+  name: string;
+  path: string;
+}
+
+export interface BreakdownFile {
+  name: string;
+  path: string;
+}
+
+/** A film package's one film, as far as the library reads it. */
+export interface PackageZizi {
+  metadata?: { displayName?: string } & Record<string, unknown>;
+  clips: ClipFile[];
+  sourceVideos: SourceVideo[];
+  [member: string]: unknown;
+}
+
+export interface ZiziScan {
+  clips: ClipFile[];
+  sourceVideos: SourceVideo[];
+  breakdownFiles: BreakdownFile[];
+  ziziPackage?: PackageZizi;
+}
+
+export type LibraryGameStatus = "ready" | "clips-only";
+
+export interface LibraryGame {
+  name: string;
+  path: string;
+  rootPath: string;
+  relativePath: string;
+  parentSegments: string[];
+  clipCount: number;
+  breakdownCount: number;
+  status: LibraryGameStatus;
+}
+
+export interface UnavailableRoot {
+  path: string;
+  name: string;
+  message: string;
+  detail: string;
+}
+
+export interface LibraryScanResult {
+  games: LibraryGame[];
+  unavailableRoots: UnavailableRoot[];
+}
+
+export const libraryScanMaxDepth = 2;
+export const libraryScanMaxFolders = 300;
+export const packageExportWorkingPrefix = ".velic-export-";
+export const packageManifestFileName = "velic-film-package.json";
+export const unavailableRootMessage = "This library folder is unavailable.";
+export const libraryScanSkipNames: readonly string[] = [
+  "$recycle.bin",
+  ".git",
+  ".idea",
+  ".vscode",
+  "appdata",
+  "dist",
+  "node_modules",
+  "program files",
+  "program files (x86)",
+  "system volume information",
+  "target",
+  "temp",
+  "tmp",
+  "windows",
+];
+const skipNames = new Set(libraryScanSkipNames);
+
+export type ZiziPackageReader = (folder: string) => Promise<PackageZizi>;
+
+// Until the package subsystem supplies its reader (validation and absolute media paths),
+// the scan asks the native side directly and takes the film as it comes.
+async function readZiziPackageDirectly(folder: string): Promise<PackageZizi> {
+  try {
+    const manifest = await invoke<{ games?: unknown[] }>("read_zizi_package", { folder });
+    const film = (Array.isArray(manifest?.games) ? manifest.games[0] : null) as Partial<PackageZizi> | null;
+    return {
+      ...(film ?? {}),
+      clips: Array.isArray(film?.clips) ? film.clips : [],
+      sourceVideos: Array.isArray(film?.sourceVideos) ? film.sourceVideos : [],
+    };
+  } catch (error) {
+    throw new Error(`Velic Zizi could not read this package. ${errorText(error)}`);
+  }
+}
+
+let packageReader: ZiziPackageReader = readZiziPackageDirectly;
+
+/** Installs the package reader the scan uses for film packages. */
+export function setZiziPackageReader(reader: ZiziPackageReader): void {
+  packageReader = reader;
+}
+
+export function isSkippedLibraryFolder(name: string): boolean {
+  const lower = name.toLowerCase();
+  return lower.startsWith(packageExportWorkingPrefix) || skipNames.has(lower.trim());
+}
+
+function holdsPackageManifest(entries: DirEntry[]): boolean {
+  return entries.some((entry) => entry.isFile && entry.name.toLowerCase() === packageManifestFileName);
+}
+
+function compareClips(a: ClipFile, b: ClipFile): number {
+  return a.clipNumber - b.clipNumber || compareNatural(a.angle, b.angle) || compareNatural(a.name, b.name);
+}
+
+async function scanListing(folder: string, entries: DirEntry[]): Promise<ZiziScan> {
+  if (holdsPackageManifest(entries)) {
+    const film = await packageReader(folder);
+    return { clips: film.clips, sourceVideos: film.sourceVideos, breakdownFiles: [], ziziPackage: film };
+  }
+  const clips: ClipFile[] = [];
+  const sourceVideos: SourceVideo[] = [];
+  const breakdownFiles: BreakdownFile[] = [];
+  for (const entry of entries) {
+    if (!entry.isFile) continue;
+    const path = joinFolderPath(folder, entry.name);
+    if (isMp4FileName(entry.name)) {
+      const clipNumber = clipNumberFromFileName(entry.name);
+      if (clipNumber === null) sourceVideos.push({ name: entry.name, path });
+      else clips.push({ name: entry.name, path, clipNumber, angle: angleFromClipFileName(entry.name) });
+    } else if (isBreakdownFileName(entry.name)) {
+      breakdownFiles.push({ name: entry.name, path });
+    }
+  }
+  clips.sort(compareClips);
+  sourceVideos.sort((a, b) => compareNatural(a.name, b.name));
+  breakdownFiles.sort((a, b) => compareNatural(a.name, b.name));
+  return { clips, sourceVideos, breakdownFiles };
+}
+
+/** What one folder holds; fails when it cannot be listed or its package cannot be read. */
+export async function scanZiziFolder(folder: string): Promise<ZiziScan> {
+  return scanListing(folder, await readDir(folder));
+}
+
+export function hasPlayableMedia(scan: ZiziScan): boolean {
+  return scan.clips.length + scan.sourceVideos.length > 0;
+}
+
+export function relativeGamePath(folder: string, root: string): string {
+  const rootText = root.replace(/[\\/]+$/, "");
+  const folderKey = normalizePath(folder);
+  const rootKey = normalizePath(rootText);
+  if (folderKey === rootKey) return pathBaseName(folder);
+  if (rootKey && folderKey.startsWith(`${rootKey}/`)) return folder.slice(rootText.length).replace(/^[\\/]+/, "");
+  return pathBaseName(folder);
+}
+
+export function parentSegmentsOf(relativePath: string): string[] {
+  return relativePath.split(/[\\/]+/).filter((segment) => segment.length > 0).slice(0, -1);
+}
+
+export function libraryGameFromScan(folder: string, root: string, scan: ZiziScan): LibraryGame {
+  const relativePath = relativeGamePath(folder, root);
+  const packageName = scan.ziziPackage?.metadata?.displayName;
+  const isPackage = scan.ziziPackage !== undefined;
+  const breakdownCount = isPackage ? 1 : scan.breakdownFiles.length;
+  return {
+    name: typeof packageName === "string" && packageName ? packageName : pathBaseName(folder),
+    path: folder,
+    rootPath: root,
+    relativePath,
+    parentSegments: parentSegmentsOf(relativePath),
+    clipCount: scan.clips.length + scan.sourceVideos.length,
+    breakdownCount,
+    status: isPackage || breakdownCount > 0 ? "ready" : "clips-only",
+  };
+}
+
+export function unavailableRootRecord(root: string, error: unknown): UnavailableRoot {
+  return { path: root, name: pathBaseName(root), message: unavailableRootMessage, detail: errorText(error) };
+}
+
+interface WalkState {
+  visited: Set<string>;
+  counter: number;
+}
+
+/** Walks the listed folder's subfolders; game folders are leaves. */
+export async function walkLibraryFolders(
+  folder: string,
+  root: string,
+  depth: number,
+  games: LibraryGame[],
+  walk: WalkState,
+  listing?: DirEntry[],
+): Promise<void> {
+  if (depth >= libraryScanMaxDepth || walk.counter >= libraryScanMaxFolders) return;
+  const entries = listing ?? (await readDir(folder));
+  for (const entry of entries) {
+    if (walk.counter >= libraryScanMaxFolders) return;
+    if (!entry.isDirectory || isSkippedLibraryFolder(entry.name)) continue;
+    const child = joinFolderPath(folder, entry.name);
+    const key = normalizePath(child);
+    if (walk.visited.has(key)) continue;
+    walk.visited.add(key);
+    walk.counter += 1;
+    let childEntries: DirEntry[];
+    let scan: ZiziScan;
+    try {
+      childEntries = await readDir(child);
+      scan = await scanListing(child, childEntries);
+    } catch {
+      continue;
+    }
+    if (hasPlayableMedia(scan)) {
+      games.push(libraryGameFromScan(child, root, scan));
+      continue;
+    }
+    await walkLibraryFolders(child, root, depth + 1, games, walk, childEntries);
+  }
+}
+
+/** Every game under one root, in library order; fails when the root cannot be listed. */
+export async function scanLibraryRoot(root: string): Promise<LibraryGame[]> {
+  const entries = await readDir(root);
+  if (holdsPackageManifest(entries)) {
+    return [libraryGameFromScan(root, root, await scanListing(root, entries))];
+  }
+  const games: LibraryGame[] = [];
+  const walk: WalkState = { visited: new Set(), counter: 0 };
+  try {
+    const scan = await scanListing(root, entries);
+    if (hasPlayableMedia(scan)) {
+      games.push(libraryGameFromScan(root, root, scan));
+      walk.visited.add(normalizePath(root));
+    }
+  } catch {
+    // The root's own media is optional; its subfolders are searched regardless.
+  }
+  await walkLibraryFolders(root, root, 0, games, walk, entries);
+  return sortLibraryGames(games);
+}
+
+export async function scanLibraryRoots(roots: string[]): Promise<LibraryScanResult> {
+  const games: LibraryGame[] = [];
+  const unavailableRoots: UnavailableRoot[] = [];
+  for (const root of roots) {
+    try {
+      games.push(...(await scanLibraryRoot(root)));
+    } catch (error) {
+      unavailableRoots.push(unavailableRootRecord(root, error));
+    }
+  }
+  return { games: sortLibraryGames(games), unavailableRoots };
+}
+
+export function compareSegmentLists(a: string[], b: string[]): number {
+  const length = Math.max(a.length, b.length);
+  for (let index = 0; index < length; index += 1) {
+    const order = compareNatural(a[index] ?? "", b[index] ?? "");
+    if (order !== 0) return order;
+  }
+  return 0;
+}
+
+/** Library order: root name, parent segments, name, relative path, then input position. */
+export function sortLibraryGames(games: LibraryGame[]): LibraryGame[] {
+  return games
+    .map((game, index) => ({ game, index }))
+    .sort(
+      (a, b) =>
+        compareNatural(pathBaseName(a.game.rootPath), pathBaseName(b.game.rootPath)) ||
+        compareSegmentLists(a.game.parentSegments, b.game.parentSegments) ||
+        compareNatural(a.game.name, b.game.name) ||
+        compareNatural(a.game.relativePath, b.game.relativePath) ||
+        a.index - b.index,
+    )
+    .map(({ game }) => game);
+}
+
+/** The entry at the given path; without a path, the only entry of a one-entry list. */
+export function gameAtPathOrOnly<T extends { path: string }>(entries: T[], path?: string | null): T | undefined {
+  if (path) return entries.find((entry) => samePath(entry.path, path));
+  return entries.length === 1 ? entries[0] : undefined;
+}

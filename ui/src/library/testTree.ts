@@ -1,0 +1,74 @@
+// In-memory folder trees answering the shell's folder listings, for tests.
+import { installFakeHost, type FakeHost } from "../shell/fakeHost";
+
+/** A folder: names mapped to sub-folders (objects) or files (any text). */
+export interface FolderTree {
+  [name: string]: FolderTree | string;
+}
+
+export interface FakeTree {
+  host: FakeHost;
+  /** Number of folder listings answered so far. */
+  listings(): number;
+  /** Folders that were listed, in order. */
+  listed(): string[];
+}
+
+export interface FakeTreeOptions {
+  /** Folders (exact paths) whose listing fails. */
+  unreadable?: string[];
+  /** Package answers by folder path; a text rejects the read with it. */
+  packages?: Record<string, unknown>;
+  /** Other commands. */
+  otherCall?: (cmd: string, args: Record<string, unknown>) => unknown;
+}
+
+function findFolder(tree: FolderTree, path: string): FolderTree | null {
+  const segments = path.split(/[\\/]/).filter(Boolean);
+  let folder: FolderTree | string = tree;
+  for (const segment of segments) {
+    if (typeof folder === "string") return null;
+    const next: FolderTree | string | undefined = folder[segment];
+    if (next === undefined) return null;
+    folder = next;
+  }
+  return typeof folder === "string" ? null : folder;
+}
+
+/** Installs a fake native side over a tree whose top-level names are absolute from "/". */
+export function installFakeTree(tree: FolderTree, options: FakeTreeOptions = {}): FakeTree {
+  const listed: string[] = [];
+  const host = installFakeHost((cmd, args) => {
+    if (cmd === "plugin:fs|read_dir") {
+      const path = String(args.path);
+      listed.push(path);
+      const folder = options.unreadable?.includes(path) ? null : findFolder(tree, path);
+      if (!folder) throw `No such file or directory (os error 2): ${path}`;
+      return Object.entries(folder).map(([name, value]) => ({
+        name,
+        isDirectory: typeof value !== "string",
+        isFile: typeof value === "string",
+        isSymlink: false,
+      }));
+    }
+    if (cmd === "plugin:fs|exists") return findFolder(tree, String(args.path)) !== null;
+    if (cmd === "read_zizi_package") {
+      const answer = options.packages?.[String(args.folder)];
+      if (answer === undefined) throw "Velic Zizi package manifest is missing.";
+      if (typeof answer === "string") throw answer;
+      return answer;
+    }
+    if (options.otherCall) return options.otherCall(cmd, args);
+    throw `Command ${cmd} not found`;
+  });
+  return { host, listings: () => listed.length, listed: () => [...listed] };
+}
+
+/** A game folder holding `count` numbered clips of one angle (plus extra files). */
+export function gameFolder(count: number, extra: FolderTree = {}): FolderTree {
+  const folder: FolderTree = { ...extra };
+  for (let index = 1; index <= count; index += 1) {
+    folder[`Wide - Clip ${String(index).padStart(3, "0")}.mp4`] = "";
+  }
+  return folder;
+}
