@@ -1,7 +1,7 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
 import { columnNameKey } from "./sportProfiles";
-import { readSpreadsheet, type SheetTable } from "./spreadsheet";
+import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
 
 export interface BreakdownImportRow {
@@ -116,10 +116,7 @@ export function breakdownImportFromSheet(table: SheetTable): BreakdownImport {
   const playNumberColumn = playNumberColumnOf(columns);
   const playIndex = playNumberColumn === null ? -1 : columns.indexOf(playNumberColumn);
   const rows = table.rows.map((cells) => {
-    // Object.fromEntries defines own properties, so "__proto__" or "constructor" are plain names.
-    const values: Record<string, string> = Object.fromEntries(
-      columns.map((column, index) => [column, cells[index] ?? ""]),
-    );
+    const values = recordOfCells(columns, cells);
     const playNumber = playIndex < 0 ? null : playNumberFromCell(cells[playIndex] ?? "");
     return { playNumber, values };
   });
