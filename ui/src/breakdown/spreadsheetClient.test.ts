@@ -1,11 +1,12 @@
 import { readSpreadsheet } from "./spreadsheet";
-import type { SpreadsheetReply, SpreadsheetRequest } from "./spreadsheetClient";
+import type { SpreadsheetReply, SpreadsheetRequest, WorkerReady } from "./spreadsheetClient";
 
 // A stand-in for the browser's Worker: answers like the parsing worker, or fails to load.
 class FakeWorker {
   static created: FakeWorker[] = [];
   static failToLoad = false;
-  onmessage: ((event: MessageEvent<SpreadsheetReply>) => void) | null = null;
+  static silent = false;
+  onmessage: ((event: MessageEvent<SpreadsheetReply | WorkerReady>) => void) | null = null;
   onerror: ((event: { preventDefault(): void }) => void) | null = null;
   onmessageerror: (() => void) | null = null;
   received: SpreadsheetRequest[] = [];
@@ -16,10 +17,14 @@ class FakeWorker {
     readonly options: WorkerOptions,
   ) {
     FakeWorker.created.push(this);
+    setTimeout(() => {
+      if (!FakeWorker.failToLoad && !FakeWorker.silent) this.onmessage?.({ data: { ready: true } } as MessageEvent<WorkerReady>);
+    }, 0);
   }
 
   postMessage(request: SpreadsheetRequest): void {
     this.received.push(request);
+    if (FakeWorker.silent) return;
     setTimeout(() => {
       if (FakeWorker.failToLoad) {
         this.onerror?.({ preventDefault() {} });
@@ -47,9 +52,13 @@ describe("reading spreadsheets in the worker", () => {
     vi.resetModules();
     FakeWorker.created = [];
     FakeWorker.failToLoad = false;
+    FakeWorker.silent = false;
     vi.stubGlobal("Worker", FakeWorker);
   });
-  afterEach(() => vi.unstubAllGlobals());
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
 
   it("reads through one module worker and answers each request by its id", async () => {
     const { readSpreadsheetOffThread } = await import("./spreadsheetClient");
@@ -77,5 +86,15 @@ describe("reading spreadsheets in the worker", () => {
     expect(FakeWorker.created[0]!.terminated).toBe(true);
     await expect(readSpreadsheetOffThread(csv("B\n2\n"))).resolves.toEqual({ columns: ["B"], rows: [["2"]] });
     expect(FakeWorker.created).toHaveLength(1);
+  });
+
+  it("gives up a worker that never loads and reads on the page", async () => {
+    vi.useFakeTimers();
+    FakeWorker.silent = true;
+    const { readSpreadsheetOffThread, workerStartTimeoutMs } = await import("./spreadsheetClient");
+    const reading = readSpreadsheetOffThread(csv("A\n1\n"));
+    await vi.advanceTimersByTimeAsync(workerStartTimeoutMs);
+    await expect(reading).resolves.toEqual({ columns: ["A"], rows: [["1"]] });
+    expect(FakeWorker.created[0]!.terminated).toBe(true);
   });
 });

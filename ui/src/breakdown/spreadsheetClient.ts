@@ -7,6 +7,11 @@ export interface SpreadsheetRequest {
   bytes: Uint8Array;
 }
 
+/** The worker's first message, sent once its module has loaded. */
+export interface WorkerReady {
+  ready: true;
+}
+
 export type SpreadsheetReply =
   | { id: number; ok: true; table: SheetTable }
   | { id: number; ok: false; error: string };
@@ -17,7 +22,11 @@ interface PendingRead {
   reject: (error: Error) => void;
 }
 
+/** How long a new worker may take to load before reads fall back to the page. */
+export const workerStartTimeoutMs = 10_000;
+
 let worker: Worker | null = null;
+let startTimer: ReturnType<typeof setTimeout> | null = null;
 let workerUnavailable = false;
 let nextRequestId = 1;
 const pending = new Map<number, PendingRead>();
@@ -34,6 +43,8 @@ function readHere(bytes: Uint8Array, read: PendingRead): void {
 // stop using workers for the rest of the run.
 function abandonWorker(): void {
   workerUnavailable = true;
+  if (startTimer !== null) clearTimeout(startTimer);
+  startTimer = null;
   worker?.terminate();
   worker = null;
   const waiting = [...pending.values()];
@@ -51,7 +62,14 @@ function startWorker(): Worker | null {
     workerUnavailable = true;
     return null;
   }
-  worker.onmessage = (event: MessageEvent<SpreadsheetReply>) => {
+  // A worker that neither loads nor reports an error within the limit is given up.
+  startTimer = setTimeout(abandonWorker, workerStartTimeoutMs);
+  worker.onmessage = (event: MessageEvent<SpreadsheetReply | WorkerReady>) => {
+    if ("ready" in event.data) {
+      if (startTimer !== null) clearTimeout(startTimer);
+      startTimer = null;
+      return;
+    }
     const reply = event.data;
     const read = pending.get(reply.id);
     if (!read) return;

@@ -1,10 +1,10 @@
 // Worker entry: reads spreadsheets off the page's main thread with the same reader the page uses.
 import { readSpreadsheet } from "./spreadsheet";
-import type { SpreadsheetReply, SpreadsheetRequest } from "./spreadsheetClient";
+import type { SpreadsheetReply, SpreadsheetRequest, WorkerReady } from "./spreadsheetClient";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<SpreadsheetRequest>) => void) | null;
-  postMessage(message: SpreadsheetReply): void;
+  postMessage(message: SpreadsheetReply | WorkerReady): void;
 };
 
 scope.onmessage = (event) => {
@@ -15,3 +15,5 @@ scope.onmessage = (event) => {
     scope.postMessage({ id, ok: false, error: error instanceof Error ? error.message : String(error) });
   }
 };
+
+scope.postMessage({ ready: true });
