@@ -93,7 +93,7 @@ export function normalizeFilterText(text: string): string {
   return text.trim().toLowerCase().replace(/\s+/g, " ");
 }
 
-/** Whether the normalised text holds the word: a piece between runs of characters other than a-z, 0-9. */
+/** Whether the word stands alone in the normalised text, between characters other than a-z and 0-9 or its ends. */
 export function hasWord(normalized: string, word: string): boolean {
   return normalized.split(/[^a-z0-9]+/).includes(word);
 }
