@@ -1,0 +1,338 @@
+// Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
+// clip numbers and camera angles, and the two are matched into the game's review rows.
+import { columnNameKey } from "./sportProfiles";
+import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
+import { readSpreadsheetOffThread } from "./spreadsheetClient";
+
+export interface BreakdownImportRow {
+  playNumber: number | null;
+  /** Every column of the import to its cell text (the empty text for an empty cell). */
+  values: Record<string, string>;
+}
+
+export interface BreakdownImport {
+  /** Column names in header order. */
+  columns: string[];
+  playNumberColumn: string | null;
+  /** Data rows in sheet order, blank rows excluded; the position is the row index. */
+  rows: BreakdownImportRow[];
+}
+
+/**
+ * A numbered clip video as the folder scan lists it. Only these members are read here; the library
+ * scan's `ClipFile` fits this shape.
+ */
+export interface ClipFileLike {
+  name: string;
+  path: string;
+  clipNumber: number;
+  angle: string;
+}
+
+/** A long video without a clip number; the library scan's `SourceVideo` fits this shape. */
+export interface SourceVideoLike {
+  name: string;
+  path: string;
+}
+
+/**
+ * The user's saved data for a row, as the merge of saved game data attaches it. Only the members
+ * that breakdown code reads; the data store's `ClipUserData` fits this shape.
+ */
+export interface RowUserData {
+  clipNumber?: number;
+  favorite?: boolean;
+  notes?: string;
+  tags?: readonly string[];
+  fields?: Record<string, string>;
+}
+
+export type RowKind = "physical" | "sourceVideo" | "metadata" | "virtual";
+
+export type ReviewRowStatus = "matched" | "unmatched";
+
+export type AlignmentStrategy = "play-number" | "row-index-clip-number";
+
+/** One row of a game's review: a play or clip with its clip files and breakdown values. */
+export interface ReviewRow {
+  id: string;
+  rowKind: RowKind;
+  clipNumber: number | null;
+  playNumber: number | null;
+  clipName: string;
+  clipPath: string;
+  clips: ClipFileLike[];
+  hasMetadata: boolean;
+  /** 1-based position of the matched breakdown row among the import's rows. */
+  metadataRowIndex: number | null;
+  status: ReviewRowStatus;
+  values: Record<string, string>;
+  sourceFilePath?: string;
+  sourceFileName?: string;
+  sourceStartSeconds?: number;
+  sourceEndSeconds?: number;
+  /** Set by the merge of saved data: the values as imported. */
+  importedValues?: Record<string, string>;
+  /** Set by the merge of saved data. */
+  userData?: RowUserData | null;
+}
+
+export interface ReviewSummary {
+  excelRows: number;
+  unmatchedRows: number;
+  extraClips: number;
+  metadataAlignmentStrategy: AlignmentStrategy;
+}
+
+export interface ReviewMatchResult {
+  reviewRows: ReviewRow[];
+  summary: ReviewSummary;
+}
+
+/** The import of a workbook without sheets or without data rows. */
+export function createEmptyBreakdownImport(): BreakdownImport {
+  return { columns: [], playNumberColumn: null, rows: [] };
+}
+
+const playColumnKeys = new Set(["play#", "playnumber", "clip#", "clipnumber"]);
+
+/** The first column whose key names a play or clip number, or null. */
+export function playNumberColumnOf(columns: readonly string[]): string | null {
+  return columns.find((column) => playColumnKeys.has(columnNameKey(column))) ?? null;
+}
+
+/** The first run of the digits 0-9 in the trimmed cell as a decimal integer; null when there is none. */
+export function playNumberFromCell(cell: string): number | null {
+  const trimmed = cell.trim();
+  if (trimmed === "") return null;
+  const digits = /[0-9]+/.exec(trimmed);
+  return digits ? Number.parseInt(digits[0], 10) : null;
+}
+
+/** Builds the import from a sheet read by the spreadsheet reader. */
+export function breakdownImportFromSheet(table: SheetTable): BreakdownImport {
+  if (table.rows.length === 0) return createEmptyBreakdownImport();
+  const columns = table.columns.slice();
+  const playNumberColumn = playNumberColumnOf(columns);
+  const playIndex = playNumberColumn === null ? -1 : columns.indexOf(playNumberColumn);
+  const rows = table.rows.map((cells) => {
+    const values = recordOfCells(columns, cells);
+    const playNumber = playIndex < 0 ? null : playNumberFromCell(cells[playIndex] ?? "");
+    return { playNumber, values };
+  });
+  return { columns, playNumberColumn, rows };
+}
+
+/** Reads a breakdown file's bytes on the calling thread. Throws the reader's error. */
+export function parseBreakdownWorkbookSync(bytes: Uint8Array | ArrayBuffer): BreakdownImport {
+  return breakdownImportFromSheet(readSpreadsheet(bytes));
+}
+
+/**
+ * Reads a breakdown file's bytes (XLSX, XLS or CSV, recognised by content), parsing off the page's
+ * main thread where a worker is available. Rejects with the reader's error.
+ */
+export async function parseBreakdownWorkbook(bytes: Uint8Array | ArrayBuffer): Promise<BreakdownImport> {
+  return breakdownImportFromSheet(await readSpreadsheetOffThread(bytes));
+}
+
+const clipNumberPattern = /\bclip\s*0*(\d+)\b/i;
+const anglePattern = /^\s*(.+?)\s*[-_]\s*clip\s*0*\d+\b/i;
+
+/** The clip number of a clip file name, or null for a source video. */
+export function clipNumberFromFileName(fileName: string): number | null {
+  const match = clipNumberPattern.exec(fileName);
+  return match ? Number.parseInt(match[1] as string, 10) : null;
+}
+
+/** The camera angle of a clip file name, "Unknown" when the name carries none. */
+export function angleFromClipFileName(fileName: string): string {
+  const dot = fileName.lastIndexOf(".");
+  const stem = dot >= 0 ? fileName.slice(0, dot) : fileName;
+  const match = anglePattern.exec(stem);
+  const angle = match ? (match[1] as string).trim().replace(/\s+/g, " ") : "";
+  return angle === "" ? "Unknown" : angle;
+}
+
+export function isMp4FileName(fileName: string): boolean {
+  return fileName.toLowerCase().endsWith(".mp4");
+}
+
+const naturalCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
+
+/** Natural order: digit runs by value, letters without regard to case or accents. */
+export function compareNatural(left: string, right: string): number {
+  return naturalCollator.compare(left, right);
+}
+
+/** 32-bit FNV-1a over the text's UTF-16 code units, in base 36. */
+export function fnv1a32Base36(text: string): string {
+  let hash = 0x811c9dc5;
+  for (let index = 0; index < text.length; index += 1) {
+    hash ^= text.charCodeAt(index);
+    hash = Math.imul(hash, 0x01000193) >>> 0;
+  }
+  return (hash >>> 0).toString(36);
+}
+
+/** The row id of the source video at `position` (from 0). */
+export function sourceVideoRowId(video: SourceVideoLike, position: number): string {
+  return `source-video-${fnv1a32Base36(video.path || video.name)}-${position + 1}`;
+}
+
+interface ClipGroup {
+  clipNumber: number;
+  clips: ClipFileLike[];
+}
+
+function groupClips(clips: readonly ClipFileLike[]): ClipGroup[] {
+  const byNumber = new Map<number, ClipFileLike[]>();
+  for (const clip of clips) {
+    const group = byNumber.get(clip.clipNumber);
+    if (group) group.push(clip);
+    else byNumber.set(clip.clipNumber, [clip]);
+  }
+  const groups: ClipGroup[] = [];
+  for (const [clipNumber, group] of byNumber) {
+    group.sort((left, right) => compareNatural(left.angle, right.angle) || compareNatural(left.name, right.name));
+    groups.push({ clipNumber, clips: group });
+  }
+  return groups.sort((left, right) => left.clipNumber - right.clipNumber);
+}
+
+function chooseAlignment(rows: readonly BreakdownImportRow[], groups: readonly ClipGroup[]): AlignmentStrategy {
+  const sample = Math.min(10, rows.length, groups.length);
+  let kept = 0;
+  let agreeing = 0;
+  let firstAgrees = false;
+  for (let index = 0; index < sample; index += 1) {
+    const playNumber = (rows[index] as BreakdownImportRow).playNumber;
+    if (playNumber === null) continue;
+    const agrees = playNumber === (groups[index] as ClipGroup).clipNumber;
+    if (kept === 0) firstAgrees = agrees;
+    kept += 1;
+    if (agrees) agreeing += 1;
+  }
+  if (kept === 0) return "row-index-clip-number";
+  return firstAgrees && agreeing / kept >= 0.8 ? "play-number" : "row-index-clip-number";
+}
+
+/**
+ * Matches breakdown rows to clip files: one play row per clip number, one row per source video,
+ * then one row per breakdown row that found no clip. Never fails.
+ */
+export function matchBreakdownToClips(
+  rows: readonly BreakdownImportRow[],
+  clips: readonly ClipFileLike[],
+  sourceVideos: readonly SourceVideoLike[] = [],
+): ReviewMatchResult {
+  const groups = groupClips(clips);
+  const strategy = chooseAlignment(rows, groups);
+  const taken = new Uint8Array(rows.length);
+
+  const rowsByPlayNumber = new Map<number, number[]>();
+  if (strategy === "play-number") {
+    rows.forEach((row, index) => {
+      if (row.playNumber === null) return;
+      const list = rowsByPlayNumber.get(row.playNumber);
+      if (list) list.push(index);
+      else rowsByPlayNumber.set(row.playNumber, [index]);
+    });
+  }
+
+  const findRow = (clipNumber: number): number => {
+    if (strategy === "play-number") {
+      return rowsByPlayNumber.get(clipNumber)?.find((index) => !taken[index]) ?? -1;
+    }
+    const index = clipNumber - 1;
+    return index >= 0 && index < rows.length && !taken[index] ? index : -1;
+  };
+
+  const playRows: ReviewRow[] = [];
+  let extraClips = 0;
+  for (const group of groups) {
+    const rowIndex = findRow(group.clipNumber);
+    const found = rowIndex >= 0 ? (rows[rowIndex] as BreakdownImportRow) : null;
+    if (found) taken[rowIndex] = 1;
+    else extraClips += 1;
+    const representative = group.clips[group.clips.length - 1] as ClipFileLike;
+    playRows.push({
+      id: `clip-${group.clipNumber}`,
+      rowKind: "physical",
+      clipNumber: group.clipNumber,
+      playNumber: found ? found.playNumber : null,
+      clipName: representative.name,
+      clipPath: representative.path,
+      clips: group.clips,
+      hasMetadata: found !== null,
+      metadataRowIndex: found ? rowIndex + 1 : null,
+      status: "matched",
+      values: found ? { ...found.values } : {},
+    });
+  }
+
+  const sourceRows: ReviewRow[] = sourceVideos.map((video, position) => {
+    const clipNumber = playRows.length + position + 1;
+    return {
+      id: sourceVideoRowId(video, position),
+      rowKind: "sourceVideo",
+      clipNumber,
+      playNumber: null,
+      clipName: video.name,
+      clipPath: video.path,
+      clips: [{ name: video.name, path: video.path, clipNumber, angle: "Source Video" }],
+      hasMetadata: true,
+      metadataRowIndex: null,
+      status: "matched",
+      values: { "SOURCE VIDEO": video.name, "ZIZI TYPE": "Long Video" },
+      sourceFilePath: video.path,
+      sourceFileName: video.name,
+    };
+  });
+
+  const metadataRows: ReviewRow[] = [];
+  rows.forEach((row, rowIndex) => {
+    if (taken[rowIndex]) return;
+    metadataRows.push({
+      id: `metadata-${row.playNumber ?? "row"}-${rowIndex}`,
+      rowKind: "metadata",
+      clipNumber: null,
+      playNumber: row.playNumber,
+      clipName: "",
+      clipPath: "",
+      clips: [],
+      hasMetadata: true,
+      metadataRowIndex: rowIndex + 1,
+      status: "unmatched",
+      values: { ...row.values },
+    });
+  });
+
+  return {
+    reviewRows: [...playRows, ...sourceRows, ...metadataRows],
+    summary: {
+      excelRows: rows.length,
+      unmatchedRows: metadataRows.length,
+      extraClips,
+      metadataAlignmentStrategy: strategy,
+    },
+  };
+}
+
+/** The rows whose clip numbers, names, status or values contain the trimmed query, ignoring case. */
+export function searchReviewRows<T extends ReviewRow>(rows: readonly T[], query: string): T[] {
+  const needle = query.trim().toLowerCase();
+  if (needle === "") return rows.slice();
+  return rows.filter((row) => {
+    const parts: string[] = [
+      row.clipNumber === null || row.clipNumber === undefined ? "" : String(row.clipNumber),
+      row.playNumber === null || row.playNumber === undefined ? "" : String(row.playNumber),
+      row.clipName ?? "",
+      row.sourceFileName ?? "",
+      ...row.clips.map((clip) => clip.name),
+      row.status,
+      ...Object.values(row.values),
+    ];
+    return parts.join(" ").toLowerCase().includes(needle);
+  });
+}

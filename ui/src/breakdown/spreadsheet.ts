@@ -1,0 +1,218 @@
+// The spreadsheet reader: the first sheet of an XLSX, XLS or CSV file as a header row and rows of
+// displayed text. This module runs both on the page and inside the parsing worker, so it touches
+// neither the DOM nor the bridge.
+import { read, type CellObject, type WorkSheet, utils } from "@e965/xlsx";
+
+/** How a file's bytes are handed to the reader. */
+export type SpreadsheetContainer = "zip" | "compound" | "text";
+
+/**
+ * A sheet as text: `columns` are the named header cells from left to right, each row has one
+ * cell per column. A sheet without data rows has no columns.
+ */
+export interface SheetTable {
+  columns: string[];
+  rows: string[][];
+}
+
+const zipSignature = [0x50, 0x4b];
+const compoundSignature = [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1];
+
+function startsWith(bytes: Uint8Array, signature: readonly number[]): boolean {
+  if (bytes.length < signature.length) return false;
+  return signature.every((byte, index) => bytes[index] === byte);
+}
+
+/** ZIP (XLSX) and compound-file (XLS) bytes go to the reader as they are; all else is text. */
+export function spreadsheetContainerOf(bytes: Uint8Array): SpreadsheetContainer {
+  if (startsWith(bytes, compoundSignature)) return "compound";
+  if (startsWith(bytes, zipSignature)) return "zip";
+  return "text";
+}
+
+// Bytes 0x80 to 0x9F of Windows-1252; the five unassigned ones stay as their C1 control characters.
+const windows1252High = [
+  0x20ac, 0x81, 0x201a, 0x192, 0x201e, 0x2026, 0x2020, 0x2021, 0x2c6, 0x2030, 0x160, 0x2039, 0x152, 0x8d, 0x17d,
+  0x8f, 0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x2dc, 0x2122, 0x161, 0x203a, 0x153, 0x9d,
+  0x17e, 0x178,
+];
+
+export function decodeWindows1252(bytes: Uint8Array): string {
+  const parts: string[] = [];
+  const chunk = 8192;
+  for (let start = 0; start < bytes.length; start += chunk) {
+    const end = Math.min(bytes.length, start + chunk);
+    const codes = new Array<number>(end - start);
+    for (let index = start; index < end; index += 1) {
+      const byte = bytes[index] as number;
+      codes[index - start] = byte >= 0x80 && byte <= 0x9f ? (windows1252High[byte - 0x80] as number) : byte;
+    }
+    parts.push(String.fromCharCode(...codes));
+  }
+  return parts.join("");
+}
+
+function decodeUtf16(bytes: Uint8Array, littleEndian: boolean): string {
+  const parts: string[] = [];
+  const chunk = 8192;
+  const units = Math.floor(bytes.length / 2);
+  for (let start = 0; start < units; start += chunk) {
+    const end = Math.min(units, start + chunk);
+    const codes = new Array<number>(end - start);
+    for (let unit = start; unit < end; unit += 1) {
+      const first = bytes[unit * 2] as number;
+      const second = bytes[unit * 2 + 1] as number;
+      codes[unit - start] = littleEndian ? first | (second << 8) : (first << 8) | second;
+    }
+    parts.push(String.fromCharCode(...codes));
+  }
+  return parts.join("");
+}
+
+/**
+ * Text of a text spreadsheet: a byte-order mark decides the encoding (UTF-8, UTF-16 LE or BE, the
+ * mark itself dropped); without one, the bytes are read as strict UTF-8, and when they are not
+ * valid UTF-8, as Windows-1252.
+ */
+export function decodeSpreadsheetText(bytes: Uint8Array): string {
+  if (startsWith(bytes, [0xef, 0xbb, 0xbf])) {
+    return new TextDecoder("utf-8").decode(bytes.subarray(3));
+  }
+  if (startsWith(bytes, [0xff, 0xfe])) return decodeUtf16(bytes.subarray(2), true);
+  if (startsWith(bytes, [0xfe, 0xff])) return decodeUtf16(bytes.subarray(2), false);
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    return decodeWindows1252(bytes);
+  }
+}
+
+/**
+ * Names the header cells: an empty cell names its column "__EMPTY"; a text that occurs again gets
+ * "_1", "_2" and so on in order (the first occurrence keeps the plain text), skipping names
+ * already in use. Any text is an ordinary name, "__proto__" and "constructor" included.
+ */
+export function nameHeaderColumns(headerTexts: readonly string[]): string[] {
+  const used = new Set<string>();
+  const counters = new Map<string, number>();
+  return headerTexts.map((headerText) => {
+    const base = headerText === "" ? "__EMPTY" : headerText;
+    let name = base;
+    if (used.has(base)) {
+      let counter = counters.get(base) ?? 0;
+      do {
+        counter += 1;
+        name = `${base}_${counter}`;
+      } while (used.has(name));
+      counters.set(base, counter);
+    }
+    used.add(name);
+    return name;
+  });
+}
+
+/** The text a sheet displays for a cell; error cells and empty cells give the empty text. */
+function displayedText(cell: CellObject | undefined): string {
+  if (!cell) return "";
+  switch (cell.t) {
+    case "e":
+    case "z":
+      return "";
+    case "b":
+      return cell.v ? "TRUE" : "FALSE";
+    default:
+      if (typeof cell.w === "string") return cell.w;
+      if (cell.v === undefined || cell.v === null) return "";
+      return utils.format_cell(cell);
+  }
+}
+
+function errorText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (typeof error === "string") return error;
+  return String(error);
+}
+
+// The used range as the sheet states it can reach far past the cells it holds (a sheet formatted
+// down to its last row); the rows and columns looked at stop at the last cell present.
+function sheetRowsAsText(sheet: WorkSheet): string[][] {
+  const ref = sheet["!ref"];
+  if (!ref) return [];
+  const range = utils.decode_range(ref);
+  const dense = (sheet as { "!data"?: (CellObject | undefined)[][] })["!data"];
+  const cellAt = (rowIndex: number, columnIndex: number): CellObject | undefined =>
+    dense
+      ? dense[rowIndex]?.[columnIndex]
+      : (sheet[utils.encode_cell({ r: rowIndex, c: columnIndex })] as CellObject | undefined);
+  let lastRow = range.e.r;
+  let lastColumn = range.e.c;
+  if (dense) {
+    lastRow = Math.min(lastRow, dense.length - 1);
+    let widest = range.s.c - 1;
+    for (let rowIndex = range.s.r; rowIndex <= lastRow; rowIndex += 1) {
+      const denseRow = dense[rowIndex];
+      if (denseRow) widest = Math.max(widest, denseRow.length - 1);
+    }
+    lastColumn = Math.min(lastColumn, widest);
+  }
+  const rows: string[][] = [];
+  for (let rowIndex = range.s.r; rowIndex <= lastRow; rowIndex += 1) {
+    const row: string[] = [];
+    for (let columnIndex = range.s.c; columnIndex <= lastColumn; columnIndex += 1) {
+      row.push(displayedText(cellAt(rowIndex, columnIndex)));
+    }
+    rows.push(row);
+  }
+  return rows;
+}
+
+/**
+ * Reads the first sheet of a spreadsheet file. The format is recognised by content. The first row
+ * of the sheet's used range is the header row; later rows in which no cell holds text are skipped.
+ * Throws an Error with the reader's message when the bytes are not a spreadsheet it can read.
+ */
+export function readSpreadsheet(data: Uint8Array | ArrayBuffer): SheetTable {
+  const bytes = data instanceof Uint8Array ? data : new Uint8Array(data);
+  let workbook;
+  try {
+    if (spreadsheetContainerOf(bytes) === "text") {
+      // Text is read as written: no field is turned into a number or a date.
+      workbook = read(decodeSpreadsheetText(bytes), { type: "string", dense: true, raw: true });
+    } else {
+      workbook = read(bytes, { type: "array", dense: true });
+    }
+  } catch (error) {
+    throw new Error(errorText(error));
+  }
+  const firstName = workbook.SheetNames[0];
+  const sheet = firstName === undefined ? undefined : workbook.Sheets[firstName];
+  if (!sheet) return { columns: [], rows: [] };
+  const [header, ...body] = sheetRowsAsText(sheet);
+  const rows = body.filter((row) => row.some((cell) => cell !== ""));
+  if (!header || rows.length === 0) return { columns: [], rows: [] };
+  return { columns: nameHeaderColumns(header), rows };
+}
+
+/**
+ * A record from column name to cell text. "__proto__" is defined as an own property, so every
+ * header text is an ordinary name; the other names are assigned in column order, which keeps the
+ * records of one sheet alike and fast to build.
+ */
+export function recordOfCells(columns: readonly string[], cells: readonly string[]): Record<string, string> {
+  const values: Record<string, string> = {};
+  for (let index = 0; index < columns.length; index += 1) {
+    const column = columns[index] as string;
+    const cell = cells[index] ?? "";
+    if (column === "__proto__") {
+      Object.defineProperty(values, column, { value: cell, writable: true, enumerable: true, configurable: true });
+    } else {
+      values[column] = cell;
+    }
+  }
+  return values;
+}
+
+/** The rows of a table as records from column name to cell text, each column an own property. */
+export function sheetRecords(table: SheetTable): Record<string, string>[] {
+  return table.rows.map((row) => recordOfCells(table.columns, row));
+}
