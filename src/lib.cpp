@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "caption_theme.h"
+#include "ffmpeg.h"
+#include "game_folder.h"
 #include "startup.h"
 
 namespace velic {
@@ -195,9 +197,28 @@ json test_abnormal_end(const CommandContext&) { throw std::runtime_error("test b
 
 std::vector<CommandEntry> build_command_table() {
     std::vector<CommandEntry> table;
+    table.push_back(make_command("create_game_folder", CommandMode::quick, create_game_folder_failed_sentence,
+                                 [](const CommandContext&, const CreateGameFolderArgs& args) {
+                                     return create_game_folder(args);
+                                 },
+                                 key_arg<CreateGameFolderArgs>("args", read_create_game_folder_args)));
     table.push_back(make_command("set_native_caption_theme", CommandMode::quick,
                                  "The caption theme could not be applied.", set_native_caption_theme,
                                  calling_window_arg(), key_arg<bool>("dark", read_bool)));
+    auto app_only = [](Result<json> (*body)(const AppEnvironment&)) {
+        return [body](const CommandContext& context) { return body(context.app); };
+    };
+    table.push_back(make_command("get_video_export_status", CommandMode::blocking,
+                                 get_video_export_status_failure_sentence,
+                                 app_only(get_video_export_status_blocking)));
+    table.push_back(make_command("choose_ffmpeg", CommandMode::blocking, choose_ffmpeg_failure_sentence,
+                                 app_only(choose_ffmpeg_blocking)));
+    table.push_back(make_command("open_ffmpeg_download_page", CommandMode::blocking,
+                                 open_ffmpeg_download_page_failure_sentence,
+                                 app_only(open_ffmpeg_download_page_blocking)));
+    table.push_back(make_command("open_ffmpeg_recommended_page", CommandMode::blocking,
+                                 open_ffmpeg_recommended_page_failure_sentence,
+                                 app_only(open_ffmpeg_recommended_page_blocking)));
 #ifdef VELIC_TEST_HOOKS
     table.push_back(make_command("test_channel_order", CommandMode::blocking, "The channel test ended unexpectedly.",
                                  test_channel_order, key_arg<std::int64_t>("count", read_integer),

@@ -1,0 +1,99 @@
+// The program's own command table: names, argument forms and where each body runs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+
+#include "lib.h"
+
+namespace velic {
+namespace {
+
+class InlineRuntime final : public CommandRuntime {
+public:
+    int blocking_runs = 0;
+    void spawn(std::function<void()> task) override { task(); }
+    void spawn_blocking(std::function<void()> work) override {
+        ++blocking_runs;
+        work();
+    }
+    Status post_to_main(std::function<void()> task) override {
+        task();
+        return success();
+    }
+};
+
+struct Answer {
+    bool handled = false;
+    std::optional<CommandReply> reply;
+};
+
+Answer invoke(InlineRuntime& runtime, const std::string& name, json args, const AppEnvironment& app = {}) {
+    Answer answer;
+    Call call;
+    call.name = name;
+    call.args = std::move(args);
+    call.window = {"main", true, nullptr};
+    call.respond = [&answer](CommandReply reply) { answer.reply = std::move(reply); };
+    answer.handled = invoke_handler(std::move(call), app, runtime);
+    return answer;
+}
+
+class FilmFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        const char* home = std::getenv("HOME");
+        m_root = std::filesystem::path(home ? home : "/root") /
+                 ("velic-film-table-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(m_root);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+    std::filesystem::path m_root;
+};
+
+TEST_F(FilmFolder, CreateGameFolderTakesTheObjectAndTheArrayForm) {
+    InlineRuntime runtime;
+    const auto object_form = invoke(runtime, "create_game_folder",
+                                    {{"args", {{"libraryRoot", m_root.string()}, {"seasonName", "2026"},
+                                               {"gameName", "Week 1"}}}});
+    ASSERT_TRUE(object_form.handled);
+    ASSERT_TRUE(object_form.reply && object_form.reply->ok) << object_form.reply->error;
+    EXPECT_TRUE(std::filesystem::is_directory(m_root / "2026" / "Week 1"));
+
+    const auto array_form =
+        invoke(runtime, "create_game_folder", {{"args", json::array({m_root.string(), "2026", "Week 2"})}});
+    ASSERT_TRUE(array_form.reply && array_form.reply->ok) << array_form.reply->error;
+    EXPECT_EQ(array_form.reply->value["path"], (m_root / "2026" / "Week 2").string());
+    EXPECT_EQ(runtime.blocking_runs, 0);
+}
+
+TEST(CommandTable, NamesMatchExactlyAndArgumentsAreChecked) {
+    InlineRuntime runtime;
+    EXPECT_FALSE(invoke(runtime, "Create_Game_Folder", json::object()).handled);
+    EXPECT_EQ(command_not_found_sentence("Create_Game_Folder"), "Command Create_Game_Folder not found");
+
+    const auto missing = invoke(runtime, "create_game_folder", json::object());
+    ASSERT_TRUE(missing.handled);
+    ASSERT_TRUE(missing.reply && !missing.reply->ok);
+    EXPECT_EQ(missing.reply->error,
+              "invalid args `args` for command `create_game_folder`: command create_game_folder missing required key "
+              "args");
+}
+
+TEST(CommandTable, VideoExportStatusRunsOnTheBlockingPool) {
+    InlineRuntime runtime;
+    const auto answer = invoke(runtime, "get_video_export_status", json::object());
+    ASSERT_TRUE(answer.handled);
+    ASSERT_TRUE(answer.reply.has_value());
+    EXPECT_EQ(runtime.blocking_runs, 1);
+    ASSERT_TRUE(answer.reply->ok) << answer.reply->error;
+    EXPECT_TRUE(answer.reply->value.contains("status"));
+}
+
+}  // namespace
+}  // namespace velic
