@@ -26,6 +26,16 @@ describe("the program's window", () => {
     assert.match(origin, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}$/);
   });
 
+  test("never navigates away from the page's origin", async () => {
+    await app.driver.executeScript(`
+      window.__stayed = true;
+      setTimeout(() => { window.location.href = "http://127.0.0.1:9/elsewhere.html"; }, 0);
+      window.open("https://example.invalid/", "_blank");`);
+    await new Promise((wait) => setTimeout(wait, 500));
+    assert.equal(await app.driver.getCurrentUrl(), "velic://localhost/index.html");
+    assert.equal(await app.driver.executeScript("return window.__stayed === true"), true);
+  });
+
   test("answers a deep link with the page document", async () => {
     const text = await app.driver.executeAsyncScript(`
       const done = arguments[0];

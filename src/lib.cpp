@@ -280,7 +280,7 @@ AppContext build_context_on_startup_thread(PageAssets assets) {
         std::fputs("unable to create thread with 8MiB stack\n", stderr);
         std::exit(startup_failure_exit_code);
     }
-    pthread_setname_np(thread, "generate_context");
+    pthread_setname_np(thread, "context-build");  // at most 15 characters
     pthread_join(thread, nullptr);
     if (!job.context) {
         std::fprintf(stderr, "building the generated configuration failed during its creation: %s\n",

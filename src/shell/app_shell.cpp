@@ -310,9 +310,8 @@ Status Shell::register_update_service() {
 std::optional<std::string> Shell::choose_file(const std::string& title, const std::vector<FileFilter>& filters) {
     json options{{"title", title}, {"filters", json::array()}};
     for (const auto& filter : filters) {
-        json extensions = json::array();
-        for (const auto& pattern : filter.patterns) extensions.push_back(pattern.rfind("*.", 0) == 0 ? pattern.substr(2) : pattern);
-        options["filters"].push_back(json{{"name", filter.name}, {"extensions", extensions}});
+        options["filters"].push_back(
+            json{{"name", filter.name}, {"patterns", filter.patterns}, {"executablesOnly", filter.executables_only}});
     }
     auto answer = std::make_shared<std::promise<json>>();
     std::future<json> chosen = answer->get_future();

@@ -21,6 +21,23 @@ bool bool_option(const json& options, const char* key) {
     return found != options.end() && found->is_boolean() && found->get<bool>();
 }
 
+// A file that matches one of the patterns (any name when there are none) and may be run.
+gboolean executable_matches(const GtkFileFilterInfo* info, gpointer data) {
+    if (!info->filename || g_file_test(info->filename, G_FILE_TEST_IS_DIR) ||
+        !g_file_test(info->filename, G_FILE_TEST_IS_EXECUTABLE)) {
+        return FALSE;
+    }
+    const auto& patterns = *static_cast<const std::vector<std::string>*>(data);
+    if (patterns.empty()) return TRUE;
+    GCharPtr name(g_path_get_basename(info->filename));
+    for (const auto& pattern : patterns) {
+        if (g_pattern_match_simple(pattern.c_str(), name.get())) return TRUE;
+    }
+    return FALSE;
+}
+
+void free_patterns(gpointer data) { delete static_cast<std::vector<std::string>*>(data); }
+
 void add_filters(GtkFileChooser* chooser, const json& options) {
     const auto filters = options.find("filters");
     if (filters == options.end() || !filters->is_array()) return;
@@ -28,6 +45,17 @@ void add_filters(GtkFileChooser* chooser, const json& options) {
         if (!filter.is_object()) continue;
         GtkFileFilter* gtk_filter = gtk_file_filter_new();
         gtk_file_filter_set_name(gtk_filter, string_option(filter, "name").c_str());
+        // Native callers give glob patterns of their own and may ask for executables only.
+        std::vector<std::string> patterns;
+        for (const json& pattern : filter.value("patterns", json::array())) {
+            if (pattern.is_string()) patterns.push_back(pattern.get<std::string>());
+        }
+        if (filter.value("executablesOnly", false)) {
+            gtk_file_filter_add_custom(gtk_filter, GTK_FILE_FILTER_FILENAME, executable_matches,
+                                       new std::vector<std::string>(std::move(patterns)), free_patterns);
+        } else {
+            for (const auto& pattern : patterns) gtk_file_filter_add_pattern(gtk_filter, pattern.c_str());
+        }
         const json extensions = filter.value("extensions", json::array());
         for (const json& extension : extensions) {
             if (!extension.is_string()) continue;

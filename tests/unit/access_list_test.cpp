@@ -23,6 +23,10 @@ struct PathCase {
     bool allowed;
 };
 
+void PrintTo(const PathCase& each, std::ostream* out) {
+    *out << each.command << " " << each.path << (each.allowed ? " allowed" : " refused");
+}
+
 class FileSystemScopes : public testing::TestWithParam<PathCase> {};
 
 TEST_P(FileSystemScopes, DecidesEachPathAsTheCapabilitySays) {
@@ -99,6 +103,10 @@ struct CommandCase {
     OriginKind origin;
     bool allowed;
 };
+
+void PrintTo(const CommandCase& each, std::ostream* out) {
+    *out << each.key << " from " << each.window << (each.allowed ? " allowed" : " refused");
+}
 
 class ServiceGrants : public testing::TestWithParam<CommandCase> {};
 
