@@ -328,9 +328,12 @@ Status copy_whole_file(const PreparedExportFile& file, std::size_t index, const 
         if (!write_all(target.get(), buffer.data(), static_cast<std::size_t>(count))) {
             return fail("Could not copy media. Check free space and permissions.");
         }
+        // Starts writing the block to the disk at once, so the flush below has little left to wait for.
+        ::sync_file_range(target.get(), static_cast<off64_t>(copied), count, SYNC_FILE_RANGE_WRITE);
         copied += static_cast<std::uint64_t>(count);
     }
-    if (::fsync(target.get()) != 0) return fail("Could not finish media output.");
+    // The data and the size that finds it; the last-write time need not reach the disk first.
+    if (::fdatasync(target.get()) != 0) return fail("Could not finish media output.");
     if (copied != file.source_stamp.size) return fail("Source size changed while copying. Export was not completed.");
     if (!target.reset()) return fail("Could not finish media output.");
     return success();

@@ -1,7 +1,7 @@
 // The page's calls of the native package commands.
 import { Channel, invoke } from "../shell/bridge";
 import type { ExportProgress, ExportResult, ExportZiziArgs, PackageExportJob } from "./exportRecords";
-import { validateZiziPackage, ziziFromPackage, type PackageZizi } from "./manifest";
+import { ziziFromPackage, type PackageZizi } from "./manifest";
 
 export const packageReadFailurePrefix = "Velic Zizi could not read this package. ";
 
@@ -15,7 +15,8 @@ function failureText(error: unknown): string {
 export async function readZiziPackage(folder: string): Promise<PackageZizi> {
   try {
     const manifest = await invoke<unknown>("read_zizi_package", { folder });
-    return ziziFromPackage(validateZiziPackage(manifest), folder);
+    // Validates the manifest, then joins its media paths to the folder.
+    return ziziFromPackage(manifest, folder);
   } catch (error) {
     throw new Error(packageReadFailurePrefix + failureText(error));
   }
