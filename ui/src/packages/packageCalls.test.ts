@@ -40,7 +40,8 @@ describe("exportPortableZizi", () => {
       const channel = (args.onProgress as { __velicChannel: number }).__velicChannel;
       fake.sendChannel(channel, 1, { phase: "copying", completed: 0, total: 1 });
       fake.sendChannel(channel, 0, { phase: "preparing", completed: 0, total: 1 });
-      fake.endChannel(channel, 2);
+      fake.sendChannel(channel, 2, { phase: "unknown", completed: 0, total: 1 });
+      fake.endChannel(channel, 3);
       return { outputPath: "/out/Eagles", fileCount: 1 };
     });
     const job = {

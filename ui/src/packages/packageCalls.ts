@@ -1,6 +1,12 @@
 // The page's calls of the native package commands.
 import { Channel, invoke } from "../shell/bridge";
-import type { ExportProgress, ExportResult, ExportZiziArgs, PackageExportJob } from "./exportRecords";
+import type {
+  ExportProgress,
+  ExportProgressPhase,
+  ExportResult,
+  ExportZiziArgs,
+  PackageExportJob,
+} from "./exportRecords";
 import { ziziFromPackage, type PackageZizi } from "./manifest";
 
 export const packageReadFailurePrefix = "Velic Zizi could not read this package. ";
@@ -22,6 +28,25 @@ export async function readZiziPackage(folder: string): Promise<PackageZizi> {
   }
 }
 
+const progressPhases: ReadonlySet<string> = new Set<ExportProgressPhase>([
+  "preparing",
+  "copying",
+  "rendering",
+  "writing_metadata",
+  "combining",
+  "finishing",
+  "complete",
+]);
+
+/** A progress message as the native side sends it, or null when it is not one. */
+export function exportProgressFrom(message: unknown): ExportProgress | null {
+  if (typeof message !== "object" || message === null) return null;
+  const { phase, completed, total } = message as Record<string, unknown>;
+  if (typeof phase !== "string" || !progressPhases.has(phase)) return null;
+  if (typeof completed !== "number" || typeof total !== "number") return null;
+  return { phase: phase as ExportProgressPhase, completed, total };
+}
+
 /** Starts a package or clip folder export; each progress message reaches onProgress in the order sent. */
 export function exportPortableZizi(
   job: PackageExportJob,
@@ -30,7 +55,10 @@ export function exportPortableZizi(
   onProgress: (progress: ExportProgress) => void,
 ): Promise<ExportResult> {
   const args: ExportZiziArgs = { ...job, destinationParent, folderName };
-  const channel = new Channel<ExportProgress>(onProgress);
+  const channel = new Channel<unknown>((message) => {
+    const progress = exportProgressFrom(message);
+    if (progress) onProgress(progress);
+  });
   return invoke<ExportResult>("export_portable_zizi", { args, onProgress: channel });
 }
 
