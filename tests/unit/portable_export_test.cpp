@@ -23,7 +23,9 @@ protected:
         wide = scratch.write_file(scratch.film() / "Wide - Clip 001.mp4", 3000, 1);
         tight = scratch.write_file(scratch.film() / "Tight - Clip 001.mp4", 2000, 2);
     }
+#ifdef VELIC_TEST_HOOKS
     void TearDown() override { set_portable_copy_block_hook(nullptr); }
+#endif
 
     ExportZiziArgs package_request() const {
         ExportZiziArgs args;
@@ -240,6 +242,7 @@ TEST_F(PortableExport, ClipFolderWithoutBreakdownHasOnlyMedia) {
     EXPECT_EQ(ScratchFolder::read_text(final_folder(args) / "breakdown.csv"), args.metadata_contents);
 }
 
+#ifdef VELIC_TEST_HOOKS  // a hook inside the copy loop
 TEST_F(PortableExport, BlockBoundariesCopyExactly) {
     for (std::size_t size : {std::size_t{1'048'576}, std::size_t{1'048'577}}) {
         SCOPED_TRACE(size);
@@ -254,6 +257,7 @@ TEST_F(PortableExport, BlockBoundariesCopyExactly) {
         EXPECT_EQ(ScratchFolder::read_text(final_folder(args) / "Big - clip 0001.mp4"), ScratchFolder::read_text(big));
     }
 }
+#endif
 
 TEST_F(PortableExport, CancelBetweenFilesLeavesNoHiddenFolder) {
     ExportZiziArgs args = package_request();
@@ -279,6 +283,7 @@ TEST_F(PortableExport, CancelBetweenFilesLeavesNoHiddenFolder) {
     EXPECT_EQ(again.value()["fileCount"], 2);
 }
 
+#ifdef VELIC_TEST_HOOKS  // a hook inside the copy loop
 TEST_F(PortableExport, CancelBetweenBlocksStopsTheCopyAndRemovesTheHiddenFolder) {
     const fs::path big = scratch.write_file(scratch.film() / "Full Game.mp4", 5 * 1'048'576 + 3, 9);
     ExportZiziArgs args = clip_request();
@@ -304,6 +309,7 @@ TEST_F(PortableExport, CancelBetweenBlocksStopsTheCopyAndRemovesTheHiddenFolder)
     EXPECT_TRUE(scratch.leftovers().empty());
     EXPECT_FALSE(fs::exists(final_folder(args)));
 }
+#endif
 
 TEST_F(PortableExport, ExportWithoutJobIdIgnoresCancels) {
     ExportZiziArgs args = package_request();
@@ -348,6 +354,7 @@ TEST_F(PortableExport, AFolderAppearingAtTheDestinationIsNeverReplaced) {
     EXPECT_TRUE(scratch.leftovers().empty());
 }
 
+#ifdef VELIC_TEST_HOOKS  // a hook inside the copy loop
 TEST_F(PortableExport, ASourceChangingDuringTheExportStopsIt) {
     ExportZiziArgs args = clip_request();
     set_portable_copy_block_hook([&](std::size_t file_index, std::uint64_t copied) {
@@ -378,6 +385,7 @@ TEST_F(PortableExport, ASourceChangingDuringTheExportStopsIt) {
     EXPECT_TRUE(scratch.leftovers().empty());
     EXPECT_FALSE(fs::exists(final_folder(args)));
 }
+#endif
 
 TEST_F(PortableExport, AManifestThatWouldBeTooLargeToReadBackIsNotPublished) {
     ExportZiziArgs args = package_request();
