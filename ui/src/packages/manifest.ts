@@ -446,9 +446,8 @@ export function validateZiziPackage(value: unknown): ZiziPackageManifest {
     if (row.rowKind === "metadata") {
       requirePackage(row.clipPath === "" && (row.clips as unknown[]).length === 0, "invalid unmatched row");
     } else {
-      requirePackage(typeof row.clipPath === "string" && row.clipPath !== "", "row has no matching media");
-      mediaPath(row.clipPath);
-      requirePackage(paths.has(row.clipPath), "row has no matching media");
+      // Every clip path of the row is a declared original, so matching one of them is enough.
+      requirePackage(typeof row.clipPath === "string" && paths.has(row.clipPath), "row has no matching media");
     }
     if (row.sourceFilePath !== undefined) mediaPath(row.sourceFilePath);
     requirePackage(row.sourceFileName === undefined || isPortableText(row.sourceFileName), "invalid source filename");
