@@ -328,6 +328,26 @@ TEST_F(PortableExport, ABusyExportLockRefusesAtOnceWithoutMessages) {
     EXPECT_TRUE(channel->messages().empty());
 }
 
+TEST_F(PortableExport, ABrokenJobRegistryRefusesExportsAndCancelsButFreesTheLock) {
+    // A broken registry stays broken for the life of the process, so this runs in a child.
+    const ExportZiziArgs args = package_request();
+    EXPECT_EXIT(
+        {
+            package_job_registry().mark_broken();
+            ExportZiziArgs with_job = args;
+            with_job.job_id = "job";
+            const auto first = export_portable_zizi(AppEnvironment{}, with_job, nullptr);
+            const auto second = export_portable_zizi(AppEnvironment{}, args, nullptr);
+            const bool refused = !first.ok() && first.error() == "Export state unavailable." && !second.ok() &&
+                                 second.error() == "Export state unavailable.";
+            const bool cancel_refused = cancel_portable_zizi("job").error() == "Export state unavailable.";
+            const bool check_refused = check_portable_cancelled(std::string("job")).error() == "Export state unavailable.";
+            const bool lock_free = export_lock().try_lock().first == BreakableLock::TryState::acquired;
+            std::exit(refused && cancel_refused && check_refused && lock_free && scratch.leftovers().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(PortableExport, APackageNeverRendersMedia) {
     ExportZiziArgs args = package_request();
     args.files[1].end_seconds = 3.0;
