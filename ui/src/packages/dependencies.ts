@@ -250,11 +250,6 @@ export function normalizeGamePath(path: string): string {
   return path.trim().replace(/[\\/]+$/, "").replace(/\\/g, "/").toLowerCase();
 }
 
-export function gameSportProfileId(settings: GameSettings | undefined | null): string {
-  const id = settings?.sportProfileId;
-  return isSportProfileId(id) ? (id as string) : "football";
-}
-
 const textMembers = [
   "displayName",
   "seasonLabel",
