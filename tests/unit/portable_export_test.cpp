@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <regex>
 
 #include "export_locks.h"
 #include "portable_export.h"
@@ -263,7 +264,9 @@ TEST_F(PortableExport, CancelBetweenFilesLeavesNoHiddenFolder) {
     ExportZiziArgs args = package_request();
     args.job_id = "job-between-files";
     auto channel = std::make_shared<RecordingChannel>();
-    channel->on_message = [](const json& message) {
+    std::vector<std::string> working_folders;
+    channel->on_message = [&](const json& message) {
+        if (message["phase"] == "copying" && message["completed"] == 0) working_folders = scratch.leftovers();
         if (message["phase"] == "copying" && message["completed"] == 1) {
             ASSERT_TRUE(cancel_portable_zizi("another-job").ok());
             ASSERT_TRUE(cancel_portable_zizi("job-between-files").ok());
@@ -275,6 +278,10 @@ TEST_F(PortableExport, CancelBetweenFilesLeavesNoHiddenFolder) {
     EXPECT_TRUE(scratch.leftovers().empty());
     EXPECT_FALSE(fs::exists(final_folder(args)));
     EXPECT_EQ(channel->phases().back(), "copying");
+    ASSERT_EQ(working_folders.size(), 1u);
+    EXPECT_TRUE(std::regex_match(working_folders[0],
+                                 std::regex("\\.velic-export-" + std::to_string(::getpid()) + "-[1-9][0-9]{18}")))
+        << working_folders[0];
 
     // The job slot was emptied and the lock released: the next export runs to its end.
     ASSERT_TRUE(cancel_portable_zizi("job-between-files").ok());
