@@ -1,0 +1,960 @@
+#include "portable_export.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_set>
+
+#include "export_locks.h"
+#include "ffmpeg.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace velic {
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- small helpers -------------------------------------------------------------
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { reset(); }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Closes the descriptor; false when the close reported an error.
+    bool reset() {
+        bool ok = true;
+        if (m_fd >= 0) ok = ::close(m_fd) == 0;
+        m_fd = -1;
+        return ok;
+    }
+
+private:
+    int m_fd;
+};
+
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified_seconds = 0;
+    std::int64_t modified_nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp_of(const struct stat& info) {
+    return FileStamp{static_cast<std::uint64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+enum class Existence { absent, present, error };
+
+// Whether anything stands at the path, links followed. A link pointing nowhere still
+// occupies the name, so it counts as present.
+Existence existence_of(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return Existence::present;
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+        return ::lstat(path.c_str(), &info) == 0 ? Existence::present : Existence::absent;
+    }
+    if (error == EACCES || error == EPERM) return Existence::present;
+    return Existence::error;
+}
+
+std::vector<std::string> path_components(const fs::path& path) {
+    std::vector<std::string> components;
+    for (const auto& part : path) {
+        const std::string text = part.string();
+        if (text.empty() || text == ".") continue;
+        components.push_back(text);
+    }
+    return components;
+}
+
+bool is_valid_utf8(std::string_view text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
+
+// Decodes UTF-8 into code points; nullopt for invalid text.
+std::optional<std::u32string> decode_utf8(std::string_view text) {
+    if (!is_valid_utf8(text)) return std::nullopt;
+    std::u32string result;
+    const char* cursor = text.data();
+    const char* end = text.data() + text.size();
+    while (cursor < end) {
+        result.push_back(static_cast<char32_t>(g_utf8_get_char(cursor)));
+        cursor = g_utf8_next_char(cursor);
+    }
+    return result;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+// ---- JSON record reading ----------------------------------------------------------
+
+std::string found_name(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+            return "integer `" + value.dump() + "`";
+        case json::value_t::number_float:
+            return "floating point `" + value.dump() + "`";
+        case json::value_t::string:
+            return "string " + value.dump();
+        case json::value_t::array:
+            return "sequence";
+        case json::value_t::object:
+            return "map";
+        default:
+            return "unit value";
+    }
+}
+
+Failure invalid_type(const json& value, std::string_view wanted) {
+    return fail("invalid type: " + found_name(value) + ", expected " + std::string(wanted));
+}
+
+std::string expected_list(const std::vector<std::string_view>& keys) {
+    std::string text;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += "`" + std::string(keys[i]) + "`";
+    }
+    return text;
+}
+
+Status read_string(const json& value, std::string& out) {
+    if (!value.is_string()) return invalid_type(value, "a string");
+    out = value.get<std::string>();
+    return success();
+}
+
+Status read_optional_string(const json& value, std::optional<std::string>& out) {
+    if (value.is_null()) {
+        out.reset();
+        return success();
+    }
+    if (!value.is_string()) return invalid_type(value, "a string");
+    out = value.get<std::string>();
+    return success();
+}
+
+Status read_optional_seconds(const json& value, std::optional<double>& out) {
+    if (value.is_null()) {
+        out.reset();
+        return success();
+    }
+    if (!value.is_number()) return invalid_type(value, "f64");
+    out = value.get<double>();
+    return success();
+}
+
+Status read_bool(const json& value, bool& out) {
+    if (!value.is_boolean()) return invalid_type(value, "a boolean");
+    out = value.get<bool>();
+    return success();
+}
+
+const std::vector<std::string_view> media_operation_keys{"sourcePath", "relativePath", "startSeconds", "endSeconds"};
+const std::vector<std::string_view> export_args_keys{"includeBreakdown", "jobId",         "target",
+                                                     "sourceRoot",       "destinationParent", "folderName",
+                                                     "files",            "metadataName",  "metadataContents"};
+
+Status read_media_field(MediaOperation& operation, std::string_view key, const json& value) {
+    if (key == "sourcePath") return read_string(value, operation.source_path);
+    if (key == "relativePath") return read_string(value, operation.relative_path);
+    if (key == "startSeconds") return read_optional_seconds(value, operation.start_seconds);
+    return read_optional_seconds(value, operation.end_seconds);
+}
+
+Status read_files(const json& value, std::vector<MediaOperation>& files) {
+    if (!value.is_array()) return invalid_type(value, "a sequence");
+    files.clear();
+    files.reserve(value.size());
+    for (const auto& element : value) {
+        auto operation = read_media_operation(element);
+        if (!operation) return fail(operation.error());
+        files.push_back(std::move(operation.value()));
+    }
+    return success();
+}
+
+Status read_args_field(ExportZiziArgs& args, std::string_view key, const json& value) {
+    if (key == "includeBreakdown") return read_bool(value, args.include_breakdown);
+    if (key == "jobId") return read_optional_string(value, args.job_id);
+    if (key == "target") return read_string(value, args.target);
+    if (key == "sourceRoot") return read_string(value, args.source_root);
+    if (key == "destinationParent") return read_string(value, args.destination_parent);
+    if (key == "folderName") return read_string(value, args.folder_name);
+    if (key == "files") return read_files(value, args.files);
+    if (key == "metadataName") return read_string(value, args.metadata_name);
+    return read_string(value, args.metadata_contents);
+}
+
+// Reads a record by key (object) or by position (array), in the manner of a strict
+// deserialiser: unknown keys, wrong types, missing required fields and wrong lengths are refused.
+template <class Record, class FieldReader>
+Result<Record> read_record(const json& value, std::string_view struct_name, const std::vector<std::string_view>& keys,
+                           const std::vector<bool>& required, FieldReader read_field) {
+    Record record;
+    if (value.is_object()) {
+        std::vector<bool> seen(keys.size(), false);
+        for (const auto& [key, member] : value.items()) {
+            std::size_t index = keys.size();
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (keys[i] == key) index = i;
+            }
+            if (index == keys.size()) {
+                return fail("unknown field `" + key + "`, expected one of " + expected_list(keys));
+            }
+            if (seen[index]) return fail("duplicate field `" + key + "`");
+            seen[index] = true;
+            if (auto status = read_field(record, keys[index], member); !status) return fail(status.error());
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (required[i] && !seen[i]) return fail("missing field `" + std::string(keys[i]) + "`");
+        }
+        return record;
+    }
+    if (value.is_array()) {
+        const std::string what =
+            "struct " + std::string(struct_name) + " with " + std::to_string(keys.size()) + " elements";
+        if (value.size() > keys.size()) {
+            return fail("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i >= value.size()) return fail("invalid length " + std::to_string(i) + ", expected " + what);
+            if (auto status = read_field(record, keys[i], value[i]); !status) return fail(status.error());
+        }
+        return record;
+    }
+    return invalid_type(value, "struct " + std::string(struct_name));
+}
+
+// ---- cancellation and progress --------------------------------------------------------
+
+#ifdef VELIC_TEST_HOOKS
+std::mutex copy_block_hook_mutex;
+std::function<void(std::size_t, std::uint64_t)> copy_block_hook;
+void run_copy_block_hook(std::size_t file_index, std::uint64_t copied) {
+    std::function<void(std::size_t, std::uint64_t)> hook;
+    {
+        std::lock_guard guard(copy_block_hook_mutex);
+        hook = copy_block_hook;
+    }
+    if (hook) hook(file_index, copied);
+}
+#else
+void run_copy_block_hook(std::size_t, std::uint64_t) {}
+#endif
+
+// ---- filling the export folder ----------------------------------------------------------
+
+constexpr std::size_t copy_block_size = 1'048'576;
+
+struct PreparedExportFile {
+    fs::path source;
+    std::string output;  // the checked relative path, "/" between components
+    FileStamp source_stamp;
+    bool render = false;
+};
+
+struct FillInputs {
+    const std::vector<PreparedExportFile>& prepared;
+    const ExportZiziArgs& request;
+    const std::optional<std::string>& job_id;
+    json* manifest;  // target "velic" only
+    const fs::path& temporary_folder;
+    const fs::path& final_folder;
+    const std::string& metadata_file_name;
+    ProgressChannel* channel;
+    std::uint64_t total;
+    const std::optional<fs::path>& ffmpeg;
+};
+
+Status write_all(int fd, const char* data, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(fd, data + written, size - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return fail("write");
+        written += static_cast<std::size_t>(count);
+    }
+    return success();
+}
+
+Status copy_whole_file(const PreparedExportFile& file, std::size_t index, const fs::path& output,
+                       const std::optional<std::string>& job_id) {
+    FileDescriptor source(::open(file.source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid()) return fail("Could not open source media.");
+    FileDescriptor target(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!target.valid()) return fail("Could not create media output.");
+    ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::vector<char> buffer(copy_block_size, 0);
+    std::uint64_t copied = 0;
+    for (;;) {
+        run_copy_block_hook(index, copied);
+        if (auto cancelled = check_portable_cancelled(job_id); !cancelled) return cancelled;
+        ssize_t count = 0;
+        do {
+            count = ::read(source.get(), buffer.data(), buffer.size());
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) return fail("Could not read source media.");
+        if (count == 0) break;
+        if (!write_all(target.get(), buffer.data(), static_cast<std::size_t>(count))) {
+            return fail("Could not copy media. Check free space and permissions.");
+        }
+        // Starts writing the block to the disk at once, so the flush below has little left to wait for.
+        ::sync_file_range(target.get(), static_cast<off64_t>(copied), count, SYNC_FILE_RANGE_WRITE);
+        copied += static_cast<std::uint64_t>(count);
+    }
+    // The data and the size that finds it; the last-write time need not reach the disk first.
+    if (::fdatasync(target.get()) != 0) return fail("Could not finish media output.");
+    if (copied != file.source_stamp.size) return fail("Source size changed while copying. Export was not completed.");
+    if (!target.reset()) return fail("Could not finish media output.");
+    return success();
+}
+
+// The manifest as written into the package: two-space indentation, members sorted, no final line break.
+Result<std::string> encode_manifest(const json& manifest) {
+    try {
+        return manifest.dump(2, ' ', false, json::error_handler_t::strict);
+    } catch (const json::exception&) {
+        return fail("Cannot encode package metadata.");
+    }
+}
+
+Result<ExportResult> fill_export_folder(const FillInputs& in) {
+    for (std::size_t i = 0; i < in.prepared.size(); ++i) {
+        const PreparedExportFile& file = in.prepared[i];
+        if (auto cancelled = check_portable_cancelled(in.job_id); !cancelled) return fail(cancelled.error());
+
+        const fs::path output = in.temporary_folder / fs::path(file.output);
+        std::error_code error;
+        fs::create_directories(output.parent_path(), error);
+        if (error) return fail("Cannot prepare media output folder.");
+
+        send_export_progress(in.channel, file.render ? "rendering" : "copying", i, in.total);
+        if (file.render) {
+            if (!in.ffmpeg) return fail("Configure FFmpeg in Settings > Export.");
+            MediaOperation segment = in.request.files[i];
+            segment.source_path = file.source.string();
+            if (auto rendered = render_segment(*in.ffmpeg, segment, output, in.job_id); !rendered) {
+                return fail(rendered.error());
+            }
+        } else if (auto copied = copy_whole_file(file, i, output, in.job_id); !copied) {
+            return fail(copied.error());
+        }
+
+        struct stat source_info {};
+        if (::stat(file.source.c_str(), &source_info) != 0) return fail("Source became unavailable during export.");
+        if (!(stamp_of(source_info) == file.source_stamp)) {
+            return fail("Source changed during export. Try again when it is no longer being written.");
+        }
+        struct stat output_info {};
+        if (::stat(output.c_str(), &output_info) != 0) return fail("No output media was produced.");
+        const auto output_size = static_cast<std::uint64_t>(output_info.st_size);
+        if (output_size == 0 || (!file.render && output_size != static_cast<std::uint64_t>(source_info.st_size))) {
+            return fail("Exported media failed its size check.");
+        }
+
+        if (in.manifest) {
+            auto media = in.manifest->find("media");
+            if (media != in.manifest->end() && media->is_array()) {
+                for (auto& entry : *media) {
+                    if (!entry.is_object()) continue;
+                    auto path = entry.find("path");
+                    if (path != entry.end() && path->is_string() &&
+                        path->get_ref<const std::string&>() == in.request.files[i].relative_path) {
+                        entry["byteLength"] = output_size;
+                    }
+                }
+            }
+        }
+    }
+
+    if (auto cancelled = check_portable_cancelled(in.job_id); !cancelled) return fail(cancelled.error());
+
+    if (in.request.include_breakdown) {
+        send_export_progress(in.channel, "writing_metadata", in.total, in.total);
+        std::string bytes;
+        if (in.manifest) {
+            auto encoded = encode_manifest(*in.manifest);
+            if (!encoded) return fail(encoded.error());
+            bytes = std::move(encoded.value());
+            // A package is only useful when it can be opened again, and reading accepts 32 MiB.
+            if (bytes.size() > package_manifest_limit) {
+                return fail(
+                    "The package manifest would be larger than 32 MiB with its media sizes, and Velic Zizi could "
+                    "not read it back. Export fewer files.");
+            }
+        } else {
+            bytes = in.request.metadata_contents;
+        }
+        const fs::path metadata_path = in.temporary_folder / in.metadata_file_name;
+        FileDescriptor metadata(::open(metadata_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!metadata.valid()) return fail("Cannot create export metadata.");
+        if (!write_all(metadata.get(), bytes.data(), bytes.size()) || ::fsync(metadata.get()) != 0 ||
+            !metadata.reset()) {
+            return fail("Cannot finish writing export metadata.");
+        }
+    }
+
+    switch (existence_of(in.final_folder)) {
+        case Existence::error:
+            return fail("Cannot inspect final destination.");
+        case Existence::present:
+            return fail("Export destination appeared while copying. Choose a new name.");
+        case Existence::absent:
+            break;
+    }
+    if (auto cancelled = check_portable_cancelled(in.job_id); !cancelled) return fail(cancelled.error());
+    // renameat2 with RENAME_NOREPLACE: never replaces anything, an empty folder included.
+    if (!platform::move_no_replace(in.temporary_folder, in.final_folder)) {
+        return fail("Could not finalize export folder. Check destination permissions.");
+    }
+    send_export_progress(in.channel, "complete", in.total, in.total);
+
+    gchar* text = g_utf8_make_valid(in.final_folder.c_str(), -1);
+    ExportResult result{text, in.total};
+    g_free(text);
+    return result;
+}
+
+bool is_one_integer(const json& value) {
+    return (value.is_number_unsigned() && value.get<std::uint64_t>() == 1) ||
+           (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 1);
+}
+
+bool is_format_member_valid(const json& manifest) {
+    if (!manifest.is_object()) return false;
+    auto format = manifest.find("format");
+    auto version = manifest.find("formatVersion");
+    return format != manifest.end() && format->is_string() && format->get_ref<const std::string&>() == "velic-film-package" &&
+           version != manifest.end() && is_one_integer(*version);
+}
+
+std::set<std::string> manifest_media_paths(const json& media) {
+    std::set<std::string> paths;
+    for (const auto& entry : media) {
+        if (!entry.is_object()) continue;
+        auto path = entry.find("path");
+        if (path != entry.end() && path->is_string()) paths.insert(unicode_lower(path->get_ref<const std::string&>()));
+    }
+    return paths;
+}
+
+// Removes the working folder after a failure, but only after proving it is this export's.
+std::string remove_temporary_folder(const fs::path& destination_parent, const fs::path& temporary_folder,
+                                    std::string sentence) {
+    if (!parent_equals(destination_parent, temporary_folder)) return sentence;
+    const std::string name = temporary_folder.filename().string();
+    if (name.empty() || !is_export_temp_name(name)) return sentence;
+    auto canonical = platform::canonical_path(temporary_folder);
+    if (!canonical || !parent_equals(destination_parent, canonical.value())) return sentence;
+    std::error_code error;
+    fs::remove_all(canonical.value(), error);
+    if (error) return sentence + " Temporary output could not be removed: " + platform::os_error_text(error.value());
+    return sentence;
+}
+
+}  // namespace
+
+// ---- records ----------------------------------------------------------------------------
+
+Result<MediaOperation> read_media_operation(const json& value) {
+    return read_record<MediaOperation>(value, "MediaOperation", media_operation_keys, {true, true, false, false},
+                                       read_media_field);
+}
+
+Result<ExportZiziArgs> read_export_zizi_args(const json& value) {
+    return read_record<ExportZiziArgs>(value, "ExportZiziArgs", export_args_keys,
+                                       {false, false, true, true, true, true, true, true, true}, read_args_field);
+}
+
+Result<std::string> read_text_argument(const json& value) {
+    if (!value.is_string()) return invalid_type(value, "a string");
+    return value.get<std::string>();
+}
+
+json export_result_json(const ExportResult& result) {
+    return json{{"outputPath", result.output_path}, {"fileCount", result.file_count}};
+}
+
+// ---- path rules ----------------------------------------------------------------------------
+
+Result<fs::path> safe_package_relative_path(std::string_view text) {
+    if (text.empty() || text.size() > 500) return fail(unsafe_file_name_sentence);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = text.find('/', start);
+        const std::string_view component =
+            text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (component.empty() || component == "." || component == "..") return fail(unsafe_file_name_sentence);
+        if (component.back() == ' ' || component.back() == '.') return fail(unsafe_file_name_sentence);
+        const auto code_points = decode_utf8(component);
+        if (!code_points) return fail(unsafe_file_name_sentence);
+        for (char32_t c : *code_points) {
+            if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return fail(unsafe_file_name_sentence);
+            if (c < 0x80 && std::strchr("<>:\"\\|?*", static_cast<char>(c)) != nullptr) {
+                return fail(unsafe_file_name_sentence);
+            }
+        }
+        const std::string stem = ascii_lower(component.substr(0, component.find('.')));
+        if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return fail(unsafe_file_name_sentence);
+        if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' &&
+            stem[3] <= '9') {
+            return fail(unsafe_file_name_sentence);
+        }
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    const fs::path path{std::string(text)};
+    if (path.is_absolute() || path.has_root_path()) return fail(unsafe_path_sentence);
+    for (const auto& part : path) {
+        if (part.empty() || part == "." || part == "..") return fail(unsafe_path_sentence);
+    }
+    return path;
+}
+
+bool has_mp4_extension(std::string_view path) {
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    if (!is_valid_utf8(name)) return false;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    return ascii_lower(name.substr(dot + 1)) == "mp4";
+}
+
+bool is_inside_folder(const fs::path& path, const fs::path& folder) {
+    const auto path_parts = path_components(path);
+    const auto folder_parts = path_components(folder);
+    if (folder_parts.size() > path_parts.size()) return false;
+    for (std::size_t i = 0; i < folder_parts.size(); ++i) {
+        if (path_parts[i] != folder_parts[i]) return false;
+    }
+    return path.is_absolute() == folder.is_absolute();
+}
+
+bool parent_equals(const fs::path& folder, const fs::path& path) {
+    if (!path.has_parent_path() || path_components(path).size() < 2) return false;
+    return path_components(path.parent_path()) == path_components(folder);
+}
+
+bool is_export_temp_name(std::string_view name) { return name.starts_with(".velic-export-"); }
+
+Result<fs::path> canonical_existing_folder(std::string_view path) {
+    if (path.empty() || platform::contains_nul(path)) return fail("Choose an existing, accessible folder.");
+    auto canonical = platform::canonical_path(fs::path(std::string(path)));
+    if (!canonical) return fail("Choose an existing, accessible folder.");
+    struct stat info {};
+    if (::stat(canonical->c_str(), &info) != 0) return fail("Choose an existing, accessible folder.");
+    if (!S_ISDIR(info.st_mode)) return fail("Choose an existing folder.");
+    return canonical;
+}
+
+std::string unicode_lower(std::string_view text) {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    gchar* lowered = g_utf8_strdown(valid, -1);
+    std::string result(lowered);
+    g_free(lowered);
+    g_free(valid);
+    return result;
+}
+
+// ---- cancellation and progress ----------------------------------------------------------------
+
+Status check_portable_cancelled(const std::optional<std::string>& job_id) {
+    if (!job_id) return success();
+    auto cancelled = package_job_registry().is_cancelled(*job_id);
+    if (!cancelled) return fail(cancelled.error());
+    if (cancelled.value()) return fail(export_cancelled_sentence);
+    return success();
+}
+
+void send_export_progress(ProgressChannel* channel, std::string_view phase, std::uint64_t completed,
+                          std::uint64_t total) {
+    if (!channel) return;
+    try {
+        channel->send(json{{"phase", phase}, {"completed", completed}, {"total", total}});
+    } catch (...) {
+        // A page that has gone never stops an export.
+    }
+}
+
+Status cancel_portable_zizi(const std::string& job_id) { return package_job_registry().cancel(job_id); }
+
+#ifdef VELIC_TEST_HOOKS
+void set_portable_copy_block_hook(std::function<void(std::size_t, std::uint64_t)> hook) {
+    std::lock_guard guard(copy_block_hook_mutex);
+    copy_block_hook = std::move(hook);
+}
+#endif
+
+// ---- segment rendering ------------------------------------------------------------------------
+
+std::string seconds_argument(double value) {
+    std::array<char, 512> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    if (error != std::errc()) return std::to_string(value);
+    return std::string(buffer.data(), end);
+}
+
+std::vector<std::string> render_segment_arguments(const std::string& source, double start_seconds, double end_seconds,
+                                                  const std::string& output) {
+    // "-ss" before "-i" seeks on the input: the same frames as seeking on the output when
+    // re-encoding, without decoding the source from its beginning.
+    return {"-hide_banner", "-nostdin", "-n", "-progress", "pipe:1", "-ss", seconds_argument(start_seconds),
+            "-i", source, "-t", seconds_argument(end_seconds - start_seconds), "-map", "0:v:0", "-map", "0:a?",
+            "-c:v", "libx264", "-preset", "veryfast", "-crf", "22", "-vf", "scale=trunc(iw/2)*2:trunc(ih/2)*2",
+            "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k", "-movflags", "+faststart", output};
+}
+
+std::optional<double> last_progress_value(std::string_view text, std::string_view key) {
+    std::optional<double> current;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.starts_with(key)) {
+            std::string_view rest = line.substr(key.size());
+            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+            double value = 0;
+            const auto [last, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+            if (!rest.empty() && error == std::errc() && last == rest.data() + rest.size() && std::isfinite(value)) {
+                current = value;
+            }
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return current;
+}
+
+bool rendered_range_complete(std::string_view progress, double requested_seconds) {
+    gchar* valid = g_utf8_make_valid(progress.data(), static_cast<gssize>(progress.size()));
+    const std::string text(valid);
+    g_free(valid);
+    const auto frames = last_progress_value(text, "frame=");
+    const auto microseconds = last_progress_value(text, "out_time_us=");
+    const double output_seconds = microseconds ? *microseconds / 1'000'000.0 : 0.0;
+    return frames && *frames > 0 && output_seconds > 0 && requested_seconds <= output_seconds + 0.25;
+}
+
+Status render_segment(const fs::path& ffmpeg, const MediaOperation& segment, const fs::path& output,
+                      const std::optional<std::string>& job_id) {
+    if (!segment.start_seconds) return fail("Missing segment start.");
+    if (!segment.end_seconds) return fail("Missing segment end.");
+    platform::ProcessOptions options = hidden_command(ffmpeg);
+    options.arguments = render_segment_arguments(segment.source_path, *segment.start_seconds, *segment.end_seconds,
+                                                 output.string());
+    options.stdout_mode = platform::OutputMode::pipe;
+    options.stderr_mode = platform::OutputMode::discard;
+    auto started = platform::ChildProcess::start(options);
+    if (!started) return fail("Could not start verified FFmpeg. Check Settings > Export.");
+    platform::ChildProcess& child = started.value();
+    const int progress_fd = child.stdout_fd();
+    if (progress_fd < 0) {
+        child.kill();
+        child.wait();
+        return fail("Could not inspect rendered media.");
+    }
+
+    std::string progress;
+    bool reader_failed = false;
+    std::thread reader;
+    try {
+        reader = std::thread([&progress, &reader_failed, progress_fd] {
+            try {
+                progress = platform::read_all_capped(progress_fd, 64u << 20);
+            } catch (...) {
+                reader_failed = true;
+            }
+        });
+    } catch (const std::system_error&) {
+        child.kill();
+        child.wait();
+        return fail("Could not follow FFmpeg's progress. Try the export again.");
+    }
+
+    for (;;) {
+        if (auto cancelled = check_portable_cancelled(job_id); !cancelled) {
+            child.kill();
+            child.wait();
+            reader.join();
+            return cancelled;
+        }
+        if (child.try_wait()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    reader.join();
+    if (reader_failed) return fail("Could not read rendered-media progress.");
+    const platform::ExitStatus status = child.wait();
+    if (!status.success()) {
+        return fail(
+            "FFmpeg could not render a source-video clip. Check its boundaries and that the source video plays "
+            "correctly.");
+    }
+    if (!rendered_range_complete(progress, *segment.end_seconds - *segment.start_seconds)) {
+        return fail(
+            "The rendered clip is empty or shorter than its requested range. Check the source-video boundaries.");
+    }
+    return success();
+}
+
+// ---- the export --------------------------------------------------------------------------------
+
+Result<ExportResult> run_portable_export(const ExportZiziArgs& args, ProgressChannel* channel,
+                                         const std::optional<fs::path>& ffmpeg,
+                                         const std::optional<std::string>& job_id) {
+    if (args.target == "velic" && !args.include_breakdown) return fail("Velic Zizi Package requires its metadata.");
+    if (auto cancelled = check_portable_cancelled(job_id); !cancelled) return fail(cancelled.error());
+    const std::uint64_t total = args.files.size();
+    send_export_progress(channel, "preparing", 0, total);
+
+    if (args.files.empty() || args.files.size() > package_file_limit ||
+        args.metadata_contents.size() > package_manifest_limit) {
+        return fail("Invalid export size.");
+    }
+    std::string expected_metadata_name;
+    if (args.target == "hudl") {
+        expected_metadata_name = "breakdown.csv";
+    } else if (args.target == "velic") {
+        expected_metadata_name = package_manifest_file_name;
+    } else {
+        return fail("Unknown export target.");
+    }
+    if (args.metadata_name != expected_metadata_name) return fail("Invalid export metadata file.");
+
+    auto source_root = canonical_existing_folder(args.source_root);
+    if (!source_root) return fail(source_root.error());
+    auto destination_parent = canonical_existing_folder(args.destination_parent);
+    if (!destination_parent) return fail(destination_parent.error());
+    if (is_inside_folder(destination_parent.value(), source_root.value())) {
+        return fail("Choose a destination outside the source film folder.");
+    }
+    auto folder_name = safe_package_relative_path(args.folder_name);
+    if (!folder_name) return fail(folder_name.error());
+    if (args.folder_name.find('/') != std::string::npos) return fail("Choose a single folder name.");
+    const fs::path final_folder = destination_parent.value() / folder_name.value();
+    switch (existence_of(final_folder)) {
+        case Existence::error:
+            return fail("Cannot inspect the export destination.");
+        case Existence::present:
+            return fail("That export folder already exists. Choose a new folder name.");
+        case Existence::absent:
+            break;
+    }
+
+    std::vector<PreparedExportFile> prepared;
+    prepared.reserve(args.files.size());
+    std::unordered_set<std::string> output_names;
+    output_names.reserve(args.files.size());
+    for (const MediaOperation& file : args.files) {
+        auto relative = safe_package_relative_path(file.relative_path);
+        if (!relative) return fail(relative.error());
+        if (!has_mp4_extension(file.relative_path)) return fail("Duplicate or invalid output media name.");
+        if (!output_names.insert(unicode_lower(file.relative_path)).second) {
+            return fail("Duplicate or invalid output media name.");
+        }
+        // A relative source would resolve against the program's working folder: refused as missing.
+        const fs::path source_text(file.source_path);
+        auto source = platform::canonical_path(source_text);
+        if (file.source_path.empty() || !source_text.is_absolute() || !source) {
+            return fail("Source media is missing: " + file.source_path);
+        }
+        struct stat info {};
+        if (::stat(source->c_str(), &info) != 0) return fail("Cannot read source media.");
+        if (!S_ISREG(info.st_mode) || info.st_size == 0 || !has_mp4_extension(source->filename().string())) {
+            return fail("Source media must be a non-empty MP4 file.");
+        }
+        if (is_inside_folder(destination_parent.value(), source->parent_path())) {
+            return fail("Choose a destination outside all source media folders.");
+        }
+        const bool whole = !file.start_seconds && !file.end_seconds;
+        const bool segment = file.start_seconds && file.end_seconds && args.target == "hudl" &&
+                             std::isfinite(*file.start_seconds) && std::isfinite(*file.end_seconds) &&
+                             *file.start_seconds >= 0 && *file.start_seconds < *file.end_seconds;
+        if (!whole && !segment) return fail("Invalid source-video boundaries or rendering target.");
+        prepared.push_back(PreparedExportFile{source.value(), file.relative_path, stamp_of(info), segment});
+    }
+
+    std::optional<json> manifest;
+    if (args.target == "hudl") {
+        std::string_view text = args.metadata_contents;
+        while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+        if (!text.starts_with("Clip #,PLAY #")) return fail("Missing Hudl-compatible row mapping headers.");
+    } else {
+        json parsed = json::parse(args.metadata_contents, nullptr, false);
+        if (parsed.is_discarded()) return fail("Invalid export manifest JSON.");
+        if (!is_format_member_valid(parsed)) return fail("Invalid export manifest format.");
+        auto media = parsed.find("media");
+        if (media == parsed.end() || !media->is_array()) return fail("Missing manifest media.");
+        const std::set<std::string> declared = manifest_media_paths(*media);
+        const std::set<std::string> outputs(output_names.begin(), output_names.end());
+        if (declared != outputs || media->size() != args.files.size()) {
+            return fail("Manifest and exported media do not match.");
+        }
+        manifest = std::move(parsed);
+    }
+
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    if (now.count() < 0) return fail("Cannot prepare export folder.");
+    const fs::path temporary_folder = destination_parent.value() / platform::temporary_name(".velic-export");
+    if (::mkdir(temporary_folder.c_str(), 0755) != 0) {
+        return fail("Cannot create temporary export folder. Check destination permissions and free space.");
+    }
+
+    const FillInputs inputs{prepared,
+                            args,
+                            job_id,
+                            manifest ? &manifest.value() : nullptr,
+                            temporary_folder,
+                            final_folder,
+                            expected_metadata_name,
+                            channel,
+                            total,
+                            ffmpeg};
+    auto result = fill_export_folder(inputs);
+    if (!result) return fail(remove_temporary_folder(destination_parent.value(), temporary_folder, result.error()));
+    return result;
+}
+
+Result<json> export_portable_zizi(const AppEnvironment& app, const ExportZiziArgs& args,
+                                  std::shared_ptr<ProgressChannel> channel) {
+    auto [state, export_guard] = export_lock().try_lock();
+    if (state != BreakableLock::TryState::acquired) return fail(export_busy_sentence);
+
+    JobRegistry& registry = package_job_registry();
+    if (args.job_id) {
+        if (auto registered = registry.register_job(*args.job_id); !registered) return fail(registered.error());
+    } else if (auto probe = registry.is_cancelled(std::string()); !probe) {
+        return fail(probe.error());
+    }
+    // The job slot is emptied on every way out, before the export lock is released.
+    struct ClearJob {
+        JobRegistry& registry;
+        const std::optional<std::string>& job_id;
+        ~ClearJob() {
+            if (job_id) registry.clear(*job_id);
+        }
+    } clear_job{registry, args.job_id};
+
+    std::optional<fs::path> ffmpeg;
+    const bool cuts_clips = std::any_of(args.files.begin(), args.files.end(), [](const MediaOperation& file) {
+        return file.start_seconds.has_value() || file.end_seconds.has_value();
+    });
+    if (cuts_clips) {
+        if (args.target != "hudl") return fail("Velic Zizi packages never render media.");
+        auto resolved = resolve_ffmpeg_for_export(app);
+        if (!resolved) return fail(resolved.error());
+        ffmpeg = resolved.value();
+    }
+
+    auto result = run_portable_export(args, channel.get(), ffmpeg, args.job_id);
+    if (!result) return fail(result.error());
+    return export_result_json(result.value());
+}
+
+// ---- reading a package ----------------------------------------------------------------------------
+
+Result<json> read_zizi_package(const std::string& folder_text) {
+    auto folder = canonical_existing_folder(folder_text);
+    if (!folder) return fail(folder.error());
+    auto manifest_path = platform::canonical_path(folder.value() / package_manifest_file_name);
+    if (!manifest_path) return fail("Velic Zizi package manifest is missing.");
+    if (!is_inside_folder(manifest_path.value(), folder.value())) return fail("Package manifest leaves its folder.");
+
+    FileDescriptor file(::open(manifest_path->c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat file_info {};
+    if (!file.valid() || ::fstat(file.get(), &file_info) != 0 || S_ISDIR(file_info.st_mode)) {
+        return fail("Cannot open the package manifest.");
+    }
+    std::string bytes;
+    const std::size_t read_limit = package_manifest_limit + 1;
+    std::vector<char> buffer(1 << 16);
+    while (bytes.size() < read_limit) {
+        const std::size_t want = std::min(buffer.size(), read_limit - bytes.size());
+        ssize_t count = 0;
+        do {
+            count = ::read(file.get(), buffer.data(), want);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) return fail("Cannot read the package manifest.");
+        if (count == 0) break;
+        bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    file.reset();
+    if (bytes.size() > package_manifest_limit) return fail("Package manifest is too large.");
+
+    // A byte order mark is not part of the format (the parser would skip one silently).
+    if (bytes.starts_with("\xEF\xBB\xBF")) return fail("Malformed Velic Zizi package JSON.");
+    json manifest = json::parse(bytes, nullptr, false);
+    if (manifest.is_discarded()) return fail("Malformed Velic Zizi package JSON.");
+    if (!is_format_member_valid(manifest)) return fail("Unsupported Velic Zizi package format/version.");
+    auto media = manifest.find("media");
+    if (media == manifest.end() || !media->is_array() || media->empty() || media->size() > package_file_limit) {
+        return fail("Invalid package media list.");
+    }
+
+    std::unordered_set<std::string> seen;
+    seen.reserve(media->size());
+    for (const auto& element : *media) {
+        const json* path_value = nullptr;
+        if (element.is_object()) {
+            auto found = element.find("path");
+            if (found != element.end()) path_value = &*found;
+        }
+        if (!path_value || !path_value->is_string()) return fail("Invalid package media reference.");
+        const std::string& path = path_value->get_ref<const std::string&>();
+        auto relative = safe_package_relative_path(path);
+        if (!relative) return fail(relative.error());
+        if (!has_mp4_extension(path)) return fail("Duplicate or invalid package media reference.");
+        if (!seen.insert(unicode_lower(path)).second) return fail("Duplicate or invalid package media reference.");
+
+        auto resolved = platform::canonical_path(folder.value() / relative.value());
+        if (!resolved) return fail("Package media is missing: " + path);
+        if (!is_inside_folder(resolved.value(), folder.value())) return fail("Package media resolves outside its folder.");
+        struct stat info {};
+        if (::stat(resolved->c_str(), &info) != 0) return fail("Cannot read package media: " + path);
+        if (!S_ISREG(info.st_mode) || info.st_size < 1) return fail("Package media is not a usable file: " + path);
+        auto byte_length = element.find("byteLength");
+        if (byte_length != element.end()) {
+            const bool matches = (byte_length->is_number_unsigned() &&
+                                  byte_length->get<std::uint64_t>() == static_cast<std::uint64_t>(info.st_size)) ||
+                                 (byte_length->is_number_integer() && !byte_length->is_number_unsigned() &&
+                                  byte_length->get<std::int64_t>() >= 0 &&
+                                  byte_length->get<std::int64_t>() == static_cast<std::int64_t>(info.st_size));
+            if (!matches) return fail("Package media size does not match: " + path);
+        }
+    }
+    return manifest;
+}
+
+}  // namespace velic
