@@ -13,6 +13,7 @@
 #include "caption_theme.h"
 #include "ffmpeg.h"
 #include "game_folder.h"
+#include "portable_export.h"
 #include "startup.h"
 
 namespace velic {
@@ -205,6 +206,20 @@ std::vector<CommandEntry> build_command_table() {
     table.push_back(make_command("set_native_caption_theme", CommandMode::quick,
                                  "The caption theme could not be applied.", set_native_caption_theme,
                                  calling_window_arg(), key_arg<bool>("dark", read_bool)));
+    table.push_back(make_command(
+        "cancel_portable_zizi", CommandMode::quick, export_portable_zizi_abnormal_sentence,
+        [](const CommandContext&, const std::string& job_id) { return cancel_portable_zizi(job_id); },
+        key_arg<std::string>("jobId", read_text_argument)));
+    table.push_back(make_command(
+        "export_portable_zizi", CommandMode::blocking, export_portable_zizi_abnormal_sentence,
+        [](const CommandContext& context, const ExportZiziArgs& args, std::shared_ptr<ProgressChannel> channel) {
+            return export_portable_zizi(context.app, args, std::move(channel));
+        },
+        key_arg<ExportZiziArgs>("args", read_export_zizi_args), channel_arg("onProgress")));
+    table.push_back(make_command(
+        "read_zizi_package", CommandMode::blocking, read_zizi_package_abnormal_sentence,
+        [](const CommandContext&, const std::string& folder) { return read_zizi_package(folder); },
+        key_arg<std::string>("folder", read_text_argument)));
     auto app_only = [](Result<json> (*body)(const AppEnvironment&)) {
         return [body](const CommandContext& context) { return body(context.app); };
     };

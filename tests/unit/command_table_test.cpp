@@ -95,5 +95,26 @@ TEST(CommandTable, VideoExportStatusRunsOnTheBlockingPool) {
     EXPECT_TRUE(answer.reply->value.contains("status"));
 }
 
+
+TEST(CommandTable, PackageCommandsReadTheirArguments) {
+    InlineRuntime runtime;
+    const auto cancel = invoke(runtime, "cancel_portable_zizi", json::object());
+    ASSERT_TRUE(cancel.handled);
+    ASSERT_TRUE(cancel.reply && !cancel.reply->ok);
+    EXPECT_EQ(cancel.reply->error,
+              "invalid args `jobId` for command `cancel_portable_zizi`: command cancel_portable_zizi missing required "
+              "key jobId");
+
+    const auto unknown_job = invoke(runtime, "cancel_portable_zizi", {{"jobId", "no-such-job"}});
+    ASSERT_TRUE(unknown_job.reply && unknown_job.reply->ok);
+    EXPECT_TRUE(unknown_job.reply->value.is_null());
+
+    const auto read = invoke(runtime, "read_zizi_package", {{"folder", "/no/such/velic/package"}});
+    ASSERT_TRUE(read.handled);
+    EXPECT_EQ(runtime.blocking_runs, 1);
+    ASSERT_TRUE(read.reply && !read.reply->ok);
+    EXPECT_FALSE(read.reply->error.empty());
+}
+
 }  // namespace
 }  // namespace velic
