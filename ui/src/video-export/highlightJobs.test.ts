@@ -239,7 +239,7 @@ describe("resolveSavedPlaylistRows", () => {
     ]);
   });
 
-  it.each([
+  it.each<{ what: string; scans: Record<string, ZiziScan>; hidden: string[]; error: string }>([
     {
       what: "several breakdown files",
       scans: { "/films/Game 1": scanOf("/films/Game 1", 2) },
