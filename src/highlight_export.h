@@ -30,6 +30,9 @@ namespace velic {
 // ---- sentences ---------------------------------------------------------------------
 
 inline constexpr const char* highlight_export_abnormal_sentence = "Highlight export could not finish.";
+// `reveal_highlight_video` has no sentence of its own for an abnormal end; it answers its
+// general failure.
+inline constexpr const char* reveal_highlight_video_abnormal_sentence = "Could not open the destination folder.";
 inline constexpr const char* video_tool_timed_out_sentence = "Video tool timed out. Check the source and try again.";
 
 // ---- records -------------------------------------------------------------------------

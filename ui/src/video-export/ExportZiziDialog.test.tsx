@@ -231,6 +231,20 @@ describe("ExportZiziDialog", () => {
     window.removeEventListener("keydown", pageKeys);
   });
 
+  it("keeps Tab and Shift+Tab inside the dialog's enabled controls", async () => {
+    const user = userEvent.setup();
+    renderDialog();
+    const dialog = screen.getByRole("dialog");
+    expect(dialog).toHaveFocus();
+    await user.tab();
+    expect(screen.getByRole("button", { name: "Close" })).toHaveFocus();
+    await user.tab({ shift: true });
+    // The Export button is disabled without a destination, so Choose Destination is last.
+    expect(screen.getByRole("button", { name: "Choose Destination" })).toHaveFocus();
+    await user.tab();
+    expect(screen.getByRole("button", { name: "Close" })).toHaveFocus();
+  });
+
   it("offers the data-only CSV exports for the open film", async () => {
     const user = userEvent.setup();
     const onCsv = vi.fn();
