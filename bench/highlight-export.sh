@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Benchmark (not a test): renders a 6-clip, 42-second highlight from 1080p test sources at
+# "standard" and "high" and prints the export's wall time beside the sum of the same clip
+# renders run alone with FFmpeg, and the peak memory of the exporting process.
+# Needs a build of velic_core (BUILD_DIR, default "build") and Debian's ffmpeg.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+ffmpeg_path=${FFMPEG:-$(command -v ffmpeg)}
+[ -f "$build_dir/libvelic_core.a" ] || { echo "build velic_core first (cmake --build $build_dir)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velic-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/Game" "$work/Exports"
+
+c++ -std=c++20 -O2 -Isrc bench/highlight_export_bench.cpp "$build_dir/libvelic_core.a" \
+    $(pkg-config --libs gio-2.0 gio-unix-2.0 libsodium libcurl) -pthread -o "$work/bench"
+
+echo "making 1080p sources..."
+for n in 1 2 3; do
+  ffmpeg -v error -nostdin -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=20" \
+    -f lavfi -t 20 -i "sine=frequency=$((300 + n * 100)):sample_rate=48000" \
+    -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -c:a aac "$work/Game/Wide - Clip 00$n.mp4"
+done
+
+clips=()
+for n in 1 2 3; do
+  clips+=("$work/Game/Wide - Clip 00$n.mp4:1:8" "$work/Game/Wide - Clip 00$n.mp4:10:17")
+done
+
+for quality in standard high; do
+  echo "--- $quality"
+  "$work/bench" "$ffmpeg_path" "$quality" "$work/Exports/Highlights-$quality.mp4" "$work/Game" "${clips[@]}"
+done

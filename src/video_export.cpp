@@ -1,0 +1,256 @@
+#include "video_export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <thread>
+
+#include "export_locks.h"
+#include "ffmpeg.h"
+#include "highlight_export.h"
+#include "output_publication.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace velic {
+namespace {
+
+std::string found_text(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+        case json::value_t::number_integer:
+            return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+        case json::value_t::number_unsigned:
+            return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+        case json::value_t::number_float: {
+            std::string text = json(value.get<double>()).dump();
+            return "floating point `" + text + "`";
+        }
+        case json::value_t::string:
+            return "string " + json(value.get<std::string>()).dump();
+        case json::value_t::array:
+            return "sequence";
+        case json::value_t::object:
+            return "map";
+        default:
+            return "unexpected value";
+    }
+}
+
+Result<std::vector<std::string>> read_paths(const json& value) {
+    if (!value.is_array()) return fail("invalid type: " + found_text(value) + ", expected a sequence");
+    std::vector<std::string> paths;
+    for (const auto& item : value) {
+        if (!item.is_string()) return fail("invalid type: " + found_text(item) + ", expected a string");
+        paths.push_back(item.get<std::string>());
+    }
+    return paths;
+}
+
+Result<std::string> read_path(const json& value) {
+    if (!value.is_string()) return fail("invalid type: " + found_text(value) + ", expected a string");
+    return value.get<std::string>();
+}
+
+// A path FFmpeg may be given: absolute, and nothing in it that could end a list line
+// or cut it short before the system sees it.
+bool is_plain_absolute_path(const std::string& path) {
+    return !path.empty() && path.front() == '/' && path.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+bool properties_readable(const std::filesystem::path& path, struct stat* info) {
+    return ::stat(path.c_str(), info) == 0;
+}
+
+class ListFileRemover {
+public:
+    explicit ListFileRemover(std::filesystem::path path) : m_path(std::move(path)) {}
+    ListFileRemover(const ListFileRemover&) = delete;
+    ListFileRemover& operator=(const ListFileRemover&) = delete;
+    ~ListFileRemover() { ::unlink(m_path.c_str()); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Creates the list file anew (never through an existing name or link) and writes it whole.
+bool write_list_file(const std::filesystem::path& path, const std::string& contents) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) ::unlink(path.c_str());
+    return ok;
+}
+
+}  // namespace
+
+Result<ExportPlaylistVideoArgs> read_export_playlist_video_args(const json& value) {
+    ExportPlaylistVideoArgs args;
+    if (value.is_object()) {
+        bool has_inputs = false, has_output = false;
+        for (const auto& [key, item] : value.items()) {
+            if (key == "inputPaths") {
+                auto paths = read_paths(item);
+                if (!paths) return Failure{paths.error()};
+                args.input_paths = std::move(paths.value());
+                has_inputs = true;
+            } else if (key == "outputPath") {
+                auto path = read_path(item);
+                if (!path) return Failure{path.error()};
+                args.output_path = std::move(path.value());
+                has_output = true;
+            }
+        }
+        if (!has_inputs) return fail("missing field `inputPaths`");
+        if (!has_output) return fail("missing field `outputPath`");
+        return args;
+    }
+    if (value.is_array()) {
+        const std::string expected = "struct ExportPlaylistVideoArgs with 2 elements";
+        if (value.empty()) return fail("invalid length 0, expected " + expected);
+        auto paths = read_paths(value[0]);
+        if (!paths) return Failure{paths.error()};
+        args.input_paths = std::move(paths.value());
+        if (value.size() < 2) return fail("invalid length 1, expected " + expected);
+        auto path = read_path(value[1]);
+        if (!path) return Failure{path.error()};
+        args.output_path = std::move(path.value());
+        if (value.size() > 2) return fail("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
+        return args;
+    }
+    return fail("invalid type: " + found_text(value) + ", expected struct ExportPlaylistVideoArgs");
+}
+
+std::string playlist_video_export_result_text(const PlaylistVideoExportResult& result) {
+    return "{\"outputPath\":" + json(result.output_path).dump() + ",\"clipCount\":" + std::to_string(result.clip_count) +
+           ",\"ffmpegPath\":" + json(result.ffmpeg_path).dump() + "}";
+}
+
+json playlist_video_export_result_json(const PlaylistVideoExportResult& result) {
+    return json{{"outputPath", result.output_path}, {"clipCount", result.clip_count}, {"ffmpegPath", result.ffmpeg_path}};
+}
+
+std::string playlist_list_line(const std::string& path) {
+    std::string line = "file 'file:";
+    for (char c : path) {
+        if (c == '\'')
+            line += "'\\''";
+        else
+            line += c;
+    }
+    return line + "'\n";
+}
+
+std::string last_ffmpeg_error_line(std::string_view standard_error) {
+    const std::string text = decode_utf8_lossy(standard_error);
+    std::size_t end = text.size();
+    for (;;) {
+        const std::size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+        const std::size_t line_start = start == std::string::npos ? 0 : start + 1;
+        std::string_view line(text.data() + line_start, end - line_start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string trimmed = trim_unicode_whitespace(line);
+        if (!trimmed.empty()) {
+            bool cut = false;
+            std::string detail = decode_utf8_lossy(trimmed, 500, &cut);
+            return cut ? detail + "..." : detail;
+        }
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    return "Export failed without an FFmpeg error message.";
+}
+
+Result<PlaylistVideoExportResult> run_playlist_video_export(
+    const ExportPlaylistVideoArgs& args, const std::function<Result<std::filesystem::path>()>& resolve_ffmpeg) {
+    if (args.input_paths.empty()) return fail("Choose a saved playlist with at least one clip before exporting video.");
+    std::vector<std::string> inputs;
+    for (std::size_t i = 0; i < args.input_paths.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        const std::string path = trim_unicode_whitespace(args.input_paths[i]);
+        if (path.empty()) return fail("Playlist clip " + number + " does not have a video file path.");
+        struct stat info {};
+        if (!is_plain_absolute_path(path) || !properties_readable(path, &info))
+            return fail("Playlist clip " + number + " could not be found: " + path);
+        if (!S_ISREG(info.st_mode)) return fail("Playlist clip " + number + " is not a video file: " + path);
+        inputs.push_back(path);
+    }
+
+    const std::string output = trim_unicode_whitespace(args.output_path);
+    if (!is_plain_absolute_path(output) || !has_mp4_extension(output))
+        return fail("Choose an .mp4 file name for the exported playlist video.");
+    struct stat info {};
+    if (::stat(output.c_str(), &info) == 0 || ::lstat(output.c_str(), &info) == 0)
+        return fail("Choose a new file name. Video export does not overwrite existing files.");
+    const std::filesystem::path parent = std::filesystem::path(output).parent_path();
+    if (!parent.empty() && !properties_readable(parent, &info))
+        return fail("Choose an existing folder for the exported playlist video.");
+
+    auto ffmpeg = resolve_ffmpeg();
+    if (!ffmpeg) return Failure{ffmpeg.error()};
+
+    std::string contents;
+    for (const auto& input : inputs) contents += playlist_list_line(input);
+    std::error_code temp_error;
+    const std::filesystem::path temp_folder = std::filesystem::temp_directory_path(temp_error);
+    const std::filesystem::path list_path =
+        temp_folder / ("morvane-playlist-export-" + std::to_string(::getpid()) + "-" + nanos_since_epoch_text() + ".txt");
+    if (temp_error || !write_list_file(list_path, contents))
+        return fail("Velic Zizi could not prepare the playlist video export. Try another output location.");
+    const ListFileRemover remover(list_path);
+
+    platform::ProcessOptions command = hidden_command(*ffmpeg);
+    command.arguments = {"-hide_banner", "-n", "-nostdin", "-f", "concat", "-safe", "0", "-i", ffmpeg_file_url(list_path),
+                         "-map", "0:v:0", "-map", "0:a?", "-c:v", "libx264", "-preset", "veryfast", "-crf", "22",
+                         "-vf", "scale=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
+                         "160k", "-movflags", "+faststart", ffmpeg_file_url(output)};
+    command.stdout_mode = platform::OutputMode::pipe;
+    command.stderr_mode = platform::OutputMode::pipe;
+    auto started = platform::ChildProcess::start(command);
+    if (!started) {
+        if (started.error() == platform::os_error_text(ENOENT))
+            return fail("Configure FFmpeg in Settings > Export to render video.");
+        return fail(
+            "Velic Zizi could not start FFmpeg for video export. Check the configured FFmpeg path and try again.");
+    }
+    platform::ChildProcess process = std::move(started.value());
+    std::string standard_error;
+    {
+        std::thread output_reader([&process] { platform::read_all_capped(process.stdout_fd(), SIZE_MAX); });
+        standard_error = platform::read_all_capped(process.stderr_fd(), SIZE_MAX);
+        output_reader.join();
+    }
+    const platform::ExitStatus exit = process.wait();
+    if (!exit.success())
+        return fail("Velic Zizi could not export the playlist video. FFmpeg reported: " +
+                    last_ffmpeg_error_line(standard_error));
+
+    return PlaylistVideoExportResult{output, inputs.size(), decode_utf8_lossy(ffmpeg->string())};
+}
+
+Result<PlaylistVideoExportResult> export_playlist_video(const AppEnvironment& app, const ExportPlaylistVideoArgs& args) {
+    auto [state, export_guard] = export_lock().try_lock();
+    if (state != BreakableLock::TryState::acquired) return fail(export_busy_sentence);
+    return run_playlist_video_export(args, [&app] { return resolve_ffmpeg_for_export(app); });
+}
+
+}  // namespace velic
