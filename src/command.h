@@ -22,9 +22,13 @@ struct CommandReply {
     bool ok = true;
     json value;         // when ok (null for commands without a result)
     std::string error;  // when !ok
+    // When ok and set: the result as JSON text written by the command, sent as it stands
+    // (for records whose members keep an order of their own). Takes the place of `value`.
+    std::optional<std::string> value_text;
 
-    static CommandReply success(json value = nullptr) { return {true, std::move(value), {}}; }
-    static CommandReply failure(std::string sentence) { return {false, nullptr, std::move(sentence)}; }
+    static CommandReply success(json value = nullptr) { return {true, std::move(value), {}, std::nullopt}; }
+    static CommandReply success_text(std::string text) { return {true, nullptr, {}, std::move(text)}; }
+    static CommandReply failure(std::string sentence) { return {false, nullptr, std::move(sentence), std::nullopt}; }
 };
 
 // Settles the page's promise exactly once. Thread-safe: may be called from any thread.

@@ -436,8 +436,6 @@ Result<HighlightExportArgs> read_highlight_export_args(const json& value) {
     return invalid_type(value, "struct Args");
 }
 
-Result<std::string> read_text_argument(const json& value) { return read_string(value); }
-
 std::string highlight_export_result_text(const HighlightExportResult& result) {
     return "{\"outputPath\":" + json(result.output_path).dump() + ",\"clipCount\":" + std::to_string(result.clip_count) +
            ",\"durationSeconds\":" + json(result.duration_seconds).dump() + "}";

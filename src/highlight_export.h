@@ -68,8 +68,6 @@ struct HighlightExportResult {
 // mismatch reason the dispatcher puts after "invalid args `args` for command ...: ".
 Result<HighlightExportArgs> read_highlight_export_args(const json& value);
 Result<HighlightEntry> read_highlight_entry(const json& value);
-// Reads a text argument (`jobId` of cancel_highlight_video, `path` of reveal_highlight_video).
-Result<std::string> read_text_argument(const json& value);
 
 // {"outputPath":...,"clipCount":...,"durationSeconds":...} in that order; a whole
 // duration keeps ".0", a duration that isn't finite is null.

@@ -13,7 +13,9 @@
 #include "caption_theme.h"
 #include "ffmpeg.h"
 #include "game_folder.h"
+#include "highlight_export.h"
 #include "portable_export.h"
+#include "video_export.h"
 #include "startup.h"
 
 namespace velic {
@@ -207,9 +209,33 @@ std::vector<CommandEntry> build_command_table() {
                                  "The caption theme could not be applied.", set_native_caption_theme,
                                  calling_window_arg(), key_arg<bool>("dark", read_bool)));
     table.push_back(make_command(
+        "cancel_highlight_video", CommandMode::quick, highlight_export_abnormal_sentence,
+        [](const CommandContext&, const std::string& job_id) { return cancel_highlight_video(job_id); },
+        key_arg<std::string>("jobId", read_string)));
+    table.push_back(make_command(
+        "export_highlight_video", CommandMode::blocking, highlight_export_abnormal_sentence,
+        [](const CommandContext& context, HighlightExportArgs args, std::shared_ptr<ProgressChannel> channel) {
+            auto result = export_highlight_video(context.app, std::move(args), std::move(channel));
+            if (!result) return CommandReply::failure(result.error());
+            return CommandReply::success_text(highlight_export_result_text(result.value()));
+        },
+        key_arg<HighlightExportArgs>("args", read_highlight_export_args), channel_arg("onProgress")));
+    table.push_back(make_command(
+        "reveal_highlight_video", CommandMode::async, reveal_highlight_video_abnormal_sentence,
+        [](const CommandContext& context, const std::string& path) { return reveal_highlight_video(path, context.app); },
+        key_arg<std::string>("path", read_string)));
+    table.push_back(make_command(
+        "export_playlist_video", CommandMode::blocking, playlist_video_abnormal_sentence,
+        [](const CommandContext& context, const ExportPlaylistVideoArgs& args) {
+            auto result = export_playlist_video(context.app, args);
+            if (!result) return CommandReply::failure(result.error());
+            return CommandReply::success_text(playlist_video_export_result_text(result.value()));
+        },
+        key_arg<ExportPlaylistVideoArgs>("args", read_export_playlist_video_args)));
+    table.push_back(make_command(
         "cancel_portable_zizi", CommandMode::quick, export_portable_zizi_abnormal_sentence,
         [](const CommandContext&, const std::string& job_id) { return cancel_portable_zizi(job_id); },
-        key_arg<std::string>("jobId", read_text_argument)));
+        key_arg<std::string>("jobId", read_string)));
     table.push_back(make_command(
         "export_portable_zizi", CommandMode::blocking, export_portable_zizi_abnormal_sentence,
         [](const CommandContext& context, const ExportZiziArgs& args, std::shared_ptr<ProgressChannel> channel) {
@@ -219,7 +245,7 @@ std::vector<CommandEntry> build_command_table() {
     table.push_back(make_command(
         "read_zizi_package", CommandMode::blocking, read_zizi_package_abnormal_sentence,
         [](const CommandContext&, const std::string& folder) { return read_zizi_package(folder); },
-        key_arg<std::string>("folder", read_text_argument)));
+        key_arg<std::string>("folder", read_string)));
     auto app_only = [](Result<json> (*body)(const AppEnvironment&)) {
         return [body](const CommandContext& context) { return body(context.app); };
     };

@@ -496,11 +496,6 @@ Result<ExportZiziArgs> read_export_zizi_args(const json& value) {
                                        {false, false, true, true, true, true, true, true, true}, read_args_field);
 }
 
-Result<std::string> read_text_argument(const json& value) {
-    if (!value.is_string()) return invalid_type(value, "a string");
-    return value.get<std::string>();
-}
-
 json export_result_json(const ExportResult& result) {
     return json{{"outputPath", result.output_path}, {"fileCount", result.file_count}};
 }
@@ -593,7 +588,7 @@ Status check_portable_cancelled(const std::optional<std::string>& job_id) {
     if (!job_id) return success();
     auto cancelled = package_job_registry().is_cancelled(*job_id);
     if (!cancelled) return fail(cancelled.error());
-    if (cancelled.value()) return fail(export_cancelled_sentence);
+    if (cancelled.value()) return fail(package_export_cancelled_sentence);
     return success();
 }
 

@@ -53,8 +53,6 @@ struct ExportResult {
 // puts "invalid args `args` for command `export_portable_zizi`: " in front of it).
 Result<ExportZiziArgs> read_export_zizi_args(const json& value);
 Result<MediaOperation> read_media_operation(const json& value);
-// Reads a plain text argument ("jobId" of cancel_portable_zizi, "folder" of read_zizi_package).
-Result<std::string> read_text_argument(const json& value);
 
 // {"fileCount": n, "outputPath": "..."}
 json export_result_json(const ExportResult& result);
@@ -64,7 +62,7 @@ json export_result_json(const ExportResult& result);
 inline constexpr const char* export_portable_zizi_abnormal_sentence =
     "Zizi export could not finish. No source files were changed.";
 inline constexpr const char* read_zizi_package_abnormal_sentence = "The Velic Zizi package could not be read.";
-inline constexpr const char* export_cancelled_sentence = "Export cancelled.";
+inline constexpr const char* package_export_cancelled_sentence = "Export cancelled.";
 
 // The body of `export_portable_zizi` (blocking): export lock, job registration, FFmpeg
 // only when a clip must be cut, then the export. Answers the ExportResult as JSON.

@@ -77,6 +77,8 @@ public:
 
     // Thread-safe: queues one message for the page; messages reach it in the order queued.
     void post_to_page(const json& message);
+    // A message already written as JSON text.
+    void post_text_to_page(std::string text);
 
     // ShellApplication
     std::optional<CallingWindow> main_window() override {
@@ -151,6 +153,14 @@ void CallState::settle(CommandReply reply) {
     // Every message of the call's channels is queued before the reply.
     for (const auto& channel : m_channels) channel->end();
     json message{{"kind", "reply"}, {"id", m_id}, {"ok", reply.ok}};
+    if (reply.ok && reply.value_text) {
+        // The command wrote its result itself: splice the text in as the value.
+        std::string text = serialize(message);
+        text.pop_back();
+        text += ",\"value\":" + *reply.value_text + "}";
+        m_shell->post_text_to_page(std::move(text));
+        return;
+    }
     if (reply.ok) {
         message["value"] = std::move(reply.value);
     } else {
@@ -169,8 +179,9 @@ std::shared_ptr<ProgressChannel> CallState::channel_for(const json& value) {
     return channel;
 }
 
-void Shell::post_to_page(const json& message) {
-    std::string text = serialize(message);
+void Shell::post_to_page(const json& message) { post_text_to_page(serialize(message)); }
+
+void Shell::post_text_to_page(std::string text) {
     std::lock_guard guard(m_outbound_mutex);
     m_outbound.push_back(std::move(text));
     if (!m_flush_scheduled) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "highlight_export.h"
+#include "lib.h"
 #include "video_export.h"
 
 namespace velic {
@@ -155,8 +156,8 @@ TEST(HighlightExportResult, IsWrittenInItsFixedOrder) {
 }
 
 TEST(TextArguments, ReadOnlyStrings) {
-    EXPECT_EQ(*read_text_argument("Job-1"), "Job-1");
-    EXPECT_EQ(read_text_argument(5).error(), "invalid type: integer `5`, expected a string");
+    EXPECT_EQ(*read_string("Job-1"), "Job-1");
+    EXPECT_EQ(read_string(5).error(), "invalid type: integer `5`, expected a string");
 }
 
 TEST(ExportPlaylistVideoArgs, ReadsBothFormsAndNamesMismatches) {
