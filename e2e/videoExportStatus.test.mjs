@@ -1,0 +1,84 @@
+import assert from "node:assert/strict";
+import { mkdirSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { makeTempFolder, removeFolder } from "./harness.mjs";
+import { ffmpegCopyFolder, programFolderWithout, startAppWithEnvironment } from "./pageHelpers.mjs";
+
+const ready = "FFmpeg is ready for rendered video export.";
+const notConfigured = "Configure FFmpeg in Settings → Export to render video.";
+
+/** The first "ffmpeg" file of the absolute entries of a PATH value, as the program searches it. */
+function firstFfmpegOnPath(searchPath) {
+  for (const entry of searchPath.split(":")) {
+    if (!entry.startsWith("/")) continue;
+    try {
+      if (statSync(join(entry, "ffmpeg")).isFile()) return join(entry, "ffmpeg");
+    } catch {
+      // not in this folder
+    }
+  }
+  return null;
+}
+
+/** Starts the program with the given PATH and no MORVANE_FFMPEG, asks the status once, and quits. */
+async function statusOnce({ path = process.env.PATH, home } = {}) {
+  const app = await startAppWithEnvironment({ PATH: path, MORVANE_FFMPEG: undefined }, { home });
+  try {
+    const reply = await app.call("get_video_export_status");
+    assert.equal(reply.ok, true, reply.error);
+    return reply.value;
+  } finally {
+    await app.quit();
+  }
+}
+
+describe("video export status through the real bridge", () => {
+  let files;
+  const homes = [];
+  const newHome = () => {
+    const home = makeTempFolder();
+    homes.push(home);
+    return home;
+  };
+
+  before(() => {
+    files = makeTempFolder("velic-e2e-ffmpeg-");
+  });
+
+  after(() => {
+    removeFolder(files);
+    for (const home of homes) removeFolder(home);
+  });
+
+  test("available with Debian's FFmpeg on the search path", async () => {
+    const expected = firstFfmpegOnPath(process.env.PATH ?? "");
+    assert.ok(expected, "no ffmpeg on this machine's PATH");
+    assert.deepEqual(await statusOnce({ home: newHome() }), { status: "available", message: ready, ffmpegPath: expected });
+  });
+
+  test("not configured when no FFmpeg is on the search path", async () => {
+    const programs = programFolderWithout(join(files, "bin-without-ffmpeg"), ["ffmpeg", "ffprobe"]);
+    assert.equal(firstFfmpegOnPath(programs), null);
+    assert.deepEqual(await statusOnce({ path: programs, home: newHome() }), {
+      status: "not_configured",
+      message: notConfigured,
+      ffmpegPath: null,
+    });
+  });
+
+  test("the workspace setting's FFmpeg wins over the search path", async () => {
+    const chosen = join(ffmpegCopyFolder(join(files, "chosen ffmpeg")), "ffmpeg");
+    const onPath = firstFfmpegOnPath(process.env.PATH ?? "");
+    assert.ok(onPath && onPath !== chosen);
+    const home = newHome();
+    // The application-data folder of that home, as the program will find it.
+    const settingsFolder = join(home, "data", "com.morvane.app", "workspace-settings");
+    mkdirSync(settingsFolder, { recursive: true });
+    writeFileSync(
+      join(settingsFolder, "settings.json"),
+      JSON.stringify({ version: 1, export: { customFfmpegPath: `  ${chosen}\t` } }, null, 2),
+    );
+    assert.deepEqual(await statusOnce({ home }), { status: "available", message: ready, ffmpegPath: chosen });
+  });
+});
