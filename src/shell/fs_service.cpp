@@ -151,7 +151,15 @@ CommandReply run_fs_command(std::string_view command, const json& args, const Sc
     if (command == "read_file" || command == "read_text_file") {
         Result<std::string> content = read_whole_file(path);
         if (!content) return CommandReply::failure(content.error());
-        if (command == "read_text_file") return CommandReply::success(std::move(content.value()));
+        if (command == "read_text_file") {
+            // Text with bytes that are not UTF-8 is refused rather than altered, so a caller
+            // that must keep such a file can read its bytes instead.
+            if (!g_utf8_validate_len(content->data(), content->size(), nullptr)) {
+                return CommandReply::failure("failed to read file as text at path: " + path.string() +
+                                             ": stream did not contain valid UTF-8");
+            }
+            return CommandReply::success(std::move(content.value()));
+        }
         std::unique_ptr<gchar, decltype(&g_free)> encoded(
             g_base64_encode(reinterpret_cast<const guchar*>(content->data()), content->size()), g_free);
         return CommandReply::success(std::string(encoded.get()));

@@ -96,6 +96,19 @@ TEST_F(FileSystemService, ArgumentErrorsUseTheInvalidArgsSentence) {
     EXPECT_NE(run("exists", {{"path", "x"}, {"baseDir", "home"}}).error.find("invalid args `baseDir`"), std::string::npos);
 }
 
+TEST_F(FileSystemService, TextThatIsNotUtf8IsRefusedAndItsBytesStayReadable) {
+    fs::create_directories(m_app_data / "game-data");
+    const fs::path damaged = m_app_data / "game-data" / "damaged.json";
+    std::ofstream(damaged, std::ios::binary) << "{\"notes\":\"caf\xE9\"}";
+    const CommandReply as_text = run("read_text_file", {{"path", damaged.string()}});
+    EXPECT_FALSE(as_text.ok);
+    EXPECT_EQ(as_text.error, "failed to read file as text at path: " + damaged.string() +
+                                 ": stream did not contain valid UTF-8");
+    const CommandReply as_bytes = run("read_file", {{"path", damaged.string()}});
+    ASSERT_TRUE(as_bytes.ok);
+    EXPECT_EQ(as_bytes.value, "eyJub3RlcyI6ImNhZukifQ==");
+}
+
 TEST_F(FileSystemService, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
     const fs::path target = m_root / "breakdown.csv";
     std::ofstream(target) << "old content that is longer than the new one";
