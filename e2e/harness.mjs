@@ -18,6 +18,8 @@ export function makeTempFolder(prefix = "velic-e2e-") {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
+const hasSessionBusLauncher = spawnSync("sh", ["-c", "command -v dbus-run-session"]).status === 0;
+
 function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
@@ -65,11 +67,11 @@ export async function startApp({ home, dialogAnswers = [] } = {}) {
     NO_AT_BRIDGE: "1",
     GTK_A11Y: "none",
   };
-  const driverProcess = spawn(
-    "xvfb-run",
-    ["-a", "-s", "-screen 0 1280x1024x24", "WebKitWebDriver", `--port=${port}`],
-    { env, detached: true, stdio: ["ignore", "ignore", "pipe"] },
-  );
+  // A session bus of its own, as a desktop session has: without one, GLib starts one on
+  // demand for every program, which costs a second at start-up.
+  const command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "WebKitWebDriver", `--port=${port}`];
+  if (hasSessionBusLauncher) command.unshift("dbus-run-session", "--");
+  const driverProcess = spawn(command[0], command.slice(1), { env, detached: true, stdio: ["ignore", "ignore", "pipe"] });
   let driverLog = "";
   driverProcess.stderr.on("data", (chunk) => {
     driverLog += chunk.toString();
