@@ -18,6 +18,19 @@ export function makeTempFolder(prefix = "velic-e2e-") {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
+// Every driver's process group (Xvfb, driver, program) ends with the test process at the latest.
+const runningDrivers = new Set();
+function signalGroup(pid, signal) {
+  try {
+    process.kill(-pid, signal);
+  } catch {
+    // already gone
+  }
+}
+process.on("exit", () => {
+  for (const pid of runningDrivers) signalGroup(pid, "SIGKILL");
+});
+
 const hasSessionBusLauncher = spawnSync("sh", ["-c", "command -v dbus-run-session"]).status === 0;
 
 function freePort() {
@@ -77,12 +90,11 @@ export async function startApp({ home, dialogAnswers = [] } = {}) {
     driverLog += chunk.toString();
     if (driverLog.length > 100_000) driverLog = driverLog.slice(-50_000);
   });
+  runningDrivers.add(driverProcess.pid);
   const stopDriver = () => {
-    try {
-      process.kill(-driverProcess.pid, "SIGTERM");
-    } catch {
-      // already gone
-    }
+    runningDrivers.delete(driverProcess.pid);
+    signalGroup(driverProcess.pid, "SIGTERM");
+    setTimeout(() => signalGroup(driverProcess.pid, "SIGKILL"), 2000).unref();
   };
   try {
     await waitForDriver(port, Date.now() + 30_000);
