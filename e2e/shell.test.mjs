@@ -133,6 +133,19 @@ describe("the program's window", () => {
     assert.deepEqual([cancelled.ok, cancelled.value], [true, null]);
   });
 
+  test("the path, application and resource services", async () => {
+    const appData = await app.call("plugin:path|resolve_directory", { directory: "appData" });
+    assert.deepEqual([appData.ok, appData.value], [true, app.appDataDir]);
+    const documents = await app.call("plugin:path|resolve_directory", { directory: "document" });
+    assert.equal(documents.ok, true);
+    assert.match(documents.value, /^\//);
+    const name = await app.call("plugin:app|name");
+    const identifier = await app.call("plugin:app|identifier");
+    assert.deepEqual([name.value, identifier.value], ["Velic Zizi", "com.morvane.app"]);
+    const closed = await app.call("plugin:resources|close", { rid: 42 });
+    assert.deepEqual([closed.ok, closed.error], [false, "resource id 42 is invalid"]);
+  });
+
   test("refuses a service command the access list does not grant", async () => {
     const result = await app.call("plugin:fs|copy_file", { fromPath: "/etc/hostname", toPath: join(files, "x") });
     assert.deepEqual([result.ok, result.error], [false, "plugin:fs|copy_file not allowed by the access list"]);
