@@ -154,6 +154,10 @@ export class App {
     return join(this.home, "data", "com.morvane.app");
   }
 
+  /**
+   * Replaces the answer list. The program gives its n-th dialog (counting from its start) the
+   * n-th entry, so a new list keeps the entries already used in front.
+   */
   setDialogAnswers(answers) {
     writeFileSync(this.answersFile, JSON.stringify(answers));
   }
