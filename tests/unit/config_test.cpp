@@ -92,7 +92,7 @@ TEST(StartUp, AFailedConfigurationBuildWritesOneLineAndExitsWith101) {
 }
 
 TEST(StartUp, NoDisplayIsAFailureToRunNotACrash) {
-    const ProgramRun run = run_program("-u DISPLAY -u WAYLAND_DISPLAY");
+    const ProgramRun run = run_program("-u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.error_output.find("error while running Velic Zizi"), std::string::npos) << run.error_output;
 }
