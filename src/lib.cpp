@@ -70,8 +70,8 @@ Result<std::int64_t> read_integer(const json& value) {
     return fail(mismatch_reason(value, "an integer"));
 }
 
-ArgSpec<std::shared_ptr<ProgressChannel>> channel_arg(std::string key) {
-    return ArgSpec<std::shared_ptr<ProgressChannel>>{
+Argument<std::shared_ptr<ProgressChannel>> channel_arg(std::string key) {
+    return Argument<std::shared_ptr<ProgressChannel>>{
         [key = std::move(key)](const Call& call) -> Result<std::shared_ptr<ProgressChannel>> {
             if (!call.args.is_object() || !call.args.contains(key)) {
                 return fail(invalid_args_sentence(key, call.name, missing_key_reason(call.name, key)));
@@ -83,8 +83,8 @@ ArgSpec<std::shared_ptr<ProgressChannel>> channel_arg(std::string key) {
         }};
 }
 
-ArgSpec<CallingWindow> calling_window_arg() {
-    return ArgSpec<CallingWindow>{[](const Call& call) -> Result<CallingWindow> {
+Argument<CallingWindow> calling_window_arg() {
+    return Argument<CallingWindow>{[](const Call& call) -> Result<CallingWindow> {
         if (!call.window.is_window_web_view) return fail(caption_caller_sentence);
         return call.window;
     }};
