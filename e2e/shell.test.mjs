@@ -26,6 +26,14 @@ describe("the program's window", () => {
     assert.match(origin, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}$/);
   });
 
+  test("the window opens at 1280 x 800 and cannot be made smaller than 900 x 640", async () => {
+    assert.deepEqual(await app.driver.executeScript("return [window.innerWidth, window.innerHeight]"), [1280, 800]);
+    await app.driver.manage().window().setRect({ width: 500, height: 400 });
+    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) < 1280, 5_000);
+    assert.deepEqual(await app.driver.executeScript("return [window.innerWidth, window.innerHeight]"), [900, 640]);
+    await app.driver.manage().window().setRect({ width: 1280, height: 800 });
+  });
+
   test("never navigates away from the page's origin", async () => {
     await app.driver.executeScript(`
       window.__stayed = true;
