@@ -24,6 +24,13 @@ describe("the program's window", () => {
     assert.equal(await app.driver.getTitle(), "Velic Zizi");
     const origin = await app.assetOrigin();
     assert.match(origin, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}$/);
+    // No content-security policy: an inline script runs.
+    const ran = await app.driver.executeScript(`
+      const script = document.createElement("script");
+      script.textContent = "window.__inlineRan = true;";
+      document.head.appendChild(script);
+      return window.__inlineRan === true;`);
+    assert.equal(ran, true);
   });
 
   test("the window opens at 1280 x 800 and cannot be made smaller than 900 x 640", async () => {
