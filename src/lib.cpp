@@ -193,6 +193,14 @@ json test_channel_order(const CommandContext&, std::int64_t count, std::shared_p
 json test_abnormal_end(const CommandContext&) { throw std::runtime_error("test body failure"); }
 #endif
 
+// One entry per command. A body written as a plain function of its arguments and what it
+// needs is adapted with a lambda, for example:
+//     table.push_back(make_command(
+//         "export_highlight_video", CommandMode::blocking, highlight_export_abnormal_sentence,
+//         [](const CommandContext& context, HighlightArgs args, std::shared_ptr<ProgressChannel> progress) {
+//             return export_highlight_video(args, context.app, progress);
+//         },
+//         key_arg<HighlightArgs>("args", read_highlight_args), channel_arg("onProgress")));
 std::vector<CommandEntry> build_command_table() {
     std::vector<CommandEntry> table;
     table.push_back(make_command("set_native_caption_theme", CommandMode::quick,
