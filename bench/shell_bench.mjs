@@ -88,9 +88,30 @@ function getRange(agent, url, start) {
   });
 }
 
+// Reads the file in ranges over one kept-alive connection with Python's http.client, a
+// client whose own cost per request is small (Node's is tens of milliseconds here).
+function assetThroughputPython(url) {
+  const target = new URL(url);
+  const script = `
+import http.client, sys, time
+size, length = int(sys.argv[3]), int(sys.argv[4])
+connection = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
+started = time.perf_counter(); total = 0
+for start in range(0, size, length):
+    connection.request("GET", sys.argv[2], headers={"Range": "bytes=%d-%d" % (start, start + length - 1)})
+    response = connection.getresponse()
+    if response.status != 206: sys.exit("status %d" % response.status)
+    total += len(response.read())
+if total != size: sys.exit("read %d bytes" % total)
+print(total / (time.perf_counter() - started) / 1e6)`;
+  const output = execFileSync("python3", ["-c", script, target.port, target.pathname, String(fileSize), String(rangeLength)]);
+  return Number(output.toString().trim());
+}
+
 async function assetThroughput(app, path) {
   const origin = await app.assetOrigin();
   const url = `${origin}/${encodeURIComponent(path)}`;
+  if (spawnSync("python3", ["--version"]).status === 0) return assetThroughputPython(url);
   const agent = new Agent({ keepAlive: true, maxSockets: 1 });
   const started = process.hrtime.bigint();
   let total = 0;

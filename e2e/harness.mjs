@@ -18,6 +18,21 @@ export function makeTempFolder(prefix = "velic-e2e-") {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
+// Every driver's process group (Xvfb, driver, program) ends with the test process at the latest.
+const runningDrivers = new Set();
+function signalGroup(pid, signal) {
+  try {
+    process.kill(-pid, signal);
+  } catch {
+    // already gone
+  }
+}
+process.on("exit", () => {
+  for (const pid of runningDrivers) signalGroup(pid, "SIGKILL");
+});
+
+const hasSessionBusLauncher = spawnSync("sh", ["-c", "command -v dbus-run-session"]).status === 0;
+
 function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
@@ -65,22 +80,21 @@ export async function startApp({ home, dialogAnswers = [] } = {}) {
     NO_AT_BRIDGE: "1",
     GTK_A11Y: "none",
   };
-  const driverProcess = spawn(
-    "xvfb-run",
-    ["-a", "-s", "-screen 0 1280x1024x24", "WebKitWebDriver", `--port=${port}`],
-    { env, detached: true, stdio: ["ignore", "ignore", "pipe"] },
-  );
+  // A session bus of its own, as a desktop session has: without one, GLib starts one on
+  // demand for every program, which costs a second at start-up.
+  const command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "WebKitWebDriver", `--port=${port}`];
+  if (hasSessionBusLauncher) command.unshift("dbus-run-session", "--");
+  const driverProcess = spawn(command[0], command.slice(1), { env, detached: true, stdio: ["ignore", "ignore", "pipe"] });
   let driverLog = "";
   driverProcess.stderr.on("data", (chunk) => {
     driverLog += chunk.toString();
     if (driverLog.length > 100_000) driverLog = driverLog.slice(-50_000);
   });
+  runningDrivers.add(driverProcess.pid);
   const stopDriver = () => {
-    try {
-      process.kill(-driverProcess.pid, "SIGTERM");
-    } catch {
-      // already gone
-    }
+    runningDrivers.delete(driverProcess.pid);
+    signalGroup(driverProcess.pid, "SIGTERM");
+    setTimeout(() => signalGroup(driverProcess.pid, "SIGKILL"), 2000).unref();
   };
   try {
     await waitForDriver(port, Date.now() + 30_000);
@@ -140,6 +154,10 @@ export class App {
     return join(this.home, "data", "com.morvane.app");
   }
 
+  /**
+   * Replaces the answer list. The program gives its n-th dialog (counting from its start) the
+   * n-th entry, so a new list keeps the entries already used in front.
+   */
   setDialogAnswers(answers) {
     writeFileSync(this.answersFile, JSON.stringify(answers));
   }

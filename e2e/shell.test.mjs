@@ -24,6 +24,21 @@ describe("the program's window", () => {
     assert.equal(await app.driver.getTitle(), "Velic Zizi");
     const origin = await app.assetOrigin();
     assert.match(origin, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}$/);
+    // No content-security policy: an inline script runs.
+    const ran = await app.driver.executeScript(`
+      const script = document.createElement("script");
+      script.textContent = "window.__inlineRan = true;";
+      document.head.appendChild(script);
+      return window.__inlineRan === true;`);
+    assert.equal(ran, true);
+  });
+
+  test("the window opens at 1280 x 800 and cannot be made smaller than 900 x 640", async () => {
+    assert.deepEqual(await app.driver.executeScript("return [window.innerWidth, window.innerHeight]"), [1280, 800]);
+    await app.driver.manage().window().setRect({ width: 500, height: 400 });
+    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) < 1280, 5_000);
+    assert.deepEqual(await app.driver.executeScript("return [window.innerWidth, window.innerHeight]"), [900, 640]);
+    await app.driver.manage().window().setRect({ width: 1280, height: 800 });
   });
 
   test("never navigates away from the page's origin", async () => {
@@ -131,6 +146,19 @@ describe("the program's window", () => {
     assert.deepEqual([chosen.ok, chosen.value], [true, join(files, "breakdown.csv")]);
     const cancelled = await app.call("plugin:dialog|open", { directory: true });
     assert.deepEqual([cancelled.ok, cancelled.value], [true, null]);
+  });
+
+  test("the path, application and resource services", async () => {
+    const appData = await app.call("plugin:path|resolve_directory", { directory: "appData" });
+    assert.deepEqual([appData.ok, appData.value], [true, app.appDataDir]);
+    const documents = await app.call("plugin:path|resolve_directory", { directory: "document" });
+    assert.equal(documents.ok, true);
+    assert.match(documents.value, /^\//);
+    const name = await app.call("plugin:app|name");
+    const identifier = await app.call("plugin:app|identifier");
+    assert.deepEqual([name.value, identifier.value], ["Velic Zizi", "com.morvane.app"]);
+    const closed = await app.call("plugin:resources|close", { rid: 42 });
+    assert.deepEqual([closed.ok, closed.error], [false, "resource id 42 is invalid"]);
   });
 
   test("refuses a service command the access list does not grant", async () => {

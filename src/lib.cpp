@@ -75,8 +75,8 @@ Result<std::int64_t> read_integer(const json& value) {
     return fail(mismatch_reason(value, "an integer"));
 }
 
-ArgSpec<std::shared_ptr<ProgressChannel>> channel_arg(std::string key) {
-    return ArgSpec<std::shared_ptr<ProgressChannel>>{
+Argument<std::shared_ptr<ProgressChannel>> channel_arg(std::string key) {
+    return Argument<std::shared_ptr<ProgressChannel>>{
         [key = std::move(key)](const Call& call) -> Result<std::shared_ptr<ProgressChannel>> {
             if (!call.args.is_object() || !call.args.contains(key)) {
                 return fail(invalid_args_sentence(key, call.name, missing_key_reason(call.name, key)));
@@ -88,8 +88,8 @@ ArgSpec<std::shared_ptr<ProgressChannel>> channel_arg(std::string key) {
         }};
 }
 
-ArgSpec<CallingWindow> calling_window_arg() {
-    return ArgSpec<CallingWindow>{[](const Call& call) -> Result<CallingWindow> {
+Argument<CallingWindow> calling_window_arg() {
+    return Argument<CallingWindow>{[](const Call& call) -> Result<CallingWindow> {
         if (!call.window.is_window_web_view) return fail(caption_caller_sentence);
         return call.window;
     }};
@@ -198,6 +198,14 @@ json test_channel_order(const CommandContext&, std::int64_t count, std::shared_p
 json test_abnormal_end(const CommandContext&) { throw std::runtime_error("test body failure"); }
 #endif
 
+// One entry per command. A body written as a plain function of its arguments and what it
+// needs is adapted with a lambda, for example:
+//     table.push_back(make_command(
+//         "export_highlight_video", CommandMode::blocking, highlight_export_abnormal_sentence,
+//         [](const CommandContext& context, HighlightArgs args, std::shared_ptr<ProgressChannel> progress) {
+//             return export_highlight_video(args, context.app, progress);
+//         },
+//         key_arg<HighlightArgs>("args", read_highlight_args), channel_arg("onProgress")));
 std::vector<CommandEntry> build_command_table() {
     std::vector<CommandEntry> table;
     table.push_back(make_command("create_game_folder", CommandMode::quick, create_game_folder_failed_sentence,

@@ -57,15 +57,15 @@ struct CommandContext {
 
 // One argument: how to read it from a call. The error is the complete reply sentence.
 template <class T>
-struct ArgSpec {
+struct Argument {
     using type = T;
     std::function<Result<T>(const Call&)> read;
 };
 
 // An argument read by key from the call's argument object.
 template <class T>
-ArgSpec<T> key_arg(std::string key, std::function<Result<T>(const json&)> reader) {
-    return ArgSpec<T>{[key = std::move(key), reader = std::move(reader)](const Call& call) -> Result<T> {
+Argument<T> key_arg(std::string key, std::function<Result<T>(const json&)> reader) {
+    return Argument<T>{[key = std::move(key), reader = std::move(reader)](const Call& call) -> Result<T> {
         if (!call.args.is_object() || !call.args.contains(key)) {
             return fail(invalid_args_sentence(key, call.name, missing_key_reason(call.name, key)));
         }
@@ -76,10 +76,10 @@ ArgSpec<T> key_arg(std::string key, std::function<Result<T>(const json&)> reader
 }
 
 // A progress channel argument.
-ArgSpec<std::shared_ptr<ProgressChannel>> channel_arg(std::string key);
+Argument<std::shared_ptr<ProgressChannel>> channel_arg(std::string key);
 
 // The calling window, which must be a top-level window's web view.
-ArgSpec<CallingWindow> calling_window_arg();
+Argument<CallingWindow> calling_window_arg();
 
 enum class CommandMode {
     quick,     // runs at once on the main thread
@@ -113,23 +113,23 @@ CommandReply to_reply(R&& result) {
 
 template <class Body, class... Args>
 CommandEntry make_command(std::string name, CommandMode mode, std::string abnormal_sentence, Body body,
-                          ArgSpec<Args>... specs) {
+                          Argument<Args>... arguments) {
     CommandEntry entry{std::move(name), mode, std::move(abnormal_sentence), {}};
-    entry.prepare = [body = std::move(body), specs = std::make_tuple(std::move(specs)...)](
+    entry.prepare = [body = std::move(body), arguments = std::make_tuple(std::move(arguments)...)](
                         const Call& call, const CommandContext& context) -> Result<std::function<CommandReply()>> {
         std::optional<std::string> error;
         // Arguments are read in the order listed; the first that fails ends the call.
-        auto read_one = [&](const auto& spec) {
-            using T = typename std::decay_t<decltype(spec)>::type;
+        auto read_one = [&](const auto& argument) {
+            using T = typename std::decay_t<decltype(argument)>::type;
             if (error) return std::optional<T>();
-            Result<T> value = spec.read(call);
+            Result<T> value = argument.read(call);
             if (!value) {
                 error = value.error();
                 return std::optional<T>();
             }
             return std::optional<T>(std::move(value.value()));
         };
-        auto values = std::apply([&](const auto&... each) { return std::tuple{read_one(each)...}; }, specs);
+        auto values = std::apply([&](const auto&... each) { return std::tuple{read_one(each)...}; }, arguments);
         if (error) return fail(*error);
         const AppEnvironment* app = &context.app;
         CommandRuntime* runtime = &context.runtime;

@@ -80,6 +80,9 @@ ProgramRun run_program(const std::string& environment) {
 }
 
 TEST(StartUp, AFailedConfigurationBuildWritesOneLineAndExitsWith101) {
+#ifndef VELIC_TEST_HOOKS
+    GTEST_SKIP() << "the fault switch exists only in test builds";
+#endif
     // DISPLAY is cleared too: the failure comes before any window.
     const ProgramRun run = run_program("-u DISPLAY -u WAYLAND_DISPLAY VELIC_TEST_FAIL_CONTEXT=1");
     EXPECT_EQ(run.exit_code, 101);
@@ -89,7 +92,7 @@ TEST(StartUp, AFailedConfigurationBuildWritesOneLineAndExitsWith101) {
 }
 
 TEST(StartUp, NoDisplayIsAFailureToRunNotACrash) {
-    const ProgramRun run = run_program("-u DISPLAY -u WAYLAND_DISPLAY");
+    const ProgramRun run = run_program("-u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.error_output.find("error while running Velic Zizi"), std::string::npos) << run.error_output;
 }
