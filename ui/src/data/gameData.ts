@@ -15,7 +15,8 @@ import {
   trimmedText,
   uuidV4,
 } from "./records";
-import { knownSportProfileId, type SportProfileId } from "./sportIds";
+import type { SportProfileId } from "../breakdown/sportProfiles";
+import { knownSportProfileId } from "./sportIds";
 
 export interface ClipUserData {
   clipNumber: number;

@@ -1,18 +1,14 @@
 // The film package manifest "velic-film-package.json": its records, the builder of a
 // package export, the privacy filter, the validation of a read manifest and the turning
 // of its relative media paths into absolute ones.
+import type { ReviewRow } from "../breakdown/breakdownImport";
+import { appVersion } from "../breakdown/sportProfiles";
+import { mergeOverlayIntoRows } from "../data/clipUserData";
+import { normalizeGamePath, type VirtualClip } from "../data/gameData";
+import { normalizeGameMetadata, type GameMetadata } from "../data/gameMetadata";
+import type { ClipFile } from "../library/scan";
+import type { ZiziExportSource } from "../video-export/types";
 import type { PackageExportJob } from "./exportRecords";
-import {
-  appVersion,
-  mergeOverlayIntoRows,
-  normalizeGameMetadata,
-  normalizeGamePath,
-  type ClipFile,
-  type GameMetadata,
-  type ReviewRow,
-  type VirtualClip,
-  type ZiziExportSource,
-} from "./dependencies";
 import {
   checkPackageRelativePath,
   forbiddenKeys,
@@ -101,7 +97,9 @@ export interface PackageVirtualClip {
   source: "manual";
 }
 
-export interface PackageZizi {
+// A type rather than an interface, so that it also fits the open record in which the
+// library scan keeps a package's film.
+export type PackageZizi = {
   id: "zizi-1";
   metadata: PortableMetadata;
   clips: PackageClipDescriptor[];
@@ -109,7 +107,7 @@ export interface PackageZizi {
   rows: PackageRow[];
   virtualClips: PackageVirtualClip[];
   virtualFields: Record<string, BreakdownValues>;
-}
+};
 
 export interface ZiziPackageManifest {
   format: typeof ziziPackageFormat;
