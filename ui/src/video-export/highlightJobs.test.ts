@@ -12,7 +12,8 @@ import { createEmptyBreakdownImport } from "../breakdown/breakdownImport";
 import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
 import { createGameOverlay } from "../data/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
-import { defaultWorkspaceSettings } from "../data/workspaceSettings";
+import type { ClipReference } from "../data/savedPlaylists";
+import { defaultWorkspaceSettings, type WorkspaceSettings } from "../data/workspaceSettings";
 import type { ZiziScan } from "../library/scan";
 import { buildZiziPackageExport, ziziFromPackage } from "../packages/manifest";
 import { testFilm } from "../packages/testFilm";
@@ -192,26 +193,21 @@ describe("ziziHighlightJob and exportRowsForSource", () => {
 });
 
 describe("resolveSavedPlaylistRows", () => {
+  /** Workspace settings holding one saved playlist "saved-1" with these items. */
+  function workspaceWith(items: ClipReference[]): WorkspaceSettings {
+    const time = "2024-09-06T12:00:00.000Z";
+    return { ...defaultWorkspaceSettings(), globalPlaylists: [{ id: "saved-1", name: "Season", items, createdAt: time, updatedAt: time }] };
+  }
   function sources(scans: Record<string, ZiziScan>, hidden: string[] = []): SavedPlaylistSources & { scanned: string[] } {
     const scanned: string[] = [];
     return {
       scanned,
-      loadWorkspaceSettings: async () => ({
-        ...defaultWorkspaceSettings(),
-        globalPlaylists: [
-          {
-            id: "saved-1",
-            name: "Season",
-            items: [
-              { gamePath: "/films/Game 1", clipId: "clip-1" },
-              { gamePath: "/films/game 1/", clipId: "clip-2" },
-              { gamePath: "/films/Game 2", clipId: "clip-1" },
-            ],
-            createdAt: "2024-09-06T12:00:00.000Z",
-            updatedAt: "2024-09-06T12:00:00.000Z",
-          },
-        ],
-      }),
+      loadWorkspaceSettings: async () =>
+        workspaceWith([
+          { gamePath: "/films/Game 1", clipId: "clip-1" },
+          { gamePath: "/films/game 1/", clipId: "clip-2" },
+          { gamePath: "/films/Game 2", clipId: "clip-1" },
+        ]),
       scanZiziFolder: async (folder) => {
         scanned.push(folder);
         const scan = scans[folder];
@@ -281,21 +277,11 @@ describe("resolveSavedPlaylistRows", () => {
     const packageScan: ZiziScan = { clips: film.clips, sourceVideos: film.sourceVideos, breakdownFiles: [], ziziPackage: film };
     const reader: SavedPlaylistSources = {
       ...sources({ "/films/Package": packageScan }),
-      loadWorkspaceSettings: async () => ({
-        ...defaultWorkspaceSettings(),
-        globalPlaylists: [
-          {
-            id: "saved-1",
-            name: "Season",
-            items: [
-              { gamePath: "/films/Package", clipId: "clip-3" },
-              { gamePath: "/films/Package", clipId: "virtual-abc" },
-            ],
-            createdAt: "2024-09-06T12:00:00.000Z",
-            updatedAt: "2024-09-06T12:00:00.000Z",
-          },
-        ],
-      }),
+      loadWorkspaceSettings: async () =>
+        workspaceWith([
+          { gamePath: "/films/Package", clipId: "clip-3" },
+          { gamePath: "/films/Package", clipId: "virtual-abc" },
+        ]),
       hasGameOverlay: async () => false,
       overlayFromZiziPackage,
       resolveReviewRows,
