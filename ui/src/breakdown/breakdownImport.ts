@@ -1,6 +1,7 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
 import type { ClipFile, SourceVideo } from "../library/scan";
+import { naturalCollator } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
 import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
@@ -141,8 +142,6 @@ export function angleFromClipFileName(fileName: string): string {
 export function isMp4FileName(fileName: string): boolean {
   return fileName.toLowerCase().endsWith(".mp4");
 }
-
-const naturalCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
 
 /** Natural order: digit runs by value, letters without regard to case or accents. */
 export function compareNatural(left: string, right: string): number {

@@ -12,7 +12,8 @@ import {
   type GameSettings,
   type VirtualClip,
 } from "./gameData";
-import { naturalCollator, nowIso, ownValue, recordFromEntries, setOwn, uuidV4, withEntry, withoutEntry } from "./records";
+import { naturalCollator } from "../primitives/naturalOrder";
+import { nowIso, ownValue, recordFromEntries, setOwn, uuidV4, withEntry, withoutEntry } from "./records";
 import {
   matchBreakdownToClips,
   type BreakdownImportRow,

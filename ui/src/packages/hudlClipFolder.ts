@@ -71,12 +71,9 @@ export function buildHudlClipExport(source: ZiziExportSource, options: HudlClipE
     }
   }
 
-  const settingsSport = source.overlay.settings?.sportProfileId;
-  const sport = isSportProfileId(settingsSport)
-    ? (settingsSport as string)
-    : isSportProfileId(source.metadata?.sportProfileId)
-      ? (source.metadata.sportProfileId as string)
-      : "football";
+  const settingsSport = source.overlay.settings.sportProfileId;
+  const metadataSport = source.metadata.sportProfileId;
+  const sport = isSportProfileId(settingsSport) ? settingsSport : isSportProfileId(metadataSport) ? metadataSport : "football";
   const usedKeys = new Set(["clip#", "play#"]);
   const labels = columns.map((column) => {
     const field = matchProfileField(sport, column, true);
