@@ -65,15 +65,9 @@ export function updateClipUserData(
 
 // ---- Virtual clips ----
 
-export interface VirtualClipInput {
-  sourceVideoId?: string;
-  sourceFilePath: string;
-  sourceRelativePath?: string;
-  sourceFileName: string;
-  startSeconds: number;
-  endSeconds: number;
+/** A virtual clip as the marking controls describe it; the rest is filled in when it is added. */
+export interface VirtualClipInput extends Omit<VirtualClip, "id" | "name" | "displayClipNumber" | "createdAt" | "updatedAt"> {
   name?: string;
-  source: "manual";
 }
 
 /** Adds a virtual clip with a new id and the next display number. */
