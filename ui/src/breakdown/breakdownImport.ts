@@ -1,5 +1,7 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
+import type { ClipFile, SourceVideo } from "../library/scan";
+import { naturalCollator } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
 import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
@@ -16,23 +18,6 @@ export interface BreakdownImport {
   playNumberColumn: string | null;
   /** Data rows in sheet order, blank rows excluded; the position is the row index. */
   rows: BreakdownImportRow[];
-}
-
-/**
- * A numbered clip video as the folder scan lists it. Only these members are read here; the library
- * scan's `ClipFile` fits this shape.
- */
-export interface ClipFileLike {
-  name: string;
-  path: string;
-  clipNumber: number;
-  angle: string;
-}
-
-/** A long video without a clip number; the library scan's `SourceVideo` fits this shape. */
-export interface SourceVideoLike {
-  name: string;
-  path: string;
 }
 
 /**
@@ -61,7 +46,7 @@ export interface ReviewRow {
   playNumber: number | null;
   clipName: string;
   clipPath: string;
-  clips: ClipFileLike[];
+  clips: ClipFile[];
   hasMetadata: boolean;
   /** 1-based position of the matched breakdown row among the import's rows. */
   metadataRowIndex: number | null;
@@ -158,8 +143,6 @@ export function isMp4FileName(fileName: string): boolean {
   return fileName.toLowerCase().endsWith(".mp4");
 }
 
-const naturalCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
-
 /** Natural order: digit runs by value, letters without regard to case or accents. */
 export function compareNatural(left: string, right: string): number {
   return naturalCollator.compare(left, right);
@@ -176,17 +159,17 @@ export function fnv1a32Base36(text: string): string {
 }
 
 /** The row id of the source video at `position` (from 0). */
-export function sourceVideoRowId(video: SourceVideoLike, position: number): string {
+export function sourceVideoRowId(video: SourceVideo, position: number): string {
   return `source-video-${fnv1a32Base36(video.path || video.name)}-${position + 1}`;
 }
 
 interface ClipGroup {
   clipNumber: number;
-  clips: ClipFileLike[];
+  clips: ClipFile[];
 }
 
-function groupClips(clips: readonly ClipFileLike[]): ClipGroup[] {
-  const byNumber = new Map<number, ClipFileLike[]>();
+function groupClips(clips: readonly ClipFile[]): ClipGroup[] {
+  const byNumber = new Map<number, ClipFile[]>();
   for (const clip of clips) {
     const group = byNumber.get(clip.clipNumber);
     if (group) group.push(clip);
@@ -223,8 +206,8 @@ function chooseAlignment(rows: readonly BreakdownImportRow[], groups: readonly C
  */
 export function matchBreakdownToClips(
   rows: readonly BreakdownImportRow[],
-  clips: readonly ClipFileLike[],
-  sourceVideos: readonly SourceVideoLike[] = [],
+  clips: readonly ClipFile[],
+  sourceVideos: readonly SourceVideo[] = [],
 ): ReviewMatchResult {
   const groups = groupClips(clips);
   const strategy = chooseAlignment(rows, groups);
@@ -255,7 +238,7 @@ export function matchBreakdownToClips(
     const found = rowIndex >= 0 ? (rows[rowIndex] as BreakdownImportRow) : null;
     if (found) taken[rowIndex] = 1;
     else extraClips += 1;
-    const representative = group.clips[group.clips.length - 1] as ClipFileLike;
+    const representative = group.clips[group.clips.length - 1] as ClipFile;
     playRows.push({
       id: `clip-${group.clipNumber}`,
       rowKind: "physical",

@@ -1,6 +1,6 @@
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
+import type { ClipFile } from "../library/scan";
 import {
-  type ClipFileLike,
   matchBreakdownToClips,
   parseBreakdownWorkbook,
   type ReviewRow,
@@ -158,7 +158,7 @@ describe("CSV rows", () => {
 });
 
 describe("round trip", () => {
-  const clips: ClipFileLike[] = [1, 2, 3].map((n) => ({ name: `Wide - Clip ${n}.mp4`, path: `/film/Wide - Clip ${n}.mp4`, clipNumber: n, angle: "Wide" }));
+  const clips: ClipFile[] = [1, 2, 3].map((n) => ({ name: `Wide - Clip ${n}.mp4`, path: `/film/Wide - Clip ${n}.mp4`, clipNumber: n, angle: "Wide" }));
 
   it("reads its own export back with every value intact", async () => {
     const original = [

@@ -1,6 +1,7 @@
 // One data file per game under the application-data folder: the game id, the record
 // (GameOverlay) with its normalisation, and load, save and list.
 import { exists, mkdir, readDir, readFile, readTextFile, writeTextFile } from "../shell/fs";
+import { normalizePath } from "../primitives/paths";
 import { fnv1a64Base36 } from "./fnv";
 import { normalizeGameMetadata, type GameMetadata } from "./gameMetadata";
 import {
@@ -15,7 +16,8 @@ import {
   trimmedText,
   uuidV4,
 } from "./records";
-import { knownSportProfileId, type SportProfileId } from "./sportIds";
+import type { SportProfileId } from "../breakdown/sportProfiles";
+import { knownSportProfileId } from "./sportIds";
 
 export interface ClipUserData {
   clipNumber: number;
@@ -85,8 +87,7 @@ export const overlayReadConcurrency = 16;
 
 /** Comparison key of a game folder: trimmed, trailing separators dropped, "\" to "/", lower case. */
 export function normalizeGamePath(path: unknown): string {
-  if (typeof path !== "string") return "";
-  return path.trim().replace(/[\\/]+$/, "").replace(/\\/g, "/").toLowerCase();
+  return typeof path === "string" ? normalizePath(path) : "";
 }
 
 /** "game-" and the base-36 64-bit FNV-1a of the folder's comparison key. */

@@ -15,7 +15,8 @@ import {
   ziziSectionLabel,
   ziziSectionsOfScope,
 } from "./gameMetadata";
-import { gameMetadataFromPackage, isPathLikeText } from "./portableMetadata";
+import { gameMetadataFromPackage } from "../packages/manifest";
+import { isPathLike } from "../packages/packageRules";
 
 afterEach(() => vi.useRealTimers());
 
@@ -176,7 +177,7 @@ describe("portable details", () => {
     ["2024/25", false],
     ["Eagles / Lions", false],
   ])("%j looks like a path: %s", (text, expected) => {
-    expect(isPathLikeText(text)).toBe(expected);
+    expect(isPathLike(text)).toBe(expected);
   });
 
   it("keeps only the portable members that are not paths", () => {

@@ -2,7 +2,8 @@
 // and where a film belongs.
 import type { GameOverlay } from "./gameData";
 import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText } from "./records";
-import { knownSportProfileId, type SportProfileId } from "./sportIds";
+import type { SportProfileId } from "../breakdown/sportProfiles";
+import { knownSportProfileId } from "./sportIds";
 
 export type HomeAwayNeutral = "home" | "away" | "neutral" | "unknown";
 export type ZiziCategory =

@@ -14,7 +14,7 @@ import {
   type VirtualClip,
 } from "./gameData";
 import { normalizeGameMetadata, type GameMetadata, type ZiziScope, type ZiziSection } from "./gameMetadata";
-import { gameMetadataFromPackage, type PackageZiziLike } from "./portableMetadata";
+import { gameMetadataFromPackage } from "../packages/manifest";
 import { isRecord, ownValue, recordFromEntries } from "./records";
 import {
   dedupeNames,
@@ -27,7 +27,7 @@ import {
   seasonLabelText,
   type LocalIdPrefix,
 } from "./settingsText";
-import type { SportProfileId } from "./sportIds";
+import type { SportProfileId } from "../breakdown/sportProfiles";
 import {
   buildSeason,
   buildTeam,
@@ -506,6 +506,16 @@ export async function reconcileAllGameSeasons(): Promise<WorkspaceSettings> {
 
 // ---- Film packages ----
 
+/**
+ * The members of a film package's film (the package reader's `PackageZizi`) that a game's
+ * saved data is made from; each is checked again here.
+ */
+export interface PackageZiziLike {
+  metadata?: unknown;
+  virtualClips?: unknown;
+  virtualFields?: unknown;
+}
+
 /** A package's details resolved against the workspace's teams and seasons (nothing is added). */
 export function packageMetadataForWorkspace(packageDetails: unknown, settings: WorkspaceSettings): GameMetadata {
   return assignZiziTeamAndSeason(settings, { metadata: gameMetadataFromPackage(packageDetails), allowCurrentDefault: true }).metadata;
@@ -536,7 +546,8 @@ export function overlayFromZiziPackage(folderPath: string, packageFilm: PackageZ
   const sport = gameMetadataFromPackage(packageFilm.metadata).sportProfileId;
   const virtualClips: Array<[string, VirtualClip]> = [];
   const clips: Array<[string, ClipUserData]> = [];
-  for (const stored of packageFilm.virtualClips ?? []) {
+  const storedClips = Array.isArray(packageFilm.virtualClips) ? (packageFilm.virtualClips as unknown[]) : [];
+  for (const stored of storedClips) {
     const clip = normalizeVirtualClip(stored);
     if (!clip) continue;
     virtualClips.push([clip.id, clip]);

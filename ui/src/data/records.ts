@@ -132,6 +132,3 @@ export async function mapWithConcurrency<T, R>(
   await Promise.all(workers);
   return results;
 }
-
-/** Natural order: digit runs by value, letters without regard to case or accents. */
-export const naturalCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });

@@ -16,7 +16,8 @@ import {
   settingsPath,
   settingsText,
 } from "./settingsText";
-import { knownSportProfileId, type SportProfileId } from "./sportIds";
+import type { SportProfileId } from "../breakdown/sportProfiles";
+import { knownSportProfileId } from "./sportIds";
 
 export interface Organization {
   localOrganizationId: string;

@@ -1,3 +1,4 @@
+import { createGameOverlay } from "../data/gameData";
 import { buildHudlClipExport, safeFileName } from "./hudlClipFolder";
 import { exportableReviewRows } from "./manifest";
 import { clipFile, filmFolder, physicalRow, testFilm } from "./testFilm";
@@ -22,14 +23,15 @@ describe("buildHudlClipExport", () => {
     const job = buildHudlClipExport(testFilm({ withSourceVideo: false }));
     expect(job).toMatchObject({ target: "hudl", sourceRoot: filmFolder, metadataName: "breakdown.csv" });
     expect(job).not.toHaveProperty("includeBreakdown");
+    // The files follow each row's clips, which the review orders by angle name.
     expect(job.files.map((file) => file.relativePath)).toEqual([
-      "Wide - clip 0001.mp4",
       "Tight - clip 0001.mp4",
+      "Wide - clip 0001.mp4",
       "Wide - clip 0002.mp4",
-      "Wide - clip 0003.mp4",
       "Tight - clip 0003.mp4",
+      "Wide - clip 0003.mp4",
     ]);
-    expect(job.files[4].sourcePath).toBe(`${filmFolder}\\Tight - Clip 003.mp4`);
+    expect(job.files[3].sourcePath).toBe(`${filmFolder}\\Tight - Clip 003.mp4`);
     const lines = csvLines(job.metadataContents);
     expect(lines[0]).toBe("Clip #,PLAY #,ODK,Down,Play Type,Result");
     expect(lines[1]).toBe("1,1,O,2,Run,");
@@ -64,7 +66,7 @@ describe("buildHudlClipExport", () => {
     const film = testFilm({ withSourceVideo: false });
     const angles = ["Wide", "wide", "", "nul", "End Zone.", "Sideline clip 7", "a/b"];
     film.rows = [physicalRow(1, angles.map((angle) => ({ ...clipFile(1, "x"), angle })))];
-    film.overlay = { gameFolderPath: filmFolder };
+    film.overlay = createGameOverlay(filmFolder);
     expect(buildHudlClipExport(film).files.map((file) => file.relativePath)).toEqual([
       "Wide - clip 0001.mp4",
       "wide 2 - clip 0001.mp4",
@@ -81,7 +83,7 @@ describe("buildHudlClipExport", () => {
     film.rows = [
       physicalRow(1, [clipFile(1, "Wide")], { DN: "1", Down: "2", "Clip Number": "9", "PLAY #": "4", Note: "n", Mood: 'a "b"\nc' }),
     ];
-    film.overlay = { gameFolderPath: filmFolder };
+    film.overlay = createGameOverlay(filmFolder);
     const lines = csvLines(buildHudlClipExport(film).metadataContents);
     expect(lines[0]).toBe("Clip #,PLAY #,Down,Down 2,Mood");
     expect(lines.slice(1).join("\r\n")).toBe('1,1,1,2,"a ""b""\nc"');

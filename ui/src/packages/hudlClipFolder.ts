@@ -1,16 +1,11 @@
 // The Hudl-compatible clip folder: one MP4 per clip and angle named "<Angle> - clip <NNNN>.mp4",
 // and "breakdown.csv" with Hudl's column labels.
+import type { ReviewRow } from "../breakdown/breakdownImport";
+import { csvLine } from "../breakdown/csvExport";
+import { fieldCsvLabel, headerNameKey, isSportProfileId, matchProfileField } from "../breakdown/sportProfiles";
+import { normalizeGamePath } from "../data/gameData";
+import type { ZiziExportSource } from "../video-export/types";
 import type { MediaOperation, PackageExportJob } from "./exportRecords";
-import {
-  csvLine,
-  fieldCsvLabel,
-  headerNameKey,
-  isSportProfileId,
-  matchProfileField,
-  normalizeGamePath,
-  type ReviewRow,
-  type ZiziExportSource,
-} from "./dependencies";
 import { exportableReviewRows } from "./manifest";
 import { isReservedDeviceName, requireSegmentBounds } from "./packageRules";
 
@@ -76,12 +71,9 @@ export function buildHudlClipExport(source: ZiziExportSource, options: HudlClipE
     }
   }
 
-  const settingsSport = source.overlay.settings?.sportProfileId;
-  const sport = isSportProfileId(settingsSport)
-    ? (settingsSport as string)
-    : isSportProfileId(source.metadata?.sportProfileId)
-      ? (source.metadata.sportProfileId as string)
-      : "football";
+  const settingsSport = source.overlay.settings.sportProfileId;
+  const metadataSport = source.metadata.sportProfileId;
+  const sport = isSportProfileId(settingsSport) ? settingsSport : isSportProfileId(metadataSport) ? metadataSport : "football";
   const usedKeys = new Set(["clip#", "play#"]);
   const labels = columns.map((column) => {
     const field = matchProfileField(sport, column, true);

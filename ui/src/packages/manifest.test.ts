@@ -7,6 +7,8 @@ import {
   ziziFromPackage,
   type ZiziPackageManifest,
 } from "./manifest";
+import { overlayFromZiziPackage } from "../data/organizations";
+import { defaultWorkspaceSettings } from "../data/workspaceSettings";
 import { checkPackageRelativePath, isPathLike, isPrivateColumn } from "./packageRules";
 import { clipFile, filmFolder, physicalRow, testFilm } from "./testFilm";
 
@@ -81,6 +83,11 @@ describe("buildZiziPackageExport", () => {
     const packaged = manifest.games[0];
     expect(packaged.rows.map((row) => row.id)).toEqual(["clip-1", "clip-2", "clip-3", "source-video-package-1"]);
     expect(packaged.rows.some((row) => (row.rowKind as string) === "virtual")).toBe(false);
+    // The review numbers a source video after the plays; the package keeps that number.
+    expect(packaged.rows[3]).toMatchObject({ rowKind: "sourceVideo", clipNumber: 4, clipPath: "media/0006/Full Game.mp4" });
+    expect(packaged.rows[3].clips).toEqual([
+      { name: "Full Game.mp4", path: "media/0006/Full Game.mp4", clipNumber: 4, angle: "Source Video" },
+    ]);
     expect(packaged.virtualClips).toEqual([
       expect.objectContaining({
         id: "virtual-abc",
@@ -253,6 +260,20 @@ describe("ziziFromPackage", () => {
     expect(film.rows[3].sourceFilePath).toBe("D:\\Packages\\Eagles/media/0006/Full Game.mp4");
     expect(film.virtualClips[0].sourceFilePath).toBe("D:\\Packages\\Eagles/media/0006/Full Game.mp4");
     expect(film.virtualClips[0].sourceRelativePath).toBe("media/0006/Full Game.mp4");
+  });
+
+  it("gives the film from which a first opening makes the game's saved data", () => {
+    const film = ziziFromPackage(builtManifest(), "/packages/Eagles");
+    const overlay = overlayFromZiziPackage("/packages/Eagles", film, defaultWorkspaceSettings());
+    expect(overlay.virtualClips["virtual-abc"]).toMatchObject({
+      sourceVideoId: "source-video-package-1",
+      sourceFilePath: "/packages/Eagles/media/0006/Full Game.mp4",
+      startSeconds: 12.5,
+      endSeconds: 20,
+    });
+    expect(overlay.clips).toEqual({ "virtual-abc": { clipNumber: 1, fields: { RESULT: "TD" } } });
+    expect(overlay.settings).toEqual({ sportProfileId: "football" });
+    expect(overlay.gameMetadata).toMatchObject({ displayName: "Eagles vs Lions", seasonLabel: "2024" });
   });
 });
 

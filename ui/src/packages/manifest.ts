@@ -1,18 +1,14 @@
 // The film package manifest "velic-film-package.json": its records, the builder of a
 // package export, the privacy filter, the validation of a read manifest and the turning
 // of its relative media paths into absolute ones.
+import type { ReviewRow, RowKind } from "../breakdown/breakdownImport";
+import { appVersion } from "../breakdown/sportProfiles";
+import { mergeOverlayIntoRows } from "../data/clipUserData";
+import { normalizeGamePath, type VirtualClip } from "../data/gameData";
+import { normalizeGameMetadata, type GameMetadata } from "../data/gameMetadata";
+import type { ClipFile, SourceVideo } from "../library/scan";
+import type { ZiziExportSource } from "../video-export/types";
 import type { PackageExportJob } from "./exportRecords";
-import {
-  appVersion,
-  mergeOverlayIntoRows,
-  normalizeGameMetadata,
-  normalizeGamePath,
-  type ClipFile,
-  type GameMetadata,
-  type ReviewRow,
-  type VirtualClip,
-  type ZiziExportSource,
-} from "./dependencies";
 import {
   checkPackageRelativePath,
   forbiddenKeys,
@@ -54,54 +50,29 @@ export interface PackageMediaEntry {
   byteLength?: number;
 }
 
-export interface PackageClipDescriptor {
-  name: string;
-  path: string;
-  clipNumber: number;
-  angle: string;
-}
+/** A clip file of the film: exactly the members of the scan's `ClipFile`. */
+export type PackageClipDescriptor = ClipFile;
 
-export interface PackageSourceVideoDescriptor {
-  name: string;
-  path: string;
-}
+/** A source video of the film: exactly the members of the scan's `SourceVideo`. */
+export type PackageSourceVideoDescriptor = SourceVideo;
 
 export type BreakdownValues = Record<string, string>;
 
-export interface PackageRow {
-  id: string;
-  rowKind: "physical" | "sourceVideo" | "metadata";
-  clipNumber: number | null;
-  playNumber: number | null;
-  clipName: string;
-  clipPath: string;
+/** A review row with the user's data merged in, less that data; never a virtual row. */
+export interface PackageRow extends Omit<ReviewRow, "rowKind" | "clips" | "values" | "importedValues" | "userData"> {
+  rowKind: Exclude<RowKind, "virtual">;
   clips: PackageClipDescriptor[];
-  hasMetadata: boolean;
-  metadataRowIndex: number | null;
-  status: "matched" | "unmatched";
   values: BreakdownValues;
-  sourceStartSeconds?: number;
-  sourceEndSeconds?: number;
-  sourceFilePath?: string;
-  sourceFileName?: string;
 }
 
-export interface PackageVirtualClip {
-  id: string;
-  sourceVideoId?: string;
-  sourceFilePath: string;
+/** A virtual clip whose media path is given twice, both relative to the package folder. */
+export interface PackageVirtualClip extends VirtualClip {
   sourceRelativePath: string;
-  sourceFileName: string;
-  startSeconds: number;
-  endSeconds: number;
-  name: string;
-  displayClipNumber: number;
-  createdAt: string;
-  updatedAt: string;
-  source: "manual";
 }
 
-export interface PackageZizi {
+// A type rather than an interface, so that it also fits the open record in which the
+// library scan keeps a package's film.
+export type PackageZizi = {
   id: "zizi-1";
   metadata: PortableMetadata;
   clips: PackageClipDescriptor[];
@@ -109,7 +80,7 @@ export interface PackageZizi {
   rows: PackageRow[];
   virtualClips: PackageVirtualClip[];
   virtualFields: Record<string, BreakdownValues>;
-}
+};
 
 export interface ZiziPackageManifest {
   format: typeof ziziPackageFormat;

@@ -1,6 +1,6 @@
 // Text rules shared by the package builders and the package validation: relative media
 // paths, texts that look like local paths, private columns and segment bounds.
-import { headerNameKey } from "./dependencies";
+import { headerNameKey } from "../breakdown/sportProfiles";
 
 export const invalidPackagePrefix = "Invalid Velic Zizi package: ";
 

@@ -1,6 +1,9 @@
-// A small film for the package tests: numbered clips in two angles, a source video,
-// a breakdown-only row and the user's saved data.
-import type { ClipFile, GameOverlay, ReviewRow, SourceVideo, VirtualClip, ZiziExportSource } from "./dependencies";
+// A small film for the package tests: numbered clips in two angles and a source video,
+// matched to a breakdown as the review matches them, and the user's saved data.
+import { matchBreakdownToClips, type BreakdownImportRow, type ReviewRow } from "../breakdown/breakdownImport";
+import { createGameOverlay, type GameOverlay, type VirtualClip } from "../data/gameData";
+import type { ClipFile, SourceVideo } from "../library/scan";
+import type { ZiziExportSource } from "../video-export/types";
 
 export const filmFolder = "C:\\Film\\Eagles vs Lions";
 
@@ -22,24 +25,6 @@ export function physicalRow(number: number, clips: ClipFile[], values: Record<st
     metadataRowIndex: number,
     status: "matched",
     values,
-  };
-}
-
-export function sourceVideoRow(video: SourceVideo): ReviewRow {
-  return {
-    id: `source-${video.path.replace(/[^A-Za-z0-9]/g, "-")}`,
-    rowKind: "sourceVideo",
-    clipNumber: null,
-    playNumber: null,
-    clipName: video.name,
-    clipPath: video.path,
-    clips: [{ name: video.name, path: video.path, clipNumber: 0, angle: "Source Video" }],
-    hasMetadata: false,
-    metadataRowIndex: null,
-    status: "matched",
-    values: {},
-    sourceFilePath: video.path,
-    sourceFileName: video.name,
   };
 }
 
@@ -68,24 +53,23 @@ export function testFilm(options: TestFilmOptions = {}): ZiziExportSource {
   const withSourceVideo = options.withSourceVideo ?? true;
   const clips = [clipFile(1, "Wide"), clipFile(1, "Tight"), clipFile(2, "Wide"), clipFile(3, "Wide"), clipFile(3, "Tight")];
   const video: SourceVideo = { name: "Full Game.mp4", path: `${filmFolder}\\Full Game.mp4` };
-  const rows: ReviewRow[] = [
-    physicalRow(1, clips.slice(0, 2), { ODK: "O", DN: "1", "PLAY TYPE": "Run" }),
-    physicalRow(2, clips.slice(2, 3), { ODK: "D", DN: "2", RESULT: "Rush, 4" }),
-    physicalRow(3, clips.slice(3, 5), { ODK: "O", DN: "3", "PLAY TYPE": "Pass" }),
+  const breakdown: BreakdownImportRow[] = [
+    { playNumber: 1, values: { ODK: "O", DN: "1", "PLAY TYPE": "Run" } },
+    { playNumber: 2, values: { ODK: "D", DN: "2", RESULT: "Rush, 4" } },
+    { playNumber: 3, values: { ODK: "O", DN: "3", "PLAY TYPE": "Pass" } },
   ];
-  const sourceRow = sourceVideoRow(video);
-  if (withSourceVideo) rows.push(sourceRow);
+  const rows = matchBreakdownToClips(breakdown, clips, withSourceVideo ? [video] : []).reviewRows;
   const overlay: GameOverlay = {
-    gameFolderPath: filmFolder,
+    ...createGameOverlay(filmFolder),
     settings: { sportProfileId: "football", hiddenClipIds: ["clip-2"] },
     clips: {
       "clip-1": { clipNumber: 1, favorite: true, notes: "Great block", tags: ["red zone"], fields: { DN: "2" } },
     },
-    virtualClips: {},
   };
   if (withSourceVideo && options.withVirtualClip !== false) {
+    const sourceRow = rows.find((row) => row.rowKind === "sourceVideo") as ReviewRow;
     overlay.virtualClips = { "virtual-abc": virtualClip("virtual-abc", video, 12.5, 20, sourceRow.id) };
-    overlay.clips!["virtual-abc"] = { clipNumber: 1, fields: { RESULT: "TD" }, notes: "private" };
+    overlay.clips["virtual-abc"] = { clipNumber: 1, fields: { RESULT: "TD" }, notes: "private" };
   }
   return {
     folder: filmFolder,

@@ -3,8 +3,9 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { ExportZiziDialog } from "./ExportZiziDialog";
 import type { ExportServices, ProgressHandler } from "./exportServices";
-import { filmSource, plainFormats, row } from "./testRecords";
-import type { ExportPlaylistOption, HighlightExportResult, VideoExportStatus } from "./types";
+import type { VideoExportStatus } from "../ffmpeg-setup/videoExportStatus";
+import { filmSource, row } from "./testRecords";
+import type { ExportPlaylistOption, HighlightExportResult } from "./types";
 
 const available: VideoExportStatus = { status: "available", message: "FFmpeg is ready for rendered video export.", ffmpegPath: "/usr/bin/ffmpeg" };
 
@@ -41,7 +42,6 @@ function renderDialog(props: Partial<Parameters<typeof ExportZiziDialog>[0]> = {
     <ExportZiziDialog
       source={filmSource([row("clip-1"), row("clip-2")])}
       services={services}
-      packageFormats={plainFormats}
       ffmpegReady
       onClose={onClose}
       onSettings={vi.fn()}
@@ -167,7 +167,7 @@ describe("ExportZiziDialog", () => {
   it("switches a saved cross-game playlist to Single Video and builds its job only at export", async () => {
     const user = userEvent.setup();
     const playlists: ExportPlaylistOption[] = [
-      { kind: "global", id: "saved-1", name: "Season: best?", playlist: { id: "saved-1", name: "Season: best?", items: [{ gamePath: "/films/Game 2", clipId: "clip-4" }] } },
+      { kind: "global", id: "saved-1", name: "Season: best?", playlist: { id: "saved-1", name: "Season: best?", items: [{ gamePath: "/films/Game 2", clipId: "clip-4" }], createdAt: "", updatedAt: "" } },
       { kind: "game", id: "game:pl-1", name: "Red zone", clipIds: ["clip-2"] },
     ];
     const services = fakeServices({

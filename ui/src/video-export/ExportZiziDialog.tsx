@@ -4,18 +4,15 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import type { KeyboardEvent } from "react";
 import "./exportZiziDialog.css";
 import { exportPhaseLabel, ensureMp4Extension, folderOutputLine } from "./exportDialogText";
-import type { ExportServices } from "./exportServices";
+import type { ExportProgress, PackageExportJob } from "../packages/exportRecords";
+import { safeFileName } from "../packages/hudlClipFolder";
+import { buildZiziPackageExport } from "../packages/manifest";
+import { Button } from "../primitives/Button";
+import { FeedbackNotice } from "../primitives/FeedbackNotice";
+import { errorMessageText } from "../primitives/errors";
+import { exportServices, type ExportServices } from "./exportServices";
 import { clipExportForSource, ziziHighlightJob } from "./highlightJobs";
-import type { PackageFormats } from "./highlightJobs";
-import { Button, FeedbackNotice, errorMessageText } from "./primitives";
-import type {
-  ExportPlaylistOption,
-  ExportProgress,
-  HighlightExportJob,
-  PackageExportJob,
-  Quality,
-  ZiziExportSource,
-} from "./types";
+import type { ExportPlaylistOption, HighlightExportJob, Quality, ZiziExportSource } from "./types";
 
 export type ExportFormat = "clips" | "video" | "velic";
 
@@ -24,8 +21,7 @@ export interface ExportZiziDialogProps {
   playlists?: ExportPlaylistOption[];
   initialSourceId?: string;
   initialFormat?: ExportFormat;
-  services: ExportServices;
-  packageFormats: PackageFormats;
+  services?: ExportServices;
   ffmpegReady?: boolean;
   canExportHudlCsv?: boolean;
   onClose(): void;
@@ -70,7 +66,6 @@ function prepareJob(
   option: ExportPlaylistOption | undefined,
   format: ExportFormat,
   includeBreakdown: boolean,
-  formats: PackageFormats,
 ): PreparedJob {
   const none = { packageJob: null, highlightJob: null };
   if (sourceId !== "current" && !option) return { ...none, error: "This saved playlist is no longer available." };
@@ -80,11 +75,11 @@ function prepareJob(
   try {
     switch (format) {
       case "video":
-        return { ...none, highlightJob: ziziHighlightJob(source, option, formats), error: "" };
+        return { ...none, highlightJob: ziziHighlightJob(source, option), error: "" };
       case "velic":
-        return { ...none, packageJob: formats.buildZiziPackageExport(source), error: "" };
+        return { ...none, packageJob: buildZiziPackageExport(source), error: "" };
       case "clips":
-        return { ...none, packageJob: clipExportForSource(source, includeBreakdown, option, formats), error: "" };
+        return { ...none, packageJob: clipExportForSource(source, includeBreakdown, option), error: "" };
       default: {
         const unknownFormat: never = format;
         return unknownFormat;
@@ -95,8 +90,8 @@ function prepareJob(
   }
 }
 
-function folderNameFor(option: ExportPlaylistOption | undefined, source: ZiziExportSource | null, formats: PackageFormats) {
-  return formats.safeFileName(option?.name || source?.name || "Zizi");
+function folderNameFor(option: ExportPlaylistOption | undefined, source: ZiziExportSource | null) {
+  return safeFileName(option?.name || source?.name || "Zizi");
 }
 
 function randomJobId(): string {
@@ -110,8 +105,7 @@ export function ExportZiziDialog({
   playlists = [],
   initialSourceId = "current",
   initialFormat = "clips",
-  services,
-  packageFormats,
+  services = exportServices,
   ffmpegReady = false,
   canExportHudlCsv = false,
   onClose,
@@ -124,7 +118,7 @@ export function ExportZiziDialog({
   const [includeBreakdown, setIncludeBreakdown] = useState(true);
   const [quality, setQuality] = useState<Quality>("standard");
   const option = sourceId === "current" ? undefined : playlists.find((candidate) => candidate.id === sourceId);
-  const [folderName, setFolderName] = useState(() => folderNameFor(option, source, packageFormats));
+  const [folderName, setFolderName] = useState(() => folderNameFor(option, source));
   const [destination, setDestination] = useState("");
   const [exporting, setExporting] = useState(false);
   const [videoReady, setVideoReady] = useState(ffmpegReady);
@@ -140,8 +134,8 @@ export function ExportZiziDialog({
   const openRef = useRef(true);
 
   const prepared = useMemo(
-    () => prepareJob(source, sourceId, option, format, includeBreakdown, packageFormats),
-    [source, sourceId, option, format, includeBreakdown, packageFormats],
+    () => prepareJob(source, sourceId, option, format, includeBreakdown),
+    [source, sourceId, option, format, includeBreakdown],
   );
   const needsVideo =
     format === "video" || (prepared.packageJob?.files.some((file) => file.startSeconds !== undefined) ?? false);
@@ -190,7 +184,7 @@ export function ExportZiziDialog({
     if (next?.kind === "global") setFormat("video");
     else if (next?.kind === "game" && format === "velic") setFormat("clips");
     clearOutcome();
-    setFolderName(folderNameFor(next, source, packageFormats));
+    setFolderName(folderNameFor(next, source));
   };
 
   const chooseFormat = (next: ExportFormat) => {

@@ -1,20 +1,13 @@
 // Everything the Export Zizi dialog reaches outside itself, as one record of operations.
+import { getVideoExportStatus } from "../ffmpeg-setup/ffmpegCommands";
+import type { VideoExportStatus } from "../ffmpeg-setup/videoExportStatus";
+import type { ExportProgress, ExportResult, PackageExportJob } from "../packages/exportRecords";
+import { cancelPortableZizi, exportPortableZizi } from "../packages/packageCalls";
 import { open, save } from "../shell/dialog";
 import { defaultHighlightFileName } from "./exportDialogText";
-import {
-  cancelHighlightVideo,
-  exportHighlightVideo,
-  getVideoExportStatus,
-  revealHighlightVideo,
-} from "./videoExportCalls";
-import type {
-  ExportProgress,
-  HighlightExportJob,
-  HighlightExportResult,
-  PackageExportJob,
-  PackageExportResult,
-  VideoExportStatus,
-} from "./types";
+import { resolveSavedPlaylistRows } from "./highlightJobs";
+import type { HighlightExportJob, HighlightExportResult } from "./types";
+import { cancelHighlightVideo, exportHighlightVideo, revealHighlightVideo } from "./videoExportCalls";
 
 export type ProgressHandler = (progress: ExportProgress) => void;
 
@@ -27,7 +20,7 @@ export interface ExportServices {
     destination: string,
     folderName: string,
     onProgress: ProgressHandler,
-  ): Promise<PackageExportResult>;
+  ): Promise<ExportResult>;
   resolve(playlistId: string): Promise<HighlightExportJob>;
   render(job: HighlightExportJob, outputPath: string, jobId: string, onProgress: ProgressHandler): Promise<HighlightExportResult>;
   cancelPackage(jobId: string): Promise<unknown>;
@@ -48,17 +41,21 @@ function chooseVideo(name: string): Promise<string | null> {
   });
 }
 
-/** The services record; the package export, its cancel and the saved-playlist preparation come from their own modules. */
-export function createExportServices(
-  parts: Pick<ExportServices, "package" | "cancelPackage" | "resolve">,
-): ExportServices {
+/** The services over the native commands, with any of them replaced. */
+export function createExportServices(changes: Partial<ExportServices> = {}): ExportServices {
   return {
     status: getVideoExportStatus,
     chooseFolder,
     chooseVideo,
+    package: exportPortableZizi,
+    resolve: (playlistId) => resolveSavedPlaylistRows(playlistId),
     render: exportHighlightVideo,
+    cancelPackage: cancelPortableZizi,
     cancelVideo: cancelHighlightVideo,
     reveal: revealHighlightVideo,
-    ...parts,
+    ...changes,
   };
 }
+
+/** The services the dialog uses unless it is given others. */
+export const exportServices: ExportServices = createExportServices();

@@ -7,8 +7,18 @@ import {
   ziziHighlightJob,
 } from "./highlightJobs";
 import type { SavedPlaylistSources } from "./highlightJobs";
-import { clip, filmSource, plainFormats, row } from "./testRecords";
-import type { ExportPlaylistOption, ReviewRow, ZiziScan } from "./types";
+import type { ReviewRow } from "../breakdown/breakdownImport";
+import { createEmptyBreakdownImport } from "../breakdown/breakdownImport";
+import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
+import { createGameOverlay } from "../data/gameData";
+import { overlayFromZiziPackage } from "../data/organizations";
+import type { ClipReference } from "../data/savedPlaylists";
+import { defaultWorkspaceSettings, type WorkspaceSettings } from "../data/workspaceSettings";
+import type { ZiziScan } from "../library/scan";
+import { buildZiziPackageExport, ziziFromPackage } from "../packages/manifest";
+import { testFilm } from "../packages/testFilm";
+import { clip, filmSource, row } from "./testRecords";
+import type { ExportPlaylistOption } from "./types";
 
 const game = "/films/Game 1";
 
@@ -104,7 +114,7 @@ describe("ziziHighlightJob and exportRowsForSource", () => {
     rowKind: "sourceVideo",
     clipPath: recording.path,
     sourceFilePath: recording.path,
-    clips: [clip("Source Video", recording.path, null)],
+    clips: [clip("Source Video", recording.path, 2)],
   });
 
   it.each([
@@ -138,7 +148,7 @@ describe("ziziHighlightJob and exportRowsForSource", () => {
     },
   ])("covers every source recording of the whole film: $what", ({ extra, covered }) => {
     const source = filmSource([row("clip-1"), recordingRow, ...extra], { sourceVideos: [recording] });
-    const build = () => ziziHighlightJob(source, undefined, plainFormats);
+    const build = () => ziziHighlightJob(source, undefined);
     if (covered) {
       const job = build();
       expect(job.playlistId).toBe("current-film");
@@ -156,63 +166,62 @@ describe("ziziHighlightJob and exportRowsForSource", () => {
   it("takes a per-game playlist's rows in its order, and refuses a missing one", () => {
     const source = filmSource([row("clip-1"), row("clip-2"), row("clip-3")]);
     const option: ExportPlaylistOption = { kind: "game", id: "game:pl-1", name: "Red zone", clipIds: ["clip-3", "clip-1"] };
-    const job = ziziHighlightJob(source, option, plainFormats);
+    const job = ziziHighlightJob(source, option);
     expect(job.playlistId).toBe("game:pl-1");
     expect(job.name).toBe("Red zone");
     expect(job.entries.map((entry) => entry.clipId)).toEqual(["clip-3", "clip-1"]);
     expect(() =>
-      exportRowsForSource(source, { ...option, clipIds: ["clip-1", "gone"] }, plainFormats),
+      exportRowsForSource(source, { ...option, clipIds: ["clip-1", "gone"] }),
     ).toThrow("A saved playlist clip is unavailable. Reconnect its source film.");
     const global: ExportPlaylistOption = {
       kind: "global",
       id: "saved-1",
       name: "Season",
-      playlist: { id: "saved-1", name: "Season", items: [] },
+      playlist: { id: "saved-1", name: "Season", items: [], createdAt: "", updatedAt: "" },
     };
-    expect(() => exportRowsForSource(source, global, plainFormats)).toThrow(
+    expect(() => exportRowsForSource(source, global)).toThrow(
       "Individual Clips for cross-game playlists is not available. Choose Single Video (MP4), or export an individual film.",
     );
   });
 
   it("builds Individual Clips from the whole film or a playlist's rows", () => {
     const source = filmSource([row("clip-1"), row("clip-2")]);
-    expect(clipExportForSource(source, false, undefined, plainFormats)).toMatchObject({ includeBreakdown: false });
+    expect(clipExportForSource(source, false, undefined)).toMatchObject({ includeBreakdown: false });
     const option: ExportPlaylistOption = { kind: "game", id: "game:pl", name: "P", clipIds: ["clip-2"] };
-    expect(clipExportForSource(source, true, option, plainFormats).files).toEqual([{ sourcePath: source.rows[1].clipPath }]);
+    expect(clipExportForSource(source, true, option).files.map((file) => file.sourcePath)).toEqual([source.rows[1].clipPath]);
   });
 });
 
 describe("resolveSavedPlaylistRows", () => {
+  /** Workspace settings holding one saved playlist "saved-1" with these items. */
+  function workspaceWith(items: ClipReference[]): WorkspaceSettings {
+    const time = "2024-09-06T12:00:00.000Z";
+    return { ...defaultWorkspaceSettings(), globalPlaylists: [{ id: "saved-1", name: "Season", items, createdAt: time, updatedAt: time }] };
+  }
   function sources(scans: Record<string, ZiziScan>, hidden: string[] = []): SavedPlaylistSources & { scanned: string[] } {
     const scanned: string[] = [];
     return {
       scanned,
-      loadWorkspaceSettings: async () => ({
-        globalPlaylists: [
-          {
-            id: "saved-1",
-            name: "Season",
-            items: [
-              { gamePath: "/films/Game 1", clipId: "clip-1" },
-              { gamePath: "/films/game 1/", clipId: "clip-2" },
-              { gamePath: "/films/Game 2", clipId: "clip-1" },
-            ],
-          },
-        ],
-      }),
+      loadWorkspaceSettings: async () =>
+        workspaceWith([
+          { gamePath: "/films/Game 1", clipId: "clip-1" },
+          { gamePath: "/films/game 1/", clipId: "clip-2" },
+          { gamePath: "/films/Game 2", clipId: "clip-1" },
+        ]),
       scanZiziFolder: async (folder) => {
         scanned.push(folder);
         const scan = scans[folder];
         if (!scan) throw "This folder is unavailable.";
         return scan;
       },
-      loadGameOverlay: async (folder) => ({ gameFolderPath: folder }),
+      loadGameOverlay: async (folder) => createGameOverlay(folder),
       hasGameOverlay: async () => true,
-      overlayFromZiziPackage: (folder) => ({ gameFolderPath: folder }),
+      overlayFromZiziPackage: (folder) => createGameOverlay(folder),
       readFile: async () => new Uint8Array(),
-      parseBreakdownWorkbook: () => ({ rows: [] }),
+      parseBreakdownWorkbook: async () => createEmptyBreakdownImport(),
       resolveReviewRows: (_rows, clips) => ({
         reviewRows: clips.map((item) => row(`clip-${item.clipNumber}`, { clips: [item], clipPath: item.path })),
+        summary: { excelRows: 0, unmatchedRows: 0, extraClips: 0, metadataAlignmentStrategy: "row-index-clip-number" },
       }),
       mergeOverlayIntoRows: (rows) => rows.filter((item) => !hidden.includes(item.id)),
     };
@@ -260,6 +269,29 @@ describe("resolveSavedPlaylistRows", () => {
     },
   ])("fails with one sentence for $what", async ({ scans, hidden, error }) => {
     await expect(resolveSavedPlaylistRows("saved-1", sources(scans, hidden))).rejects.toThrow(error);
+  });
+
+  it("prepares a film package from its stored rows and, without saved data, its virtual clips", async () => {
+    const manifest = JSON.parse(buildZiziPackageExport(testFilm()).metadataContents) as unknown;
+    const film = ziziFromPackage(manifest, "/films/Package");
+    const packageScan: ZiziScan = { clips: film.clips, sourceVideos: film.sourceVideos, breakdownFiles: [], ziziPackage: film };
+    const reader: SavedPlaylistSources = {
+      ...sources({ "/films/Package": packageScan }),
+      loadWorkspaceSettings: async () =>
+        workspaceWith([
+          { gamePath: "/films/Package", clipId: "clip-3" },
+          { gamePath: "/films/Package", clipId: "virtual-abc" },
+        ]),
+      hasGameOverlay: async () => false,
+      overlayFromZiziPackage,
+      resolveReviewRows,
+      mergeOverlayIntoRows,
+    };
+    const job = await resolveSavedPlaylistRows("saved-1", reader);
+    expect(job.entries.map((entry) => [entry.clipId, entry.sourcePath, entry.startSeconds, entry.endSeconds])).toEqual([
+      ["clip-3", "/films/Package/media/0004/Wide - Clip 003.mp4", 0, null],
+      ["virtual-abc", "/films/Package/media/0006/Full Game.mp4", 12.5, 20],
+    ]);
   });
 
   it("refuses a playlist that is no longer saved", async () => {

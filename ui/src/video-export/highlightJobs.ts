@@ -1,28 +1,18 @@
 // Turning the open film, one of its per-game playlists or a saved cross-game playlist into
 // the clip list of a highlight video. Pure functions over records, except the preparation
 // of a saved playlist, which reads each game anew when its export starts.
-import { compareAngles, normalizeGamePath } from "./primitives";
-import type {
-  ExportPlaylistOption,
-  GameOverlay,
-  HighlightExportEntry,
-  HighlightExportJob,
-  HighlightPlaylist,
-  PackageExportJob,
-  ReviewRow,
-  WorkspaceSettings,
-  ZiziExportSource,
-  ZiziScan,
-} from "./types";
-
-/** What the package formats provide to the export builders. */
-export interface PackageFormats {
-  /** The film's rows as they go into exports: hidden clips kept, user data merged, virtual clips appended. */
-  exportableReviewRows(source: ZiziExportSource): ReviewRow[];
-  buildZiziPackageExport(source: ZiziExportSource): PackageExportJob;
-  buildHudlClipExport(source: ZiziExportSource, options: { includeBreakdown: boolean; rows?: ReviewRow[] }): PackageExportJob;
-  safeFileName(text: string): string;
-}
+import { parseBreakdownWorkbook, type BreakdownImportRow, type ReviewRow } from "../breakdown/breakdownImport";
+import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
+import { hasGameOverlay, loadGameOverlay, normalizeGamePath } from "../data/gameData";
+import { overlayFromZiziPackage } from "../data/organizations";
+import { loadWorkspaceSettings, type WorkspaceSettings } from "../data/workspaceSettings";
+import { scanZiziFolder } from "../library/scan";
+import type { PackageExportJob } from "../packages/exportRecords";
+import { buildHudlClipExport } from "../packages/hudlClipFolder";
+import { exportableReviewRows, type PackageZizi } from "../packages/manifest";
+import { compareAngles } from "../primitives/angles";
+import { readFile } from "../shell/fs";
+import type { ExportPlaylistOption, HighlightExportEntry, HighlightExportJob, HighlightPlaylist, ZiziExportSource } from "./types";
 
 const unavailableClip = "Source clip is unavailable. Reconnect the film and try again.";
 const duplicateAngle =
@@ -72,12 +62,8 @@ export function buildHighlightExportJob(
 }
 
 /** The rows an export of the open film, or of one of its per-game playlists, covers. */
-export function exportRowsForSource(
-  source: ZiziExportSource,
-  option: ExportPlaylistOption | undefined,
-  formats: Pick<PackageFormats, "exportableReviewRows">,
-): ReviewRow[] {
-  const rows = formats.exportableReviewRows(source);
+export function exportRowsForSource(source: ZiziExportSource, option?: ExportPlaylistOption): ReviewRow[] {
+  const rows = exportableReviewRows(source);
   if (!option) return rows;
   switch (option.kind) {
     case "global":
@@ -102,12 +88,8 @@ function hasTimes(row: ReviewRow): boolean {
 }
 
 /** The highlight job of the open film (no option) or of one of its per-game playlists. */
-export function ziziHighlightJob(
-  source: ZiziExportSource,
-  option: ExportPlaylistOption | undefined,
-  formats: Pick<PackageFormats, "exportableReviewRows">,
-): HighlightExportJob {
-  const rows = exportRowsForSource(source, option, formats);
+export function ziziHighlightJob(source: ZiziExportSource, option?: ExportPlaylistOption): HighlightExportJob {
+  const rows = exportRowsForSource(source, option);
   if (!option) {
     for (const video of source.sourceVideos) {
       const key = normalizeGamePath(video.path);
@@ -132,31 +114,42 @@ export function ziziHighlightJob(
 export function clipExportForSource(
   source: ZiziExportSource,
   includeBreakdown: boolean,
-  option: ExportPlaylistOption | undefined,
-  formats: Pick<PackageFormats, "exportableReviewRows" | "buildHudlClipExport">,
+  option?: ExportPlaylistOption,
 ): PackageExportJob {
-  if (!option) return formats.buildHudlClipExport(source, { includeBreakdown });
-  return formats.buildHudlClipExport(source, { includeBreakdown, rows: exportRowsForSource(source, option, formats) });
+  if (!option) return buildHudlClipExport(source, { includeBreakdown });
+  return buildHudlClipExport(source, { includeBreakdown, rows: exportRowsForSource(source, option) });
 }
 
 /** What preparing a saved cross-game playlist reads, from the data, library and breakdown stores. */
 export interface SavedPlaylistSources {
-  loadWorkspaceSettings(): Promise<WorkspaceSettings>;
-  scanZiziFolder(folder: string): Promise<ZiziScan>;
-  loadGameOverlay(folder: string): Promise<GameOverlay>;
-  hasGameOverlay(folder: string): Promise<boolean>;
-  overlayFromZiziPackage(folder: string, ziziPackage: unknown, settings: WorkspaceSettings): GameOverlay;
+  loadWorkspaceSettings: typeof loadWorkspaceSettings;
+  scanZiziFolder: typeof scanZiziFolder;
+  loadGameOverlay: typeof loadGameOverlay;
+  hasGameOverlay: typeof hasGameOverlay;
+  overlayFromZiziPackage: typeof overlayFromZiziPackage;
   readFile(path: string): Promise<Uint8Array>;
-  parseBreakdownWorkbook(bytes: Uint8Array): { rows: unknown[] } | Promise<{ rows: unknown[] }>;
-  resolveReviewRows(
-    breakdownRows: unknown[],
-    clips: ZiziScan["clips"],
-    sourceVideos: ZiziScan["sourceVideos"],
-    packageRows: unknown,
-  ): { reviewRows: ReviewRow[] };
-  mergeOverlayIntoRows(rows: ReviewRow[], overlay: GameOverlay | null): ReviewRow[];
-  /** The stored rows of a film package, when the scan found one. */
-  packageRows?(ziziPackage: unknown): unknown;
+  parseBreakdownWorkbook: typeof parseBreakdownWorkbook;
+  resolveReviewRows: typeof resolveReviewRows;
+  mergeOverlayIntoRows: typeof mergeOverlayIntoRows;
+}
+
+/** The stores themselves. */
+export const savedPlaylistSources: SavedPlaylistSources = {
+  loadWorkspaceSettings,
+  scanZiziFolder,
+  loadGameOverlay,
+  hasGameOverlay,
+  overlayFromZiziPackage,
+  readFile: (path) => readFile(path),
+  parseBreakdownWorkbook,
+  resolveReviewRows,
+  mergeOverlayIntoRows,
+};
+
+/** The stored review rows of a film package as the scan's package reader gives them. */
+function storedPackageRows(ziziPackage: unknown): ReviewRow[] | undefined {
+  const rows = (ziziPackage as Partial<PackageZizi> | null | undefined)?.rows;
+  return Array.isArray(rows) ? (rows as ReviewRow[]) : undefined;
 }
 
 async function prepareGame(gamePath: string, settings: WorkspaceSettings, sources: SavedPlaylistSources): Promise<ReviewRow[]> {
@@ -165,21 +158,24 @@ async function prepareGame(gamePath: string, settings: WorkspaceSettings, source
     sources.loadGameOverlay(gamePath),
     sources.hasGameOverlay(gamePath),
   ]);
-  const isPackage = scan.ziziPackage !== undefined && scan.ziziPackage !== null;
-  const overlay = isPackage && !hasOverlay ? sources.overlayFromZiziPackage(gamePath, scan.ziziPackage, settings) : loaded;
-  if (!isPackage && scan.breakdownFiles.length > 1) throw new Error("More than one breakdown file; resolve the source film first.");
-  let breakdownRows: unknown[] = [];
+  const ziziPackage = scan.ziziPackage ?? null;
+  const overlay = ziziPackage && !hasOverlay ? sources.overlayFromZiziPackage(gamePath, ziziPackage, settings) : loaded;
+  if (!ziziPackage && scan.breakdownFiles.length > 1) throw new Error("More than one breakdown file; resolve the source film first.");
+  let breakdownRows: BreakdownImportRow[] = [];
   if (scan.breakdownFiles.length === 1) {
     const bytes = await sources.readFile(scan.breakdownFiles[0].path);
     breakdownRows = (await sources.parseBreakdownWorkbook(bytes)).rows;
   }
-  const packageRows = isPackage && sources.packageRows ? sources.packageRows(scan.ziziPackage) : undefined;
+  const packageRows = ziziPackage ? storedPackageRows(ziziPackage) : undefined;
   const { reviewRows } = sources.resolveReviewRows(breakdownRows, scan.clips, scan.sourceVideos, packageRows);
   return sources.mergeOverlayIntoRows(reviewRows, overlay);
 }
 
 /** Reads a saved cross-game playlist's games and builds its highlight job; done only when its export starts. */
-export async function resolveSavedPlaylistRows(playlistId: string, sources: SavedPlaylistSources): Promise<HighlightExportJob> {
+export async function resolveSavedPlaylistRows(
+  playlistId: string,
+  sources: SavedPlaylistSources = savedPlaylistSources,
+): Promise<HighlightExportJob> {
   const settings = await sources.loadWorkspaceSettings();
   const playlist = settings.globalPlaylists.find((candidate) => candidate.id === playlistId);
   if (!playlist) throw new Error("This saved playlist is no longer available.");

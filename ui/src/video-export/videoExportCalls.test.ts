@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { installFakeHost } from "../shell/fakeHost";
 import type { FakeHost } from "../shell/fakeHost";
 import { cancelHighlightVideo, exportHighlightVideo, revealHighlightVideo } from "./videoExportCalls";
-import type { ExportProgress } from "./types";
+import type { ExportProgress } from "../packages/exportRecords";
 
 let host: FakeHost | null = null;
 afterEach(() => host?.uninstall());

@@ -1,6 +1,7 @@
 // The page's calls of the video commands.
 import { Channel, invoke } from "../shell/bridge";
-import type { ExportProgress, HighlightExportJob, HighlightExportResult, VideoExportStatus } from "./types";
+import type { ExportProgress } from "../packages/exportRecords";
+import type { HighlightExportJob, HighlightExportResult } from "./types";
 
 /** Renders a highlight video; each progress message reaches onProgress in the order sent. */
 export function exportHighlightVideo(
@@ -21,20 +22,4 @@ export function cancelHighlightVideo(jobId: string): Promise<null> {
 
 export function revealHighlightVideo(path: string): Promise<null> {
   return invoke<null>("reveal_highlight_video", { path });
-}
-
-export function getVideoExportStatus(): Promise<VideoExportStatus> {
-  return invoke<VideoExportStatus>("get_video_export_status");
-}
-
-export function chooseFfmpeg(): Promise<VideoExportStatus | null> {
-  return invoke<VideoExportStatus | null>("choose_ffmpeg");
-}
-
-export function openFfmpegDownloadPage(): Promise<null> {
-  return invoke<null>("open_ffmpeg_download_page");
-}
-
-export function openFfmpegRecommendedPage(): Promise<null> {
-  return invoke<null>("open_ffmpeg_recommended_page");
 }
