@@ -1,4 +1,5 @@
 #include "game_folder.h"
+#include "json_reading.h"
 
 #include <sys/stat.h>
 
@@ -125,31 +126,8 @@ bool is_reserved_device_name(std::string_view name) {
            upper[3] <= '9';
 }
 
-// What the JSON reader says about a value of the wrong type.
-std::string unexpected_description(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "integer `" + value.dump() + "`";
-        case json::value_t::number_float:
-            return "floating point `" + value.dump() + "`";
-        case json::value_t::string:
-            return "string " + value.dump();
-        case json::value_t::array:
-            return "sequence";
-        case json::value_t::object:
-            return "map";
-        default:
-            return "value";
-    }
-}
-
 std::string invalid_type(const json& value, std::string_view expected) {
-    return "invalid type: " + unexpected_description(value) + ", expected " + std::string(expected);
+    return mismatch_reason(value, expected);
 }
 
 struct Stat {

@@ -1,4 +1,5 @@
 #include "highlight_export.h"
+#include "json_reading.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -23,55 +24,12 @@ namespace {
 
 // ---- reading JSON records -------------------------------------------------------------
 
-std::string shortest_double_text(double value) {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error != std::errc()) return "0";
-    return std::string(buffer, end);
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// How a value met in the request is described in a reader's error text.
-std::string found_text(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case json::value_t::number_integer:
-            return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-        case json::value_t::number_unsigned:
-            return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-        case json::value_t::number_float: {
-            std::string text = shortest_double_text(value.get<double>());
-            if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-            return "floating point `" + text + "`";
-        }
-        case json::value_t::string:
-            return "string " + quoted(value.get<std::string>());
-        case json::value_t::array:
-            return "sequence";
-        case json::value_t::object:
-            return "map";
-        default:
-            return "unexpected value";
-    }
-}
-
 Failure invalid_type(const json& value, const std::string& expected) {
-    return fail("invalid type: " + found_text(value) + ", expected " + expected);
+    return fail(mismatch_reason(value, expected));
 }
-Failure missing_field(const char* key) { return fail(std::string("missing field `") + key + "`"); }
+Failure missing_field(const char* key) { return fail(missing_field_reason(key)); }
 Failure invalid_length(std::size_t length, const std::string& expected) {
-    return fail("invalid length " + std::to_string(length) + ", expected " + expected);
+    return fail(invalid_length_reason(length, expected));
 }
 
 Result<std::string> read_string(const json& value) {
@@ -84,7 +42,7 @@ Result<std::uint64_t> read_u64(const json& value) {
     if (value.is_number_integer()) {
         const auto number = value.get<std::int64_t>();
         if (number >= 0) return static_cast<std::uint64_t>(number);
-        return fail("invalid value: " + found_text(value) + ", expected u64");
+        return fail("invalid value: " + json_value_description(value) + ", expected u64");
     }
     return invalid_type(value, "u64");
 }

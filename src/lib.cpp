@@ -32,22 +32,6 @@ std::string missing_key_reason(std::string_view command, std::string_view key) {
     return "command " + std::string(command) + " missing required key " + std::string(key);
 }
 
-std::string mismatch_reason(const json& value, std::string_view expected) {
-    std::string found;
-    switch (value.type()) {
-        case json::value_t::null: found = "null"; break;
-        case json::value_t::boolean: found = std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`"; break;
-        case json::value_t::string: found = "string " + value.dump(); break;
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: found = "integer `" + value.dump() + "`"; break;
-        case json::value_t::number_float: found = "floating point `" + value.dump() + "`"; break;
-        case json::value_t::array: found = "sequence"; break;
-        case json::value_t::object: found = "map"; break;
-        default: found = "value"; break;
-    }
-    return "invalid type: " + found + ", expected " + std::string(expected);
-}
-
 Result<bool> read_bool(const json& value) {
     if (!value.is_boolean()) return fail(mismatch_reason(value, "a boolean"));
     return value.get<bool>();

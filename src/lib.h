@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "command.h"
+#include "json_reading.h"
 
 namespace velic {
 
@@ -41,8 +42,6 @@ std::string command_not_found_sentence(std::string_view name);
 std::string invalid_args_sentence(std::string_view key, std::string_view command, std::string_view reason);
 // "command NAME missing required key KEY"
 std::string missing_key_reason(std::string_view command, std::string_view key);
-// The JSON reader's description of a mismatch, e.g. `invalid type: string "yes", expected a boolean`.
-std::string mismatch_reason(const json& value, std::string_view expected);
 
 Result<bool> read_bool(const json& value);
 Result<std::string> read_string(const json& value);

@@ -1,4 +1,5 @@
 #include "portable_export.h"
+#include "json_reading.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -111,30 +112,8 @@ std::string ascii_lower(std::string_view text) {
 
 // ---- JSON record reading ----------------------------------------------------------
 
-std::string found_name(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "integer `" + value.dump() + "`";
-        case json::value_t::number_float:
-            return "floating point `" + value.dump() + "`";
-        case json::value_t::string:
-            return "string " + value.dump();
-        case json::value_t::array:
-            return "sequence";
-        case json::value_t::object:
-            return "map";
-        default:
-            return "unit value";
-    }
-}
-
 Failure invalid_type(const json& value, std::string_view wanted) {
-    return fail("invalid type: " + found_name(value) + ", expected " + std::string(wanted));
+    return fail(mismatch_reason(value, wanted));
 }
 
 std::string expected_list(const std::vector<std::string_view>& keys) {

@@ -1,4 +1,5 @@
 #include "video_export.h"
+#include "json_reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,43 +19,18 @@
 namespace velic {
 namespace {
 
-std::string found_text(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case json::value_t::number_integer:
-            return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-        case json::value_t::number_unsigned:
-            return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-        case json::value_t::number_float: {
-            std::string text = json(value.get<double>()).dump();
-            return "floating point `" + text + "`";
-        }
-        case json::value_t::string:
-            return "string " + json(value.get<std::string>()).dump();
-        case json::value_t::array:
-            return "sequence";
-        case json::value_t::object:
-            return "map";
-        default:
-            return "unexpected value";
-    }
-}
-
 Result<std::vector<std::string>> read_paths(const json& value) {
-    if (!value.is_array()) return fail("invalid type: " + found_text(value) + ", expected a sequence");
+    if (!value.is_array()) return fail(mismatch_reason(value, "a sequence"));
     std::vector<std::string> paths;
     for (const auto& item : value) {
-        if (!item.is_string()) return fail("invalid type: " + found_text(item) + ", expected a string");
+        if (!item.is_string()) return fail(mismatch_reason(item, "a string"));
         paths.push_back(item.get<std::string>());
     }
     return paths;
 }
 
 Result<std::string> read_path(const json& value) {
-    if (!value.is_string()) return fail("invalid type: " + found_text(value) + ", expected a string");
+    if (!value.is_string()) return fail(mismatch_reason(value, "a string"));
     return value.get<std::string>();
 }
 
@@ -137,7 +113,7 @@ Result<ExportPlaylistVideoArgs> read_export_playlist_video_args(const json& valu
         if (value.size() > 2) return fail("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
         return args;
     }
-    return fail("invalid type: " + found_text(value) + ", expected struct ExportPlaylistVideoArgs");
+    return fail("invalid type: " + json_value_description(value) + ", expected struct ExportPlaylistVideoArgs");
 }
 
 std::string playlist_video_export_result_text(const PlaylistVideoExportResult& result) {
