@@ -5,7 +5,7 @@ import {
   saveSnapshotThrottleTime,
   snapshotThrottleStorageKey,
 } from "./automaticSnapshot";
-import type { MetadataSnapshotResult } from "./services";
+import type { WrittenSnapshot } from "./automaticSnapshot";
 import type { SnapshotReason } from "./snapshotReasons";
 
 // The data store's due test: no time, an unreadable time, or 15 minutes since it.
@@ -116,7 +116,7 @@ describe("takeAutomaticSnapshot", () => {
     if (stored !== undefined) localStorage.setItem(snapshotThrottleStorageKey, stored);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     let outcome: Outcome = "written";
-    const createMetadataSnapshot = vi.fn(async (reason: SnapshotReason): Promise<MetadataSnapshotResult | null> => {
+    const createMetadataSnapshot = vi.fn(async (reason: SnapshotReason): Promise<(WrittenSnapshot & Record<string, unknown>) | null> => {
       if (outcome === "fails") throw new Error("Disk full.");
       if (outcome === "nothing saved") return null;
       const createdAt = new Date(Date.now() - 5).toISOString();

@@ -1,7 +1,6 @@
 // Automatic recovery snapshots before risky changes, with a per-reason throttle kept in local storage.
 import { errorMessageText } from "../primitives/errors";
 import * as services from "./services";
-import type { MetadataSnapshotResult } from "./services";
 import { isThrottledReason, type SnapshotReason } from "./snapshotReasons";
 import { pageStorage } from "./storage";
 
@@ -46,8 +45,14 @@ function isInFuture(time: string | undefined): boolean {
   return Number.isFinite(parsed) && parsed > Date.now();
 }
 
+/** What the taker reads of a written snapshot. */
+export interface WrittenSnapshot {
+  snapshot: { createdAt: string };
+}
+
 export interface SnapshotTakerDependencies {
-  createMetadataSnapshot: (reason: SnapshotReason) => Promise<MetadataSnapshotResult | null>;
+  /** Writes a snapshot; null when nothing is saved yet. */
+  createMetadataSnapshot: (reason: SnapshotReason) => Promise<WrittenSnapshot | null>;
   isSnapshotDue: (time: string | null | undefined) => boolean;
   loadThrottleTime?: (reason: SnapshotReason) => string | undefined;
   saveThrottleTime?: (reason: SnapshotReason, time: string) => void;

@@ -90,16 +90,19 @@ export interface ZiziLibrarySidebarProps {
   onSelectRecentGame: (game: RecentGame) => void;
   onSelectLibraryGamePlaylist: (game: LibraryGame, playlistId: string) => void;
   onToggleGame: (path: string) => void;
-  onEditLibraryGameDetails: (game: LibraryGame) => void;
+  /** Opens Edit Zizi Details; the details buttons are disabled without it. */
+  onEditLibraryGameDetails?: (game: LibraryGame) => void;
   onSaveVisiblePlaylist: () => void;
   onDeleteActivePlaylist: () => void;
-  onAddGameOrLibrary: () => void;
+  /** The Add Game(s) flow; its buttons are disabled without it. */
+  onAddGameOrLibrary?: () => void;
   onCreateGameFolder: () => void;
   onRefreshLibraries: () => void;
   onResetLibraries: () => void;
   onSelectBreakdownFile: () => void;
   onSelectDetectedBreakdown: (path: string) => void;
-  onOpenWorkspaceSettings: () => void;
+  /** Opens Workspace Settings; its buttons are disabled without it. */
+  onOpenWorkspaceSettings?: () => void;
 }
 
 type PendingSection = "favorites" | "playlists" | null;
@@ -260,8 +263,8 @@ function GameEntry({ item }: { item: LibraryTreeItem }) {
           className="library-game-details"
           aria-label={`Edit details for ${item.displayName}`}
           title="Edit Zizi Details"
-          disabled={isScanning}
-          onClick={() => props.onEditLibraryGameDetails(game)}
+          disabled={isScanning || !props.onEditLibraryGameDetails}
+          onClick={() => props.onEditLibraryGameDetails?.(game)}
         >
           ⋮
         </button>
@@ -539,7 +542,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
             aria-label="Add film from a folder"
             title="Add Game(s)"
             data-tour-id="sidebar-add-games"
-            disabled={isScanning}
+            disabled={isScanning || !props.onAddGameOrLibrary}
             onClick={props.onAddGameOrLibrary}
           >
             +
@@ -549,6 +552,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
             aria-label="Open Workspace Settings"
             title="Settings"
             data-tour-id="sidebar-settings"
+            disabled={!props.onOpenWorkspaceSettings}
             onClick={props.onOpenWorkspaceSettings}
           >
             S
@@ -912,7 +916,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
           aria-label="Add film from a folder"
           title="Choose a film folder, video-only folder, or parent folder containing film."
           data-tour-id="sidebar-add-games"
-          disabled={isScanning}
+          disabled={isScanning || !props.onAddGameOrLibrary}
           onClick={props.onAddGameOrLibrary}
         >
           Add Game(s)
@@ -923,6 +927,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
           aria-label="Open Workspace Settings"
           title="Workspace Settings"
           data-tour-id="sidebar-settings"
+          disabled={!props.onOpenWorkspaceSettings}
           onClick={props.onOpenWorkspaceSettings}
         >
           Settings

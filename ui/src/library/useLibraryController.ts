@@ -2,6 +2,7 @@
 // the listed games, scans, reset and removal of libraries and the Create Game Folder dialog.
 // The root component calls this hook once and passes its values to the sidebar and dialog.
 import { useCallback, useMemo, useRef, useState, type FormEvent } from "react";
+import type { SnapshotReason } from "../app/snapshotReasons";
 import { confirmStep } from "../shell/dialog";
 import {
   clearLastOpenedGame,
@@ -47,7 +48,7 @@ export interface LibraryControllerOptions {
   /** Opens a game (the review's opening); true when it opened. */
   openGame?: (gameFolder: string, options: OpenGameOptions) => Promise<boolean>;
   /** The automatic recovery snapshot; true when one was written. */
-  takeAutomaticSnapshot?: (reason: string) => Promise<boolean>;
+  takeAutomaticSnapshot?: (reason: SnapshotReason) => Promise<boolean>;
   /** The workspace settings, for the new-folder default. */
   loadWorkspaceSettings?: () => Promise<unknown>;
   /** The open game's folder, "" when none. */
