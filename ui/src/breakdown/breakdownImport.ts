@@ -1,5 +1,7 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
+import { fnv1a32Base36 } from "../data/fnv";
+import { naturalCollator } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
 import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
@@ -158,22 +160,13 @@ export function isMp4FileName(fileName: string): boolean {
   return fileName.toLowerCase().endsWith(".mp4");
 }
 
-const naturalCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
-
 /** Natural order: digit runs by value, letters without regard to case or accents. */
 export function compareNatural(left: string, right: string): number {
   return naturalCollator.compare(left, right);
 }
 
-/** 32-bit FNV-1a over the text's UTF-16 code units, in base 36. */
-export function fnv1a32Base36(text: string): string {
-  let hash = 0x811c9dc5;
-  for (let index = 0; index < text.length; index += 1) {
-    hash ^= text.charCodeAt(index);
-    hash = Math.imul(hash, 0x01000193) >>> 0;
-  }
-  return (hash >>> 0).toString(36);
-}
+/** 32-bit FNV-1a over the text's UTF-16 code units, in base 36 (the data stores' hash). */
+export { fnv1a32Base36 };
 
 /** The row id of the source video at `position` (from 0). */
 export function sourceVideoRowId(video: SourceVideoLike, position: number): string {

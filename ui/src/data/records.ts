@@ -134,4 +134,4 @@ export async function mapWithConcurrency<T, R>(
 }
 
 /** Natural order: digit runs by value, letters without regard to case or accents. */
-export const naturalCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
+export { naturalCollator } from "../primitives/naturalOrder";

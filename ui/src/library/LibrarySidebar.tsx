@@ -21,7 +21,8 @@ import type {
   LibraryTeam,
   LibraryTreeItem,
 } from "./libraryTree";
-import { pathBaseName, samePath } from "./paths";
+import { pathBaseName } from "./paths";
+import { samePath } from "../primitives/paths";
 import type { BreakdownFile, LibraryGame } from "./scan";
 import { SidebarIcon } from "./SidebarIcon";
 import {

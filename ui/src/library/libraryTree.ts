@@ -1,21 +1,20 @@
 // The sidebar's tree: per library root, sport, season, event and film-section groups built
 // from each game's saved details and, where those are missing, from its folder names.
 import { compactText, compareNatural, compareTreeNames } from "./naturalOrder";
+import { isSportProfileId, sportProfileFor, sportProfileIds } from "../breakdown/sportProfiles";
 import {
-  isSportProfileId,
-  isZiziScope,
-  librarySportOrder,
+  normalizeZiziScope,
   parentEventKey,
-  sectionsByScope,
-  sportProfileLabels,
   ziziPlacementForCategory,
   ziziPlacementOf,
   ziziSectionForScope,
   ziziSectionLabel,
+  ziziSectionsOfScope,
   type GameMetadata,
   type ZiziScope,
-} from "./placement";
-import { normalizePath, pathBaseName, pathContains, samePath } from "./paths";
+} from "../data/gameMetadata";
+import { pathBaseName, pathContains } from "./paths";
+import { normalizePath, samePath } from "../primitives/paths";
 import type { LibraryGame, UnavailableRoot } from "./scan";
 
 export interface GameMetadataSummary {
@@ -336,7 +335,7 @@ export function libraryTreeItem(
     organizationName,
   );
 
-  const merged: GameMetadata = {
+  const merged: Record<string, unknown> = {
     ...saved,
     displayName,
     eventName: text(saved.eventName) || displayName,
@@ -347,7 +346,7 @@ export function libraryTreeItem(
     homeAwayNeutral: matchup.homeAwayNeutral,
     ourTeam: teamName,
     level: text(saved.level) || text(detected.level) || undefined,
-    ziziScope: isZiziScope(saved.ziziScope) ? saved.ziziScope : fallback.ziziScope,
+    ziziScope: normalizeZiziScope(saved.ziziScope) ?? fallback.ziziScope,
     ziziSection: text(saved.ziziSection) || fallback.ziziSection,
     parentEventKey: matchup.parentEventKey,
     parentEventTitle: matchup.parentEventTitle,
@@ -360,7 +359,7 @@ export function libraryTreeItem(
     game,
     displayName,
     sportProfileId,
-    sportLabel: sportProfileLabels[sportProfileId],
+    sportLabel: sportProfileFor(sportProfileId).label,
     seasonLabel,
     contentTypeLabel,
     ziziScope,
@@ -402,7 +401,7 @@ function sectionGroupLabel(scope: ZiziScope, section: string): string {
 
 function sortSectionGroups(groups: LibrarySectionGroup[]): void {
   const place = (group: LibrarySectionGroup) => {
-    const index = sectionsByScope[group.ziziScope].indexOf(group.ziziSection);
+    const index = ziziSectionsOfScope(group.ziziScope).findIndex((option) => option.id === group.ziziSection);
     return index < 0 ? Number.MAX_SAFE_INTEGER : index;
   };
   groups.sort((a, b) => place(a) - place(b) || compareNatural(a.label, b.label));
@@ -494,8 +493,8 @@ export function buildLibraryTree(
   }
 
   const sportPlace = (id: string) => {
-    const place = librarySportOrder.indexOf(id);
-    return place < 0 ? librarySportOrder.length : place;
+    const place = (sportProfileIds as readonly string[]).indexOf(id);
+    return place < 0 ? sportProfileIds.length : place;
   };
   sports.sort((a, b) => sportPlace(a.sportProfileId) - sportPlace(b.sportProfileId) || compareNatural(a.label, b.label));
   for (const sport of sports) {
@@ -589,15 +588,6 @@ export function gameTeamAssignment(
 ): TeamAssignment {
   const detected = services.detectMetadataFromPath(game.path, game.parentSegments);
   return services.inferZiziTeam(teams, summary?.gameMetadata, detected, game.name, game.path, game.parentSegments);
-}
-
-/** "all", "unassigned", "active" or a team id. */
-export function matchesTeamFilter(assignment: TeamAssignment, filter: string, activeTeamId: string | undefined): boolean {
-  if (filter === "all") return true;
-  if (filter === "unassigned") return assignment.status !== "assigned";
-  if (assignment.status !== "assigned") return false;
-  if (filter === "active") return activeTeamId !== undefined && assignment.localTeamId === activeTeamId;
-  return assignment.localTeamId === filter;
 }
 
 export { summaryFor as gameSummaryFor };

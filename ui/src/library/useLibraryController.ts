@@ -35,7 +35,8 @@ import {
   type StatusMessage,
 } from "./libraryOperations";
 import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryTree";
-import { pathBaseName, pathContains, samePath } from "./paths";
+import { pathBaseName, pathContains } from "./paths";
+import { samePath } from "../primitives/paths";
 import { scanLibraryRoots, unavailableRootRecord, type LibraryGame, type UnavailableRoot } from "./scan";
 
 export interface OpenGameOptions {
