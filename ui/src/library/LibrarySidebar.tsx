@@ -1,5 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import "./library.css";
+import { BrandLogo } from "../primitives/BrandLogo";
+import { Button } from "../primitives/Button";
 import {
   isGroupCollapsed,
   isSportFilterValue,
@@ -577,9 +579,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
     <TreeContext.Provider value={treeContext}>
     <aside className="library-sidebar" aria-label="Zizi Library navigator">
       <header className="library-sidebar-top">
-        <span className="brand-logo" style={{ width: 112 }} aria-hidden="true">
-          Velic Zizi
-        </span>
+        <BrandLogo className="sidebar-brand-lockup" width={112} />
         <h2>Zizi Library</h2>
         <button
           type="button"
@@ -818,9 +818,8 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
         )}
 
         <div className="library-tools">
-          <button
-            type="button"
-            className="secondary-button"
+          <Button
+            variant="secondary"
             title={
               libraryRootCount === 0
                 ? "Add a library folder before creating a game folder."
@@ -830,10 +829,10 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
             onClick={props.onCreateGameFolder}
           >
             New Folder
-          </button>
-          <button type="button" className="secondary-button" disabled={isScanning} onClick={props.onRefreshLibraries}>
+          </Button>
+          <Button variant="secondary" disabled={isScanning} onClick={props.onRefreshLibraries}>
             Refresh
-          </button>
+          </Button>
           <DisclosureMenu label="More library tools" title="More library tools" summary="More">
             {(close) => (
               <button
@@ -892,9 +891,9 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
               </>
             )}
             {props.breakdownReadWarning && <p className="import-notice warning">{props.breakdownReadWarning}</p>}
-            <button type="button" className="secondary-button" onClick={props.onSelectBreakdownFile}>
+            <Button variant="secondary" onClick={props.onSelectBreakdownFile}>
               Select Breakdown File
-            </button>
+            </Button>
           </section>
         )}
 
@@ -911,9 +910,8 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
       </div>
 
       <footer className="library-sidebar-footer">
-        <button
-          type="button"
-          className="primary-button"
+        <Button
+          variant="primary"
           aria-label="Add film from a folder"
           title="Choose a film folder, video-only folder, or parent folder containing film."
           data-tour-id="sidebar-add-games"
@@ -921,10 +919,9 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
           onClick={props.onAddGameOrLibrary}
         >
           Add Game(s)
-        </button>
-        <button
-          type="button"
-          className="secondary-button"
+        </Button>
+        <Button
+          variant="secondary"
           aria-label="Open Workspace Settings"
           title="Workspace Settings"
           data-tour-id="sidebar-settings"
@@ -932,7 +929,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
           onClick={props.onOpenWorkspaceSettings}
         >
           Settings
-        </button>
+        </Button>
       </footer>
     </aside>
     </TreeContext.Provider>

@@ -1,17 +1,12 @@
 // Texts and steps of the library's own operations: scan status, the Create Game Folder form,
 // and the command call that creates the folder.
 import { invoke } from "../shell/bridge";
+export type { StatusMessage } from "../app/statusMessage";
 import { joinFolderPath, pathContains } from "./paths";
 import { normalizePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
 import type { LibraryGame } from "./scan";
 
-export type StatusTone = "info" | "warning";
-export interface StatusMessage {
-  key: string;
-  tone: StatusTone;
-  message: string;
-}
 
 export interface CreateGameFolderForm {
   libraryRoot: string;

@@ -3,6 +3,7 @@
 // The root component calls this hook once and passes its values to the sidebar and dialog.
 import { useCallback, useMemo, useRef, useState, type FormEvent } from "react";
 import type { SnapshotReason } from "../app/snapshotReasons";
+import type { StatusMessage } from "../app/statusMessage";
 import { confirmStep } from "../shell/dialog";
 import {
   clearLastOpenedGame,
@@ -32,7 +33,6 @@ import {
   resetLibrariesQuestion,
   scanningStatusText,
   type CreateGameFolderForm,
-  type StatusMessage,
 } from "./libraryOperations";
 import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryTree";
 import { pathBaseName, pathContains } from "./paths";
