@@ -1,9 +1,9 @@
+import type { ClipFile } from "../library/scan";
 import { utils, write } from "@e965/xlsx";
 import {
   angleFromClipFileName,
   type BreakdownImportRow,
   breakdownImportFromSheet,
-  type ClipFileLike,
   clipNumberFromFileName,
   fnv1a32Base36,
   isMp4FileName,
@@ -14,7 +14,7 @@ import {
   searchReviewRows,
 } from "./breakdownImport";
 
-const clip = (name: string, folder = "/film/Game 1"): ClipFileLike => ({
+const clip = (name: string, folder = "/film/Game 1"): ClipFile => ({
   name,
   path: `${folder}/${name}`,
   clipNumber: clipNumberFromFileName(name) as number,

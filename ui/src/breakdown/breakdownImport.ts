@@ -1,6 +1,8 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
 import { fnv1a32Base36 } from "../data/fnv";
+import type { ClipUserData } from "../data/gameData";
+import type { ClipFile, SourceVideo } from "../library/scan";
 import { naturalCollator } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
 import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
@@ -20,35 +22,6 @@ export interface BreakdownImport {
   rows: BreakdownImportRow[];
 }
 
-/**
- * A numbered clip video as the folder scan lists it. Only these members are read here; the library
- * scan's `ClipFile` fits this shape.
- */
-export interface ClipFileLike {
-  name: string;
-  path: string;
-  clipNumber: number;
-  angle: string;
-}
-
-/** A long video without a clip number; the library scan's `SourceVideo` fits this shape. */
-export interface SourceVideoLike {
-  name: string;
-  path: string;
-}
-
-/**
- * The user's saved data for a row, as the merge of saved game data attaches it. Only the members
- * that breakdown code reads; the data store's `ClipUserData` fits this shape.
- */
-export interface RowUserData {
-  clipNumber?: number;
-  favorite?: boolean;
-  notes?: string;
-  tags?: readonly string[];
-  fields?: Record<string, string>;
-}
-
 export type RowKind = "physical" | "sourceVideo" | "metadata" | "virtual";
 
 export type ReviewRowStatus = "matched" | "unmatched";
@@ -63,7 +36,7 @@ export interface ReviewRow {
   playNumber: number | null;
   clipName: string;
   clipPath: string;
-  clips: ClipFileLike[];
+  clips: ClipFile[];
   hasMetadata: boolean;
   /** 1-based position of the matched breakdown row among the import's rows. */
   metadataRowIndex: number | null;
@@ -76,7 +49,7 @@ export interface ReviewRow {
   /** Set by the merge of saved data: the values as imported. */
   importedValues?: Record<string, string>;
   /** Set by the merge of saved data. */
-  userData?: RowUserData | null;
+  userData?: ClipUserData | null;
 }
 
 export interface ReviewSummary {
@@ -169,17 +142,17 @@ export function compareNatural(left: string, right: string): number {
 export { fnv1a32Base36 };
 
 /** The row id of the source video at `position` (from 0). */
-export function sourceVideoRowId(video: SourceVideoLike, position: number): string {
+export function sourceVideoRowId(video: SourceVideo, position: number): string {
   return `source-video-${fnv1a32Base36(video.path || video.name)}-${position + 1}`;
 }
 
 interface ClipGroup {
   clipNumber: number;
-  clips: ClipFileLike[];
+  clips: ClipFile[];
 }
 
-function groupClips(clips: readonly ClipFileLike[]): ClipGroup[] {
-  const byNumber = new Map<number, ClipFileLike[]>();
+function groupClips(clips: readonly ClipFile[]): ClipGroup[] {
+  const byNumber = new Map<number, ClipFile[]>();
   for (const clip of clips) {
     const group = byNumber.get(clip.clipNumber);
     if (group) group.push(clip);
@@ -216,8 +189,8 @@ function chooseAlignment(rows: readonly BreakdownImportRow[], groups: readonly C
  */
 export function matchBreakdownToClips(
   rows: readonly BreakdownImportRow[],
-  clips: readonly ClipFileLike[],
-  sourceVideos: readonly SourceVideoLike[] = [],
+  clips: readonly ClipFile[],
+  sourceVideos: readonly SourceVideo[] = [],
 ): ReviewMatchResult {
   const groups = groupClips(clips);
   const strategy = chooseAlignment(rows, groups);
@@ -248,7 +221,7 @@ export function matchBreakdownToClips(
     const found = rowIndex >= 0 ? (rows[rowIndex] as BreakdownImportRow) : null;
     if (found) taken[rowIndex] = 1;
     else extraClips += 1;
-    const representative = group.clips[group.clips.length - 1] as ClipFileLike;
+    const representative = group.clips[group.clips.length - 1] as ClipFile;
     playRows.push({
       id: `clip-${group.clipNumber}`,
       rowKind: "physical",

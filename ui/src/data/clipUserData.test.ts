@@ -21,13 +21,14 @@ import {
   virtualClipTimeRange,
 } from "./clipUserData";
 import { createGameOverlay, normalizeGameOverlay, type GameOverlay, type VirtualClip } from "./gameData";
-import type { ReviewMatcher, ReviewRowLike } from "./reviewRowTypes";
+import type { ReviewRow } from "../breakdown/breakdownImport";
+import type { ReviewMatcher } from "./clipUserData";
 
 function overlayWith(extra: Record<string, unknown>): GameOverlay {
   return normalizeGameOverlay({ gameFolderPath: "/film/g", updatedAt: "2024-01-01T00:00:00.000Z", ...extra }, "/film/g");
 }
 
-function row(id: string, rowKind: ReviewRowLike["rowKind"], clipNumber: number | null, values: Record<string, string> = {}): ReviewRowLike {
+function row(id: string, rowKind: ReviewRow["rowKind"], clipNumber: number | null, values: Record<string, string> = {}): ReviewRow {
   return {
     id,
     rowKind,

@@ -13,15 +13,14 @@ import {
   type VirtualClip,
 } from "./gameData";
 import { naturalCollator, nowIso, ownValue, recordFromEntries, setOwn, uuidV4, withEntry, withoutEntry } from "./records";
-import type {
-  BreakdownImportRowLike,
-  ClipFileLike,
-  ReviewMatcher,
-  ReviewMatchResultLike,
-  ReviewRowLike,
-  SourceVideoLike,
-} from "./reviewRowTypes";
-import { isSportProfileId, type SportProfileId } from "./sportIds";
+import {
+  matchBreakdownToClips,
+  type BreakdownImportRow,
+  type ReviewMatchResult,
+  type ReviewRow,
+} from "../breakdown/breakdownImport";
+import { isSportProfileId, type SportProfileId } from "../breakdown/sportProfiles";
+import type { ClipFile, SourceVideo } from "../library/scan";
 
 export const userFavoriteColumn = "USER FAVORITE";
 export const userNotesColumn = "USER NOTES";
@@ -287,7 +286,7 @@ export function orderedVirtualClips(overlay: GameOverlay): VirtualClip[] {
   );
 }
 
-function virtualClipRow(overlay: GameOverlay, clip: VirtualClip): ReviewRowLike {
+function virtualClipRow(overlay: GameOverlay, clip: VirtualClip): ReviewRow {
   const importedValues = recordFromEntries<string>([
     [clipNameColumn, clip.name],
     [sourceVideoColumn, clip.sourceFileName],
@@ -316,9 +315,9 @@ function virtualClipRow(overlay: GameOverlay, clip: VirtualClip): ReviewRowLike 
 }
 
 /** The rows the review shows: hidden physical clips dropped, user data laid over, virtual clips added. */
-export function mergeOverlayIntoRows(rows: readonly ReviewRowLike[], overlay: GameOverlay | null | undefined): ReviewRowLike[] {
+export function mergeOverlayIntoRows(rows: readonly ReviewRow[], overlay: GameOverlay | null | undefined): ReviewRow[] {
   const hidden = new Set(overlay?.settings.hiddenClipIds ?? []);
-  const merged: ReviewRowLike[] = [];
+  const merged: ReviewRow[] = [];
   for (const row of rows) {
     if (row.rowKind === "physical" && hidden.has(row.id)) continue;
     const importedValues = recordFromEntries(Object.entries(row.values));
@@ -351,17 +350,24 @@ export function overlayExtraColumns(overlay: GameOverlay | null | undefined): st
   return columns;
 }
 
+/** The breakdown matcher (breakdown rows, clip files, source videos) -> rows and summary. */
+export type ReviewMatcher = (
+  breakdownRows: readonly BreakdownImportRow[],
+  clipFiles: readonly ClipFile[],
+  sourceVideos?: readonly SourceVideo[],
+) => ReviewMatchResult;
+
 /**
  * The review rows of a game: the match of the breakdown to the clips, or a film package's
  * stored rows with the match's summary recounted over them.
  */
 export function resolveReviewRows(
-  breakdownRows: readonly BreakdownImportRowLike[],
-  clipFiles: readonly ClipFileLike[],
-  sourceVideos: readonly SourceVideoLike[] | null | undefined,
-  storedPackageRows: readonly ReviewRowLike[] | null | undefined,
-  match: ReviewMatcher,
-): ReviewMatchResultLike {
+  breakdownRows: readonly BreakdownImportRow[],
+  clipFiles: readonly ClipFile[],
+  sourceVideos: readonly SourceVideo[] | null | undefined,
+  storedPackageRows: readonly ReviewRow[] | null | undefined,
+  match: ReviewMatcher = matchBreakdownToClips,
+): ReviewMatchResult {
   const result = match(breakdownRows, clipFiles, sourceVideos ?? []);
   if (!storedPackageRows) return result;
   const reviewRows = [...storedPackageRows];

@@ -14,8 +14,9 @@ import {
   recordFromEntries,
   trimmedText,
   uuidV4,
+  knownSportProfileId,
 } from "./records";
-import { knownSportProfileId, type SportProfileId } from "./sportIds";
+import { type SportProfileId } from "../breakdown/sportProfiles";
 
 export interface ClipUserData {
   clipNumber: number;

@@ -1,8 +1,8 @@
 // A game's details (GameMetadata) and the film taxonomy: categories, scopes, sections
 // and where a film belongs.
 import type { GameOverlay } from "./gameData";
-import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText } from "./records";
-import { knownSportProfileId, type SportProfileId } from "./sportIds";
+import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText, knownSportProfileId } from "./records";
+import { type SportProfileId } from "../breakdown/sportProfiles";
 
 export type HomeAwayNeutral = "home" | "away" | "neutral" | "unknown";
 export type ZiziCategory =

@@ -27,7 +27,7 @@ import {
   seasonLabelText,
   type LocalIdPrefix,
 } from "./settingsText";
-import type { SportProfileId } from "./sportIds";
+import type { SportProfileId } from "../breakdown/sportProfiles";
 import {
   buildSeason,
   buildTeam,

@@ -1,5 +1,6 @@
 // Small helpers shared by the data stores: tolerant reading of stored JSON, own-key
 // access that is safe for keys such as "__proto__", time stamps, ids and file text.
+import { isSportProfileId, type SportProfileId } from "../breakdown/sportProfiles";
 
 export type JsonRecord = Record<string, unknown>;
 
@@ -135,3 +136,10 @@ export async function mapWithConcurrency<T, R>(
 
 /** Natural order: digit runs by value, letters without regard to case or accents. */
 export { naturalCollator } from "../primitives/naturalOrder";
+
+/** A stored sport id trimmed when it is a known one. */
+export function knownSportProfileId(value: unknown): SportProfileId | undefined {
+  if (typeof value !== "string") return undefined;
+  const text = value.trim();
+  return isSportProfileId(text) ? text : undefined;
+}
