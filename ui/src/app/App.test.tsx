@@ -2,6 +2,7 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import type { reconcileAllGameSeasons } from "../data/organizations";
+import { gameIdForFolder, gameOverlayPath } from "../data/gameData";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { videoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { GuidedTourServices } from "./services";
@@ -264,5 +265,30 @@ describe("App with saved library folders", () => {
     expect(screen.queryByRole("dialog", { name: "Create Game Folder" })).toBeNull();
     await userEvent.selectOptions(screen.getByRole("combobox", { name: "Choose Library Zizi season" }), "2025-26");
     expect(within(films()).getByRole("button", { name: /^1 Central/ })).toBeInTheDocument();
+  });
+
+  it("groups a game by its saved details and offers its saved playlists", async () => {
+    const game = `${root}/Misc/Larkfen tape`;
+    putGame(fs, game, 2, ["plays.csv"]);
+    putGame(fs, `${root}/2024-25/2 South`, 1);
+    fs.putFile(
+      fs.appPath(gameOverlayPath(gameIdForFolder(game))),
+      JSON.stringify({
+        version: 1,
+        gameFolderPath: game,
+        gameMetadata: { seasonLabel: "2022", opponent: "Central", gameDate: "2022-09-02", ziziCategory: "game" },
+        playlists: [{ id: "p1", name: "Red zone", createdAt: "2022-09-03T00:00:00.000Z", updatedAt: "2022-09-03T00:00:00.000Z", clipIds: ["clip-1"] }],
+      }),
+    );
+    storeLibraryState({ libraryRoots: [root] });
+    render(<App />);
+
+    const season = await screen.findByRole("combobox", { name: "Choose Library Zizi season" });
+    await waitFor(() => expect(within(season).getByRole("option", { name: "2022" })).toBeInTheDocument());
+    await userEvent.selectOptions(season, "2022");
+    const entry = within(films()).getByRole("button", { name: /^Central/ });
+    expect(entry).toHaveAttribute("title", game);
+    await userEvent.click(within(films()).getByRole("button", { name: "Show game playlists" }));
+    expect(within(films()).getByRole("button", { name: /Red zone/ })).toBeInTheDocument();
   });
 });

@@ -8,7 +8,7 @@ import { unavailableLibraryFoldersText } from "../library/libraryOperations";
 import { clearLastOpenedGame, setLibraryRootCollapsed, setSidebarCollapsed } from "../library/libraryState";
 import type { LibraryTeam } from "../library/libraryTree";
 import { pathBaseName } from "../library/paths";
-import { togglePath } from "../library/sidebarModel";
+import { recentAndLibraryGamePaths, togglePath } from "../library/sidebarModel";
 import { useLibraryController } from "../library/useLibraryController";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { errorMessageText } from "../primitives/errors";
@@ -32,6 +32,7 @@ import {
   type LoadedGame,
 } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
+import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 
@@ -71,6 +72,11 @@ export function App() {
   });
   const { libraryState, commitLibraryState, isScanning, rememberOpenedGame } = library;
   const [expandedGamePaths, setExpandedGamePaths] = useState<string[]>([]);
+  const sidebarGamePaths = useMemo(
+    () => recentAndLibraryGamePaths(libraryState.recentGames, library.games),
+    [libraryState.recentGames, library.games],
+  );
+  const { playlistsByGamePath, gameMetadataByPath } = useSidebarSummaries(sidebarGamePaths);
 
   // ---- Open game and review -------------------------------------------------
   const [workspaceError, setWorkspaceError] = useState("");
@@ -222,6 +228,8 @@ export function App() {
         isFavoritesActive={false}
         globalPlaylists={workspaceSettings?.globalPlaylists ?? []}
         activeGlobalPlaylistId=""
+        playlistsByGamePath={playlistsByGamePath}
+        gameMetadataByPath={gameMetadataByPath}
         activeTeamId={workspaceSettings?.activeTeamId}
         libraryTeamContexts={libraryTeamContexts}
         activePlaylistId=""
