@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { isSnapshotDue } from "../data/backups";
 import {
   createAutomaticSnapshotTaker,
   loadSnapshotThrottleTime,
@@ -8,12 +9,6 @@ import {
 import type { WrittenSnapshot } from "./automaticSnapshot";
 import type { SnapshotReason } from "./snapshotReasons";
 
-// The data store's due test: no time, an unreadable time, or 15 minutes since it.
-function isSnapshotDue(time: string | null | undefined, now = new Date()): boolean {
-  if (!time) return true;
-  const parsed = Date.parse(time);
-  return !Number.isFinite(parsed) || now.getTime() - parsed >= 900_000;
-}
 
 const start = Date.parse("2026-03-01T12:00:00.000Z");
 type Outcome = "written" | "nothing saved" | "fails";

@@ -38,13 +38,6 @@ export function saveSnapshotThrottleTime(reason: SnapshotReason, time: string, s
   }
 }
 
-/** A stored time later than now (the clock was set back) must not hold snapshots off until it passes. */
-function isInFuture(time: string | undefined): boolean {
-  if (time === undefined) return false;
-  const parsed = Date.parse(time);
-  return Number.isFinite(parsed) && parsed > Date.now();
-}
-
 /** What the taker reads of a written snapshot. */
 export interface WrittenSnapshot {
   snapshot: { createdAt: string };
@@ -76,7 +69,7 @@ export function createAutomaticSnapshotTaker(dependencies: SnapshotTakerDependen
     }
     try {
       const lastTime = loadTime(reason);
-      if (isThrottledReason(reason) && !isInFuture(lastTime) && !dependencies.isSnapshotDue(lastTime)) return true;
+      if (isThrottledReason(reason) && !dependencies.isSnapshotDue(lastTime)) return true;
       const written = await dependencies.createMetadataSnapshot(reason);
       if (written) saveTime(reason, written.snapshot.createdAt);
       return true;
