@@ -9,7 +9,6 @@ import {
 import type { WrittenSnapshot } from "./automaticSnapshot";
 import type { SnapshotReason } from "./snapshotReasons";
 
-
 const start = Date.parse("2026-03-01T12:00:00.000Z");
 type Outcome = "written" | "nothing saved" | "fails";
 

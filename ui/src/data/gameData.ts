@@ -1,5 +1,6 @@
 // One data file per game under the application-data folder: the game id, the record
 // (GameOverlay) with its normalisation, and load, save and list.
+import { normalizePath } from "../primitives/paths";
 import { exists, mkdir, readDir, readFile, readTextFile, writeTextFile } from "../shell/fs";
 import { fnv1a64Base36 } from "./fnv";
 import { normalizeGameMetadata, type GameMetadata } from "./gameMetadata";
@@ -16,7 +17,7 @@ import {
   uuidV4,
   knownSportProfileId,
 } from "./records";
-import { type SportProfileId } from "../breakdown/sportProfiles";
+import type { SportProfileId } from "../breakdown/sportProfiles";
 
 export interface ClipUserData {
   clipNumber: number;
@@ -86,8 +87,7 @@ export const overlayReadConcurrency = 16;
 
 /** Comparison key of a game folder: trimmed, trailing separators dropped, "\" to "/", lower case. */
 export function normalizeGamePath(path: unknown): string {
-  if (typeof path !== "string") return "";
-  return path.trim().replace(/[\\/]+$/, "").replace(/\\/g, "/").toLowerCase();
+  return typeof path === "string" ? normalizePath(path) : "";
 }
 
 /** "game-" and the base-36 64-bit FNV-1a of the folder's comparison key. */

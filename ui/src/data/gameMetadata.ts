@@ -2,7 +2,7 @@
 // and where a film belongs.
 import type { GameOverlay } from "./gameData";
 import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText, knownSportProfileId } from "./records";
-import { type SportProfileId } from "../breakdown/sportProfiles";
+import type { SportProfileId } from "../breakdown/sportProfiles";
 
 export type HomeAwayNeutral = "home" | "away" | "neutral" | "unknown";
 export type ZiziCategory =

@@ -25,7 +25,7 @@ import {
   settingsPath,
   settingsText,
 } from "./settingsText";
-import { type SportProfileId } from "../breakdown/sportProfiles";
+import type { SportProfileId } from "../breakdown/sportProfiles";
 
 export interface Organization {
   localOrganizationId: string;
