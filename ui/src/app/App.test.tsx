@@ -276,14 +276,26 @@ describe("App with saved library folders", () => {
       JSON.stringify({
         version: 1,
         gameFolderPath: game,
-        gameMetadata: { seasonLabel: "2022", opponent: "Central", gameDate: "2022-09-02", ziziCategory: "game" },
+        gameMetadata: { seasonLabel: "2022", opponent: "Central", gameDate: "2022-09-02", ziziCategory: "game", ourTeam: "Hawks" },
         playlists: [{ id: "p1", name: "Red zone", createdAt: "2022-09-03T00:00:00.000Z", updatedAt: "2022-09-03T00:00:00.000Z", clipIds: ["clip-1"] }],
+      }),
+    );
+    fs.putFile(
+      settingsFile(fs),
+      JSON.stringify({
+        version: 1,
+        organizations: [{ localOrganizationId: "org_larkfen", displayName: "Larkfen" }],
+        teams: [{ localTeamId: "team_varsity", localOrganizationId: "org_larkfen", displayName: "Hawks" }],
+        activeTeamId: "team_varsity",
       }),
     );
     storeLibraryState({ libraryRoots: [root] });
     render(<App />);
 
+    // The saved team puts the game under the active team; the other game has no team.
+    await waitFor(() => expect(screen.getByRole("combobox", { name: "Choose Library Zizi team view" })).toHaveValue("active"));
     const season = await screen.findByRole("combobox", { name: "Choose Library Zizi season" });
+    await waitFor(() => expect(within(season).queryByRole("option", { name: "2024-25" })).toBeNull());
     await waitFor(() => expect(within(season).getByRole("option", { name: "2022" })).toBeInTheDocument());
     await userEvent.selectOptions(season, "2022");
     const entry = within(films()).getByRole("button", { name: /^Central/ });

@@ -202,9 +202,11 @@ export function App() {
         localTeamId: team.localTeamId,
         displayName: team.displayName,
         organizationName: organization?.displayName,
-        aliases: [...team.aliases, ...(organization?.aliases ?? [])],
+        aliases: team.aliases,
         archived: team.archived,
         currentSeasonLabel: team.currentSeasonLabel,
+        workspaceTeam: team,
+        workspaceOrganization: organization,
       };
     });
   }, [workspaceSettings]);

@@ -2,6 +2,8 @@
 // from each game's saved details and, where those are missing, from its folder names.
 import { compactText, compareNatural, compareTreeNames } from "./naturalOrder";
 import { isSportProfileId, sportProfileFor, sportProfileIds } from "../breakdown/sportProfiles";
+import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
+import { buildTeam, type Organization, type Team } from "../data/workspaceSettings";
 import {
   normalizeZiziScope,
   parentEventKey,
@@ -58,6 +60,9 @@ export interface LibraryTeam {
   aliases?: string[];
   archived?: boolean;
   currentSeasonLabel?: string;
+  /** The workspace's own records of the team and its organization, which the team inference reads. */
+  workspaceTeam?: Team;
+  workspaceOrganization?: Organization;
 }
 
 export interface TeamAssignment {
@@ -84,25 +89,45 @@ export interface LibraryTreeServices {
   ): TeamAssignment;
 }
 
-function matchTeamByName(teams: LibraryTeam[], name: string | undefined): LibraryTeam | undefined {
-  const key = compactText(name ?? "");
-  if (!key) return undefined;
-  return teams.find(
-    (team) => compactText(team.displayName) === key || (team.aliases ?? []).some((alias) => compactText(alias) === key),
+function workspaceTeamOf(team: LibraryTeam): Team {
+  return (
+    team.workspaceTeam ??
+    buildTeam({
+      localTeamId: team.localTeamId,
+      localOrganizationId: "",
+      displayName: team.displayName,
+      aliases: team.aliases ?? [],
+      ...(team.archived ? { archived: true as const } : {}),
+    })
   );
 }
 
-// Stand-ins until the detection and team rules of their own subsystems are wired in.
+function workspaceOrganizationsOf(teams: LibraryTeam[]): Organization[] {
+  const organizations = new Map<string, Organization>();
+  for (const team of teams) {
+    const organization = team.workspaceOrganization;
+    if (organization && !organizations.has(organization.localOrganizationId)) {
+      organizations.set(organization.localOrganizationId, organization);
+    }
+  }
+  return [...organizations.values()];
+}
+
+// The folder-name detection and matchup rules belong to the Add Game(s) subsystem and keep these
+// stand-ins until it is part of the build; the team inference is the data stores' own.
 const defaultServices: LibraryTreeServices = {
   detectMetadataFromPath: () => ({}),
   resolveMatchupOpponent: (details) => details,
-  inferZiziTeam: (teams, metadata, detected) => {
-    const byId = metadata?.localTeamId ? teams.find((team) => team.localTeamId === metadata.localTeamId) : undefined;
-    const team = byId ?? matchTeamByName(teams, metadata?.ourTeam) ?? matchTeamByName(teams, detected.teamName);
-    return team
-      ? { status: "assigned", localTeamId: team.localTeamId, reason: "team" }
-      : { status: "unassigned", reason: "no team signal" };
-  },
+  inferZiziTeam: (teams, metadata, detected, sourceName, sourcePath, parentSegments) =>
+    inferWorkspaceTeam(
+      teams.map(workspaceTeamOf),
+      workspaceOrganizationsOf(teams),
+      metadata,
+      detected,
+      sourceName,
+      sourcePath,
+      parentSegments,
+    ),
 };
 let services: LibraryTreeServices = defaultServices;
 
