@@ -38,7 +38,10 @@ import { WorkspaceHeader } from "./WorkspaceHeader";
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
-/** Sidebar actions of subsystems that are not part of this build yet. */
+/**
+ * Sidebar actions that show only for an open game or a listed saved playlist, neither of which
+ * this build can have until the game review and the playlists join it.
+ */
 const doNothing = () => {};
 
 export function App() {
@@ -242,13 +245,12 @@ export function App() {
         breakdownReadWarning=""
         isZiziPackage={false}
         onToggleSidebar={() => commitLibraryState(setSidebarCollapsed(libraryState, !libraryState.sidebarCollapsed))}
-        onOpenFavorites={doNothing}
         onOpenGlobalPlaylist={doNothing}
         onToggleLibraryRoot={(root, collapsed) => commitLibraryState(setLibraryRootCollapsed(libraryState, root, collapsed))}
         onRemoveLibraryRoot={(root) => void library.removeLibrary(root)}
         onSelectLibraryGame={(game) => void selectLibraryGame(game)}
         onSelectRecentGame={(game) => void selectLibraryGame(game)}
-        onSelectLibraryGamePlaylist={doNothing}
+        onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
         onSaveVisiblePlaylist={doNothing}
         onDeleteActivePlaylist={doNothing}

@@ -84,7 +84,8 @@ export interface ZiziLibrarySidebarProps {
   isZiziPackage: boolean;
 
   onToggleSidebar: () => void;
-  onOpenFavorites: () => void;
+  /** Shows the Favorites view; the Favorites entry is disabled without it. */
+  onOpenFavorites?: () => void;
   onOpenGlobalPlaylist: (id: string) => void;
   onCreateGlobalPlaylist?: () => void;
   onToggleLibraryRoot: (root: string, collapsed: boolean) => void;
@@ -518,7 +519,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
   const onRailFavorites = () => {
     setPendingSection("favorites");
     props.onToggleSidebar();
-    props.onOpenFavorites();
+    props.onOpenFavorites?.();
   };
   const onRailPlaylists = () => {
     setPendingSection("playlists");
@@ -611,6 +612,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
               type="button"
               className={`library-entry${props.isFavoritesActive ? " active" : ""}`}
               aria-current={props.isFavoritesActive ? "true" : undefined}
+              disabled={!props.onOpenFavorites}
               onClick={props.onOpenFavorites}
             >
               <span>All</span>
