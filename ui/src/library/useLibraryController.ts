@@ -2,6 +2,7 @@
 // the listed games, scans, reset and removal of libraries and the Create Game Folder dialog.
 // The root component calls this hook once and passes its values to the sidebar and dialog.
 import { useCallback, useMemo, useRef, useState, type FormEvent } from "react";
+import type { OpenGameOptions } from "../app/services";
 import type { SnapshotReason } from "../app/snapshotReasons";
 import type { StatusMessage } from "../app/statusMessage";
 import { confirmStep } from "../shell/dialog";
@@ -38,12 +39,6 @@ import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRoo
 import { pathBaseName, pathContains } from "./paths";
 import { samePath } from "../primitives/paths";
 import { scanLibraryRoots, unavailableRootRecord, type LibraryGame, type UnavailableRoot } from "./scan";
-
-export interface OpenGameOptions {
-  rememberRecentGame?: boolean;
-  rootPath?: string;
-  suppressError?: boolean;
-}
 
 export interface LibraryControllerOptions {
   /** Opens a game (the review's opening); true when it opened. */
