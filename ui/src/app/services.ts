@@ -1,10 +1,13 @@
 // What the root component uses of the page's other subsystems, gathered in one place.
 //
-// The data stores, the library, the video export status store and the sport profiles come from
-// their own modules. A subsystem that is not part of this build yet has an entry typed as the
-// root component uses it that does no work of its own: its group is null, and the root component
+// The data stores, the video export status store and the sport profiles come from their own
+// modules (the root component takes the library straight from its modules). A subsystem that is
+// not part of this build yet (the game review, the guided tour, the player) has an entry typed as
+// the root component uses it that does no work of its own: it is null, and the root component
 // leaves that subsystem's part of the page empty. Wiring a module in means replacing its entry
 // below with the module's own export.
+
+import type { BreakdownFile, ClipFile, SourceVideo } from "../library/scan";
 
 // ---- Game and workspace data stores ---------------------------------------
 
@@ -26,8 +29,6 @@ export type { ClipReference, SavedPlaylist } from "../data/savedPlaylists";
 export { defaultSportProfileId, sportProfiles, type SportProfile } from "../breakdown/sportProfiles";
 
 // ---- Video export status ------------------------------------------------------
-
-import type { BreakdownFile, ClipFile, SourceVideo } from "../library/scan";
 
 export { setFfmpegPathPersister, videoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 export { videoExportStatusLabel, type VideoExportStatus } from "../ffmpeg-setup/videoExportStatus";
