@@ -59,9 +59,9 @@ export function CreateGameFolderDialog({
   const suggestionsId = `${ids}-seasons`;
 
   return (
-    <div className="modal-backdrop create-game-folder-backdrop" onMouseDown={onBackdropMouseDown}>
+    <div className="app-info-backdrop create-game-folder-backdrop" onMouseDown={onBackdropMouseDown}>
       <form
-        className="modal-dialog create-game-folder-dialog"
+        className="ui-dialog create-game-folder-dialog"
         role="dialog"
         aria-modal="true"
         aria-label="Create Game Folder"
