@@ -44,6 +44,19 @@ function putGame(fs: MemoryFs, folder: string, clipCount: number, extra: string[
 }
 
 const settingsFile = (fs: MemoryFs) => fs.appPath("workspace-settings/settings.json");
+
+/** A settings file with one organization and one team of that name, which is the active team. */
+function putSettingsWithActiveTeam(fs: MemoryFs, teamName: string) {
+  fs.putFile(
+    settingsFile(fs),
+    JSON.stringify({
+      version: 1,
+      organizations: [{ localOrganizationId: "org_larkfen", displayName: "Larkfen" }],
+      teams: [{ localTeamId: "team_active", localOrganizationId: "org_larkfen", displayName: teamName }],
+      activeTeamId: "team_active",
+    }),
+  );
+}
 const snapshotFiles = (fs: MemoryFs) => fs.filesIn(fs.appPath("metadata-snapshots"));
 
 let fs: MemoryFs;
@@ -216,15 +229,7 @@ describe("App with saved library folders", () => {
     putGame(fs, `${root}/2024-25/1 North`, 3, ["plays.xlsx"]);
     putGame(fs, `${root}/2024-25/2 South`, 2);
     putGame(fs, `${root}/2023-24/5 East`, 1);
-    fs.putFile(
-      settingsFile(fs),
-      JSON.stringify({
-        version: 1,
-        organizations: [{ localOrganizationId: "org_larkfen", displayName: "Larkfen" }],
-        teams: [{ localTeamId: "team_varsity", localOrganizationId: "org_larkfen", displayName: "Varsity" }],
-        activeTeamId: "team_varsity",
-      }),
-    );
+    putSettingsWithActiveTeam(fs, "Varsity");
     storeLibraryState({ libraryRoots: [root] });
     render(<App />);
 
@@ -280,15 +285,7 @@ describe("App with saved library folders", () => {
         playlists: [{ id: "p1", name: "Red zone", createdAt: "2022-09-03T00:00:00.000Z", updatedAt: "2022-09-03T00:00:00.000Z", clipIds: ["clip-1"] }],
       }),
     );
-    fs.putFile(
-      settingsFile(fs),
-      JSON.stringify({
-        version: 1,
-        organizations: [{ localOrganizationId: "org_larkfen", displayName: "Larkfen" }],
-        teams: [{ localTeamId: "team_varsity", localOrganizationId: "org_larkfen", displayName: "Hawks" }],
-        activeTeamId: "team_varsity",
-      }),
-    );
+    putSettingsWithActiveTeam(fs, "Hawks");
     storeLibraryState({ libraryRoots: [root] });
     render(<App />);
 
