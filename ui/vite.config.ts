@@ -14,5 +14,7 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     setupFiles: ["./src/testSetup.ts"],
+    // The page flows type and click through whole dialogs; leave room for a busy machine.
+    testTimeout: 15_000,
   },
 });

@@ -1,78 +1,92 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type {
-  GuidedTourServices,
-  LibraryServices,
-  LibraryState,
-  MetadataSnapshotResult,
-  WorkspaceSettings,
-} from "./services";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import type { reconcileAllGameSeasons } from "../data/organizations";
+import { gameIdForFolder, gameOverlayPath } from "../data/gameData";
+import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
+import { videoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
+import type { GuidedTourServices } from "./services";
 
 const fakes = vi.hoisted(() => ({
-  library: null as LibraryServices | null,
   guidedTour: null as GuidedTourServices | null,
-  createMetadataSnapshot: vi.fn(),
-  loadWorkspaceSettings: vi.fn(),
-  reconcileAllGameSeasons: vi.fn(),
+  reconcileAllGameSeasons: null as unknown as Mock<typeof reconcileAllGameSeasons>,
 }));
 
 vi.mock("./services", async (importOriginal) => {
   const original = await importOriginal<typeof import("./services")>();
+  fakes.reconcileAllGameSeasons = vi.fn(original.reconcileAllGameSeasons);
   return {
     ...original,
-    get library() {
-      return fakes.library;
-    },
     get guidedTour() {
       return fakes.guidedTour;
     },
-    createMetadataSnapshot: fakes.createMetadataSnapshot,
-    isSnapshotDue: () => true,
-    loadWorkspaceSettings: fakes.loadWorkspaceSettings,
-    reconcileAllGameSeasons: fakes.reconcileAllGameSeasons,
-    sportProfiles: [
-      { id: "football", label: "Football" },
-      { id: "soccer", label: "Soccer" },
-    ],
+    reconcileAllGameSeasons: () => fakes.reconcileAllGameSeasons(),
   };
 });
 
 const { App } = await import("./App");
 
-const settings: WorkspaceSettings = { globalPlaylists: [], teams: [], organizations: [], seasons: [] };
-const snapshot: MetadataSnapshotResult = {
-  fileName: "s.json",
-  path: "metadata-snapshots/s.json",
-  snapshot: { createdAt: "2026-03-01T12:00:00.000Z" },
-  removedFileNames: [],
-};
+const root = "/media/coach/Film";
+const libraryStateKey = "morvane.settings";
 
-function fakeLibrary(state: LibraryState, scanned: Awaited<ReturnType<LibraryServices["scanLibraryRoots"]>>): LibraryServices {
-  return {
-    loadLibraryState: () => state,
-    saveLibraryState: vi.fn(),
-    clearLastOpenedGame: (s) => ({ ...s, lastOpenedGamePath: "" }),
-    scanLibraryRoots: vi.fn(async () => scanned),
-    libraryScanStatusText: () => "1 library folder - 0 ready film folders",
-    unavailableLibraryFoldersText: (unavailable, roots) =>
-      unavailable === roots ? `All ${roots} saved library folder is unavailable.` : `${unavailable} saved library folders are unavailable.`,
-    sortLibraryRoots: (roots) => [...roots],
-    folderOpenErrorText: (error) => String(error),
-    pathBaseName: (path) => path.split("/").pop() ?? path,
-  };
+function storeLibraryState(state: Partial<{ libraryRoots: string[]; sidebarCollapsed: boolean; lastOpenedGamePath: string }>) {
+  localStorage.setItem(
+    libraryStateKey,
+    JSON.stringify({ version: 4, libraryRoots: [], collapsedLibraryRoots: [], sidebarCollapsed: false, recentGames: [], lastOpenedGamePath: "", ...state }),
+  );
 }
 
+function putGame(fs: MemoryFs, folder: string, clipCount: number, extra: string[] = []) {
+  for (let clip = 1; clip <= clipCount; clip += 1) {
+    fs.putFile(`${folder}/Wide - Clip ${String(clip).padStart(3, "0")}.mp4`, "");
+  }
+  for (const name of extra) fs.putFile(`${folder}/${name}`, "");
+}
+
+const settingsFile = (fs: MemoryFs) => fs.appPath("workspace-settings/settings.json");
+
+/** A settings file with one organization and one team of that name, which is the active team. */
+function putSettingsWithActiveTeam(fs: MemoryFs, teamName: string) {
+  fs.putFile(
+    settingsFile(fs),
+    JSON.stringify({
+      version: 1,
+      organizations: [{ localOrganizationId: "org_larkfen", displayName: "Larkfen" }],
+      teams: [{ localTeamId: "team_active", localOrganizationId: "org_larkfen", displayName: teamName }],
+      activeTeamId: "team_active",
+    }),
+  );
+}
+const snapshotFiles = (fs: MemoryFs) => fs.filesIn(fs.appPath("metadata-snapshots"));
+
+let fs: MemoryFs;
+let nativeCalls: string[];
 let warn: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   localStorage.clear();
+  nativeCalls = [];
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-  fakes.library = null;
   fakes.guidedTour = null;
-  fakes.createMetadataSnapshot.mockReset().mockResolvedValue(snapshot);
-  fakes.loadWorkspaceSettings.mockReset().mockResolvedValue(settings);
-  fakes.reconcileAllGameSeasons.mockReset().mockResolvedValue(settings);
+  fs = installMemoryFs({
+    fallback: (cmd, args) => {
+      nativeCalls.push(cmd);
+      if (cmd === "get_video_export_status") return { status: "not_configured", message: "Configure FFmpeg.", ffmpegPath: null };
+      if (cmd === "choose_ffmpeg") return { status: "available", message: "FFmpeg is ready.", ffmpegPath: "/usr/bin/ffmpeg" };
+      if (cmd === "create_game_folder") {
+        const { libraryRoot, seasonName, gameName } = args.args as Record<string, string>;
+        const path = `${libraryRoot}/${seasonName}/${gameName}`;
+        fs.putFile(`${path}/Wide - Clip 001.mp4`, "");
+        return path;
+      }
+      if (cmd === "set_native_caption_theme") return null;
+      throw `Command ${cmd} not found`;
+    },
+  });
 });
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  fs.uninstall();
+  vi.restoreAllMocks();
+});
 
 describe("App on first run", () => {
   it("shows the empty workspace with its disabled review tools and the getting-started section", async () => {
@@ -85,46 +99,63 @@ describe("App on first run", () => {
     for (const name of ["Save selected", "Save visible", "Clear selected", "Clear filters", "Columns", "Export CSV", "Edit Data"]) {
       expect(within(toolbar).getByRole("button", { name })).toBeDisabled();
     }
-    expect(within(toolbar).getByRole("combobox", { name: "Sport profile" })).toHaveValue("football");
+    const sport = within(toolbar).getByRole("combobox", { name: "Sport profile" });
+    expect(sport).toHaveValue("football");
+    expect(within(sport).getAllByRole("option").map((option) => option.textContent)).toEqual([
+      "Football",
+      "Soccer",
+      "Basketball",
+      "Volleyball",
+      "Generic",
+    ]);
     expect(within(toolbar).getByRole("searchbox", { name: "Search rows" })).toBeDisabled();
     const gettingStarted = screen.getByRole("region", { name: "Getting started" });
     expect(within(gettingStarted).getByRole("heading", { name: "Add film to get started" })).toBeInTheDocument();
     expect(container.querySelector("main")).toHaveClass("workspace-main", "workspace-idle");
+    expect(screen.getByText("No libraries added yet.")).toBeInTheDocument();
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
+    // Nothing is saved yet: no snapshot, and the settings file is not written by loading it.
+    expect(snapshotFiles(fs)).toEqual([]);
+    expect(fs.fileText(settingsFile(fs))).toBeUndefined();
+    expect(nativeCalls).toContain("get_video_export_status");
   });
 
   it("takes the start-up snapshot once per run and loads the settings, then reconciles seasons", async () => {
+    fs.putFile(settingsFile(fs), JSON.stringify({ version: 1, workspace: { organizationName: "Larkfen" } }));
     vi.resetModules();
     const { App: FreshApp } = await import("./App");
     const first = render(<FreshApp />);
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalledTimes(1));
-    expect(fakes.createMetadataSnapshot.mock.calls).toEqual([["startup"]]);
-    expect(fakes.loadWorkspaceSettings).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(snapshotFiles(fs)).toHaveLength(1));
+    const snapshot = JSON.parse(fs.fileText(snapshotFiles(fs)[0])!);
+    expect(snapshot.reason).toBe("startup");
+    expect(snapshot.workspaceSettings.workspace.organizationName).toBe("Larkfen");
     first.unmount();
 
     render(<FreshApp />);
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalledTimes(2));
-    expect(fakes.createMetadataSnapshot).toHaveBeenCalledTimes(1);
+    expect(snapshotFiles(fs)).toHaveLength(1);
   });
 
   it("only logs a failed season reconciliation", async () => {
-    fakes.reconcileAllGameSeasons.mockRejectedValue(new Error("Could not load workspace settings"));
+    fakes.reconcileAllGameSeasons.mockRejectedValueOnce(new Error("Could not load workspace settings"));
     render(<App />);
     await waitFor(() =>
       expect(warn).toHaveBeenCalledWith("Historical season reconciliation deferred", "Could not load workspace settings"),
     );
     expect(screen.getByText("No film loaded. Add a game to review clips.")).toBeInTheDocument();
   });
-});
 
-const libraryState: LibraryState = {
-  version: 4,
-  libraryRoots: ["/media/coach/Film"],
-  collapsedLibraryRoots: [],
-  sidebarCollapsed: false,
-  recentGames: [],
-  lastOpenedGamePath: "",
-};
+  it("saves a chosen FFmpeg in the workspace settings", async () => {
+    render(<App />);
+    await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
+    await act(async () => {
+      await videoExportStatusStore.choose();
+    });
+    expect(videoExportStatusStore.getSnapshot().status).toBe("available");
+    expect(JSON.parse(fs.fileText(settingsFile(fs))!).export.customFfmpegPath).toBe("/usr/bin/ffmpeg");
+  });
+});
 
 function fakeTour(handled: boolean): GuidedTourServices {
   return {
@@ -140,16 +171,33 @@ function fakeTour(handled: boolean): GuidedTourServices {
   };
 }
 
+/** Holds back the listing of one folder until the returned function is called. */
+function holdListing(folder: string): () => void {
+  const handler = (globalThis as unknown as { webkit: { messageHandlers: { velic: { postMessage(text: string): void } } } })
+    .webkit.messageHandlers.velic;
+  const post = handler.postMessage.bind(handler);
+  const held: string[] = [];
+  handler.postMessage = (text: string) => {
+    const { cmd, args } = JSON.parse(text) as { cmd: string; args: { path?: string } };
+    if (cmd === "plugin:fs|read_dir" && args.path === folder) held.push(text);
+    else post(text);
+  };
+  return () => {
+    handler.postMessage = post;
+    for (const text of held) post(text);
+  };
+}
+
 describe("the guided tour on first run", () => {
   it("opens by itself once the settings are loaded and the start-up scan has ended", async () => {
-    let finishScan!: () => void;
-    const library = fakeLibrary(libraryState, { games: [], unavailableRoots: [] });
-    library.scanLibraryRoots = () => new Promise((resolve) => (finishScan = () => resolve({ games: [], unavailableRoots: [] })));
-    fakes.library = library;
+    fs.putDir(root);
+    storeLibraryState({ libraryRoots: [root] });
+    const finishScan = holdListing(root);
     fakes.guidedTour = fakeTour(false);
     const { container } = render(<App />);
     const main = container.querySelector("main")!;
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
+    expect(screen.getByText("Scanning film folders...")).toBeInTheDocument();
     expect(main).toHaveClass("workspace-idle");
     finishScan();
     await waitFor(() => expect(main).not.toHaveClass("workspace-idle"));
@@ -164,34 +212,92 @@ describe("the guided tour on first run", () => {
   });
 });
 
-describe("App with saved library folders", () => {
-  it("lists every root as unavailable when the scan itself fails", async () => {
-    const library = fakeLibrary(libraryState, { games: [], unavailableRoots: [] });
-    library.scanLibraryRoots = () => Promise.reject(new Error("Permission denied (os error 13)"));
-    fakes.library = library;
-    render(<App />);
-    expect(await screen.findByText("All 1 saved library folder is unavailable.")).toBeInTheDocument();
-  });
+const films = () => screen.getByRole("navigation", { name: "Library film folders" });
 
+describe("App with saved library folders", () => {
   it("scans them at start-up and warns about the unavailable ones", async () => {
-    const state: LibraryState = {
-      version: 4,
-      libraryRoots: ["/media/coach/Film"],
-      collapsedLibraryRoots: [],
-      sidebarCollapsed: true,
-      recentGames: [],
-      lastOpenedGamePath: "",
-    };
-    const library = fakeLibrary(state, {
-      games: [],
-      unavailableRoots: [{ path: "/media/coach/Film", name: "Film", message: "This library folder is unavailable.", detail: "" }],
-    });
-    fakes.library = library;
+    storeLibraryState({ libraryRoots: [root], sidebarCollapsed: true });
     const { container } = render(<App />);
     expect(container.firstElementChild).toHaveClass("app-shell", "sidebar-collapsed");
     expect(screen.getByRole("heading", { name: "Open a game from the Library" })).toBeInTheDocument();
     const warning = await screen.findByText("All 1 saved library folder is unavailable.");
     expect(warning.closest(".first-run-warning")).toHaveAttribute("data-tone", "warning");
-    expect(library.scanLibraryRoots).toHaveBeenCalledWith(["/media/coach/Film"]);
+    expect(fs.log).toContainEqual({ command: "read_dir", path: root });
+  });
+
+  it("lists the games of a stored library folder grouped by season, with the team of the loaded settings", async () => {
+    putGame(fs, `${root}/2024-25/1 North`, 3, ["plays.xlsx"]);
+    putGame(fs, `${root}/2024-25/2 South`, 2);
+    putGame(fs, `${root}/2023-24/5 East`, 1);
+    putSettingsWithActiveTeam(fs, "Varsity");
+    storeLibraryState({ libraryRoots: [root] });
+    render(<App />);
+
+    expect(await screen.findByText("1 library folder - 1 ready film folder - 2 clips-only")).toBeInTheDocument();
+    // Once the settings are loaded the sidebar shows the active team's film, and no game is assigned to it yet.
+    expect(
+      await screen.findByText("No film for Varsity yet. Use Add Game(s) to add film for this team, or switch Library view to All Teams."),
+    ).toBeInTheDocument();
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: "Choose Library Zizi team view" }), "all");
+
+    expect(screen.getByRole("combobox", { name: "Choose Library Zizi season" })).toHaveValue("2024-25");
+    expect(within(films()).getByRole("button", { name: /^1 North/ })).toBeInTheDocument();
+    expect(within(films()).getByRole("button", { name: /^2 South/ })).toBeInTheDocument();
+    expect(within(films()).queryByRole("button", { name: /^5 East/ })).toBeNull();
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: "Choose Library Zizi season" }), "2023-24");
+    expect(within(films()).getByRole("button", { name: /^5 East/ })).toBeInTheDocument();
+  });
+
+  it("opens the Create Game Folder dialog from the sidebar and lists the created folder", async () => {
+    putGame(fs, `${root}/2024-25/1 North`, 2);
+    storeLibraryState({ libraryRoots: [root] });
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    render(<App />);
+    await screen.findByText("1 library folder - 0 ready film folders - 1 clips-only");
+
+    await userEvent.click(screen.getByRole("button", { name: "New Folder" }));
+    const dialog = await screen.findByRole("dialog", { name: "Create Game Folder" });
+    expect(within(dialog).getByRole("combobox", { name: "Library folder" })).toHaveValue(root);
+    expect(within(dialog).getByLabelText("Season")).toHaveFocus();
+    await userEvent.type(within(dialog).getByLabelText("Season"), "2025-26");
+    await userEvent.type(within(dialog).getByRole("textbox", { name: "Game name" }), "1 Central");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Create Folder" }));
+    await screen.findAllByText("Folder created. Add clips named like Clip 001.mp4, then refresh libraries.");
+    expect(nativeCalls).toContain("create_game_folder");
+
+    // The dialog blocks the window's keys; Escape closes it.
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog", { name: "Create Game Folder" })).toBeNull();
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: "Choose Library Zizi season" }), "2025-26");
+    expect(within(films()).getByRole("button", { name: /^1 Central/ })).toBeInTheDocument();
+  });
+
+  it("groups a game by its saved details and offers its saved playlists", async () => {
+    const game = `${root}/Misc/Larkfen tape`;
+    putGame(fs, game, 2, ["plays.csv"]);
+    putGame(fs, `${root}/2024-25/2 South`, 1);
+    fs.putFile(
+      fs.appPath(gameOverlayPath(gameIdForFolder(game))),
+      JSON.stringify({
+        version: 1,
+        gameFolderPath: game,
+        gameMetadata: { seasonLabel: "2022", opponent: "Central", gameDate: "2022-09-02", ziziCategory: "game", ourTeam: "Hawks" },
+        playlists: [{ id: "p1", name: "Red zone", createdAt: "2022-09-03T00:00:00.000Z", updatedAt: "2022-09-03T00:00:00.000Z", clipIds: ["clip-1"] }],
+      }),
+    );
+    putSettingsWithActiveTeam(fs, "Hawks");
+    storeLibraryState({ libraryRoots: [root] });
+    render(<App />);
+
+    // The saved team puts the game under the active team; the other game has no team.
+    await waitFor(() => expect(screen.getByRole("combobox", { name: "Choose Library Zizi team view" })).toHaveValue("active"));
+    const season = await screen.findByRole("combobox", { name: "Choose Library Zizi season" });
+    await waitFor(() => expect(within(season).queryByRole("option", { name: "2024-25" })).toBeNull());
+    await waitFor(() => expect(within(season).getByRole("option", { name: "2022" })).toBeInTheDocument());
+    await userEvent.selectOptions(season, "2022");
+    const entry = within(films()).getByRole("button", { name: /^Central/ });
+    expect(entry).toHaveAttribute("title", game);
+    await userEvent.click(within(films()).getByRole("button", { name: "Show game playlists" }));
+    expect(within(films()).getByRole("button", { name: /Red zone/ })).toBeInTheDocument();
   });
 });

@@ -1,8 +1,18 @@
 // The root component: owns the page's state, runs the start-up jobs and lays out the page.
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useAppearancePreference } from "../appearance/useAppearancePreference";
+import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
+import { CreateGameFolderDialog } from "../library/CreateGameFolderDialog";
+import { ZiziLibrarySidebar } from "../library/LibrarySidebar";
+import { unavailableLibraryFoldersText } from "../library/libraryOperations";
+import { clearLastOpenedGame, setLibraryRootCollapsed, setSidebarCollapsed } from "../library/libraryState";
+import type { LibraryTeam } from "../library/libraryTree";
+import { pathBaseName } from "../library/paths";
+import { recentAndLibraryGamePaths, togglePath } from "../library/sidebarModel";
+import { useLibraryController } from "../library/useLibraryController";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { errorMessageText } from "../primitives/errors";
+import { samePath } from "../primitives/paths";
 import { takeAutomaticSnapshot } from "./automaticSnapshot";
 import { emptyLoadedGame } from "./constants";
 import { EmptyWorkspace } from "./EmptyWorkspace";
@@ -10,47 +20,29 @@ import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
 import {
   defaultSportProfileId,
   guidedTour,
-  library,
   loadWorkspaceSettings,
   reconcileAllGameSeasons,
   review,
   saveEditedWorkspaceSettings,
+  setFfmpegPathPersister,
   sportProfiles,
   stopHeldKeyPlayback,
+  updateWorkspaceSettings,
   videoExportStatusStore,
-  type LibraryGame,
-  type LibraryState,
   type LoadedGame,
-  type UnavailableRoot,
-  type VideoExportStatus,
-  type VideoExportStatusStore,
 } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
+import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
-/** What the last library scan found, with the library's status and error lines. */
-interface LibraryView {
-  games: LibraryGame[];
-  unavailableRoots: UnavailableRoot[];
-  status: string;
-  error: string;
-}
-
-const emptyLibraryView: LibraryView = { games: [], unavailableRoots: [], status: "", error: "" };
-
-const noSubscription = () => () => {};
-const noSnapshot = () => null;
-
-/** The current snapshot of the video export status store, or null while no store is part of this build. */
-function useVideoExportStatus(store: VideoExportStatusStore | null): VideoExportStatus | null {
-  return useSyncExternalStore<VideoExportStatus | null>(
-    store ? store.subscribe : noSubscription,
-    store ? store.getSnapshot : noSnapshot,
-  );
-}
+/**
+ * Sidebar actions that show only for an open game or a listed saved playlist, neither of which
+ * this build can have until the game review and the playlists join it.
+ */
+const doNothing = () => {};
 
 export function App() {
   const { appearancePreference, saveAppearance } = useAppearancePreference();
@@ -59,13 +51,14 @@ export function App() {
   const settings = useWorkspaceSettings({
     appearancePreference,
     saveAppearance,
-    isVideoExportChecking: videoExportStatus?.status === "checking",
+    isVideoExportChecking: videoExportStatus.status === "checking",
     takeAutomaticSnapshot,
     reconcileAllGameSeasons,
     saveEditedWorkspaceSettings,
   });
   const {
     workspaceSettings,
+    setWorkspaceSettings,
     isSettingsOpen,
     isSettingsSaving,
     closeWorkspaceSettings,
@@ -73,18 +66,22 @@ export function App() {
   } = settings;
 
   // ---- Library --------------------------------------------------------------
-  const [libraryState, setLibraryState] = useState<LibraryState | null>(() => library?.loadLibraryState() ?? null);
-  const [libraryView, setLibraryView] = useState<LibraryView>(emptyLibraryView);
-  const [scanCount, setScanCount] = useState(0);
-  const isScanning = scanCount > 0;
-
-  const commitLibraryState = useCallback((state: LibraryState) => {
-    setLibraryState(state);
-    library?.saveLibraryState(state);
-  }, []);
+  const [loadedGame, setLoadedGame] = useState<LoadedGame>(emptyLoadedGame);
+  const library = useLibraryController({
+    openGame: review ? (path, options) => review!.openGame(path, options) : undefined,
+    takeAutomaticSnapshot,
+    loadWorkspaceSettings,
+    currentGamePath: loadedGame.gameFolder,
+  });
+  const { libraryState, commitLibraryState, isScanning, rememberOpenedGame } = library;
+  const [expandedGamePaths, setExpandedGamePaths] = useState<string[]>([]);
+  const sidebarGamePaths = useMemo(
+    () => recentAndLibraryGamePaths(libraryState.recentGames, library.games),
+    [libraryState.recentGames, library.games],
+  );
+  const { playlistsByGamePath, gameMetadataByPath } = useSidebarSummaries(sidebarGamePaths);
 
   // ---- Open game and review -------------------------------------------------
-  const [loadedGame, setLoadedGame] = useState<LoadedGame>(emptyLoadedGame);
   const [workspaceError, setWorkspaceError] = useState("");
   const [savedPlaylistStatus] = useState("");
   const viewMode: ViewMode = "review";
@@ -103,7 +100,7 @@ export function App() {
     workspaceSettings: isSettingsOpen,
     exportZizi: false,
     addGamesReview: false,
-    createGameFolder: false,
+    createGameFolder: library.createDialog.isOpen,
     editZiziDetails: false,
     namePlaylist: false,
     savedPlaylist: false,
@@ -111,66 +108,40 @@ export function App() {
   const hasBlockingDialogOpen = isBlockingDialogOpen(blockingDialogs);
 
   // ---- Handlers -----------------------------------------------------------------
-  const reopenLastGame = useCallback(
-    async (state: LibraryState) => {
-      if (!review || !library || state.lastOpenedGamePath === "") return;
-      const opened = await review.openGame(state.lastOpenedGamePath, { suppressError: true });
-      if (!opened) commitLibraryState(library.clearLastOpenedGame(state));
+  /** Leaves the playlist views and opens a library or recent game, remembering it. */
+  const selectLibraryGame = useCallback(
+    async (game: { path: string; rootPath?: string }) => {
+      if (!review || samePath(game.path, loadedGame.gameFolder)) return;
+      const opened = await review.openGame(game.path, { rootPath: game.rootPath });
+      if (opened) rememberOpenedGame(game.path, game.rootPath);
     },
-    [commitLibraryState],
-  );
-
-  const scanLibraries = useCallback(
-    async (state: LibraryState, reopen = false) => {
-      if (!library) return;
-      const roots = state.libraryRoots;
-      if (roots.length === 0) {
-        setLibraryView((view) => ({ ...view, games: [], unavailableRoots: [], status: "" }));
-        return;
-      }
-      setLibraryView((view) => ({ ...view, error: "", status: "Scanning film folders..." }));
-      setScanCount((count) => count + 1);
-      try {
-        const { games, unavailableRoots } = await library.scanLibraryRoots(roots);
-        const status = library.libraryScanStatusText(games, roots.length, unavailableRoots.length);
-        setLibraryView((view) => ({ ...view, games, unavailableRoots, status }));
-        if (reopen && state.lastOpenedGamePath !== "") await reopenLastGame(state);
-      } catch (error) {
-        const services = library;
-        setLibraryView({
-          games: [],
-          unavailableRoots: roots.map((root) => ({
-            path: root,
-            name: services.pathBaseName(root),
-            message: "This library folder is unavailable.",
-            detail: errorMessageText(error),
-          })),
-          status: "",
-          error: services.folderOpenErrorText(error, "library"),
-        });
-      } finally {
-        setScanCount((count) => count - 1);
-      }
-    },
-    [reopenLastGame],
+    [loadedGame.gameFolder, rememberOpenedGame],
   );
 
   const closeGameAndForget = useCallback(() => {
     setLoadedGame(emptyLoadedGame);
     setWorkspaceError("");
-    if (library && libraryState) commitLibraryState(library.clearLastOpenedGame(libraryState));
+    commitLibraryState(clearLastOpenedGame(libraryState));
   }, [commitLibraryState, libraryState]);
 
-  // ---- Start-up: once, after the first render ------------------------------------
-  const startupState = useRef({ libraryState, scanLibraries, reopenLastGame, acceptStartupSettings });
+  // A chosen FFmpeg is saved through the settings write chain while the root component is mounted.
   useEffect(() => {
-    const { libraryState: state, scanLibraries: scan, reopenLastGame: reopen, acceptStartupSettings: accept } =
-      startupState.current;
+    setFfmpegPathPersister(async (path) => {
+      const saved = await updateWorkspaceSettings({ export: { customFfmpegPath: path } });
+      setWorkspaceSettings((current) => (current ? saved : current));
+      return saved;
+    });
+    return () => setFfmpegPathPersister(null);
+  }, [setWorkspaceSettings]);
+
+  // ---- Start-up: once, after the first render ------------------------------------
+  const startupState = useRef({ startLibrary: library.startLibrary, acceptStartupSettings });
+  useEffect(() => {
+    const { startLibrary, acceptStartupSettings: accept } = startupState.current;
     let mounted = true;
     void takeAutomaticSnapshot("startup");
-    void videoExportStatusStore?.check();
-    if (state && state.libraryRoots.length > 0) void scan(state, true);
-    else if (state && state.lastOpenedGamePath !== "") void reopen(state);
+    void videoExportStatusStore.check();
+    void startLibrary();
     loadWorkspaceSettings()
       .then((loaded) => {
         if (!mounted) return;
@@ -187,7 +158,7 @@ export function App() {
 
   // Each opening of Workspace Settings checks FFmpeg again.
   useEffect(() => {
-    if (isSettingsOpen) void videoExportStatusStore?.check();
+    if (isSettingsOpen) void videoExportStatusStore.check();
   }, [isSettingsOpen]);
 
   // Escape closes Workspace Settings, except while a save runs.
@@ -220,18 +191,75 @@ export function App() {
   }, [isAppShellReady, isTutorialOpen, hasBlockingDialogOpen, openTutorial]);
 
   // ---- Derived values ------------------------------------------------------------
-  const libraryRoots = useMemo(() => libraryState?.libraryRoots ?? [], [libraryState]);
-  const unavailableCount = libraryView.unavailableRoots.length;
+  const libraryRoots = libraryState.libraryRoots;
+  const unavailableCount = library.unavailableRoots.length;
   const unavailableLibraryText =
-    library && unavailableCount > 0 ? library.unavailableLibraryFoldersText(unavailableCount, libraryRoots.length) : undefined;
+    unavailableCount > 0 ? unavailableLibraryFoldersText(unavailableCount, libraryRoots.length) : undefined;
+  const libraryTeamContexts = useMemo<LibraryTeam[]>(() => {
+    if (!workspaceSettings) return [];
+    return workspaceSettings.teams.map((team) => {
+      const organization = workspaceSettings.organizations.find(
+        (entry) => entry.localOrganizationId === team.localOrganizationId,
+      );
+      return {
+        localTeamId: team.localTeamId,
+        displayName: team.displayName,
+        organizationName: organization?.displayName,
+        aliases: team.aliases,
+        archived: team.archived,
+        currentSeasonLabel: team.currentSeasonLabel,
+        workspaceTeam: team,
+        workspaceOrganization: organization,
+      };
+    });
+  }, [workspaceSettings]);
   const isWorkspaceIdle = !isGameOpen && viewMode === "review" && !isTutorialOpen;
-  const gameBaseName = isGameOpen ? (library?.pathBaseName(loadedGame.gameFolder) ?? loadedGame.gameFolder) : "";
+  const gameBaseName = isGameOpen ? pathBaseName(loadedGame.gameFolder) : "";
   const headerTitle = isGameOpen ? gameBaseName : "Zizi Review";
 
   return (
-    <div className={libraryState?.sidebarCollapsed ? "app-shell sidebar-collapsed" : "app-shell"}>
-      {/* The Zizi Library sidebar mounts here once the library is part of this build. */}
-      <aside className="library-sidebar" aria-label="Zizi Library" />
+    <div className={libraryState.sidebarCollapsed ? "app-shell sidebar-collapsed" : "app-shell"}>
+      <ZiziLibrarySidebar
+        currentGamePath={viewMode === "review" ? loadedGame.gameFolder : ""}
+        isSidebarCollapsed={libraryState.sidebarCollapsed}
+        gameGroups={library.gameGroups}
+        collapsedRootPaths={libraryState.collapsedLibraryRoots}
+        isScanning={isScanning}
+        libraryError={library.libraryError}
+        libraryStatus={library.libraryStatus}
+        libraryRootCount={libraryRoots.length}
+        recentGames={libraryState.recentGames}
+        favoriteCount={0}
+        isFavoritesActive={false}
+        globalPlaylists={workspaceSettings?.globalPlaylists ?? []}
+        activeGlobalPlaylistId=""
+        playlistsByGamePath={playlistsByGamePath}
+        gameMetadataByPath={gameMetadataByPath}
+        activeTeamId={workspaceSettings?.activeTeamId}
+        libraryTeamContexts={libraryTeamContexts}
+        activePlaylistId=""
+        expandedGamePaths={expandedGamePaths}
+        canSaveVisiblePlaylist={false}
+        breakdownFiles={loadedGame.breakdownFiles}
+        selectedBreakdownFile={loadedGame.breakdownFile}
+        breakdownReadWarning=""
+        isZiziPackage={false}
+        onToggleSidebar={() => commitLibraryState(setSidebarCollapsed(libraryState, !libraryState.sidebarCollapsed))}
+        onOpenGlobalPlaylist={doNothing}
+        onToggleLibraryRoot={(root, collapsed) => commitLibraryState(setLibraryRootCollapsed(libraryState, root, collapsed))}
+        onRemoveLibraryRoot={(root) => void library.removeLibrary(root)}
+        onSelectLibraryGame={(game) => void selectLibraryGame(game)}
+        onSelectRecentGame={(game) => void selectLibraryGame(game)}
+        onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
+        onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
+        onSaveVisiblePlaylist={doNothing}
+        onDeleteActivePlaylist={doNothing}
+        onCreateGameFolder={() => void library.openCreateGameFolder()}
+        onRefreshLibraries={() => void library.scanLibraries(libraryState)}
+        onResetLibraries={() => void library.resetLibraries()}
+        onSelectBreakdownFile={doNothing}
+        onSelectDetectedBreakdown={doNothing}
+      />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"}>
         {/* The update notice mounts here once the update flow is part of this build. */}
         <WorkspaceHeader
@@ -258,9 +286,20 @@ export function App() {
           />
         )}
       </main>
-      {/* The dialogs mount here, in this order, as their subsystems join the build: the saved-playlist and
-          Name playlist dialogs, Create Game Folder, Edit Zizi Details, Export Zizi, Workspace Settings,
-          the Add Game(s) Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
+      {/* The saved-playlist and Name playlist dialogs mount here as their subsystem joins the build. */}
+      <CreateGameFolderDialog
+        isOpen={library.createDialog.isOpen}
+        libraryRoots={library.sortedRoots}
+        form={library.createDialog}
+        seasonSuggestions={library.seasonSuggestions}
+        notice={library.createDialog.notice}
+        isCreating={library.createDialog.isCreating}
+        onChange={library.updateCreateGameFolderForm}
+        onCancel={library.closeCreateGameFolder}
+        onSubmit={(event) => void library.submitCreateGameFolder(event)}
+      />
+      {/* Then, in this order, as their subsystems join the build: Edit Zizi Details, Export Zizi, Workspace
+          Settings, the Add Game(s) Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
     </div>
   );
 }

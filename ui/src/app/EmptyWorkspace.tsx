@@ -3,10 +3,10 @@
 // disabled review tools show so that the tour can point at them.
 import { Button } from "../primitives/Button";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
-import type { SportProfileSummary } from "./services";
+import type { SportProfile } from "./services";
 
 export interface EmptyWorkspaceProps {
-  sportProfiles: readonly SportProfileSummary[];
+  sportProfiles: readonly Pick<SportProfile, "id" | "label">[];
   sportProfileId: string;
   hasLibraryRoots: boolean;
   /** The unavailable-library text, when some saved library folders cannot be read. */

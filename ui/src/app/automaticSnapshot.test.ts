@@ -1,19 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { isSnapshotDue } from "../data/backups";
 import {
   createAutomaticSnapshotTaker,
   loadSnapshotThrottleTime,
   saveSnapshotThrottleTime,
   snapshotThrottleStorageKey,
 } from "./automaticSnapshot";
-import type { MetadataSnapshotResult } from "./services";
+import type { WrittenSnapshot } from "./automaticSnapshot";
 import type { SnapshotReason } from "./snapshotReasons";
-
-// The data store's due test: no time, an unreadable time, or 15 minutes since it.
-function isSnapshotDue(time: string | null | undefined, now = new Date()): boolean {
-  if (!time) return true;
-  const parsed = Date.parse(time);
-  return !Number.isFinite(parsed) || now.getTime() - parsed >= 900_000;
-}
 
 const start = Date.parse("2026-03-01T12:00:00.000Z");
 type Outcome = "written" | "nothing saved" | "fails";
@@ -116,7 +110,7 @@ describe("takeAutomaticSnapshot", () => {
     if (stored !== undefined) localStorage.setItem(snapshotThrottleStorageKey, stored);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     let outcome: Outcome = "written";
-    const createMetadataSnapshot = vi.fn(async (reason: SnapshotReason): Promise<MetadataSnapshotResult | null> => {
+    const createMetadataSnapshot = vi.fn(async (reason: SnapshotReason): Promise<(WrittenSnapshot & Record<string, unknown>) | null> => {
       if (outcome === "fails") throw new Error("Disk full.");
       if (outcome === "nothing saved") return null;
       const createdAt = new Date(Date.now() - 5).toISOString();

@@ -1,7 +1,6 @@
 // Automatic recovery snapshots before risky changes, with a per-reason throttle kept in local storage.
 import { errorMessageText } from "../primitives/errors";
 import * as services from "./services";
-import type { MetadataSnapshotResult } from "./services";
 import { isThrottledReason, type SnapshotReason } from "./snapshotReasons";
 import { pageStorage } from "./storage";
 
@@ -39,15 +38,14 @@ export function saveSnapshotThrottleTime(reason: SnapshotReason, time: string, s
   }
 }
 
-/** A stored time later than now (the clock was set back) must not hold snapshots off until it passes. */
-function isInFuture(time: string | undefined): boolean {
-  if (time === undefined) return false;
-  const parsed = Date.parse(time);
-  return Number.isFinite(parsed) && parsed > Date.now();
+/** What the taker reads of a written snapshot. */
+export interface WrittenSnapshot {
+  snapshot: { createdAt: string };
 }
 
 export interface SnapshotTakerDependencies {
-  createMetadataSnapshot: (reason: SnapshotReason) => Promise<MetadataSnapshotResult | null>;
+  /** Writes a snapshot; null when nothing is saved yet. */
+  createMetadataSnapshot: (reason: SnapshotReason) => Promise<WrittenSnapshot | null>;
   isSnapshotDue: (time: string | null | undefined) => boolean;
   loadThrottleTime?: (reason: SnapshotReason) => string | undefined;
   saveThrottleTime?: (reason: SnapshotReason, time: string) => void;
@@ -71,7 +69,7 @@ export function createAutomaticSnapshotTaker(dependencies: SnapshotTakerDependen
     }
     try {
       const lastTime = loadTime(reason);
-      if (isThrottledReason(reason) && !isInFuture(lastTime) && !dependencies.isSnapshotDue(lastTime)) return true;
+      if (isThrottledReason(reason) && !dependencies.isSnapshotDue(lastTime)) return true;
       const written = await dependencies.createMetadataSnapshot(reason);
       if (written) saveTime(reason, written.snapshot.createdAt);
       return true;

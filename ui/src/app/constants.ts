@@ -1,5 +1,6 @@
 // Values the root component and its views share.
 import { naturalCollator as sharedNaturalCollator } from "../primitives/naturalOrder";
+import { libraryScanSkipNames } from "../library/scan";
 import type { LoadedGame } from "./services";
 
 export const emptyLoadedGame: LoadedGame = {
@@ -39,23 +40,5 @@ export const defaultReviewPaneSize = 420;
 export const minReviewPaneSize = 240;
 export const maxReviewPaneSize = 960;
 export const reviewPaneHeightReserve = 190;
-export const ignoredFolderNames: readonly string[] = [
-  "$recycle.bin",
-  ".git",
-  ".idea",
-  ".vscode",
-  "appdata",
-  "build",
-  "bundle",
-  "dist",
-  "logs",
-  "node_modules",
-  "program files",
-  "program files (x86)",
-  "system volume information",
-  "target",
-  "temp",
-  "tmp",
-  "vendor",
-  "windows",
-];
+/** The library walk's skipped folder names and four more, in code-unit order. */
+export const ignoredFolderNames: readonly string[] = [...libraryScanSkipNames, "build", "bundle", "logs", "vendor"].sort();

@@ -1,10 +1,11 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AppearancePreference } from "../appearance/appearance";
+import { defaultWorkspaceSettings } from "../data/workspaceSettings";
 import type { WorkspaceSettings } from "./services";
 import { useWorkspaceSettings, type WorkspaceSettingsDependencies } from "./useWorkspaceSettings";
 
-const stored: WorkspaceSettings = { globalPlaylists: [], teams: [], organizations: [], seasons: [] };
+const stored: WorkspaceSettings = defaultWorkspaceSettings();
 const edited: WorkspaceSettings = { ...stored, workspace: { organizationName: "Larkfen" } };
 const saved: WorkspaceSettings = { ...edited, updatedAt: "2026-03-01T12:00:00.000Z" };
 

@@ -1,6 +1,6 @@
 // The Workspace Settings state of the root component: the loaded settings and the dialog's
 // open, loading, saving and message states, with the handlers that open, close and save it.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useRef, useState, type Dispatch, type SetStateAction } from "react";
 import type { AppearancePreference } from "../appearance/appearance";
 import { errorMessageText } from "../primitives/errors";
 import type { WorkspaceSettings } from "./services";
@@ -21,7 +21,7 @@ export interface WorkspaceSettingsDependencies {
 
 export interface WorkspaceSettingsControls {
   workspaceSettings: WorkspaceSettings | null;
-  setWorkspaceSettings: (settings: WorkspaceSettings | null) => void;
+  setWorkspaceSettings: Dispatch<SetStateAction<WorkspaceSettings | null>>;
   isSettingsOpen: boolean;
   settingsCategory: SettingsCategory;
   settingsMessage: StatusMessage | null;

@@ -1,5 +1,7 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
+import { fnv1a32Base36 } from "../data/fnv";
+import type { ClipUserData } from "../data/gameData";
 import type { ClipFile, SourceVideo } from "../library/scan";
 import { naturalCollator } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
@@ -18,18 +20,6 @@ export interface BreakdownImport {
   playNumberColumn: string | null;
   /** Data rows in sheet order, blank rows excluded; the position is the row index. */
   rows: BreakdownImportRow[];
-}
-
-/**
- * The user's saved data for a row, as the merge of saved game data attaches it. Only the members
- * that breakdown code reads; the data store's `ClipUserData` fits this shape.
- */
-export interface RowUserData {
-  clipNumber?: number;
-  favorite?: boolean;
-  notes?: string;
-  tags?: readonly string[];
-  fields?: Record<string, string>;
 }
 
 export type RowKind = "physical" | "sourceVideo" | "metadata" | "virtual";
@@ -59,7 +49,7 @@ export interface ReviewRow {
   /** Set by the merge of saved data: the values as imported. */
   importedValues?: Record<string, string>;
   /** Set by the merge of saved data. */
-  userData?: RowUserData | null;
+  userData?: ClipUserData | null;
 }
 
 export interface ReviewSummary {
@@ -148,15 +138,8 @@ export function compareNatural(left: string, right: string): number {
   return naturalCollator.compare(left, right);
 }
 
-/** 32-bit FNV-1a over the text's UTF-16 code units, in base 36. */
-export function fnv1a32Base36(text: string): string {
-  let hash = 0x811c9dc5;
-  for (let index = 0; index < text.length; index += 1) {
-    hash ^= text.charCodeAt(index);
-    hash = Math.imul(hash, 0x01000193) >>> 0;
-  }
-  return (hash >>> 0).toString(36);
-}
+/** 32-bit FNV-1a over the text's UTF-16 code units, in base 36 (the data stores' hash). */
+export { fnv1a32Base36 };
 
 /** The row id of the source video at `position` (from 0). */
 export function sourceVideoRowId(video: SourceVideo, position: number): string {

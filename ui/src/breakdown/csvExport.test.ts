@@ -137,9 +137,9 @@ describe("CSV rows", () => {
 
   it("writes the saved favourite and note, else the row's user columns", () => {
     const rows = [
-      row({ "USER FAVORITE": "Yes", "USER NOTES": "old" }, { userData: { favorite: true, notes: 'Watch "7", left' } }),
+      row({ "USER FAVORITE": "Yes", "USER NOTES": "old" }, { userData: { clipNumber: 1, favorite: true, notes: 'Watch "7", left' } }),
       row({ "USER FAVORITE": "Yes", "USER NOTES": "line one\nline two" }, { userData: null }),
-      row({}, { clipNumber: null, playNumber: null, userData: { notes: "" } }),
+      row({}, { clipNumber: null, playNumber: null, userData: { clipNumber: 3, notes: "" } }),
     ];
     const lines = buildBreakdownCsv(rows, []).split("\r\n");
     expect(lines).toHaveLength(4);
@@ -173,7 +173,7 @@ describe("round trip", () => {
       clips,
     );
     const rows = firstImport.reviewRows.map((reviewRow, index) =>
-      index === 1 ? { ...reviewRow, userData: { favorite: true, notes: "Re-watch, then \"decide\"" } } : reviewRow,
+      index === 1 ? { ...reviewRow, userData: { clipNumber: index + 1, favorite: true as const, notes: "Re-watch, then \"decide\"" } } : reviewRow,
     );
     const columns = breakdownExportColumns(breakdownColumns, "PLAY #", false, ["USER FAVORITE", "USER NOTES"]);
     const csv = buildBreakdownCsv(rows, columns);

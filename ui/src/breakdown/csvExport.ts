@@ -1,5 +1,6 @@
 // CSV breakdown export: the program's own flavour, which it reads back as a breakdown, and the
 // Hudl-compatible football flavour; the line builder is shared with the Hudl-compatible clip folder.
+import type { StatusMessage } from "../app/statusMessage";
 import { save } from "../shell/dialog";
 import { writeTextFile } from "../shell/fs";
 import type { ReviewRow } from "./breakdownImport";
@@ -245,10 +246,8 @@ export function csvExportPresetFor(requested: string, sportProfileId: string): C
 }
 
 /** A user-facing message of the export, in the page's `StatusMessage` form. */
-export interface CsvExportMessage {
+export interface CsvExportMessage extends StatusMessage {
   key: "export-writing" | "export-saved" | "export-failed";
-  tone: "info" | "warning";
-  message: string;
 }
 
 export interface BreakdownCsvExportRequest {

@@ -1,5 +1,7 @@
 // Data backups (one JSON file the user saves anywhere) and automatic recovery snapshots
 // (kept in "metadata-snapshots", newest twenty).
+import type { SnapshotReason } from "../app/snapshotReasons";
+import type { StatusMessage } from "../app/statusMessage";
 import { save } from "../shell/dialog";
 import { exists, mkdir, readDir, remove, writeTextFile } from "../shell/fs";
 import { desktopDir, documentDir } from "../shell/path";
@@ -13,12 +15,7 @@ import {
   type WorkspaceSettings,
 } from "./workspaceSettings";
 
-export type SnapshotReason =
-  | "startup"
-  | "beforeResetLibraries"
-  | "beforeWorkspaceSettingsSave"
-  | "beforeBulkImport"
-  | "beforeMetadataChange";
+export type { SnapshotReason };
 
 export interface SkippedSection {
   section: string;
@@ -75,11 +72,7 @@ export interface MetadataSnapshotResult {
 }
 
 /** A user-facing message (key, tone, text) as the settings dialog shows it. */
-export interface BackupStatusMessage {
-  key: string;
-  tone: "info" | "warning";
-  message: string;
-}
+export type BackupStatusMessage = StatusMessage;
 
 export const snapshotFolder = "metadata-snapshots";
 export const snapshotRetentionCount = 20;

@@ -243,4 +243,14 @@ describe("merging into review rows", () => {
     expect(result.summary).toEqual({ excelRows: 3, unmatchedRows: 1, extraClips: 1, metadataAlignmentStrategy: "play-number" });
     expect(resolveReviewRows([], [], null, null, match).summary.excelRows).toBe(0);
   });
+
+  it("matches the breakdown to the clips with the breakdown's own matcher when none is given", () => {
+    const clips = [1, 2].map((n) => ({ name: `Wide - Clip ${n}.mp4`, path: `/film/Wide - Clip ${n}.mp4`, clipNumber: n, angle: "Wide" }));
+    const { reviewRows, summary } = resolveReviewRows([{ playNumber: 1, values: { "PLAY #": "1", DN: "2" } }], clips, [], null);
+    expect(reviewRows.map((reviewRow) => [reviewRow.id, reviewRow.status, reviewRow.values.DN])).toEqual([
+      ["clip-1", "matched", "2"],
+      ["clip-2", "matched", undefined],
+    ]);
+    expect(summary).toMatchObject({ excelRows: 1, unmatchedRows: 0, extraClips: 1 });
+  });
 });

@@ -1,7 +1,7 @@
 // One data file per game under the application-data folder: the game id, the record
 // (GameOverlay) with its normalisation, and load, save and list.
-import { exists, mkdir, readDir, readFile, readTextFile, writeTextFile } from "../shell/fs";
 import { normalizePath } from "../primitives/paths";
+import { exists, mkdir, readDir, readFile, readTextFile, writeTextFile } from "../shell/fs";
 import { fnv1a64Base36 } from "./fnv";
 import { normalizeGameMetadata, type GameMetadata } from "./gameMetadata";
 import {
@@ -15,9 +15,9 @@ import {
   recordFromEntries,
   trimmedText,
   uuidV4,
+  knownSportProfileId,
 } from "./records";
 import type { SportProfileId } from "../breakdown/sportProfiles";
-import { knownSportProfileId } from "./sportIds";
 
 export interface ClipUserData {
   clipNumber: number;

@@ -1,9 +1,8 @@
 // A game's details (GameMetadata) and the film taxonomy: categories, scopes, sections
 // and where a film belongs.
 import type { GameOverlay } from "./gameData";
-import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText } from "./records";
+import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText, knownSportProfileId } from "./records";
 import type { SportProfileId } from "../breakdown/sportProfiles";
-import { knownSportProfileId } from "./sportIds";
 
 export type HomeAwayNeutral = "home" | "away" | "neutral" | "unknown";
 export type ZiziCategory =

@@ -240,7 +240,11 @@ export function setActiveTeam(settings: WorkspaceSettings, team: Partial<Team> |
 }
 
 /** The library's team filter: "all", "unassigned", "active" or a team id. */
-export function matchesTeamFilter(assignment: TeamAssignment, filter: string, activeTeamId?: string | null): boolean {
+export function matchesTeamFilter(
+  assignment: Pick<TeamAssignment, "localTeamId"> & { status: string },
+  filter: string,
+  activeTeamId?: string | null,
+): boolean {
   if (filter === "all") return true;
   if (filter === "unassigned") return assignment.status !== "assigned";
   if (filter === "active") return Boolean(activeTeamId) && assignment.status === "assigned" && assignment.localTeamId === activeTeamId;

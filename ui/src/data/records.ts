@@ -1,5 +1,6 @@
 // Small helpers shared by the data stores: tolerant reading of stored JSON, own-key
 // access that is safe for keys such as "__proto__", time stamps, ids and file text.
+import { isSportProfileId, type SportProfileId } from "../breakdown/sportProfiles";
 
 export type JsonRecord = Record<string, unknown>;
 
@@ -131,4 +132,11 @@ export async function mapWithConcurrency<T, R>(
   const workers = Array.from({ length: Math.max(1, Math.min(limit, items.length)) }, () => worker());
   await Promise.all(workers);
   return results;
+}
+
+/** A stored sport id trimmed when it is a known one. */
+export function knownSportProfileId(value: unknown): SportProfileId | undefined {
+  if (typeof value !== "string") return undefined;
+  const text = value.trim();
+  return isSportProfileId(text) ? text : undefined;
 }

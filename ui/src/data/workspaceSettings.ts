@@ -4,7 +4,16 @@
 import { exists, mkdir, readTextFile, writeTextFile } from "../shell/fs";
 import { normalizeZiziScope, normalizeZiziSection, type ZiziScope, type ZiziSection } from "./gameMetadata";
 import type { NavigationMode } from "./gameData";
-import { compact, hasOwn, isRecord, jsonText, nowIso, ownValue, type JsonRecord } from "./records";
+import {
+  compact,
+  hasOwn,
+  isRecord,
+  jsonText,
+  nowIso,
+  ownValue,
+  type JsonRecord,
+  knownSportProfileId,
+} from "./records";
 import { normalizeSavedPlaylists, type SavedPlaylist } from "./savedPlaylists";
 import {
   dedupeNames,
@@ -17,7 +26,6 @@ import {
   settingsText,
 } from "./settingsText";
 import type { SportProfileId } from "../breakdown/sportProfiles";
-import { knownSportProfileId } from "./sportIds";
 
 export interface Organization {
   localOrganizationId: string;

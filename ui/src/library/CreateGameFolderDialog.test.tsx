@@ -158,7 +158,7 @@ describe("Create Game Folder", () => {
     expect(await screen.findByRole("button", { name: "Creating..." })).toBeDisabled();
     expect(screen.getByRole("status")).toHaveTextContent("Creating folder...");
     await userEvent.keyboard("{Escape}");
-    await userEvent.pointer({ keys: "[MouseLeft]", target: document.querySelector(".modal-backdrop")! });
+    await userEvent.pointer({ keys: "[MouseLeft]", target: document.querySelector(".app-info-backdrop")! });
     expect(screen.getByRole("dialog")).toBeInTheDocument();
 
     await act(async () =>
@@ -178,7 +178,7 @@ describe("Create Game Folder", () => {
     render(<Harness />);
     await userEvent.click(screen.getByRole("button", { name: "New Folder" }));
     await screen.findByRole("dialog");
-    await userEvent.pointer({ keys: "[MouseLeft]", target: document.querySelector(".modal-backdrop")! });
+    await userEvent.pointer({ keys: "[MouseLeft]", target: document.querySelector(".app-info-backdrop")! });
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
 });

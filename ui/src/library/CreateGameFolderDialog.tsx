@@ -1,6 +1,8 @@
 import { useEffect, useId, useRef, type FormEvent, type MouseEvent } from "react";
 import "./library.css";
-import { gameFolderFormError, newGameFolderPath, type CreateGameFolderForm, type StatusMessage } from "./libraryOperations";
+import { Button } from "../primitives/Button";
+import type { StatusMessage } from "../app/statusMessage";
+import { gameFolderFormError, newGameFolderPath, type CreateGameFolderForm } from "./libraryOperations";
 import { pathBaseName } from "./paths";
 
 export interface CreateGameFolderDialogProps {
@@ -57,9 +59,9 @@ export function CreateGameFolderDialog({
   const suggestionsId = `${ids}-seasons`;
 
   return (
-    <div className="modal-backdrop create-game-folder-backdrop" onMouseDown={onBackdropMouseDown}>
+    <div className="app-info-backdrop create-game-folder-backdrop" onMouseDown={onBackdropMouseDown}>
       <form
-        className="modal-dialog create-game-folder-dialog"
+        className="ui-dialog create-game-folder-dialog"
         role="dialog"
         aria-modal="true"
         aria-label="Create Game Folder"
@@ -70,16 +72,15 @@ export function CreateGameFolderDialog({
             <p className="eyebrow">Folder setup</p>
             <h2>Create Game Folder</h2>
           </div>
-          <button
-            type="button"
-            className="secondary-button"
+          <Button
+            variant="secondary"
             aria-label="Cancel creating game folder"
             title="Cancel"
             disabled={isCreating}
             onClick={close}
           >
             Cancel
-          </button>
+          </Button>
         </header>
         <label className="create-game-folder-field">
           <span>Library folder</span>
@@ -140,17 +141,17 @@ export function CreateGameFolderDialog({
           </p>
         )}
         <footer className="create-game-folder-actions">
-          <button type="button" className="secondary-button" disabled={isCreating} onClick={close}>
+          <Button variant="secondary" disabled={isCreating} onClick={close}>
             Cancel
-          </button>
-          <button
+          </Button>
+          <Button
+            variant="primary"
             type="submit"
-            className="primary-button"
             disabled={isCreating || validation !== ""}
             title={validation || "Create the season and game folder"}
           >
             {isCreating ? "Creating..." : "Create Folder"}
-          </button>
+          </Button>
         </footer>
       </form>
     </div>

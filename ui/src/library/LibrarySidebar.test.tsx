@@ -1,6 +1,7 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { ZiziSection } from "../data/gameMetadata";
 import { ZiziLibrarySidebar, type ZiziLibrarySidebarProps } from "./LibrarySidebar";
 import { libraryRootGroups, type GameMetadataSummary } from "./libraryTree";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
@@ -145,7 +146,7 @@ describe("ZiziLibrarySidebar", () => {
 
   it("shows an event's single film without a group and several films under their event", () => {
     const meta = (opponent: string, section?: string): GameMetadataSummary => ({
-      gameMetadata: { opponent, gameDate: "2024-09-06", ziziCategory: "game", ziziSection: section },
+      gameMetadata: { opponent, gameDate: "2024-09-06", ziziCategory: "game", ziziSection: section as ZiziSection | undefined },
     });
     const games = [game("/Zizi", "2024/Offense"), game("/Zizi", "2024/Defense"), game("/Zizi", "2024/Solo")];
     render(

@@ -1,5 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import "./library.css";
+import { BrandLogo } from "../primitives/BrandLogo";
+import { Button } from "../primitives/Button";
 import {
   isGroupCollapsed,
   isSportFilterValue,
@@ -21,7 +23,8 @@ import type {
   LibraryTeam,
   LibraryTreeItem,
 } from "./libraryTree";
-import { pathBaseName, samePath } from "./paths";
+import { pathBaseName } from "./paths";
+import { samePath } from "../primitives/paths";
 import type { BreakdownFile, LibraryGame } from "./scan";
 import { SidebarIcon } from "./SidebarIcon";
 import {
@@ -81,7 +84,8 @@ export interface ZiziLibrarySidebarProps {
   isZiziPackage: boolean;
 
   onToggleSidebar: () => void;
-  onOpenFavorites: () => void;
+  /** Shows the Favorites view; the Favorites entry is disabled without it. */
+  onOpenFavorites?: () => void;
   onOpenGlobalPlaylist: (id: string) => void;
   onCreateGlobalPlaylist?: () => void;
   onToggleLibraryRoot: (root: string, collapsed: boolean) => void;
@@ -90,16 +94,19 @@ export interface ZiziLibrarySidebarProps {
   onSelectRecentGame: (game: RecentGame) => void;
   onSelectLibraryGamePlaylist: (game: LibraryGame, playlistId: string) => void;
   onToggleGame: (path: string) => void;
-  onEditLibraryGameDetails: (game: LibraryGame) => void;
+  /** Opens Edit Zizi Details; the details buttons are disabled without it. */
+  onEditLibraryGameDetails?: (game: LibraryGame) => void;
   onSaveVisiblePlaylist: () => void;
   onDeleteActivePlaylist: () => void;
-  onAddGameOrLibrary: () => void;
+  /** The Add Game(s) flow; its buttons are disabled without it. */
+  onAddGameOrLibrary?: () => void;
   onCreateGameFolder: () => void;
   onRefreshLibraries: () => void;
   onResetLibraries: () => void;
   onSelectBreakdownFile: () => void;
   onSelectDetectedBreakdown: (path: string) => void;
-  onOpenWorkspaceSettings: () => void;
+  /** Opens Workspace Settings; its buttons are disabled without it. */
+  onOpenWorkspaceSettings?: () => void;
 }
 
 type PendingSection = "favorites" | "playlists" | null;
@@ -260,8 +267,8 @@ function GameEntry({ item }: { item: LibraryTreeItem }) {
           className="library-game-details"
           aria-label={`Edit details for ${item.displayName}`}
           title="Edit Zizi Details"
-          disabled={isScanning}
-          onClick={() => props.onEditLibraryGameDetails(game)}
+          disabled={isScanning || !props.onEditLibraryGameDetails}
+          onClick={() => props.onEditLibraryGameDetails?.(game)}
         >
           ⋮
         </button>
@@ -512,7 +519,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
   const onRailFavorites = () => {
     setPendingSection("favorites");
     props.onToggleSidebar();
-    props.onOpenFavorites();
+    props.onOpenFavorites?.();
   };
   const onRailPlaylists = () => {
     setPendingSection("playlists");
@@ -539,7 +546,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
             aria-label="Add film from a folder"
             title="Add Game(s)"
             data-tour-id="sidebar-add-games"
-            disabled={isScanning}
+            disabled={isScanning || !props.onAddGameOrLibrary}
             onClick={props.onAddGameOrLibrary}
           >
             +
@@ -549,6 +556,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
             aria-label="Open Workspace Settings"
             title="Settings"
             data-tour-id="sidebar-settings"
+            disabled={!props.onOpenWorkspaceSettings}
             onClick={props.onOpenWorkspaceSettings}
           >
             S
@@ -572,9 +580,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
     <TreeContext.Provider value={treeContext}>
     <aside className="library-sidebar" aria-label="Zizi Library navigator">
       <header className="library-sidebar-top">
-        <span className="brand-logo" style={{ width: 112 }} aria-hidden="true">
-          Velic Zizi
-        </span>
+        <BrandLogo className="sidebar-brand-lockup" width={112} />
         <h2>Zizi Library</h2>
         <button
           type="button"
@@ -606,6 +612,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
               type="button"
               className={`library-entry${props.isFavoritesActive ? " active" : ""}`}
               aria-current={props.isFavoritesActive ? "true" : undefined}
+              disabled={!props.onOpenFavorites}
               onClick={props.onOpenFavorites}
             >
               <span>All</span>
@@ -813,9 +820,8 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
         )}
 
         <div className="library-tools">
-          <button
-            type="button"
-            className="secondary-button"
+          <Button
+            variant="secondary"
             title={
               libraryRootCount === 0
                 ? "Add a library folder before creating a game folder."
@@ -825,10 +831,10 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
             onClick={props.onCreateGameFolder}
           >
             New Folder
-          </button>
-          <button type="button" className="secondary-button" disabled={isScanning} onClick={props.onRefreshLibraries}>
+          </Button>
+          <Button variant="secondary" disabled={isScanning} onClick={props.onRefreshLibraries}>
             Refresh
-          </button>
+          </Button>
           <DisclosureMenu label="More library tools" title="More library tools" summary="More">
             {(close) => (
               <button
@@ -887,9 +893,9 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
               </>
             )}
             {props.breakdownReadWarning && <p className="import-notice warning">{props.breakdownReadWarning}</p>}
-            <button type="button" className="secondary-button" onClick={props.onSelectBreakdownFile}>
+            <Button variant="secondary" onClick={props.onSelectBreakdownFile}>
               Select Breakdown File
-            </button>
+            </Button>
           </section>
         )}
 
@@ -906,27 +912,26 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
       </div>
 
       <footer className="library-sidebar-footer">
-        <button
-          type="button"
-          className="primary-button"
+        <Button
+          variant="primary"
           aria-label="Add film from a folder"
           title="Choose a film folder, video-only folder, or parent folder containing film."
           data-tour-id="sidebar-add-games"
-          disabled={isScanning}
+          disabled={isScanning || !props.onAddGameOrLibrary}
           onClick={props.onAddGameOrLibrary}
         >
           Add Game(s)
-        </button>
-        <button
-          type="button"
-          className="secondary-button"
+        </Button>
+        <Button
+          variant="secondary"
           aria-label="Open Workspace Settings"
           title="Workspace Settings"
           data-tour-id="sidebar-settings"
+          disabled={!props.onOpenWorkspaceSettings}
           onClick={props.onOpenWorkspaceSettings}
         >
           Settings
-        </button>
+        </Button>
       </footer>
     </aside>
     </TreeContext.Provider>

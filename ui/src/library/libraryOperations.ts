@@ -1,15 +1,12 @@
 // Texts and steps of the library's own operations: scan status, the Create Game Folder form,
 // and the command call that creates the folder.
 import { invoke } from "../shell/bridge";
-import { errorText, joinFolderPath, normalizePath, pathContains } from "./paths";
+export type { StatusMessage } from "../app/statusMessage";
+import { joinFolderPath, pathContains } from "./paths";
+import { normalizePath } from "../primitives/paths";
+import { errorMessageText } from "../primitives/errors";
 import type { LibraryGame } from "./scan";
 
-export type StatusTone = "info" | "warning";
-export interface StatusMessage {
-  key: string;
-  tone: StatusTone;
-  message: string;
-}
 
 export interface CreateGameFolderForm {
   libraryRoot: string;
@@ -66,7 +63,7 @@ export function isKnownFolderErrorText(text: string): boolean {
 }
 
 export function folderOpenErrorText(error: unknown, kind: "library" | "game"): string {
-  const text = errorText(error);
+  const text = errorMessageText(error);
   if (isKnownFolderErrorText(text)) return text;
   return `Velic Zizi could not open that ${kind === "library" ? "Zizi Library folder" : "game folder"}. Check that the drive is connected, cloud files are available offline, and try again.`;
 }
@@ -100,7 +97,7 @@ export function newGameFolderPath(form: CreateGameFolderForm): string {
 }
 
 export function createGameFolderErrorText(error: unknown): string {
-  const text = errorText(error).trim();
+  const text = errorMessageText(error).trim();
   return text || cannotCreateFolderText;
 }
 

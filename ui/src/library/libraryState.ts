@@ -1,7 +1,9 @@
 // The per-computer library state: library roots, collapsed roots, the sidebar rail, recent
 // games and the last opened game; plus the sidebar's tree-group and sport-filter preferences.
-import { pathBaseName, pathContains, normalizePath, samePath } from "./paths";
-import { readStoredText, removeStoredText, writeStoredText } from "./storage";
+import { pathBaseName, pathContains } from "./paths";
+import { normalizePath, samePath } from "../primitives/paths";
+import { isSportProfileId, type SportProfileId } from "../breakdown/sportProfiles";
+import { readStorageText, removeStorageItem, writeStorageText } from "../app/storage";
 
 export interface RecentGame {
   path: string;
@@ -31,11 +33,10 @@ export const legacyLastGameFolderKey = "morvane.lastGameFolder";
 export const groupCollapsePrefsKey = "morvane.collapsedLibraryMetadataGroups";
 export const sportFilterKey = "morvane.librarySportFilter";
 
-export const librarySportFilterIds = ["football", "soccer", "basketball", "volleyball", "generic"] as const;
-export type LibrarySportFilter = "all" | (typeof librarySportFilterIds)[number];
+export type LibrarySportFilter = "all" | SportProfileId;
 
 export function isSportFilterValue(value: unknown): value is LibrarySportFilter {
-  return value === "all" || (librarySportFilterIds as readonly unknown[]).includes(value);
+  return value === "all" || isSportProfileId(value);
 }
 
 const nowText = (): string => new Date().toISOString();
@@ -171,9 +172,9 @@ export function clearLastOpenedGame(state: LibraryState): LibraryState {
 /** Merges the older single-folder keys into the state (they are never written). */
 export function mergeLegacyLibraryKeys(state: LibraryState): LibraryState {
   let merged = state;
-  const libraryFolder = readStoredText(legacyLibraryFolderKey) ?? "";
+  const libraryFolder = readStorageText(legacyLibraryFolderKey) ?? "";
   if (libraryFolder) merged = addLibraryRoot(merged, libraryFolder);
-  const lastGameFolder = readStoredText(legacyLastGameFolderKey) ?? "";
+  const lastGameFolder = readStorageText(legacyLastGameFolderKey) ?? "";
   if (lastGameFolder && !merged.lastOpenedGamePath) {
     merged = rememberRecentGame(merged, {
       path: lastGameFolder,
@@ -185,7 +186,7 @@ export function mergeLegacyLibraryKeys(state: LibraryState): LibraryState {
 }
 
 function parseStoredState(): LibraryState {
-  const text = readStoredText(libraryStateKey);
+  const text = readStorageText(libraryStateKey);
   if (!text) return emptyLibraryState();
   try {
     return normalizeLibraryState(JSON.parse(text));
@@ -195,7 +196,7 @@ function parseStoredState(): LibraryState {
 }
 
 export function saveLibraryState(state: LibraryState): void {
-  writeStoredText(libraryStateKey, JSON.stringify(normalizeLibraryState(state)));
+  writeStorageText(libraryStateKey, JSON.stringify(normalizeLibraryState(state)));
 }
 
 /** The state to start with: the stored one with the older keys merged, saved back at once. */
@@ -206,9 +207,9 @@ export function loadLibraryState(): LibraryState {
 }
 
 export function resetLibraryState(): LibraryState {
-  removeStoredText(libraryStateKey);
-  removeStoredText(legacyLibraryFolderKey);
-  removeStoredText(legacyLastGameFolderKey);
+  removeStorageItem(libraryStateKey);
+  removeStorageItem(legacyLibraryFolderKey);
+  removeStorageItem(legacyLastGameFolderKey);
   return emptyLibraryState();
 }
 
@@ -223,7 +224,7 @@ function uniqueTexts(value: unknown): string[] {
 
 export function readGroupCollapsePrefs(): LibraryGroupCollapsePrefs {
   try {
-    const stored = JSON.parse(readStoredText(groupCollapsePrefsKey) ?? "{}") as Record<string, unknown> | null;
+    const stored = JSON.parse(readStorageText(groupCollapsePrefsKey) ?? "{}") as Record<string, unknown> | null;
     return {
       collapsedGroupKeys: uniqueTexts(stored?.collapsedGroupKeys),
       expandedGroupKeys: uniqueTexts(stored?.expandedGroupKeys),
@@ -234,7 +235,7 @@ export function readGroupCollapsePrefs(): LibraryGroupCollapsePrefs {
 }
 
 export function writeGroupCollapsePrefs(prefs: LibraryGroupCollapsePrefs): void {
-  writeStoredText(groupCollapsePrefsKey, JSON.stringify(prefs));
+  writeStorageText(groupCollapsePrefsKey, JSON.stringify(prefs));
 }
 
 export function toggleGroupCollapse(
@@ -261,10 +262,10 @@ export function isGroupCollapsed(key: string, collapsedByDefault: boolean, prefs
 }
 
 export function readSportFilter(): LibrarySportFilter {
-  const stored = readStoredText(sportFilterKey);
+  const stored = readStorageText(sportFilterKey);
   return isSportFilterValue(stored) ? stored : "all";
 }
 
 export function writeSportFilter(filter: string): void {
-  writeStoredText(sportFilterKey, isSportFilterValue(filter) ? filter : "all");
+  writeStorageText(sportFilterKey, isSportFilterValue(filter) ? filter : "all");
 }

@@ -5,13 +5,14 @@ import {
   libraryRootGroups,
   libraryTreeItem,
   looksLikeGameFolder,
-  matchesTeamFilter,
   seasonFolderNames,
   seasonFromTexts,
   sortLibraryRoots,
   stripSportAndSeasonSegments,
   type GameMetadataSummary,
 } from "./libraryTree";
+import type { GameMetadata } from "../data/gameMetadata";
+import { matchesTeamFilter } from "../data/organizations";
 import { compareNumbersNewestFirst, compareTreeNames } from "./naturalOrder";
 import { parentSegmentsOf, type LibraryGame } from "./scan";
 
@@ -30,7 +31,8 @@ function game(rootPath: string, relativePath: string, extra: Partial<LibraryGame
   };
 }
 
-const saved = (metadata: GameMetadataSummary["gameMetadata"]): GameMetadataSummary => ({ gameMetadata: metadata });
+// Saved details as stored, which may still carry older forms (such as the category "cutup").
+const saved = (metadata: Record<string, string>): GameMetadataSummary => ({ gameMetadata: metadata as GameMetadata });
 
 describe("tree name order", () => {
   it.each([
@@ -143,7 +145,8 @@ describe("libraryTreeItem", () => {
       { defaultTeamName: "Larkfen" },
     );
     expect(item.parentEventTitle).toBe("@ Central");
-    expect(item.parentEventKey).toBe("football|2024|Larkfen||2024-09-06|Central");
+    // The event key is in key form (lower case) and leaves the empty level out.
+    expect(item.parentEventKey).toBe("football|2024|larkfen|2024-09-06|central");
   });
 
   it("strips the sport and season segments once", () => {

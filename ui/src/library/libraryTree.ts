@@ -1,21 +1,22 @@
 // The sidebar's tree: per library root, sport, season, event and film-section groups built
 // from each game's saved details and, where those are missing, from its folder names.
 import { compactText, compareNatural, compareTreeNames } from "./naturalOrder";
+import { isSportProfileId, sportProfileFor, sportProfileIds } from "../breakdown/sportProfiles";
+import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
+import { buildTeam, type Organization, type Team } from "../data/workspaceSettings";
 import {
-  isSportProfileId,
-  isZiziScope,
-  librarySportOrder,
+  normalizeZiziScope,
   parentEventKey,
-  sectionsByScope,
-  sportProfileLabels,
   ziziPlacementForCategory,
   ziziPlacementOf,
   ziziSectionForScope,
   ziziSectionLabel,
+  ziziSectionsOfScope,
   type GameMetadata,
   type ZiziScope,
-} from "./placement";
-import { normalizePath, pathBaseName, pathContains, samePath } from "./paths";
+} from "../data/gameMetadata";
+import { pathBaseName, pathContains } from "./paths";
+import { normalizePath, samePath } from "../primitives/paths";
 import type { LibraryGame, UnavailableRoot } from "./scan";
 
 export interface GameMetadataSummary {
@@ -59,6 +60,9 @@ export interface LibraryTeam {
   aliases?: string[];
   archived?: boolean;
   currentSeasonLabel?: string;
+  /** The workspace's own records of the team and its organization, which the team inference reads. */
+  workspaceTeam?: Team;
+  workspaceOrganization?: Organization;
 }
 
 export interface TeamAssignment {
@@ -85,25 +89,45 @@ export interface LibraryTreeServices {
   ): TeamAssignment;
 }
 
-function matchTeamByName(teams: LibraryTeam[], name: string | undefined): LibraryTeam | undefined {
-  const key = compactText(name ?? "");
-  if (!key) return undefined;
-  return teams.find(
-    (team) => compactText(team.displayName) === key || (team.aliases ?? []).some((alias) => compactText(alias) === key),
+function workspaceTeamOf(team: LibraryTeam): Team {
+  return (
+    team.workspaceTeam ??
+    buildTeam({
+      localTeamId: team.localTeamId,
+      localOrganizationId: "",
+      displayName: team.displayName,
+      aliases: team.aliases ?? [],
+      ...(team.archived ? { archived: true as const } : {}),
+    })
   );
 }
 
-// Stand-ins until the detection and team rules of their own subsystems are wired in.
+function workspaceOrganizationsOf(teams: LibraryTeam[]): Organization[] {
+  const organizations = new Map<string, Organization>();
+  for (const team of teams) {
+    const organization = team.workspaceOrganization;
+    if (organization && !organizations.has(organization.localOrganizationId)) {
+      organizations.set(organization.localOrganizationId, organization);
+    }
+  }
+  return [...organizations.values()];
+}
+
+// The folder-name detection and matchup rules belong to the Add Game(s) subsystem and keep these
+// stand-ins until it is part of the build; the team inference is the data stores' own.
 const defaultServices: LibraryTreeServices = {
   detectMetadataFromPath: () => ({}),
   resolveMatchupOpponent: (details) => details,
-  inferZiziTeam: (teams, metadata, detected) => {
-    const byId = metadata?.localTeamId ? teams.find((team) => team.localTeamId === metadata.localTeamId) : undefined;
-    const team = byId ?? matchTeamByName(teams, metadata?.ourTeam) ?? matchTeamByName(teams, detected.teamName);
-    return team
-      ? { status: "assigned", localTeamId: team.localTeamId, reason: "team" }
-      : { status: "unassigned", reason: "no team signal" };
-  },
+  inferZiziTeam: (teams, metadata, detected, sourceName, sourcePath, parentSegments) =>
+    inferWorkspaceTeam(
+      teams.map(workspaceTeamOf),
+      workspaceOrganizationsOf(teams),
+      metadata,
+      detected,
+      sourceName,
+      sourcePath,
+      parentSegments,
+    ),
 };
 let services: LibraryTreeServices = defaultServices;
 
@@ -336,7 +360,7 @@ export function libraryTreeItem(
     organizationName,
   );
 
-  const merged: GameMetadata = {
+  const merged: Record<string, unknown> = {
     ...saved,
     displayName,
     eventName: text(saved.eventName) || displayName,
@@ -347,7 +371,7 @@ export function libraryTreeItem(
     homeAwayNeutral: matchup.homeAwayNeutral,
     ourTeam: teamName,
     level: text(saved.level) || text(detected.level) || undefined,
-    ziziScope: isZiziScope(saved.ziziScope) ? saved.ziziScope : fallback.ziziScope,
+    ziziScope: normalizeZiziScope(saved.ziziScope) ?? fallback.ziziScope,
     ziziSection: text(saved.ziziSection) || fallback.ziziSection,
     parentEventKey: matchup.parentEventKey,
     parentEventTitle: matchup.parentEventTitle,
@@ -360,7 +384,7 @@ export function libraryTreeItem(
     game,
     displayName,
     sportProfileId,
-    sportLabel: sportProfileLabels[sportProfileId],
+    sportLabel: sportProfileFor(sportProfileId).label,
     seasonLabel,
     contentTypeLabel,
     ziziScope,
@@ -402,7 +426,7 @@ function sectionGroupLabel(scope: ZiziScope, section: string): string {
 
 function sortSectionGroups(groups: LibrarySectionGroup[]): void {
   const place = (group: LibrarySectionGroup) => {
-    const index = sectionsByScope[group.ziziScope].indexOf(group.ziziSection);
+    const index = ziziSectionsOfScope(group.ziziScope).findIndex((option) => option.id === group.ziziSection);
     return index < 0 ? Number.MAX_SAFE_INTEGER : index;
   };
   groups.sort((a, b) => place(a) - place(b) || compareNatural(a.label, b.label));
@@ -494,8 +518,8 @@ export function buildLibraryTree(
   }
 
   const sportPlace = (id: string) => {
-    const place = librarySportOrder.indexOf(id);
-    return place < 0 ? librarySportOrder.length : place;
+    const place = (sportProfileIds as readonly string[]).indexOf(id);
+    return place < 0 ? sportProfileIds.length : place;
   };
   sports.sort((a, b) => sportPlace(a.sportProfileId) - sportPlace(b.sportProfileId) || compareNatural(a.label, b.label));
   for (const sport of sports) {
@@ -589,15 +613,6 @@ export function gameTeamAssignment(
 ): TeamAssignment {
   const detected = services.detectMetadataFromPath(game.path, game.parentSegments);
   return services.inferZiziTeam(teams, summary?.gameMetadata, detected, game.name, game.path, game.parentSegments);
-}
-
-/** "all", "unassigned", "active" or a team id. */
-export function matchesTeamFilter(assignment: TeamAssignment, filter: string, activeTeamId: string | undefined): boolean {
-  if (filter === "all") return true;
-  if (filter === "unassigned") return assignment.status !== "assigned";
-  if (assignment.status !== "assigned") return false;
-  if (filter === "active") return activeTeamId !== undefined && assignment.localTeamId === activeTeamId;
-  return assignment.localTeamId === filter;
 }
 
 export { summaryFor as gameSummaryFor };

@@ -1,10 +1,9 @@
 // The library's orders: natural order (numeric digit runs, case and accents ignored) and
 // "newest numbers first" for tree names.
-
-const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
+import { naturalCollator } from "../primitives/naturalOrder";
 
 export function compareNatural(a: string, b: string): number {
-  return collator.compare(a, b);
+  return naturalCollator.compare(a, b);
 }
 
 function numbersIn(text: string): number[] {

@@ -1,13 +1,6 @@
-// Path texts as the shell gives them, compared by one key: trimmed, trailing separators
-// dropped, "\" read as "/", lower case (so two folders differing only in case are one).
-
-export function normalizePath(path: string): string {
-  return path.trim().replace(/[\\/]+$/, "").replace(/\\/g, "/").toLowerCase();
-}
-
-export function samePath(a: string | null | undefined, b: string | null | undefined): boolean {
-  return normalizePath(a ?? "") === normalizePath(b ?? "");
-}
+// Path texts as the shell gives them. Paths are compared by the shared comparison key
+// (`normalizePath` of the primitives).
+import { normalizePath } from "../primitives/paths";
 
 /** True when the path is the folder itself or lies under it. */
 export function pathContains(folder: string, path: string): boolean {
@@ -29,14 +22,4 @@ export function pathBaseName(path: string): string {
 export function joinFolderPath(folder: string, name: string): string {
   const base = folder.replace(/[\\/]+$/, "");
   return `${base}${folder.includes("\\") ? "\\" : "/"}${name}`;
-}
-
-/** The text of any caught value. */
-export function errorText(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === "string") return error;
-  if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
-    return (error as { message: string }).message;
-  }
-  return "";
 }

@@ -3,9 +3,11 @@
 // reader for film packages).
 import { readDir, type DirEntry } from "../shell/fs";
 import { invoke } from "../shell/bridge";
-import { angleFromClipFileName, clipNumberFromFileName, isBreakdownFileName, isMp4FileName } from "./fileNames";
+import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../breakdown/breakdownImport";
 import { compareNatural } from "./naturalOrder";
-import { errorText, joinFolderPath, normalizePath, pathBaseName, samePath } from "./paths";
+import { joinFolderPath, pathBaseName } from "./paths";
+import { normalizePath, samePath } from "../primitives/paths";
+import { errorMessageText } from "../primitives/errors";
 
 export interface ClipFile {
   name: string;
@@ -101,7 +103,7 @@ async function readZiziPackageDirectly(folder: string): Promise<PackageZizi> {
       sourceVideos: Array.isArray(film?.sourceVideos) ? film.sourceVideos : [],
     };
   } catch (error) {
-    throw new Error(`Velic Zizi could not read this package. ${errorText(error)}`);
+    throw new Error(`Velic Zizi could not read this package. ${errorMessageText(error)}`);
   }
 }
 
@@ -110,6 +112,12 @@ let packageReader: ZiziPackageReader = readZiziPackageDirectly;
 /** Installs the package reader the scan uses for film packages. */
 export function setZiziPackageReader(reader: ZiziPackageReader): void {
   packageReader = reader;
+}
+
+/** A breakdown spreadsheet or CSV file, by its extension. */
+export function isBreakdownFileName(fileName: string): boolean {
+  const lower = fileName.toLowerCase();
+  return lower.endsWith(".xlsx") || lower.endsWith(".xls") || lower.endsWith(".csv");
 }
 
 export function isSkippedLibraryFolder(name: string): boolean {
@@ -190,7 +198,7 @@ export function libraryGameFromScan(folder: string, root: string, scan: ZiziScan
 }
 
 export function unavailableRootRecord(root: string, error: unknown): UnavailableRoot {
-  return { path: root, name: pathBaseName(root), message: unavailableRootMessage, detail: errorText(error) };
+  return { path: root, name: pathBaseName(root), message: unavailableRootMessage, detail: errorMessageText(error) };
 }
 
 interface WalkState {

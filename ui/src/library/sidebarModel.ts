@@ -1,8 +1,8 @@
 // Pure helpers behind the library sidebar: keys, counts, texts and the filters.
+import { matchesTeamFilter } from "../data/organizations";
 import {
   buildLibraryTree,
   gameTeamAssignment,
-  matchesTeamFilter,
   type GameMetadataSummaries,
   type GameMetadataSummary,
   type LibraryRootGroup,
@@ -11,7 +11,8 @@ import {
   type LibraryTreeItem,
   type TeamContext,
 } from "./libraryTree";
-import { normalizePath, pathBaseName, samePath } from "./paths";
+import { pathBaseName } from "./paths";
+import { normalizePath, samePath } from "../primitives/paths";
 import type { RecentGame } from "./libraryState";
 import type { LibraryGame } from "./scan";
 

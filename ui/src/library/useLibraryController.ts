@@ -2,6 +2,9 @@
 // the listed games, scans, reset and removal of libraries and the Create Game Folder dialog.
 // The root component calls this hook once and passes its values to the sidebar and dialog.
 import { useCallback, useMemo, useRef, useState, type FormEvent } from "react";
+import type { OpenGameOptions } from "../app/services";
+import type { SnapshotReason } from "../app/snapshotReasons";
+import type { StatusMessage } from "../app/statusMessage";
 import { confirmStep } from "../shell/dialog";
 import {
   clearLastOpenedGame,
@@ -31,23 +34,17 @@ import {
   resetLibrariesQuestion,
   scanningStatusText,
   type CreateGameFolderForm,
-  type StatusMessage,
 } from "./libraryOperations";
 import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryTree";
-import { pathBaseName, pathContains, samePath } from "./paths";
+import { pathBaseName, pathContains } from "./paths";
+import { samePath } from "../primitives/paths";
 import { scanLibraryRoots, unavailableRootRecord, type LibraryGame, type UnavailableRoot } from "./scan";
-
-export interface OpenGameOptions {
-  rememberRecentGame?: boolean;
-  rootPath?: string;
-  suppressError?: boolean;
-}
 
 export interface LibraryControllerOptions {
   /** Opens a game (the review's opening); true when it opened. */
   openGame?: (gameFolder: string, options: OpenGameOptions) => Promise<boolean>;
   /** The automatic recovery snapshot; true when one was written. */
-  takeAutomaticSnapshot?: (reason: string) => Promise<boolean>;
+  takeAutomaticSnapshot?: (reason: SnapshotReason) => Promise<boolean>;
   /** The workspace settings, for the new-folder default. */
   loadWorkspaceSettings?: () => Promise<unknown>;
   /** The open game's folder, "" when none. */

@@ -1,0 +1,44 @@
+import { renderHook, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createGameOverlay, type GameOverlay } from "../data/gameData";
+import { useSidebarSummaries } from "./useSidebarSummaries";
+
+afterEach(() => vi.restoreAllMocks());
+
+function overlay(path: string, seasonLabel: string): GameOverlay {
+  return {
+    ...createGameOverlay(path),
+    gameMetadata: { seasonLabel },
+    settings: { sportProfileId: "soccer" },
+    playlists: [{ id: "p1", name: "Corners", createdAt: "", updatedAt: "", clipIds: ["clip-2"] }],
+  };
+}
+
+describe("useSidebarSummaries", () => {
+  it("gives a game that cannot be read empty entries and a warning, and drops answers overtaken by a newer list", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const slow: Array<() => void> = [];
+    const load = vi.fn((path: string) => {
+      if (path === "/f/broken") return Promise.reject(new Error("Unexpected end of JSON input"));
+      if (path === "/f/slow") return new Promise<GameOverlay>((resolve) => slow.push(() => resolve(overlay(path, "1999"))));
+      return Promise.resolve(overlay(path, "2024"));
+    });
+    const { result, rerender } = renderHook(({ paths }) => useSidebarSummaries(paths, load), {
+      initialProps: { paths: ["/f/slow"] },
+    });
+    rerender({ paths: ["/f/a", "/f/broken"] });
+    await waitFor(() => expect(result.current.gameMetadataByPath.size).toBe(2));
+    slow.forEach((resolve) => resolve());
+    await new Promise((resolve) => setTimeout(resolve, 0));
+
+    expect(result.current.gameMetadataByPath.get("/f/a")).toEqual({ gameMetadata: { seasonLabel: "2024" }, sportProfileId: "soccer" });
+    expect(result.current.playlistsByGamePath.get("/f/a")).toEqual([{ id: "p1", name: "Corners", clipIds: ["clip-2"] }]);
+    expect(result.current.gameMetadataByPath.get("/f/broken")).toEqual({});
+    expect(result.current.playlistsByGamePath.get("/f/broken")).toEqual([]);
+    expect(result.current.gameMetadataByPath.has("/f/slow")).toBe(false);
+    expect(warn).toHaveBeenCalledWith("Sidebar playlist summary load error", {
+      path: "/f/broken",
+      message: "Unexpected end of JSON input",
+    });
+  });
+});

@@ -1,0 +1,68 @@
+// The saved data of the recent and library games as the library sidebar shows it: each game's
+// per-game playlists and its saved details summary, loaded in the background.
+import { useEffect, useState } from "react";
+import { loadGameOverlay, overlayReadConcurrency, type GameOverlay } from "../data/gameData";
+import { mapWithConcurrency } from "../data/records";
+import type { SidebarGamePlaylist } from "../library/LibrarySidebar";
+import type { GameMetadataSummary } from "../library/libraryTree";
+import { errorMessageText } from "../primitives/errors";
+
+export interface SidebarSummaries {
+  playlistsByGamePath: ReadonlyMap<string, SidebarGamePlaylist[]>;
+  gameMetadataByPath: ReadonlyMap<string, GameMetadataSummary>;
+}
+
+const noSummaries: SidebarSummaries = { playlistsByGamePath: new Map(), gameMetadataByPath: new Map() };
+
+/** What the sidebar reads of one game's saved data. */
+export function sidebarSummaryOf(overlay: GameOverlay): { playlists: SidebarGamePlaylist[]; summary: GameMetadataSummary } {
+  const summary: GameMetadataSummary = {};
+  if (overlay.gameMetadata) summary.gameMetadata = overlay.gameMetadata;
+  if (overlay.settings.sportProfileId) summary.sportProfileId = overlay.settings.sportProfileId;
+  if (overlay.settings.playbackNavigationMode) summary.playbackNavigationMode = overlay.settings.playbackNavigationMode;
+  const playlists = overlay.playlists.map(({ id, name, clipIds }) => ({ id, name, clipIds: [...clipIds] }));
+  return { playlists, summary };
+}
+
+/**
+ * Loads the saved data of the given games whenever the list changes. A game whose data cannot be
+ * read gives empty entries and a console warning; answers that arrive after a newer list are dropped.
+ */
+export function useSidebarSummaries(
+  gamePaths: readonly string[],
+  loadOverlay: (path: string) => Promise<GameOverlay> = loadGameOverlay,
+): SidebarSummaries {
+  const [summaries, setSummaries] = useState<SidebarSummaries>(noSummaries);
+  const pathsKey = JSON.stringify(gamePaths);
+
+  useEffect(() => {
+    const paths = JSON.parse(pathsKey) as string[];
+    if (paths.length === 0) {
+      setSummaries(noSummaries);
+      return undefined;
+    }
+    let isCurrent = true;
+    void mapWithConcurrency(paths, overlayReadConcurrency, async (path) => {
+      try {
+        return sidebarSummaryOf(await loadOverlay(path));
+      } catch (error) {
+        console.warn("Sidebar playlist summary load error", { path, message: errorMessageText(error) });
+        return { playlists: [], summary: {} };
+      }
+    }).then((loaded) => {
+      if (!isCurrent) return;
+      const playlistsByGamePath = new Map<string, SidebarGamePlaylist[]>();
+      const gameMetadataByPath = new Map<string, GameMetadataSummary>();
+      paths.forEach((path, index) => {
+        playlistsByGamePath.set(path, loaded[index].playlists);
+        gameMetadataByPath.set(path, loaded[index].summary);
+      });
+      setSummaries({ playlistsByGamePath, gameMetadataByPath });
+    });
+    return () => {
+      isCurrent = false;
+    };
+  }, [pathsKey, loadOverlay]);
+
+  return summaries;
+}
