@@ -2,7 +2,7 @@
 // is ever opened. All file access is a folder listing through the shell (and the package
 // reader for film packages).
 import { readDir, type DirEntry } from "../shell/fs";
-import { invoke } from "../shell/bridge";
+import { readZiziPackage } from "../packages/packageCalls";
 import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../breakdown/breakdownImport";
 import { compareNatural } from "./naturalOrder";
 import { joinFolderPath, pathBaseName } from "./paths";
@@ -91,25 +91,10 @@ const skipNames = new Set(libraryScanSkipNames);
 
 export type ZiziPackageReader = (folder: string) => Promise<PackageZizi>;
 
-// Until the package subsystem supplies its reader (validation and absolute media paths),
-// the scan asks the native side directly and takes the film as it comes.
-async function readZiziPackageDirectly(folder: string): Promise<PackageZizi> {
-  try {
-    const manifest = await invoke<{ games?: unknown[] }>("read_zizi_package", { folder });
-    const film = (Array.isArray(manifest?.games) ? manifest.games[0] : null) as Partial<PackageZizi> | null;
-    return {
-      ...(film ?? {}),
-      clips: Array.isArray(film?.clips) ? film.clips : [],
-      sourceVideos: Array.isArray(film?.sourceVideos) ? film.sourceVideos : [],
-    };
-  } catch (error) {
-    throw new Error(`Velic Zizi could not read this package. ${errorMessageText(error)}`);
-  }
-}
+// Film packages are read and validated by the package subsystem.
+let packageReader: ZiziPackageReader = readZiziPackage;
 
-let packageReader: ZiziPackageReader = readZiziPackageDirectly;
-
-/** Installs the package reader the scan uses for film packages. */
+/** Replaces the package reader the scan uses for film packages (tests). */
 export function setZiziPackageReader(reader: ZiziPackageReader): void {
   packageReader = reader;
 }
