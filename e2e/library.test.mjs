@@ -165,11 +165,12 @@ describe("film library", () => {
       return waitForAlert(driver);
     };
 
+    const before = await driver.executeScript(readSidebar);
+    assert.ok(before.games.length > 0);
     let question = await openReset();
     assert.equal(await question.getText(), resetQuestion);
     await question.dismiss();
-    const kept = await driver.executeScript(readSidebar);
-    assert.equal(kept.games.length, 3);
+    assert.deepEqual(await driver.executeScript(readSidebar), before);
     assert.ok(await driver.executeScript(`return localStorage.getItem("${libraryStateKey}")`));
 
     question = await openReset();
