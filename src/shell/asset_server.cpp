@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "access_list.h"
@@ -85,7 +86,11 @@ Result<std::string> AssetServer::start() {
     if (!m_context) m_context = g_main_context_new();
     std::promise<std::string> ready;
     std::future<std::string> started = ready.get_future();
-    m_thread = std::thread([this, &ready] { run(ready); });
+    try {
+        m_thread = std::thread([this, &ready] { run(ready); });
+    } catch (const std::system_error& error) {
+        return fail(std::string("the asset protocol could not start: ") + error.what());
+    }
     const std::string error = started.get();
     if (!error.empty()) {
         m_thread.join();
@@ -118,7 +123,7 @@ void AssetServer::run(std::promise<std::string>& ready) {
     soup_server_disconnect(server.get());
     server.reset();
     // Lets closed connections finish their clean-up before the context goes.
-    while (g_main_context_iteration(m_context, FALSE)) {
+    for (int round = 0; round < 100 && g_main_context_iteration(m_context, FALSE); ++round) {
     }
     g_main_context_pop_thread_default(m_context);
 }

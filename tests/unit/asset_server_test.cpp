@@ -162,5 +162,29 @@ TEST_F(AssetEndpoint, WholeFilePastTheEndTokenAndHost) {
     EXPECT_EQ(fetch(m_port, m_target + "x", m_host, "bytes=0-9").status, 404);
 }
 
+TEST_F(AssetEndpoint, StopsWhileAClientIsStillConnected) {
+    // A kept-alive connection in the middle of a whole-file answer that nobody reads.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "GET " + m_target + " HTTP/1.1\r\nHost: " + m_host + "\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    char first[16];
+    ASSERT_GT(::recv(fd, first, sizeof first, 0), 0);
+    m_server.reset();  // returns: the server thread ends and closes the connection
+    char rest[65536];
+    ssize_t count;
+    while ((count = ::recv(fd, rest, sizeof rest, 0)) > 0) {
+    }
+    EXPECT_EQ(count, 0);
+    ::close(fd);
+}
+
 }  // namespace
 }  // namespace velic::shell
