@@ -2,12 +2,16 @@
 //  1. a trivial command's round trip through the bridge (target: median under 1 ms);
 //  2. start-up to the page's first render (target: under 1 s);
 //  3. the asset endpoint reading a 1 GB file in 1,024,000-byte ranges, against `cat`
-//     of the same file (target: at least half of cat's throughput).
+//     of the same file (target: at least half of cat's throughput). Beside it, the same client
+//     against range_reference_server.py (sendfile on a raw socket, no HTTP library, no main
+//     loop): about the most any server can give that client over loopback on this machine.
+//     They are measured in turns, BENCH_ROUNDS times (default 3), and medians are printed.
 // Usage: node bench/shell_bench.mjs   (after a build; VELIC_BINARY names another program)
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { closeSync, openSync, readFileSync, writeSync } from "node:fs";
 import { Agent, request } from "node:http";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { makeTempFolder, removeFolder, startApp } from "../e2e/harness.mjs";
 
 const fileSize = Number(process.env.BENCH_FILE_BYTES ?? 1_000_000_000);
@@ -122,6 +126,20 @@ async function assetThroughput(app, path) {
   return total / seconds / 1e6;
 }
 
+async function referenceThroughput(path) {
+  const script = join(dirname(fileURLToPath(import.meta.url)), "range_reference_server.py");
+  const server = spawn("python3", [script, path], { stdio: ["ignore", "pipe", "inherit"] });
+  try {
+    const port = await new Promise((resolve, reject) => {
+      server.stdout.once("data", (data) => resolve(Number(data.toString().trim())));
+      server.once("exit", () => reject(new Error("the reference server did not start")));
+    });
+    return assetThroughputPython(`http://127.0.0.1:${port}/reference`);
+  } finally {
+    server.kill();
+  }
+}
+
 function catThroughput(path) {
   const started = process.hrtime.bigint();
   const result = spawnSync("sh", ["-c", `cat "$1" > /dev/null`, "sh", path]);
@@ -143,11 +161,28 @@ try {
 
   const path = makeBigFile(folder);
   execFileSync("cat", [path], { stdio: ["ignore", "ignore", "inherit"], maxBuffer: 1 }); // warm the page cache
-  const cat = catThroughput(path);
-  const asset = await assetThroughput(app, path);
+  const hasPython = spawnSync("python3", ["--version"]).status === 0;
+  const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
+  const cats = [];
+  const assets = [];
+  const ratios = [];
+  const references = [];
+  for (let round = 0; round < rounds; round += 1) {
+    const cat = catThroughput(path);
+    const asset = await assetThroughput(app, path);
+    cats.push(cat);
+    assets.push(asset);
+    ratios.push(asset / cat);
+    if (hasPython) references.push(await referenceThroughput(path));
+  }
   console.log(
-    `asset endpoint: ${asset.toFixed(0)} MB/s in ${rangeLength}-byte ranges; cat: ${cat.toFixed(0)} MB/s; ratio ${(asset / cat).toFixed(2)} (target >= 0.5)`,
+    `asset endpoint: ${median(assets).toFixed(0)} MB/s in ${rangeLength}-byte ranges; cat: ${median(cats).toFixed(0)} MB/s; ratio ${median(ratios).toFixed(2)} (target >= 0.5; medians of ${rounds} rounds)`,
   );
+  if (hasPython) {
+    console.log(
+      `reference server (sendfile, no HTTP library) with the same client: ${median(references).toFixed(0)} MB/s, ratio to cat ${(median(references) / median(cats)).toFixed(2)}`,
+    );
+  }
 } finally {
   await app?.quit();
   if (app) removeFolder(app.home);

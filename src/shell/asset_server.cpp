@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "access_list.h"
@@ -63,7 +64,17 @@ void not_found(SoupServerMessage* message) {
 
 AssetServer::AssetServer(std::vector<std::string> scope) : m_scope(std::move(scope)) {}
 
+AssetServer::~AssetServer() {
+    if (m_thread.joinable()) {
+        m_stopping = true;
+        g_main_context_wakeup(m_context);
+        m_thread.join();
+    }
+    if (m_context) g_main_context_unref(m_context);
+}
+
 Result<std::string> AssetServer::start() {
+    if (m_thread.joinable()) return m_origin;
     unsigned char random[16];
     for (auto& byte : random) byte = static_cast<unsigned char>(g_random_int_range(0, 256));
     m_token.clear();
@@ -72,18 +83,49 @@ Result<std::string> AssetServer::start() {
         m_token += hex[byte >> 4];
         m_token += hex[byte & 15];
     }
-    m_server = adopt(static_cast<SoupServer*>(g_object_new(SOUP_TYPE_SERVER, "server-header", nullptr, nullptr)));
-    soup_server_add_handler(m_server.get(), nullptr, &AssetServer::handle, this, nullptr);
-    GErrorOut error;
-    if (!soup_server_listen_local(m_server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out())) {
-        return fail(std::string("the asset protocol could not start: ") + error.message());
+    if (!m_context) m_context = g_main_context_new();
+    std::promise<std::string> ready;
+    std::future<std::string> started = ready.get_future();
+    try {
+        m_thread = std::thread([this, &ready] { run(ready); });
+    } catch (const std::system_error& error) {
+        return fail(std::string("the asset protocol could not start: ") + error.what());
     }
-    GSList* uris = soup_server_get_uris(m_server.get());
-    if (!uris) return fail("the asset protocol has no address");
-    m_port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    const std::string error = started.get();
+    if (!error.empty()) {
+        m_thread.join();
+        return fail(error);
+    }
     m_origin = "http://127.0.0.1:" + std::to_string(m_port) + "/" + m_token;
     return m_origin;
+}
+
+// The server thread: the server is made, listens, serves and is destroyed here, inside the
+// thread's own main context.
+void AssetServer::run(std::promise<std::string>& ready) {
+    g_main_context_push_thread_default(m_context);
+    GObjectPtr<SoupServer> server =
+        adopt(static_cast<SoupServer*>(g_object_new(SOUP_TYPE_SERVER, "server-header", nullptr, nullptr)));
+    soup_server_add_handler(server.get(), nullptr, &AssetServer::handle, this, nullptr);
+    std::string error;
+    GErrorOut listen_error;
+    if (!soup_server_listen_local(server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, listen_error.out())) {
+        error = std::string("the asset protocol could not start: ") + listen_error.message();
+    } else if (GSList* uris = soup_server_get_uris(server.get())) {
+        m_port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    } else {
+        error = "the asset protocol has no address";
+    }
+    const bool serving = error.empty();
+    ready.set_value(std::move(error));  // `ready` is gone after this
+    while (serving && !m_stopping) g_main_context_iteration(m_context, TRUE);
+    soup_server_disconnect(server.get());
+    server.reset();
+    // Lets closed connections finish their clean-up before the context goes.
+    for (int round = 0; round < 100 && g_main_context_iteration(m_context, FALSE); ++round) {
+    }
+    g_main_context_pop_thread_default(m_context);
 }
 
 void AssetServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self) {
