@@ -102,7 +102,9 @@ protected:
         exports = root / ("Exports " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(exports);
     }
+#ifdef VELIC_TEST_HOOKS
     void TearDown() override { set_publication_test_hook(nullptr); }
+#endif
 
     static HighlightEntry entry(std::uint64_t index, const std::string& file, double start,
                                 std::optional<double> end = std::nullopt) {
@@ -272,6 +274,7 @@ TEST_F(HighlightExportWithFfmpeg, TheLockRefusesASecondExportAndACancelStopsTheF
     EXPECT_EQ(export_lock().try_lock().first, BreakableLock::TryState::acquired);
 }
 
+#ifdef VELIC_TEST_HOOKS  // a hook just before the final move
 TEST_F(HighlightExportWithFfmpeg, AFileThatAppearsBeforeTheMoveIsKept) {
     auto args = request({entry(0, "Wide - Clip 001.mp4", 0, 1.0)});
     set_publication_test_hook([&](std::string_view stage) {
@@ -287,6 +290,7 @@ TEST_F(HighlightExportWithFfmpeg, AFileThatAppearsBeforeTheMoveIsKept) {
     EXPECT_EQ(kept.str(), "another program's file");
     EXPECT_EQ(names_in_exports(), std::vector<std::string>{"Highlights.mp4"});
 }
+#endif
 
 TEST_F(HighlightExportWithFfmpeg, ThePlaylistVideoJoinsFilesIntoOneMp4) {
     const fs::path output = exports / "Playlist.mp4";
