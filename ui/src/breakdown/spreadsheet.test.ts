@@ -52,6 +52,15 @@ describe("text decoding", () => {
     expect(spreadsheetContainerOf(utf8("a,b\n1,2"))).toBe("text");
     expect(spreadsheetContainerOf(new Uint8Array())).toBe("text");
   });
+
+  it("reads a CSV whose first header begins with PK as text", () => {
+    expect(spreadsheetContainerOf(utf8("PK,Taker\n1,Café"))).toBe("text");
+    expect(spreadsheetContainerOf(utf8("PK\n1"))).toBe("text");
+    expect(readSpreadsheet(utf8("PK,Taker,Score\n1,Café,1-10\n"))).toEqual({
+      columns: ["PK", "Taker", "Score"],
+      rows: [["1", "Café", "1-10"]],
+    });
+  });
 });
 
 describe("reading a spreadsheet", () => {

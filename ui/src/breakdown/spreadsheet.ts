@@ -15,7 +15,13 @@ export interface SheetTable {
   rows: string[][];
 }
 
-const zipSignature = [0x50, 0x4b];
+// "PK" and a record marker: a local file header (3, 4), an empty archive (5, 6) or a spanned one (7, 8).
+// A text file whose first header merely begins with "PK" stays text.
+const zipSignatures = [
+  [0x50, 0x4b, 0x03, 0x04],
+  [0x50, 0x4b, 0x05, 0x06],
+  [0x50, 0x4b, 0x07, 0x08],
+];
 const compoundSignature = [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1];
 
 function startsWith(bytes: Uint8Array, signature: readonly number[]): boolean {
@@ -26,7 +32,7 @@ function startsWith(bytes: Uint8Array, signature: readonly number[]): boolean {
 /** ZIP (XLSX) and compound-file (XLS) bytes go to the reader as they are; all else is text. */
 export function spreadsheetContainerOf(bytes: Uint8Array): SpreadsheetContainer {
   if (startsWith(bytes, compoundSignature)) return "compound";
-  if (startsWith(bytes, zipSignature)) return "zip";
+  if (zipSignatures.some((signature) => startsWith(bytes, signature))) return "zip";
   return "text";
 }
 

@@ -1,10 +1,16 @@
 import { naturalCollator } from "./naturalOrder";
 
-const angleRanks: Record<string, number> = { wide: 0, sideline: 1, endzone: 3, tight: 4 };
+const angleRanks = new Map<string, number>([
+  ["wide", 0],
+  ["sideline", 1],
+  ["endzone", 3],
+  ["tight", 4],
+]);
 const otherAngleRank = 2;
 
 function angleRank(name: string): number {
-  return angleRanks[name.trim().toLowerCase()] ?? otherAngleRank;
+  // A map, so that names such as "constructor" from a file name rank like any other name.
+  return angleRanks.get(name.trim().toLowerCase()) ?? otherAngleRank;
 }
 
 /** Orders camera angles: Wide, Sideline, any other name, End zone, Tight; equal ranks in natural order. */

@@ -36,6 +36,16 @@ describe("compareAngles", () => {
     expect(["Angle 10", "Angle 2"].sort(compareAngles)).toEqual(["Angle 2", "Angle 10"]);
     expect(compareAngles("  WIDE ", "sideline")).toBeLessThan(0);
   });
+
+  it("ranks angle names taken from file names, such as constructor, like any other name", () => {
+    expect(["Tight", "constructor", "Wide", "toString"].sort(compareAngles)).toEqual([
+      "Wide",
+      "constructor",
+      "toString",
+      "Tight",
+    ]);
+    expect(Number.isNaN(compareAngles("constructor", "Wide"))).toBe(false);
+  });
 });
 
 describe("errorMessageText", () => {
