@@ -231,7 +231,11 @@ std::vector<CommandEntry> build_command_table() {
     table.push_back(make_command(
         "export_portable_zizi", CommandMode::blocking, export_portable_zizi_abnormal_sentence,
         [](const CommandContext& context, const ExportZiziArgs& args, std::shared_ptr<ProgressChannel> channel) {
-            return export_portable_zizi(context.app, args, std::move(channel));
+            auto result = export_portable_zizi(context.app, args, std::move(channel));
+            if (!result) return CommandReply::failure(result.error());
+            const ExportResult written{result->at("outputPath").get<std::string>(),
+                                       result->at("fileCount").get<std::uint64_t>()};
+            return CommandReply::success_text(export_result_text(written));
         },
         key_arg<ExportZiziArgs>("args", read_export_zizi_args), channel_arg("onProgress")));
     table.push_back(make_command(
