@@ -126,7 +126,10 @@ TEST(CommandTable, VideoExportStatusRunsOnTheBlockingPool) {
     ASSERT_TRUE(answer.reply.has_value());
     EXPECT_EQ(runtime.blocking_runs, 1);
     ASSERT_TRUE(answer.reply->ok) << answer.reply->error;
-    EXPECT_TRUE(answer.reply->value.contains("status"));
+    // Sent as text so that "status" comes first, then "message" and "ffmpegPath".
+    ASSERT_TRUE(answer.reply->value_text.has_value());
+    EXPECT_TRUE(json::parse(*answer.reply->value_text).contains("status"));
+    EXPECT_EQ(answer.reply->value_text->rfind(R"({"status":)", 0), 0u);
 }
 
 
