@@ -370,6 +370,15 @@ json to_json(const VideoExportStatus& status) {
     return out;
 }
 
+CommandReply video_export_status_reply(const Result<json>& status) {
+    if (!status) return CommandReply::failure(status.error());
+    const json& value = status.value();
+    if (!value.is_object()) return CommandReply::success(value);
+    return CommandReply::success_text("{\"status\":" + value.at("status").dump() + ",\"message\":" +
+                                      value.at("message").dump() + ",\"ffmpegPath\":" + value.at("ffmpegPath").dump() +
+                                      "}");
+}
+
 VideoExportStatus ffmpeg_ready_status(const fs::path& ffmpeg) {
     return {VideoExportState::available, ffmpeg_ready_sentence, ffmpeg};
 }

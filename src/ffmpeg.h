@@ -81,6 +81,9 @@ struct VideoExportStatus {
 // {"ffmpegPath": text or null, "message", "status"}; a path that is not valid UTF-8 is shown
 // with replacement characters.
 json to_json(const VideoExportStatus& status);
+// A status as the page receives it: "status", "message", "ffmpegPath", in that order.
+// Takes the object to_json wrote; any other value (null for a cancelled choice) is sent as it is.
+CommandReply video_export_status_reply(const Result<json>& status);
 std::string_view state_name(VideoExportState state);
 
 // Resolves and verifies FFmpeg from the workspace setting, then MORVANE_FFMPEG, then PATH.

@@ -231,7 +231,11 @@ std::vector<CommandEntry> build_command_table() {
     table.push_back(make_command(
         "export_portable_zizi", CommandMode::blocking, export_portable_zizi_abnormal_sentence,
         [](const CommandContext& context, const ExportZiziArgs& args, std::shared_ptr<ProgressChannel> channel) {
-            return export_portable_zizi(context.app, args, std::move(channel));
+            auto result = export_portable_zizi(context.app, args, std::move(channel));
+            if (!result) return CommandReply::failure(result.error());
+            const ExportResult written{result->at("outputPath").get<std::string>(),
+                                       result->at("fileCount").get<std::uint64_t>()};
+            return CommandReply::success_text(export_result_text(written));
         },
         key_arg<ExportZiziArgs>("args", read_export_zizi_args), channel_arg("onProgress")));
     table.push_back(make_command(
@@ -241,11 +245,14 @@ std::vector<CommandEntry> build_command_table() {
     auto app_only = [](Result<json> (*body)(const AppEnvironment&)) {
         return [body](const CommandContext& context) { return body(context.app); };
     };
+    auto status_reply = [](Result<json> (*body)(const AppEnvironment&)) {
+        return [body](const CommandContext& context) { return video_export_status_reply(body(context.app)); };
+    };
     table.push_back(make_command("get_video_export_status", CommandMode::blocking,
                                  get_video_export_status_failure_sentence,
-                                 app_only(get_video_export_status_blocking)));
+                                 status_reply(get_video_export_status_blocking)));
     table.push_back(make_command("choose_ffmpeg", CommandMode::blocking, choose_ffmpeg_failure_sentence,
-                                 app_only(choose_ffmpeg_blocking)));
+                                 status_reply(choose_ffmpeg_blocking)));
     table.push_back(make_command("open_ffmpeg_download_page", CommandMode::blocking,
                                  open_ffmpeg_download_page_failure_sentence,
                                  app_only(open_ffmpeg_download_page_blocking)));

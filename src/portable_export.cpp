@@ -479,6 +479,11 @@ json export_result_json(const ExportResult& result) {
     return json{{"outputPath", result.output_path}, {"fileCount", result.file_count}};
 }
 
+std::string export_result_text(const ExportResult& result) {
+    return "{\"outputPath\":" + json(result.output_path).dump() + ",\"fileCount\":" + std::to_string(result.file_count) +
+           "}";
+}
+
 // ---- path rules ----------------------------------------------------------------------------
 
 Result<fs::path> safe_package_relative_path(std::string_view text) {

@@ -56,6 +56,8 @@ Result<MediaOperation> read_media_operation(const json& value);
 
 // {"fileCount": n, "outputPath": "..."}
 json export_result_json(const ExportResult& result);
+// The command's answer as sent: "outputPath" first, then "fileCount".
+std::string export_result_text(const ExportResult& result);
 
 // ---- command bodies and their abnormal-end sentences ---------------------------
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -72,6 +73,39 @@ TEST_F(FilmFolder, CreateGameFolderTakesTheObjectAndTheArrayForm) {
     EXPECT_EQ(runtime.blocking_runs, 0);
 }
 
+TEST_F(FilmFolder, APackageExportAnswersItsResultWithOutputPathFirst) {
+    namespace fs = std::filesystem;
+    fs::create_directories(m_root / "film");
+    fs::create_directories(m_root / "out");
+    std::ofstream(m_root / "film" / "a.mp4") << "video";
+    const json manifest{{"format", "velic-film-package"}, {"formatVersion", 1}, {"media", {{{"path", "media/a.mp4"}}}}};
+    const json args{{"target", "velic"},
+                    {"sourceRoot", (m_root / "film").string()},
+                    {"destinationParent", (m_root / "out").string()},
+                    {"folderName", "Pkg"},
+                    {"files", {{{"sourcePath", (m_root / "film" / "a.mp4").string()}, {"relativePath", "media/a.mp4"}}}},
+                    {"metadataName", "velic-film-package.json"},
+                    {"metadataContents", manifest.dump()}};
+
+    class Sink final : public ProgressChannel {
+    public:
+        void send(const json&) override {}
+    };
+    InlineRuntime runtime;
+    std::optional<CommandReply> reply;
+    Call call;
+    call.name = "export_portable_zizi";
+    call.args = {{"args", args}, {"onProgress", json::object()}};
+    call.window = {"main", true, nullptr};
+    call.channel_for = [](const json&) { return std::make_shared<Sink>(); };
+    call.respond = [&reply](CommandReply answer) { reply = std::move(answer); };
+    ASSERT_TRUE(invoke_handler(std::move(call), AppEnvironment{}, runtime));
+    ASSERT_TRUE(reply && reply->ok) << reply->error;
+    ASSERT_TRUE(reply->value_text.has_value());
+    EXPECT_EQ(*reply->value_text,
+              R"({"outputPath":)" + json((fs::canonical(m_root / "out") / "Pkg").string()).dump() + R"(,"fileCount":1})");
+}
+
 TEST(CommandTable, NamesMatchExactlyAndArgumentsAreChecked) {
     InlineRuntime runtime;
     EXPECT_FALSE(invoke(runtime, "Create_Game_Folder", json::object()).handled);
@@ -92,7 +126,10 @@ TEST(CommandTable, VideoExportStatusRunsOnTheBlockingPool) {
     ASSERT_TRUE(answer.reply.has_value());
     EXPECT_EQ(runtime.blocking_runs, 1);
     ASSERT_TRUE(answer.reply->ok) << answer.reply->error;
-    EXPECT_TRUE(answer.reply->value.contains("status"));
+    // Sent as text so that "status" comes first, then "message" and "ffmpegPath".
+    ASSERT_TRUE(answer.reply->value_text.has_value());
+    EXPECT_TRUE(json::parse(*answer.reply->value_text).contains("status"));
+    EXPECT_EQ(answer.reply->value_text->rfind(R"({"status":)", 0), 0u);
 }
 
 

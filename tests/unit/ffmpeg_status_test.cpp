@@ -247,4 +247,22 @@ TEST(FfmpegVideoExportStatusJson, ShowsAPathThatIsNotUtf8WithReplacementCharacte
 }
 
 }  // namespace
+TEST(FfmpegVideoExportStatusJson, TheReplyKeepsStatusMessageAndPathInThatOrder) {
+    const CommandReply ready = video_export_status_reply(to_json(ffmpeg_ready_status("/usr/bin/ffmpeg")));
+    ASSERT_TRUE(ready.ok);
+    EXPECT_EQ(ready.value_text,
+              R"({"status":"available","message":"FFmpeg is ready for rendered video export.","ffmpegPath":"/usr/bin/ffmpeg"})");
+    const CommandReply none = video_export_status_reply(
+        to_json(VideoExportStatus{VideoExportState::not_configured, "Configure.", std::nullopt}));
+    EXPECT_EQ(none.value_text, R"({"status":"not_configured","message":"Configure.","ffmpegPath":null})");
+
+    const CommandReply cancelled = video_export_status_reply(json(nullptr));  // a cancelled choice
+    EXPECT_TRUE(cancelled.ok);
+    EXPECT_FALSE(cancelled.value_text.has_value());
+    EXPECT_TRUE(cancelled.value.is_null());
+    const CommandReply refused = video_export_status_reply(Result<json>(fail("FFmpeg is already being checked.")));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "FFmpeg is already being checked.");
+}
+
 }  // namespace velic

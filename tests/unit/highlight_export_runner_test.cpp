@@ -144,6 +144,15 @@ TEST(VideoToolRunner, ARunPastItsTimeLimitIsTerminated) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
 }
 
+TEST(VideoToolRunner, EachRoundLooksAtTheTimeBeforeTheExitState) {
+    ScriptFolder folder;
+    std::atomic<bool> cancel{false};
+    const auto tool = folder.script("tool", "exec true");
+    // The limit has passed at the first look, before the tool's exit is ever asked for.
+    auto output = run_video_tool(command_for(tool), cancel, 0ns);
+    EXPECT_EQ(output.error(), "Video tool timed out. Check the source and try again.");
+}
+
 TEST(VideoToolRunner, AMissingExecutableGivesTheSystemsReason) {
     std::atomic<bool> cancel{false};
     auto output = run_video_tool(command_for("/nonexistent/ffmpeg"), cancel, 60s);

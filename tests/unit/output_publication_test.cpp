@@ -143,6 +143,19 @@ TEST_F(Publication, CancelStopsBeforeAnythingIsCreatedOrDuringTheCopy) {
     EXPECT_TRUE(leftovers(folder.path(), {"complete.mp4"}).empty());
 }
 
+TEST_F(Publication, ACancelAfterTheLastCheckComesTooLateAndTheVideoIsPublished) {
+    write_file(folder.path() / "complete.mp4", "verified video");
+    const fs::path destination = folder.path() / "late.mp4";
+    set_publication_test_hook([&](std::string_view stage) {
+        if (stage == "before-move") cancel = true;
+    });
+
+    auto published = publish_verified_output(folder.path() / "complete.mp4", destination, cancel);
+    ASSERT_TRUE(published.ok()) << published.error();
+    EXPECT_EQ(read_file(destination), "verified video");
+    EXPECT_TRUE(leftovers(folder.path(), {"complete.mp4", "late.mp4"}).empty());
+}
+
 TEST_F(Publication, ASourceThatChangesDuringTheCopyIsRefused) {
     write_file(folder.path() / "complete.mp4", std::string(2 * 1024 * 1024, 'v'));
     bool grown = false;

@@ -147,6 +147,8 @@ TEST(PortableRules, ReadsExportArguments) {
     EXPECT_EQ(positional->files[0].relative_path, "a.mp4");
 
     EXPECT_EQ(export_result_json(ExportResult{"/out/Pkg", 3}).dump(), R"({"fileCount":3,"outputPath":"/out/Pkg"})");
+    // The answer the page receives keeps the record's own order.
+    EXPECT_EQ(export_result_text(ExportResult{"/out/Pkg \"1\"", 12}), R"({"outputPath":"/out/Pkg \"1\"","fileCount":12})");
 }
 
 TEST(PortableRules, ProgressParsingAndRangeCheck) {
