@@ -33,17 +33,17 @@ int main(int argc, char** argv) {
     args.job_id = "bench";
     args.output_path = argv[3];
     for (int i = 5; i < argc; ++i) {
-        const std::string spec = argv[i];
-        const auto last = spec.rfind(':');
-        const auto middle = spec.rfind(':', last - 1);
+        const std::string clip_text = argv[i];
+        const auto last = clip_text.rfind(':');
+        const auto middle = clip_text.rfind(':', last - 1);
         HighlightEntry entry;
         entry.index = static_cast<std::uint64_t>(i - 5);
         entry.game_path = argv[4];
         entry.clip_id = "clip-" + std::to_string(i - 4);
-        entry.source_path = spec.substr(0, middle);
+        entry.source_path = clip_text.substr(0, middle);
         entry.angle = "Wide";
-        entry.start_seconds = std::stod(spec.substr(middle + 1, last - middle - 1));
-        entry.end_seconds = std::stod(spec.substr(last + 1));
+        entry.start_seconds = std::stod(clip_text.substr(middle + 1, last - middle - 1));
+        entry.end_seconds = std::stod(clip_text.substr(last + 1));
         args.entries.push_back(entry);
     }
 
