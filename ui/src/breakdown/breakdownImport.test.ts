@@ -1,11 +1,11 @@
 import { utils, write } from "@e965/xlsx";
 import type { ClipFile } from "../library/scan";
+import { fnv1a32Base36 } from "../data/fnv";
 import {
   angleFromClipFileName,
   type BreakdownImportRow,
   breakdownImportFromSheet,
   clipNumberFromFileName,
-  fnv1a32Base36,
   isMp4FileName,
   matchBreakdownToClips,
   parseBreakdownWorkbook,

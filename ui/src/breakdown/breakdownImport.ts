@@ -3,7 +3,7 @@
 import { fnv1a32Base36 } from "../data/fnv";
 import type { ClipUserData } from "../data/gameData";
 import type { ClipFile, SourceVideo } from "../library/scan";
-import { naturalCollator } from "../primitives/naturalOrder";
+import { compareNatural } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
 import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
@@ -133,13 +133,6 @@ export function isMp4FileName(fileName: string): boolean {
   return fileName.toLowerCase().endsWith(".mp4");
 }
 
-/** Natural order: digit runs by value, letters without regard to case or accents. */
-export function compareNatural(left: string, right: string): number {
-  return naturalCollator.compare(left, right);
-}
-
-/** 32-bit FNV-1a over the text's UTF-16 code units, in base 36 (the data stores' hash). */
-export { fnv1a32Base36 };
 
 /** The row id of the source video at `position` (from 0). */
 export function sourceVideoRowId(video: SourceVideo, position: number): string {

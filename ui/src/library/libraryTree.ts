@@ -1,6 +1,7 @@
 // The sidebar's tree: per library root, sport, season, event and film-section groups built
 // from each game's saved details and, where those are missing, from its folder names.
-import { compactText, compareNatural, compareTreeNames } from "./naturalOrder";
+import { compareNatural } from "../primitives/naturalOrder";
+import { compactText, compareTreeNames } from "./naturalOrder";
 import { isSportProfileId, sportProfileFor, sportProfileIds } from "../breakdown/sportProfiles";
 import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
 import { buildTeam, type Organization, type Team } from "../data/workspaceSettings";

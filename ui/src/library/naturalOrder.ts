@@ -1,10 +1,6 @@
 // The library's orders: natural order (numeric digit runs, case and accents ignored) and
 // "newest numbers first" for tree names.
-import { naturalCollator } from "../primitives/naturalOrder";
-
-export function compareNatural(a: string, b: string): number {
-  return naturalCollator.compare(a, b);
-}
+import { compareNatural } from "../primitives/naturalOrder";
 
 function numbersIn(text: string): number[] {
   return (text.match(/\d+/g) ?? []).map((run) => Number(run));

@@ -4,7 +4,7 @@
 import { readDir, type DirEntry } from "../shell/fs";
 import { readZiziPackage } from "../packages/packageCalls";
 import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../breakdown/breakdownImport";
-import { compareNatural } from "./naturalOrder";
+import { compareNatural } from "../primitives/naturalOrder";
 import { joinFolderPath, pathBaseName } from "./paths";
 import { normalizePath, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
