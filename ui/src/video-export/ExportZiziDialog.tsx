@@ -1,16 +1,18 @@
 // The Export Zizi dialog: what to export (the open film or a playlist), how (Individual
 // Clips, Single Video, Velic Zizi Package) and where; progress, cancel, result, reveal.
 import { useEffect, useMemo, useRef, useState } from "react";
-import type { KeyboardEvent } from "react";
 import "./exportZiziDialog.css";
-import { exportPhaseLabel, ensureMp4Extension, folderOutputLine } from "./exportDialogText";
+import { exportPhaseLabel, folderOutputLine } from "./exportDialogText";
 import type { ExportProgress, PackageExportJob } from "../packages/exportRecords";
 import { safeFileName } from "../packages/hudlClipFolder";
 import { buildZiziPackageExport } from "../packages/manifest";
 import { Button } from "../primitives/Button";
+import { Dialog } from "../primitives/Dialog";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { errorMessageText } from "../primitives/errors";
-import { exportServices, type ExportServices } from "./exportServices";
+import { createExportRun, exportRunNotice, isExporting, type ExportServices } from "./exportRun";
+import { exportServices } from "./exportServices";
+import { useExportRun } from "./useExportRun";
 import { clipExportForSource, ziziHighlightJob } from "./highlightJobs";
 import type { ExportPlaylistOption, HighlightExportJob, Quality, ZiziExportSource } from "./types";
 
@@ -94,11 +96,14 @@ function folderNameFor(option: ExportPlaylistOption | undefined, source: ZiziExp
   return safeFileName(option?.name || source?.name || "Zizi");
 }
 
-function randomJobId(): string {
-  return globalThis.crypto.randomUUID();
+/** The services with the caller's own package export in place of the native one. */
+function runServices(services: ExportServices, onExport: ExportZiziDialogProps["onExport"]): ExportServices {
+  if (!onExport) return services;
+  return {
+    ...services,
+    package: (job, destination, folderName, onProgress) => onExport(job, folderName, onProgress, destination),
+  };
 }
-
-const focusableSelector = "button, input, select, textarea, summary";
 
 export function ExportZiziDialog({
   source,
@@ -120,16 +125,15 @@ export function ExportZiziDialog({
   const option = sourceId === "current" ? undefined : playlists.find((candidate) => candidate.id === sourceId);
   const [folderName, setFolderName] = useState(() => folderNameFor(option, source));
   const [destination, setDestination] = useState("");
-  const [exporting, setExporting] = useState(false);
   const [videoReady, setVideoReady] = useState(ffmpegReady);
   const [checking, setChecking] = useState(false);
-  const [progress, setProgress] = useState<ExportProgress | null>(null);
-  const [result, setResult] = useState<{ outputPath: string } | null>(null);
-  const [error, setError] = useState("");
-  const jobIdRef = useRef("");
-  const cancelRequestedRef = useRef(false);
-  const callStartedRef = useRef(false);
-  const dialogRef = useRef<HTMLDivElement>(null);
+  // The services and the package export given when the dialog opens serve its whole life.
+  const [run] = useState(() => createExportRun(runServices(services, onExport)));
+  const phase = useExportRun(run);
+  const exporting = isExporting(phase);
+  const progress = phase.kind === "running" || phase.kind === "cancelling" ? phase.progress : null;
+  const result = phase.kind === "done" ? phase : null;
+  const error = exportRunNotice(phase);
   const setupCheckRef = useRef(0);
   const openRef = useRef(true);
 
@@ -143,11 +147,8 @@ export function ExportZiziDialog({
 
   useEffect(() => {
     openRef.current = true;
-    const previous = document.activeElement as HTMLElement | null;
-    dialogRef.current?.focus();
     return () => {
       openRef.current = false;
-      previous?.focus?.();
     };
   }, []);
 
@@ -173,9 +174,7 @@ export function ExportZiziDialog({
 
   const clearOutcome = () => {
     setDestination("");
-    setError("");
-    setResult(null);
-    setProgress(null);
+    run.reset();
   };
 
   const chooseSource = (id: string) => {
@@ -193,18 +192,11 @@ export function ExportZiziDialog({
   };
 
   const chooseDestination = async () => {
-    setError("");
-    try {
-      const chosen =
-        format === "video"
-          ? await services.chooseVideo(option?.name || source?.name || "Unavailable film")
-          : await services.chooseFolder();
-      if (!chosen) return;
-      setDestination(format === "video" ? ensureMp4Extension(chosen) : chosen);
-      setResult(null);
-    } catch {
-      setError("Could not choose a destination. Try again.");
-    }
+    const chosen = await run.chooseDestination(
+      format === "video" ? "video" : "folder",
+      option?.name || source?.name || "Unavailable film",
+    );
+    if (chosen) setDestination(chosen);
   };
 
   const canExport =
@@ -217,101 +209,23 @@ export function ExportZiziDialog({
 
   const runExport = async () => {
     if (exporting || !destination || prepared.error || (needsVideo && !videoReady)) return;
-    setExporting(true);
-    setError("");
-    setResult(null);
-    cancelRequestedRef.current = false;
-    const jobId = randomJobId();
-    jobIdRef.current = jobId;
     const total =
       prepared.packageJob?.files.length ??
       prepared.highlightJob?.entries.length ??
       (option?.kind === "global" ? option.playlist.items.length : 0);
-    setProgress({ phase: "preparing", completed: 0, total });
-    try {
-      if (needsVideo) {
-        const status = await services.status();
-        if (status.status !== "available") {
-          setVideoReady(false);
-          throw new Error("Set up video export in Settings > Export before exporting.");
-        }
-      }
-      if (format === "video") {
-        const job = option?.kind === "global" ? await services.resolve(option.id) : prepared.highlightJob;
-        if (!job) throw new Error("No clips are available for this source.");
-        if (cancelRequestedRef.current) throw new Error("Export cancelled.");
-        callStartedRef.current = true;
-        const answer = await services.render({ ...job, quality }, destination, jobId, (message) => {
-          setProgress(message);
-          if (cancelRequestedRef.current) services.cancelVideo(jobId).catch(() => undefined);
-        });
-        setResult(answer);
-      } else {
-        if (!prepared.packageJob) throw new Error("No clips are available for this source.");
-        if (cancelRequestedRef.current) throw new Error("Export cancelled.");
-        callStartedRef.current = true;
-        const job = { ...prepared.packageJob, jobId };
-        const onProgress = (message: ExportProgress) => {
-          setProgress(message);
-          if (cancelRequestedRef.current) services.cancelPackage(jobId).catch(() => undefined);
-        };
-        const name = folderName.trim();
-        const answer = onExport
-          ? await onExport(job, name, onProgress, destination)
-          : await services.package(job, destination, name, onProgress);
-        setResult(answer);
-      }
-    } catch (failure) {
-      setError(errorMessageText(failure));
-    } finally {
-      callStartedRef.current = false;
-      setExporting(false);
-      setProgress(null);
-    }
-  };
-
-  const cancelExport = () => {
-    cancelRequestedRef.current = true;
-    if (!callStartedRef.current) return;
-    const cancel = format === "video" ? services.cancelVideo : services.cancelPackage;
-    cancel(jobIdRef.current).catch(() =>
-      setError("Cancellation could not be requested. Keep the app open until the export finishes."),
+    const common = { needsVideo, total, onVideoSetupMissing: () => setVideoReady(false) };
+    await run.start(
+      format === "video"
+        ? {
+            ...common,
+            kind: "video",
+            job: prepared.highlightJob,
+            savedPlaylistId: option?.kind === "global" ? option.id : null,
+            quality,
+            outputPath: destination,
+          }
+        : { ...common, kind: "package", job: prepared.packageJob, destination, folderName },
     );
-  };
-
-  const openFolder = async () => {
-    if (!result) return;
-    try {
-      await services.reveal(result.outputPath);
-    } catch {
-      setError("Could not open the folder. The saved location is shown above.");
-    }
-  };
-
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    event.stopPropagation();
-    if (event.key === "Escape") {
-      if (!exporting) onClose();
-      return;
-    }
-    if (event.key !== "Tab" || !dialogRef.current) return;
-    const focusable = Array.from(dialogRef.current.querySelectorAll<HTMLElement>(focusableSelector)).filter((element) => {
-      if ((element as HTMLButtonElement).disabled) return false;
-      const closedDetails = element.closest("details:not([open])");
-      if (closedDetails && !(element.tagName === "SUMMARY" && element.parentElement === closedDetails)) return false;
-      return element.style.display !== "none";
-    });
-    if (focusable.length === 0) return;
-    const first = focusable[0];
-    const last = focusable[focusable.length - 1];
-    const active = document.activeElement;
-    if (event.shiftKey && (active === first || active === dialogRef.current)) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && (active === last || active === dialogRef.current)) {
-      event.preventDefault();
-      first.focus();
-    }
   };
 
   const outputLine = !destination
@@ -321,216 +235,205 @@ export function ExportZiziDialog({
       : folderOutputLine(destination, folderName);
 
   return (
-    <div className="app-info-backdrop" role="presentation">
-      <div
-        ref={dialogRef}
-        className="zizi-export-dialog ui-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="zizi-export-title"
-        tabIndex={-1}
-        onKeyDown={onKeyDown}
-        onKeyUp={(event) => event.stopPropagation()}
-      >
-        <header>
-          <h2 id="zizi-export-title">Export Zizi</h2>
-          <Button variant="tertiary" disabled={exporting} onClick={onClose}>
-            Close
-          </Button>
-        </header>
-        <p>Choose how you want to save or share your film.</p>
-        <div className="zizi-export-scroll">
-          <label className="zizi-export-name">
-            Export source
-            <select value={sourceId} disabled={exporting} onChange={(event) => chooseSource(event.target.value)}>
-              {source ? <option value="current">{`Current Zizi — ${source.name}`}</option> : null}
-              {playlists.map((candidate) => (
-                <option key={candidate.id} value={candidate.id}>
-                  {`Saved Playlist — ${candidate.name}${candidate.kind === "game" ? " (current film)" : ""}`}
-                </option>
-              ))}
-            </select>
-          </label>
-          <p className="zizi-export-help">
-            {option
-              ? "Every saved playlist entry, in saved order. Filters, checkboxes and Favorites do not change this export."
-              : "All plays in film order, including hidden plays. Filters, checkboxes and Favorites do not change this export. Source recordings are combined only through their defined clips."}
-          </p>
-          <fieldset disabled={exporting}>
-            <legend>Save as</legend>
-            {formatChoices.map((choice) => {
-              const note =
-                choice.value === "velic" && option
-                  ? packageForPlaylistText
-                  : choice.value === "clips" && option?.kind === "global"
-                    ? clipsForCrossGameText
-                    : "";
-              return (
-                <label key={choice.value} className={`zizi-export-choice${format === choice.value ? " selected" : ""}`}>
-                  <input
-                    type="radio"
-                    name="zizi-export-format"
-                    value={choice.value}
-                    checked={format === choice.value}
-                    disabled={note !== ""}
-                    onChange={() => chooseFormat(choice.value)}
-                  />
-                  <span>
-                    <strong>{choice.title}</strong>
-                    <span>{choice.description}</span>
-                    {note ? <span>{note}</span> : null}
-                  </span>
-                </label>
-              );
-            })}
-          </fieldset>
-          {format === "clips" ? (
-            <>
-              <label className="zizi-export-checkbox">
+    <Dialog titleId="zizi-export-title" className="zizi-export-dialog" isBusy={exporting} onClose={onClose}>
+      <header>
+        <h2 id="zizi-export-title">Export Zizi</h2>
+        <Button variant="tertiary" disabled={exporting} onClick={onClose}>
+          Close
+        </Button>
+      </header>
+      <p>Choose how you want to save or share your film.</p>
+      <div className="zizi-export-scroll">
+        <label className="zizi-export-name">
+          Export source
+          <select value={sourceId} disabled={exporting} onChange={(event) => chooseSource(event.target.value)}>
+            {source ? <option value="current">{`Current Zizi — ${source.name}`}</option> : null}
+            {playlists.map((candidate) => (
+              <option key={candidate.id} value={candidate.id}>
+                {`Saved Playlist — ${candidate.name}${candidate.kind === "game" ? " (current film)" : ""}`}
+              </option>
+            ))}
+          </select>
+        </label>
+        <p className="zizi-export-help">
+          {option
+            ? "Every saved playlist entry, in saved order. Filters, checkboxes and Favorites do not change this export."
+            : "All plays in film order, including hidden plays. Filters, checkboxes and Favorites do not change this export. Source recordings are combined only through their defined clips."}
+        </p>
+        <fieldset disabled={exporting}>
+          <legend>Save as</legend>
+          {formatChoices.map((choice) => {
+            const note =
+              choice.value === "velic" && option
+                ? packageForPlaylistText
+                : choice.value === "clips" && option?.kind === "global"
+                  ? clipsForCrossGameText
+                  : "";
+            return (
+              <label key={choice.value} className={`zizi-export-choice${format === choice.value ? " selected" : ""}`}>
                 <input
-                  type="checkbox"
-                  checked={includeBreakdown}
-                  disabled={exporting}
-                  onChange={(event) => {
-                    setIncludeBreakdown(event.target.checked);
-                    setResult(null);
-                  }}
+                  type="radio"
+                  name="zizi-export-format"
+                  value={choice.value}
+                  checked={format === choice.value}
+                  disabled={note !== ""}
+                  onChange={() => chooseFormat(choice.value)}
                 />
-                Include breakdown CSV
+                <span>
+                  <strong>{choice.title}</strong>
+                  <span>{choice.description}</span>
+                  {note ? <span>{note}</span> : null}
+                </span>
               </label>
-              <p className="zizi-export-help">
-                {includeBreakdown
-                  ? "Includes play information such as down, distance, play type and result. Videos and matching breakdown.csv are saved together in one folder. Uses a Hudl-compatible breakdown format where supported."
-                  : "Only the MP4 clips will be saved."}
-              </p>
-            </>
-          ) : null}
-          {format === "video" ? (
-            <>
-              <fieldset disabled={exporting}>
-                <legend>Video quality</legend>
-                {(
-                  [
-                    ["standard", "Standard", "Smaller file, easier to share."],
-                    ["high", "High Quality", "Higher video quality, better for YouTube or presentations."],
-                  ] as const
-                ).map(([value, title, description]) => (
-                  <label key={value} className={`zizi-export-choice${quality === value ? " selected" : ""}`}>
-                    <input
-                      type="radio"
-                      name="video-quality"
-                      value={value}
-                      checked={quality === value}
-                      onChange={() => {
-                        setQuality(value);
-                        setResult(null);
-                      }}
-                    />
-                    <span>
-                      <strong>{title}</strong>
-                      <span>{description}</span>
-                    </span>
-                  </label>
-                ))}
-              </fieldset>
-              <p className="zizi-export-help">
-                Direct cuts, no text or overlays. One playback angle per play: Wide, Sideline, other named angles, Endzone,
-                then Tight. The current player angle does not change this export.
-              </p>
-            </>
-          ) : null}
-          {format === "velic" ? (
-            <p className="zizi-export-help">
-              Required clip and breakdown metadata is always included. Original videos are copied unchanged; virtual clips
-              remain references. No video conversion.
-            </p>
-          ) : null}
-          {isFolderFormat ? (
-            <label className="zizi-export-name">
-              New folder name
+            );
+          })}
+        </fieldset>
+        {format === "clips" ? (
+          <>
+            <label className="zizi-export-checkbox">
               <input
-                type="text"
-                value={folderName}
+                type="checkbox"
+                checked={includeBreakdown}
                 disabled={exporting}
                 onChange={(event) => {
-                  setFolderName(event.target.value);
-                  setResult(null);
+                  setIncludeBreakdown(event.target.checked);
+                  run.clearResult();
                 }}
               />
+              Include breakdown CSV
             </label>
-          ) : null}
+            <p className="zizi-export-help">
+              {includeBreakdown
+                ? "Includes play information such as down, distance, play type and result. Videos and matching breakdown.csv are saved together in one folder. Uses a Hudl-compatible breakdown format where supported."
+                : "Only the MP4 clips will be saved."}
+            </p>
+          </>
+        ) : null}
+        {format === "video" ? (
+          <>
+            <fieldset disabled={exporting}>
+              <legend>Video quality</legend>
+              {(
+                [
+                  ["standard", "Standard", "Smaller file, easier to share."],
+                  ["high", "High Quality", "Higher video quality, better for YouTube or presentations."],
+                ] as const
+              ).map(([value, title, description]) => (
+                <label key={value} className={`zizi-export-choice${quality === value ? " selected" : ""}`}>
+                  <input
+                    type="radio"
+                    name="video-quality"
+                    value={value}
+                    checked={quality === value}
+                    onChange={() => {
+                      setQuality(value);
+                      run.clearResult();
+                    }}
+                  />
+                  <span>
+                    <strong>{title}</strong>
+                    <span>{description}</span>
+                  </span>
+                </label>
+              ))}
+            </fieldset>
+            <p className="zizi-export-help">
+              Direct cuts, no text or overlays. One playback angle per play: Wide, Sideline, other named angles, Endzone,
+              then Tight. The current player angle does not change this export.
+            </p>
+          </>
+        ) : null}
+        {format === "velic" ? (
           <p className="zizi-export-help">
-            Choose a destination outside the source film folders. Existing files and folders are never overwritten.
-            Favorites, coach notes and playlists are excluded from media packages.
+            Required clip and breakdown metadata is always included. Original videos are copied unchanged; virtual clips
+            remain references. No video conversion.
           </p>
-          {prepared.error ? (
-            <FeedbackNotice className="import-notice warning" tone="warning" role="status">
-              {prepared.error}
+        ) : null}
+        {isFolderFormat ? (
+          <label className="zizi-export-name">
+            New folder name
+            <input
+              type="text"
+              value={folderName}
+              disabled={exporting}
+              onChange={(event) => {
+                setFolderName(event.target.value);
+                run.clearResult();
+              }}
+            />
+          </label>
+        ) : null}
+        <p className="zizi-export-help">
+          Choose a destination outside the source film folders. Existing files and folders are never overwritten.
+          Favorites, coach notes and playlists are excluded from media packages.
+        </p>
+        {prepared.error ? (
+          <FeedbackNotice className="import-notice warning" tone="warning" role="status">
+            {prepared.error}
+          </FeedbackNotice>
+        ) : null}
+        {needsVideo && !videoReady && !checking ? (
+          <div className="import-notice warning">
+            <p>Video-export setup is required for this format.</p>
+            <Button variant="secondary" disabled={exporting} onClick={onSettings}>
+              Settings → Export
+            </Button>
+          </div>
+        ) : null}
+        {checking ? <p role="status">Checking video-export setup…</p> : null}
+        <Button variant="secondary" disabled={exporting || prepared.error !== ""} onClick={chooseDestination}>
+          Choose Destination
+        </Button>
+        <p className="highlight-output-path">{outputLine}</p>
+        {source && onCsv ? (
+          <details className="zizi-export-data">
+            <summary>Export data only</summary>
+            <p className="zizi-export-help">
+              Current Zizi breakdown only, without video. These CSV exports include Favorites and coach notes. Playlist
+              export is not used for data-only export.
+            </p>
+            <Button variant="secondary" disabled={exporting} onClick={() => onCsv("tessa")}>
+              Velic Zizi CSV
+            </Button>
+            {canExportHudlCsv ? (
+              <Button variant="secondary" disabled={exporting} onClick={() => onCsv("hudl-football")}>
+                Hudl-compatible Football CSV
+              </Button>
+            ) : null}
+          </details>
+        ) : null}
+      </div>
+      <footer>
+        <div className="zizi-export-status" aria-live="polite">
+          {error ? (
+            <FeedbackNotice className="import-notice warning" tone="error" role="alert">
+              {error}
             </FeedbackNotice>
           ) : null}
-          {needsVideo && !videoReady && !checking ? (
-            <div className="import-notice warning">
-              <p>Video-export setup is required for this format.</p>
-              <Button variant="secondary" disabled={exporting} onClick={onSettings}>
-                Settings → Export
-              </Button>
-            </div>
+          {progress ? (
+            <p>{`${exportPhaseLabel(progress.phase)} · ${progress.completed} / ${progress.total}`}</p>
           ) : null}
-          {checking ? <p role="status">Checking video-export setup…</p> : null}
-          <Button variant="secondary" disabled={exporting || prepared.error !== ""} onClick={chooseDestination}>
-            Choose Destination
-          </Button>
-          <p className="highlight-output-path">{outputLine}</p>
-          {source && onCsv ? (
-            <details className="zizi-export-data">
-              <summary>Export data only</summary>
-              <p className="zizi-export-help">
-                Current Zizi breakdown only, without video. These CSV exports include Favorites and coach notes. Playlist
-                export is not used for data-only export.
-              </p>
-              <Button variant="secondary" disabled={exporting} onClick={() => onCsv("tessa")}>
-                Velic Zizi CSV
+          {result ? (
+            <p>
+              Saved to <strong>{result.outputPath}</strong>{" "}
+              <Button variant="secondary" onClick={() => void run.reveal()}>
+                Open Folder
               </Button>
-              {canExportHudlCsv ? (
-                <Button variant="secondary" disabled={exporting} onClick={() => onCsv("hudl-football")}>
-                  Hudl-compatible Football CSV
-                </Button>
-              ) : null}
-            </details>
+            </p>
           ) : null}
+          {exporting ? <p>Keep Velic Zizi open until the export finishes.</p> : null}
         </div>
-        <footer>
-          <div className="zizi-export-status" aria-live="polite">
-            {error ? (
-              <FeedbackNotice className="import-notice warning" tone="error" role="alert">
-                {error}
-              </FeedbackNotice>
-            ) : null}
-            {progress ? (
-              <p>{`${exportPhaseLabel(progress.phase)} · ${progress.completed} / ${progress.total}`}</p>
-            ) : null}
-            {result ? (
-              <p>
-                Saved to <strong>{result.outputPath}</strong>{" "}
-                <Button variant="secondary" onClick={openFolder}>
-                  Open Folder
-                </Button>
-              </p>
-            ) : null}
-            {exporting ? <p>Keep Velic Zizi open until the export finishes.</p> : null}
-          </div>
-          <div className="zizi-export-actions">
-            {exporting ? (
-              <Button variant="secondary" onClick={cancelExport}>
-                Cancel Export
-              </Button>
-            ) : null}
-            <button type="button" disabled={!canExport} onClick={runExport}>
-              {exporting ? "Exporting…" : "Export"}
-            </button>
-          </div>
-        </footer>
-      </div>
-    </div>
+        <div className="zizi-export-actions">
+          {exporting ? (
+            <Button variant="secondary" onClick={() => run.cancel()}>
+              Cancel Export
+            </Button>
+          ) : null}
+          <button type="button" disabled={!canExport} onClick={runExport}>
+            {exporting ? "Exporting…" : "Export"}
+          </button>
+        </div>
+      </footer>
+    </Dialog>
   );
 }

@@ -1,32 +1,13 @@
-// Everything the Export Zizi dialog reaches outside itself, as one record of operations.
+// The export services over the native commands and the file dialogs.
 import { getVideoExportStatus } from "../ffmpeg-setup/ffmpegCommands";
-import type { VideoExportStatus } from "../ffmpeg-setup/videoExportStatus";
-import type { ExportProgress, ExportResult, PackageExportJob } from "../packages/exportRecords";
 import { cancelPortableZizi, exportPortableZizi } from "../packages/packageCalls";
 import { open, save } from "../shell/dialog";
 import { defaultHighlightFileName } from "./exportDialogText";
+import type { ExportServices } from "./exportRun";
 import { resolveSavedPlaylistRows } from "./highlightJobs";
-import type { HighlightExportJob, HighlightExportResult } from "./types";
 import { cancelHighlightVideo, exportHighlightVideo, revealHighlightVideo } from "./videoExportCalls";
 
-export type ProgressHandler = (progress: ExportProgress) => void;
-
-export interface ExportServices {
-  status(): Promise<VideoExportStatus>;
-  chooseFolder(): Promise<string | null>;
-  chooseVideo(name: string): Promise<string | null>;
-  package(
-    job: PackageExportJob & { jobId: string },
-    destination: string,
-    folderName: string,
-    onProgress: ProgressHandler,
-  ): Promise<ExportResult>;
-  resolve(playlistId: string): Promise<HighlightExportJob>;
-  render(job: HighlightExportJob, outputPath: string, jobId: string, onProgress: ProgressHandler): Promise<HighlightExportResult>;
-  cancelPackage(jobId: string): Promise<unknown>;
-  cancelVideo(jobId: string): Promise<unknown>;
-  reveal(path: string): Promise<unknown>;
-}
+export type { ExportServices, ProgressHandler } from "./exportRun";
 
 async function chooseFolder(): Promise<string | null> {
   const chosen = await open({ title: "Choose Destination", directory: true, multiple: false });
