@@ -3,7 +3,15 @@
 // program's access list ("forbidden path: " + path).
 import { installFakeHost, type FakeCallHandler, type FakeHost } from "../../shell/fakeHost";
 
-export type FsCommand = "exists" | "mkdir" | "read_dir" | "read_file" | "read_text_file" | "write_text_file" | "remove";
+export type FsCommand =
+  | "exists"
+  | "mkdir"
+  | "read_dir"
+  | "read_file"
+  | "read_text_file"
+  | "write_text_file"
+  | "copy_file"
+  | "remove";
 
 export interface MemoryFsOptions {
   /** Absolute path of the application-data folder; default "/home/coach/.local/share/velic-zizi". */
@@ -12,7 +20,10 @@ export interface MemoryFsOptions {
   fallback?: FakeCallHandler;
 }
 
-/** Return an error text to make the call fail, or undefined to let it run. */
+/**
+ * Return an error text to make the call fail, or undefined to let it run. For "copy_file" the
+ * path is the destination.
+ */
 export type FsFault = (command: FsCommand, path: string) => string | undefined;
 
 export interface MemoryFs {
@@ -87,6 +98,7 @@ function scopesFor(appDataDir: string): Record<FsCommand, RegExp[]> {
       globToRegExp("**/*.morvane-backup.json"),
       globToRegExp("**/*.csv"),
     ],
+    copy_file: [], // its source is checked against read_file, its destination against write_text_file
     remove: [app("metadata-snapshots/**")],
   };
 }
@@ -116,8 +128,8 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     for (const dir of chain) dirs.add(dir);
   };
 
-  const resolve = (args: Record<string, unknown>): string => {
-    const path = String(args.path ?? "");
+  const resolve = (args: Record<string, unknown>, member = "path"): string => {
+    const path = String(args[member] ?? "");
     if (args.baseDir === "appData") return normalizeAbsolute(`${appDataDir}/${path}`);
     if (!path.startsWith("/")) throw `path must be absolute: ${path}`;
     return normalizeAbsolute(path);
@@ -166,6 +178,15 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
         files.set(path, String(args.contents ?? ""));
         return null;
       }
+      case "copy_file": {
+        const from = resolve(args, "fromPath");
+        const text = files.get(from);
+        if (text === undefined) throw dirs.has(from) ? "Is a directory (os error 21)" : notFound;
+        if (files.has(path) || dirs.has(path)) throw "File exists (os error 17)";
+        if (!dirs.has(parentOf(path))) throw notFound;
+        files.set(path, text);
+        return null;
+      }
       case "remove": {
         if (files.delete(path)) return null;
         if (dirs.has(path)) {
@@ -191,9 +212,18 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     }
     const command = cmd.slice("plugin:fs|".length) as FsCommand;
     if (!(command in scopes)) throw `Command ${cmd} not allowed`;
-    const path = resolve(args);
+    const path = command === "copy_file" ? resolve(args, "toPath") : resolve(args);
     log.push({ command, path });
-    if (!scopes[command].some((scope) => scope.test(path))) throw `forbidden path: ${path}`;
+    const checks: Array<[string, RegExp[]]> =
+      command === "copy_file"
+        ? [
+            [resolve(args, "fromPath"), scopes.read_file],
+            [path, scopes.write_text_file],
+          ]
+        : [[path, scopes[command]]];
+    for (const [checked, allowed] of checks) {
+      if (!allowed.some((scope) => scope.test(checked))) throw `forbidden path: ${checked}`;
+    }
     for (const fault of faults) {
       const error = fault(command, path);
       if (error !== undefined) throw error;
