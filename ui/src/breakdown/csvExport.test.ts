@@ -100,7 +100,7 @@ describe("CSV headers", () => {
     ["a name of only punctuation is left out", [" - ", "Notes"], "tessa", ["Notes"]],
     ["a re-imported file numbers the repeated headers", ["PLAY #", "Favorite", "Coach Note"], "tessa", ["PLAY # 2", "Favorite", "Coach Note", "Favorite 2", "Coach Note 2"]],
     ["a third repeat gets 3", ["PLAY # 2", "PLAY #"], "tessa", ["PLAY # 2", "PLAY # 3"]],
-    ["the Hudl flavour writes a field once, however many columns name it", ["DN", "Down", "D/N"], "hudl-football", []],
+    ["the Hudl flavour fills a field from the first column naming it and keeps the others under their own names", ["DN", "Down", "D/N", "Distance"], "hudl-football", ["Down 2", "Distance 2"]],
     ["the own flavour keeps columns of one field apart", ["DN", "Down"], "tessa", ["Down"]],
     ["a column matching only a Hudl name takes its Hudl label", ["Outcome", "Formation", "OFF FORM"], "hudl-football", ["Result 2", "Offensive Formation", "Offensive Formation 2"]],
     ["an unknown column keeps its name", ["Custom"], "hudl-football", ["Custom"]],
@@ -127,11 +127,13 @@ describe("CSV rows", () => {
     const csv = buildBreakdownCsv(rows, ["Down", "Distance", "Play", ...footballColumns], "hudl-football");
     const [header, first, second] = csv.split("\r\n").map((line) => line.split(","));
     const cell = (line: string[] | undefined, name: string) => line?.[header!.indexOf(name)];
-    expect(header!.filter((name) => name.startsWith("Down"))).toEqual(["Down"]);
+    expect(header!.filter((name) => name.startsWith("Down"))).toEqual(["Down", "Down 2"]);
     expect(cell(first, "Down")).toBe("3");
+    expect(cell(first, "Down 2")).toBe("3");
     expect(cell(first, "Distance")).toBe("7");
     expect(cell(first, "Offensive Play")).toBe("Slant");
     expect(cell(second, "Down")).toBe("2");
+    expect(cell(second, "Down 2")).toBe("4");
     expect(second?.slice(0, 2)).toEqual(["2", ""]);
   });
 

@@ -71,6 +71,8 @@ interface ExportColumn {
   name: string;
   /** Names whose values fill the column, in the order they are tried. */
   sources: string[];
+  /** Written under its own name in every flavour (a further column of a field already written). */
+  ownHeader: boolean;
 }
 
 function exportColumnsFor(columns: readonly string[], flavour: CsvExportPreset): ExportColumn[] {
@@ -84,20 +86,23 @@ function exportColumnsFor(columns: readonly string[], flavour: CsvExportPreset):
   }
   const exportColumns: ExportColumn[] = [];
   if (!isHudlFlavour(flavour)) {
-    for (const name of names) exportColumns.push({ name, sources: [name] });
+    for (const name of names) exportColumns.push({ name, sources: [name], ownHeader: false });
     return exportColumns;
   }
-  // In the Hudl flavour the peer looks for a football field's value in that field's own column,
-  // so every column standing for one field is written once, under the first of them.
+  // In the Hudl flavour the peer looks for a football field's value in that field's own column:
+  // the first column standing for a field fills it (a blank cell taken from the field's other
+  // columns), and every further column of that field is still written, under its own name, so
+  // nothing of the breakdown is lost.
   const byField = new Map<string, ExportColumn>();
   for (const name of names) {
     const field = profileFieldForColumn("football", name);
     const existing = field ? byField.get(field.id) : undefined;
     if (existing) {
       existing.sources.push(name);
+      exportColumns.push({ name, sources: [name], ownHeader: true });
       continue;
     }
-    const column = { name, sources: [name] };
+    const column = { name, sources: [name], ownHeader: false };
     if (field) byField.set(field.id, column);
     exportColumns.push(column);
   }
@@ -105,7 +110,7 @@ function exportColumnsFor(columns: readonly string[], flavour: CsvExportPreset):
 }
 
 function headerFor(column: ExportColumn, flavour: CsvExportPreset): string {
-  if (!isHudlFlavour(flavour)) return column.name;
+  if (!isHudlFlavour(flavour) || column.ownHeader) return column.name;
   const field = matchProfileField("football", column.name, true);
   return field ? fieldCsvLabel(field, flavour) : column.name;
 }

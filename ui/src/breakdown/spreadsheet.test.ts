@@ -1,4 +1,5 @@
 import { CFB, utils, write } from "@e965/xlsx";
+import { crc32, deflateRawSync } from "node:zlib";
 import {
   decodeSpreadsheetText,
   decodeWindows1252,
@@ -6,6 +7,7 @@ import {
   readSpreadsheet,
   sheetRecords,
   spreadsheetContainerOf,
+  zipWorkbookRefusal,
 } from "./spreadsheet";
 
 type Cell = string | number | boolean | Date | null | { t: "e"; v: number };
@@ -136,5 +138,120 @@ describe("reading a spreadsheet", () => {
     expect(Object.getPrototypeOf(record)).toBe(Object.prototype);
     expect(record!["__proto__"]).toBe("a");
     expect(record!.constructor).toBe("b");
+  });
+});
+
+describe("a workbook that would unpack too large", () => {
+  interface ZipPart {
+    name: string;
+    stored: Uint8Array;
+    crc: number;
+    size: number;
+    /** The unpacked size the central directory states, when it lies. */
+    directorySize?: number;
+  }
+
+  const deflatedPart = (name: string, content: Uint8Array): ZipPart => ({
+    name,
+    stored: Uint8Array.from(deflateRawSync(content)),
+    crc: crc32(content),
+    size: content.length,
+  });
+
+  // The parts of a real one-sheet workbook, each deflated.
+  function workbookParts(): ZipPart[] {
+    const container = CFB.read(workbookBytes([["A"], ["1"]], "xlsx"), { type: "array" }) as {
+      FullPaths: string[];
+      FileIndex: Array<{ name: string; type: number; content: unknown }>;
+    };
+    const root = container.FullPaths[0]!;
+    const parts: ZipPart[] = [];
+    container.FileIndex.forEach((entry, index) => {
+      if (entry.type !== 2 || entry.name.startsWith("\u0001")) return;
+      parts.push(deflatedPart(container.FullPaths[index]!.slice(root.length), Uint8Array.from(entry.content as Uint8Array)));
+    });
+    return parts;
+  }
+
+  function zipBytes(parts: readonly ZipPart[], directoryCount = parts.length): Uint8Array {
+    const chunks: Uint8Array[] = [];
+    const directory: Uint8Array[] = [];
+    let offset = 0;
+    for (const part of parts) {
+      const name = utf8(part.name);
+      const local = new DataView(new ArrayBuffer(30));
+      local.setUint32(0, 0x04034b50, true);
+      local.setUint16(4, 20, true);
+      local.setUint16(8, 8, true);
+      local.setUint16(12, 0x21, true);
+      local.setUint32(14, part.crc, true);
+      local.setUint32(18, part.stored.length, true);
+      local.setUint32(22, part.size, true);
+      local.setUint16(26, name.length, true);
+      const entry = new DataView(new ArrayBuffer(46));
+      entry.setUint32(0, 0x02014b50, true);
+      entry.setUint16(4, 20, true);
+      entry.setUint16(6, 20, true);
+      entry.setUint16(10, 8, true);
+      entry.setUint16(14, 0x21, true);
+      entry.setUint32(16, part.crc, true);
+      entry.setUint32(20, part.stored.length, true);
+      entry.setUint32(24, part.directorySize ?? part.size, true);
+      entry.setUint16(28, name.length, true);
+      entry.setUint32(42, offset, true);
+      chunks.push(new Uint8Array(local.buffer), name, part.stored);
+      directory.push(new Uint8Array(entry.buffer), name);
+      offset += 30 + name.length + part.stored.length;
+    }
+    const directorySize = directory.reduce((sum, chunk) => sum + chunk.length, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true);
+    end.setUint16(8, directoryCount, true);
+    end.setUint16(10, directoryCount, true);
+    end.setUint32(12, directorySize, true);
+    end.setUint32(16, offset, true);
+    const all = [...chunks, ...directory, new Uint8Array(end.buffer)];
+    const bytes = new Uint8Array(all.reduce((sum, chunk) => sum + chunk.length, 0));
+    let at = 0;
+    for (const chunk of all) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  const mebibytes = (count: number) => new Uint8Array(count * 1024 * 1024);
+
+  it("still reads a workbook whose parts stay small, however well they pack", () => {
+    const bytes = zipBytes([...workbookParts(), deflatedPart("xl/media/blank.bin", mebibytes(16))]);
+    expect(bytes.length).toBeLessThan(100_000);
+    expect(zipWorkbookRefusal(bytes)).toBeUndefined();
+    expect(readSpreadsheet(bytes)).toEqual({ columns: ["A"], rows: [["1"]] });
+  });
+
+  const sixteenMebibytes = deflatedPart("xl/media/zeros.bin", mebibytes(16));
+  it.each([
+    ["a part of 20 MiB packed a thousand times", () => [deflatedPart("xl/media/zeros.bin", mebibytes(20))], /would unpack far beyond its size/],
+    [
+      "seventeen parts of 16 MiB, 272 MiB in all",
+      () => Array.from({ length: 17 }, (_, index) => ({ ...sixteenMebibytes, name: `xl/media/zeros${index}.bin` })),
+      /would unpack to more than 256 MiB/,
+    ],
+    [
+      "a directory that understates the size its local header gives",
+      () => [{ ...deflatedPart("xl/media/zeros.bin", mebibytes(20)), directorySize: 1000 }],
+      /would unpack far beyond its size/,
+    ],
+  ])("refuses %s before unpacking it", (_label, bomb, reason) => {
+    const bytes = zipBytes([...workbookParts(), ...bomb()]);
+    expect(bytes.length).toBeLessThan(400_000);
+    expect(() => readSpreadsheet(bytes)).toThrow(reason);
+  });
+
+  it("refuses a directory it cannot follow safely", () => {
+    const parts = workbookParts();
+    expect(() => readSpreadsheet(zipBytes(parts, 0xffff))).toThrow(/cannot be read safely/);
+    expect(() => readSpreadsheet(zipBytes(parts, parts.length + 1))).toThrow(/cannot be read safely/);
+    expect(() => readSpreadsheet(zipBytes(parts).subarray(0, 200))).toThrow(/cannot be read safely/);
   });
 });

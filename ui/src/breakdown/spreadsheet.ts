@@ -58,6 +58,145 @@ export function decodeWindows1252(bytes: Uint8Array): string {
   return parts.join("");
 }
 
+// ---- What a ZIP workbook would unpack to ----
+
+const mebibyte = 1024 * 1024;
+/** A ZIP workbook is refused before it is unpacked when its entries declare more than this in all. */
+export const workbookUnpackedLimit = 256 * mebibyte;
+/** An entry larger than this unpacked is refused when it also inflates more than `entryRatioLimit` times. */
+export const workbookEntryLimit = 16 * mebibyte;
+export const entryRatioLimit = 200;
+
+const endOfDirectorySignature = 0x06054b50;
+const zip64LocatorSignature = 0x07064b50;
+const directoryEntrySignature = 0x02014b50;
+const localHeaderSignature = 0x04034b50;
+const escaped32 = 0xffffffff;
+const escaped16 = 0xffff;
+
+const unreadableDirectory = "The workbook's ZIP directory cannot be read safely.";
+
+function uint64At(view: DataView, offset: number): number {
+  return view.getUint32(offset, true) + view.getUint32(offset + 4, true) * 2 ** 32;
+}
+
+/** The ZIP64 extra field (id 1) within an extra area, as its offset and length, or undefined. */
+function zip64Field(view: DataView, start: number, length: number): { offset: number; length: number } | undefined {
+  for (let at = start; at + 4 <= start + length; ) {
+    const id = view.getUint16(at, true);
+    const size = view.getUint16(at + 2, true);
+    if (at + 4 + size > start + length) return undefined;
+    if (id === 1) return { offset: at + 4, length: size };
+    at += 4 + size;
+  }
+  return undefined;
+}
+
+/**
+ * Every uncompressed size the ZIP64 field may be read as: by the format (the 8-byte values
+ * stand only for the 32-bit fields that are escaped, in order) and as the reader takes it (the
+ * first 8 bytes always). Undefined when an escaped size or offset has no value there.
+ */
+function zip64Sizes(
+  view: DataView,
+  field: { offset: number; length: number } | undefined,
+  escaped: { uncompressed: boolean; compressed: boolean; offset: boolean },
+): { uncompressed: number[]; compressed?: number } | undefined {
+  const needed = [escaped.uncompressed, escaped.compressed, escaped.offset].filter(Boolean).length * 8;
+  if (needed > (field?.length ?? 0)) return undefined;
+  if (field === undefined) return { uncompressed: [] };
+  const uncompressed: number[] = [];
+  if (field.length >= 8) uncompressed.push(uint64At(view, field.offset));
+  let compressed: number | undefined;
+  let at = field.offset;
+  if (escaped.uncompressed) at += 8;
+  if (escaped.compressed) compressed = uint64At(view, at);
+  return { uncompressed, compressed };
+}
+
+/**
+ * Why a ZIP workbook must not be unpacked, or undefined when it may be. Read from its central
+ * directory and the local headers it points to, before anything is inflated: the sizes its
+ * entries declare unpacked (the largest of every place a size is declared) may not exceed
+ * `workbookUnpackedLimit` in all, and no entry larger than `workbookEntryLimit` may inflate more
+ * than `entryRatioLimit` times. A directory that cannot be followed safely (spanned, ZIP64 at the
+ * archive level, out of bounds, an escaped size without its value) is refused too.
+ */
+export function zipWorkbookRefusal(bytes: Uint8Array): string | undefined {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  // The last end-of-directory record in the file, as the reader finds it.
+  let end = -1;
+  for (let at = bytes.length - 4; at >= 0; at -= 1) {
+    if (view.getUint32(at, true) === endOfDirectorySignature) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0 || end + 22 > bytes.length) return unreadableDirectory;
+  const disk = view.getUint16(end + 4, true);
+  const directoryDisk = view.getUint16(end + 6, true);
+  const entriesOnDisk = view.getUint16(end + 8, true);
+  const entries = view.getUint16(end + 10, true);
+  const directorySize = view.getUint32(end + 12, true);
+  const directoryOffset = view.getUint32(end + 16, true);
+  const zip64 =
+    (end >= 20 && view.getUint32(end - 20, true) === zip64LocatorSignature) ||
+    entries === escaped16 ||
+    directorySize === escaped32 ||
+    directoryOffset === escaped32;
+  if (zip64 || disk !== 0 || directoryDisk !== 0 || entriesOnDisk !== entries) return unreadableDirectory;
+  let unpacked = 0;
+  let at = directoryOffset;
+  for (let index = 0; index < entries; index += 1) {
+    if (at + 46 > bytes.length || view.getUint32(at, true) !== directoryEntrySignature) return unreadableDirectory;
+    const compressed32 = view.getUint32(at + 20, true);
+    const uncompressed32 = view.getUint32(at + 24, true);
+    const nameLength = view.getUint16(at + 28, true);
+    const extraLength = view.getUint16(at + 30, true);
+    const commentLength = view.getUint16(at + 32, true);
+    const localOffset32 = view.getUint32(at + 42, true);
+    const extraStart = at + 46 + nameLength;
+    if (extraStart + extraLength + commentLength > bytes.length) return unreadableDirectory;
+    const fromDirectory = zip64Sizes(view, zip64Field(view, extraStart, extraLength), {
+      uncompressed: uncompressed32 === escaped32,
+      compressed: compressed32 === escaped32,
+      offset: localOffset32 === escaped32,
+    });
+    // An archive with an entry beyond 4 GiB is not a workbook this program reads.
+    if (fromDirectory === undefined || localOffset32 === escaped32) return unreadableDirectory;
+    const local = localOffset32;
+    if (local + 30 > bytes.length || view.getUint32(local, true) !== localHeaderSignature) return unreadableDirectory;
+    const localCompressed32 = view.getUint32(local + 18, true);
+    const localUncompressed32 = view.getUint32(local + 22, true);
+    const localExtraStart = local + 30 + view.getUint16(local + 26, true);
+    const localExtraLength = view.getUint16(local + 28, true);
+    if (localExtraStart + localExtraLength > bytes.length) return unreadableDirectory;
+    const fromLocal = zip64Sizes(view, zip64Field(view, localExtraStart, localExtraLength), {
+      uncompressed: localUncompressed32 === escaped32,
+      compressed: localCompressed32 === escaped32,
+      offset: false,
+    });
+    if (fromLocal === undefined) return unreadableDirectory;
+    const declared = [...fromDirectory.uncompressed, ...fromLocal.uncompressed];
+    if (uncompressed32 !== escaped32) declared.push(uncompressed32);
+    if (localUncompressed32 !== escaped32) declared.push(localUncompressed32);
+    const uncompressed = Math.max(0, ...declared);
+    const compressed = Math.min(
+      compressed32 === escaped32 ? (fromDirectory.compressed ?? bytes.length) : compressed32,
+      bytes.length,
+    );
+    unpacked += uncompressed;
+    if (unpacked > workbookUnpackedLimit) {
+      return "The workbook would unpack to more than 256 MiB.";
+    }
+    if (uncompressed > workbookEntryLimit && uncompressed > entryRatioLimit * compressed) {
+      return "The workbook holds a part that would unpack far beyond its size.";
+    }
+    at = extraStart + extraLength + commentLength;
+  }
+  return undefined;
+}
+
 function decodeUtf16(bytes: Uint8Array, littleEndian: boolean): string {
   const parts: string[] = [];
   const chunk = 8192;
@@ -175,7 +314,8 @@ function sheetRowsAsText(sheet: WorkSheet): string[][] {
 /**
  * Reads the first sheet of a spreadsheet file. The format is recognised by content. The first row
  * of the sheet's used range is the header row; later rows in which no cell holds text are skipped.
- * Throws an Error with the reader's message when the bytes are not a spreadsheet it can read.
+ * Throws an Error with the reader's message when the bytes are not a spreadsheet it can read, and
+ * without unpacking anything when a ZIP workbook would unpack too large (`zipWorkbookRefusal`).
  */
 export function readSpreadsheet(data: Uint8Array | ArrayBuffer): SheetTable {
   const bytes = data instanceof Uint8Array ? data : new Uint8Array(data);
@@ -185,6 +325,8 @@ export function readSpreadsheet(data: Uint8Array | ArrayBuffer): SheetTable {
       // Text is read as written: no field is turned into a number or a date.
       workbook = read(decodeSpreadsheetText(bytes), { type: "string", dense: true, raw: true });
     } else {
+      const refusal = spreadsheetContainerOf(bytes) === "zip" ? zipWorkbookRefusal(bytes) : undefined;
+      if (refusal !== undefined) throw new Error(refusal);
       workbook = read(bytes, { type: "array", dense: true });
     }
   } catch (error) {

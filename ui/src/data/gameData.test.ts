@@ -216,10 +216,48 @@ describe("game data file store", () => {
     expect((await listGameOverlays()).overlays).toHaveLength(1);
   });
 
+  const utf8 = (text: string) => Uint8Array.from(new TextEncoder().encode(text));
+  const latin1Notes = Uint8Array.of(...utf8('{"clips": {"clip-1": {"clipNumber": 1, "notes": "Caf'), 0xe9, ...utf8('"}}}'));
+  it.each([
+    ["valid JSON but for one Latin-1 byte", latin1Notes],
+    ["null", utf8("null")],
+    ["an array", utf8('[{"clipNumber": 1, "notes": "coach notes"}]')],
+    ["a number", utf8("5")],
+    ["a truncated file", utf8('{"clips": {"clip-1": {"clipNumber": 1, "notes": "co')],
+  ])("keeps a byte-identical copy of a file holding %s before the first write over it", async (_label, bytes) => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2024-09-01T18:03:12.345Z"));
+    const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
+    fs.putBytes(file, bytes);
+    await saveGameOverlay(createGameOverlay("/film/bad"));
+    expect(fs.fileBytes(`${file}.unreadable-20240901T180312345Z`)).toEqual(bytes);
+    const copiedAt = fs.log.findIndex((call) => call.command === "copy_file");
+    expect(copiedAt).toBeGreaterThanOrEqual(0);
+    expect(copiedAt).toBeLessThan(fs.log.findIndex((call) => call.command === "write_text_file"));
+    expect(JSON.parse(fs.fileText(file) ?? "").gameFolderPath).toBe("/film/bad");
+    vi.setSystemTime(new Date("2024-09-01T18:04:00.000Z"));
+    await saveGameOverlay(createGameOverlay("/film/bad"));
+    expect(fs.filesIn(fs.appPath("game-data"))).toEqual([file, `${file}.unreadable-20240901T180312345Z`]);
+  });
+
+  it.each([
+    ["the copy fails", (fs: MemoryFs) => fs.addFault((command) => (command === "copy_file" ? "No space left on device (os error 28)" : undefined)), "No space left on device (os error 28)"],
+    ["the copy's name is taken", (fs: MemoryFs) => fs.putFile(fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json.unreadable-20240901T180312345Z`), "older copy"), "File exists (os error 17)"],
+  ])("does not save over an unreadable file when %s", async (_label, arrange, error) => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2024-09-01T18:03:12.345Z"));
+    const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
+    fs.putBytes(file, latin1Notes);
+    arrange(fs);
+    await expect(saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toBe(error);
+    expect(fs.fileBytes(file)).toEqual(latin1Notes);
+    expect(fs.log.some((call) => call.command === "write_text_file")).toBe(false);
+  });
+
   it("does not save over an unreadable file when its text cannot be kept", async () => {
     const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
     fs.putFile(file, "{ broken");
-    fs.addFault((command, path) => (command === "write_text_file" && path.includes(".unreadable-") ? "No space left on device (os error 28)" : undefined));
+    fs.addFault((command, path) => (command === "copy_file" && path.includes(".unreadable-") ? "No space left on device (os error 28)" : undefined));
     await expect(saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toBe("No space left on device (os error 28)");
     expect(fs.fileText(file)).toBe("{ broken");
   });

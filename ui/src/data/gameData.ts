@@ -1,7 +1,7 @@
 // One data file per game under the application-data folder: the game id, the record
 // (GameOverlay) with its normalisation, and load, save and list.
 import { normalizePath } from "../primitives/paths";
-import { exists, mkdir, readDir, readFile, readTextFile, writeTextFile } from "../shell/fs";
+import { copyFile, exists, mkdir, readDir, readFile, readTextFile, writeTextFile } from "../shell/fs";
 import { fnv1a64Base36 } from "./fnv";
 import { normalizeGameMetadata, type GameMetadata } from "./gameMetadata";
 import {
@@ -317,27 +317,34 @@ function compactUtcTime(date: Date): string {
 }
 
 /**
- * Before a game data file is replaced, a text that no longer parses as JSON is kept beside it
- * as "<gameId>.json.unreadable-<UTC time>", so a damaged file never loses notes silently.
+ * True when the bytes are what `loadGameOverlay` loads as a record: UTF-8 text (a byte-order
+ * mark kept, as the shell keeps it) that parses as JSON to an object.
  */
-async function keepUnreadableText(file: string): Promise<void> {
+function isLoadableOverlayFile(bytes: Uint8Array): boolean {
+  try {
+    return isRecord(JSON.parse(new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes)));
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Before a game data file is replaced, a file that does not load as a record (not UTF-8, not
+ * JSON, or JSON that is not an object) is copied byte for byte beside it as
+ * "<gameId>.json.unreadable-<UTC time>", so a damaged file never loses notes silently. The copy
+ * never replaces a file; when it fails, so does the save, and the file stays as it is. A file
+ * whose bytes cannot be read is copied too, since nothing shows that it would load.
+ */
+async function keepUnreadableFile(file: string): Promise<void> {
   if (!(await exists(file, appData))) return;
-  let text: string;
+  let bytes: Uint8Array | undefined;
   try {
-    text = await readTextFile(file, appData);
+    bytes = await readFile(file, appData);
   } catch {
-    try {
-      text = new TextDecoder().decode(await readFile(file, appData));
-    } catch {
-      return;
-    }
+    bytes = undefined;
   }
-  try {
-    JSON.parse(text);
-    return;
-  } catch {
-    await writeTextFile(`${file}.unreadable-${compactUtcTime(new Date())}`, text, appData);
-  }
+  if (bytes !== undefined && isLoadableOverlayFile(bytes)) return;
+  await copyFile(file, `${file}.unreadable-${compactUtcTime(new Date())}`, appData);
 }
 
 /**
@@ -348,7 +355,7 @@ export async function saveGameOverlay(record: GameOverlay): Promise<GameOverlay>
   const normalized = normalizeGameOverlay({ ...record, updatedAt: nowIso() }, record.gameFolderPath);
   const file = gameOverlayPath(gameIdForFolder(normalized.gameFolderPath));
   await mkdir(gameDataFolder, { ...appData, recursive: true });
-  await keepUnreadableText(file);
+  await keepUnreadableFile(file);
   await writeTextFile(file, gameOverlayJsonText(normalized), appData);
   return normalized;
 }

@@ -42,6 +42,11 @@ export function writeTextFile(path: string, contents: string, options: FsOptions
   return invoke<void>("plugin:fs|write_text_file", { path, contents, ...options });
 }
 
+/** Copies a file; fails when the destination exists (nothing is ever replaced). */
+export function copyFile(fromPath: string, toPath: string, options: FsOptions = {}): Promise<void> {
+  return invoke<void>("plugin:fs|copy_file", { fromPath, toPath, ...options });
+}
+
 export function remove(path: string, options: FsOptions & { recursive?: boolean } = {}): Promise<void> {
   return invoke<void>("plugin:fs|remove", { path, ...options });
 }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { exists, mkdir, readDir, readFile, readTextFile, remove, writeTextFile } from "../../shell/fs";
+import { copyFile, exists, mkdir, readDir, readFile, readTextFile, remove, writeTextFile } from "../../shell/fs";
 import { installMemoryFs, type MemoryFs } from "./memoryFs";
 
 describe("in-memory file system behind the fake shell", () => {
@@ -20,9 +20,13 @@ describe("in-memory file system behind the fake shell", () => {
     ["refuses a sibling folder whose name begins like a data folder", () => exists("game-data-old", app), "forbidden path: /data/velic/game-data-old"],
     ["refuses to read a snapshot as text", () => readTextFile("metadata-snapshots/a.json", app), "forbidden path: /data/velic/metadata-snapshots/a.json"],
     ["refuses to remove a game data file", () => remove("game-data/a.json", app), "forbidden path: /data/velic/game-data/a.json"],
+    ["copies a game data file beside itself", () => copyFile("game-data/a.json", "game-data/a.json.kept", app), null],
+    ["refuses a copy into a place it may not write", () => copyFile("/data/velic/game-data/a.json", "/media/film/a.txt"), "forbidden path: /media/film/a.txt"],
+    ["never copies over an existing file", () => copyFile("game-data/a.json", "game-data/a.json", app), "File exists (os error 17)"],
     ["resolves .. before matching", () => writeTextFile("game-data/../x.json", "a", app), "forbidden path: /data/velic/x.json"],
   ])("%s", async (_, call, refusal) => {
     await mkdir("game-data", { ...app, recursive: true });
+    fs.putFile("/data/velic/game-data/a.json", "{}");
     if (refusal === null) await expect(call()).resolves.toBeNull();
     else await expect(call()).rejects.toBe(refusal);
   });

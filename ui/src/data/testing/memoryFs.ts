@@ -3,7 +3,15 @@
 // program's access list ("forbidden path: " + path).
 import { installFakeHost, type FakeCallHandler, type FakeHost } from "../../shell/fakeHost";
 
-export type FsCommand = "exists" | "mkdir" | "read_dir" | "read_file" | "read_text_file" | "write_text_file" | "remove";
+export type FsCommand =
+  | "exists"
+  | "mkdir"
+  | "read_dir"
+  | "read_file"
+  | "read_text_file"
+  | "write_text_file"
+  | "copy_file"
+  | "remove";
 
 export interface MemoryFsOptions {
   /** Absolute path of the application-data folder; default "/home/coach/.local/share/velic-zizi". */
@@ -12,7 +20,10 @@ export interface MemoryFsOptions {
   fallback?: FakeCallHandler;
 }
 
-/** Return an error text to make the call fail, or undefined to let it run. */
+/**
+ * Return an error text to make the call fail, or undefined to let it run. For "copy_file" the
+ * path is the destination.
+ */
 export type FsFault = (command: FsCommand, path: string) => string | undefined;
 
 export interface MemoryFs {
@@ -22,10 +33,14 @@ export interface MemoryFs {
   appPath(relative: string): string;
   /** Writes a file directly (no scope check), creating its folders. */
   putFile(path: string, text: string): void;
+  /** Writes a file of raw bytes directly, which need not be UTF-8 (no scope check). */
+  putBytes(path: string, bytes: Uint8Array): void;
   /** Creates a folder directly (no scope check), with its parents. */
   putDir(path: string): void;
-  /** The text of a file, or undefined. */
+  /** The text of a file (bytes that are not UTF-8 replaced), or undefined. */
   fileText(path: string): string | undefined;
+  /** The bytes of a file, or undefined. */
+  fileBytes(path: string): Uint8Array | undefined;
   hasDir(path: string): boolean;
   /** Absolute paths of the files directly inside a folder, sorted. */
   filesIn(folder: string): string[];
@@ -87,12 +102,20 @@ function scopesFor(appDataDir: string): Record<FsCommand, RegExp[]> {
       globToRegExp("**/*.morvane-backup.json"),
       globToRegExp("**/*.csv"),
     ],
+    copy_file: [], // its source is checked against read_file, its destination against write_text_file
     remove: [app("metadata-snapshots/**")],
   };
 }
 
-function toBase64(text: string): string {
-  const bytes = new TextEncoder().encode(text);
+/** A file's content: text as written, or raw bytes put by a test. */
+type FileContent = string | Uint8Array;
+
+function bytesOf(content: FileContent): Uint8Array {
+  return typeof content === "string" ? new TextEncoder().encode(content) : content;
+}
+
+function toBase64(content: FileContent): string {
+  const bytes = bytesOf(content);
   let binary = "";
   for (const byte of bytes) binary += String.fromCharCode(byte);
   return btoa(binary);
@@ -100,7 +123,7 @@ function toBase64(text: string): string {
 
 export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
   const appDataDir = normalizeAbsolute(options.appDataDir ?? "/home/coach/.local/share/velic-zizi");
-  const files = new Map<string, string>();
+  const files = new Map<string, FileContent>();
   const dirs = new Set<string>(["/"]);
   const faults: FsFault[] = [];
   const log: MemoryFs["log"] = [];
@@ -116,8 +139,8 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     for (const dir of chain) dirs.add(dir);
   };
 
-  const resolve = (args: Record<string, unknown>): string => {
-    const path = String(args.path ?? "");
+  const resolve = (args: Record<string, unknown>, member = "path"): string => {
+    const path = String(args[member] ?? "");
     if (args.baseDir === "appData") return normalizeAbsolute(`${appDataDir}/${path}`);
     if (!path.startsWith("/")) throw `path must be absolute: ${path}`;
     return normalizeAbsolute(path);
@@ -156,14 +179,29 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
       }
       case "read_file":
       case "read_text_file": {
-        const text = files.get(path);
-        if (text === undefined) throw dirs.has(path) ? "Is a directory (os error 21)" : notFound;
-        return command === "read_file" ? toBase64(text) : text;
+        const content = files.get(path);
+        if (content === undefined) throw dirs.has(path) ? "Is a directory (os error 21)" : notFound;
+        if (command === "read_file") return toBase64(content);
+        if (typeof content === "string") return content;
+        try {
+          return new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(content);
+        } catch {
+          throw `failed to read file as text at path: ${path}: stream did not contain valid UTF-8`;
+        }
       }
       case "write_text_file": {
         if (dirs.has(path)) throw "Is a directory (os error 21)";
         if (!dirs.has(parentOf(path))) throw notFound;
         files.set(path, String(args.contents ?? ""));
+        return null;
+      }
+      case "copy_file": {
+        const from = resolve(args, "fromPath");
+        const content = files.get(from);
+        if (content === undefined) throw dirs.has(from) ? "Is a directory (os error 21)" : notFound;
+        if (files.has(path) || dirs.has(path)) throw "File exists (os error 17)";
+        if (!dirs.has(parentOf(path))) throw notFound;
+        files.set(path, content);
         return null;
       }
       case "remove": {
@@ -191,9 +229,18 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     }
     const command = cmd.slice("plugin:fs|".length) as FsCommand;
     if (!(command in scopes)) throw `Command ${cmd} not allowed`;
-    const path = resolve(args);
+    const path = command === "copy_file" ? resolve(args, "toPath") : resolve(args);
     log.push({ command, path });
-    if (!scopes[command].some((scope) => scope.test(path))) throw `forbidden path: ${path}`;
+    const checks: Array<[string, RegExp[]]> =
+      command === "copy_file"
+        ? [
+            [resolve(args, "fromPath"), scopes.read_file],
+            [path, scopes.write_text_file],
+          ]
+        : [[path, scopes[command]]];
+    for (const [checked, allowed] of checks) {
+      if (!allowed.some((scope) => scope.test(checked))) throw `forbidden path: ${checked}`;
+    }
     for (const fault of faults) {
       const error = fault(command, path);
       if (error !== undefined) throw error;
@@ -211,8 +258,20 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
       putDir(parentOf(absolute));
       files.set(absolute, text);
     },
+    putBytes: (path, bytes) => {
+      const absolute = normalizeAbsolute(path);
+      putDir(parentOf(absolute));
+      files.set(absolute, Uint8Array.from(bytes));
+    },
     putDir,
-    fileText: (path) => files.get(normalizeAbsolute(path)),
+    fileText: (path) => {
+      const content = files.get(normalizeAbsolute(path));
+      return content === undefined || typeof content === "string" ? content : new TextDecoder().decode(content);
+    },
+    fileBytes: (path) => {
+      const content = files.get(normalizeAbsolute(path));
+      return content === undefined ? undefined : Uint8Array.from(bytesOf(content));
+    },
     hasDir: (path) => dirs.has(normalizeAbsolute(path)),
     filesIn: (folder) => {
       const prefix = `${normalizeAbsolute(folder)}/`;
