@@ -3,7 +3,15 @@
 // program's access list ("forbidden path: " + path).
 import { installFakeHost, type FakeCallHandler, type FakeHost } from "../../shell/fakeHost";
 
-export type FsCommand = "exists" | "mkdir" | "read_dir" | "read_file" | "read_text_file" | "write_text_file" | "remove";
+export type FsCommand =
+  | "exists"
+  | "mkdir"
+  | "read_dir"
+  | "read_file"
+  | "read_text_file"
+  | "write_text_file"
+  | "remove"
+  | "copy_file";
 
 export interface MemoryFsOptions {
   /** Absolute path of the application-data folder; default "/home/coach/.local/share/velic-zizi". */
@@ -12,7 +20,7 @@ export interface MemoryFsOptions {
   fallback?: FakeCallHandler;
 }
 
-/** Return an error text to make the call fail, or undefined to let it run. */
+/** Return an error text to make the call fail, or undefined to let it run. copy_file asks with each of its paths. */
 export type FsFault = (command: FsCommand, path: string) => string | undefined;
 
 export interface MemoryFs {
@@ -22,21 +30,26 @@ export interface MemoryFs {
   appPath(relative: string): string;
   /** Writes a file directly (no scope check), creating its folders. */
   putFile(path: string, text: string): void;
+  /** Writes a file of any bytes directly (no scope check), creating its folders. */
+  putBytes(path: string, bytes: Uint8Array): void;
   /** Creates a folder directly (no scope check), with its parents. */
   putDir(path: string): void;
-  /** The text of a file, or undefined. */
+  /** The text of a file (bytes that are not UTF-8 shown as U+FFFD), or undefined. */
   fileText(path: string): string | undefined;
+  /** The bytes of a file, or undefined. */
+  fileBytes(path: string): Uint8Array | undefined;
   hasDir(path: string): boolean;
   /** Absolute paths of the files directly inside a folder, sorted. */
   filesIn(folder: string): string[];
   /** Adds a fault; returns a function that removes it. */
   addFault(fault: FsFault): () => void;
-  /** The file-system calls made so far, in order. */
-  log: Array<{ command: FsCommand; path: string }>;
+  /** The file-system calls made so far, in order (copy_file: `path` is the destination). */
+  log: Array<{ command: FsCommand; path: string; from?: string }>;
   uninstall(): void;
 }
 
 const notFound = "No such file or directory (os error 2)";
+const defaultReadLimit = 64 * 1024 * 1024;
 
 /** Resolves "." and ".." lexically and drops duplicate and trailing separators. */
 export function normalizeAbsolute(path: string): string {
@@ -88,11 +101,17 @@ function scopesFor(appDataDir: string): Record<FsCommand, RegExp[]> {
       globToRegExp("**/*.csv"),
     ],
     remove: [app("metadata-snapshots/**")],
+    copy_file: [
+      app("game-data/**"),
+      app("workspace-settings/**"),
+      app("metadata-snapshots/**"),
+      globToRegExp("**/*.morvane-backup.json"),
+      globToRegExp("**/*.csv"),
+    ],
   };
 }
 
-function toBase64(text: string): string {
-  const bytes = new TextEncoder().encode(text);
+function toBase64(bytes: Uint8Array): string {
   let binary = "";
   for (const byte of bytes) binary += String.fromCharCode(byte);
   return btoa(binary);
@@ -100,7 +119,7 @@ function toBase64(text: string): string {
 
 export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
   const appDataDir = normalizeAbsolute(options.appDataDir ?? "/home/coach/.local/share/velic-zizi");
-  const files = new Map<string, string>();
+  const files = new Map<string, Uint8Array>();
   const dirs = new Set<string>(["/"]);
   const faults: FsFault[] = [];
   const log: MemoryFs["log"] = [];
@@ -116,8 +135,8 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     for (const dir of chain) dirs.add(dir);
   };
 
-  const resolve = (args: Record<string, unknown>): string => {
-    const path = String(args.path ?? "");
+  const resolve = (args: Record<string, unknown>, key = "path"): string => {
+    const path = String(args[key] ?? "");
     if (args.baseDir === "appData") return normalizeAbsolute(`${appDataDir}/${path}`);
     if (!path.startsWith("/")) throw `path must be absolute: ${path}`;
     return normalizeAbsolute(path);
@@ -156,14 +175,31 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
       }
       case "read_file":
       case "read_text_file": {
-        const text = files.get(path);
-        if (text === undefined) throw dirs.has(path) ? "Is a directory (os error 21)" : notFound;
-        return command === "read_file" ? toBase64(text) : text;
+        const bytes = files.get(path);
+        if (bytes === undefined) throw dirs.has(path) ? `not a regular file: ${path}` : notFound;
+        const limit = typeof args.maxBytes === "number" ? args.maxBytes : defaultReadLimit;
+        if (bytes.length > limit) throw `file too large to read: ${path} is larger than ${limit} bytes`;
+        if (command === "read_file") return toBase64(bytes);
+        try {
+          return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+        } catch {
+          throw `failed to read file as text at path: ${path}: stream did not contain valid UTF-8`;
+        }
       }
       case "write_text_file": {
         if (dirs.has(path)) throw "Is a directory (os error 21)";
         if (!dirs.has(parentOf(path))) throw notFound;
-        files.set(path, String(args.contents ?? ""));
+        files.set(path, new TextEncoder().encode(String(args.contents ?? "")));
+        return null;
+      }
+      case "copy_file": {
+        const from = resolve(args, "from");
+        const failure = `failed to copy file from ${from} to ${path}: `;
+        const bytes = files.get(from);
+        if (bytes === undefined) throw dirs.has(from) ? `not a regular file: ${from}` : failure + notFound;
+        if (files.has(path) || dirs.has(path)) throw `${failure}File exists (os error 17)`;
+        if (!dirs.has(parentOf(path))) throw failure + notFound;
+        files.set(path, bytes.slice());
         return null;
       }
       case "remove": {
@@ -191,12 +227,19 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     }
     const command = cmd.slice("plugin:fs|".length) as FsCommand;
     if (!(command in scopes)) throw `Command ${cmd} not allowed`;
-    const path = resolve(args);
-    log.push({ command, path });
-    if (!scopes[command].some((scope) => scope.test(path))) throw `forbidden path: ${path}`;
+    const isCopy = command === "copy_file";
+    const path = resolve(args, isCopy ? "to" : "path");
+    const from = isCopy ? resolve(args, "from") : undefined;
+    log.push(from === undefined ? { command, path } : { command, path, from });
+    const checked = from === undefined ? [path] : [from, path];
+    for (const each of checked) {
+      if (!scopes[command].some((scope) => scope.test(each))) throw `forbidden path: ${each}`;
+    }
     for (const fault of faults) {
-      const error = fault(command, path);
-      if (error !== undefined) throw error;
+      for (const each of checked) {
+        const error = fault(command, each);
+        if (error !== undefined) throw error;
+      }
     }
     return run(command, path, args);
   };
@@ -209,10 +252,19 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     putFile: (path, text) => {
       const absolute = normalizeAbsolute(path);
       putDir(parentOf(absolute));
-      files.set(absolute, text);
+      files.set(absolute, new TextEncoder().encode(text));
+    },
+    putBytes: (path, bytes) => {
+      const absolute = normalizeAbsolute(path);
+      putDir(parentOf(absolute));
+      files.set(absolute, bytes.slice());
     },
     putDir,
-    fileText: (path) => files.get(normalizeAbsolute(path)),
+    fileText: (path) => {
+      const bytes = files.get(normalizeAbsolute(path));
+      return bytes === undefined ? undefined : new TextDecoder().decode(bytes);
+    },
+    fileBytes: (path) => files.get(normalizeAbsolute(path))?.slice(),
     hasDir: (path) => dirs.has(normalizeAbsolute(path)),
     filesIn: (folder) => {
       const prefix = `${normalizeAbsolute(folder)}/`;
