@@ -162,8 +162,11 @@ describe("the program's window", () => {
   });
 
   test("refuses a service command the access list does not grant", async () => {
-    const result = await app.call("plugin:fs|copy_file", { fromPath: "/etc/hostname", toPath: join(files, "x") });
-    assert.deepEqual([result.ok, result.error], [false, "plugin:fs|copy_file not allowed by the access list"]);
+    const result = await app.call("plugin:fs|rename", { oldPath: "/etc/hostname", newPath: join(files, "x") });
+    assert.deepEqual([result.ok, result.error], [false, "plugin:fs|rename not allowed by the access list"]);
+    // copy_file is granted, within the same scopes as writes.
+    const copy = await app.call("plugin:fs|copy_file", { from: "/etc/hostname", to: join(files, "x.csv") });
+    assert.deepEqual([copy.ok, copy.error], [false, "forbidden path: /etc/hostname"]);
   });
 
   test("confirm() answered Cancel leaves the page unchanged", async () => {

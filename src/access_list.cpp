@@ -4,6 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/files.h"
+
 namespace velic {
 
 namespace {
@@ -65,6 +67,35 @@ bool any_matches(const std::vector<std::string>& patterns, std::string_view labe
                        [&](const std::string& pattern) { return name_matches(pattern, label, false); });
 }
 
+// The pattern with its leading names that hold no wildcard resolved on the disk, or nullopt
+// when that changes nothing or cannot be done.
+std::optional<std::string> with_resolved_root(const std::string& pattern) {
+    if (pattern.empty() || pattern.front() != '/') return std::nullopt;
+    std::string root = "/";
+    std::string rest;
+    bool literal = true;
+    for (std::string_view name : split_names(pattern)) {
+        if (literal && name.find_first_of("*?") != std::string_view::npos) literal = false;
+        std::string& part = literal ? root : rest;
+        if (!part.empty() && part.back() != '/') part += '/';
+        part += name;
+    }
+    if (root == "/") return std::nullopt;
+    const Result<std::filesystem::path> resolved = platform::resolve_existing_part(root);
+    if (!resolved || resolved->generic_string() == root) return std::nullopt;
+    std::string result = resolved->generic_string();
+    if (!rest.empty()) result += (result.back() == '/' ? "" : "/") + rest;
+    return result;
+}
+
+std::vector<std::string> with_resolved_roots(const std::vector<std::string>& patterns) {
+    std::vector<std::string> result = patterns;
+    for (const std::string& pattern : patterns) {
+        if (std::optional<std::string> resolved = with_resolved_root(pattern)) result.push_back(std::move(*resolved));
+    }
+    return result;
+}
+
 std::string expand_variable(const std::string& pattern, const std::filesystem::path& app_data) {
     static constexpr std::string_view variable = "$APPDATA";
     if (pattern.rfind(variable, 0) != 0) return pattern;
@@ -114,6 +145,18 @@ Status check_path(const ScopeSet& scopes, const std::filesystem::path& path) {
     if (std::any_of(scopes.deny.begin(), scopes.deny.end(), matches) ||
         std::none_of(scopes.allow.begin(), scopes.allow.end(), matches)) {
         return fail(forbidden_path_sentence(text));
+    }
+    return success();
+}
+
+Status check_resolved_path(const ScopeSet& scopes, const std::filesystem::path& resolved,
+                           const std::filesystem::path& requested) {
+    const std::string text = resolved.generic_string();
+    const auto matches = [&](const std::string& pattern) { return path_matches(pattern, text); };
+    const std::vector<std::string> allow = with_resolved_roots(scopes.allow);
+    const std::vector<std::string> deny = with_resolved_roots(scopes.deny);
+    if (std::any_of(deny.begin(), deny.end(), matches) || std::none_of(allow.begin(), allow.end(), matches)) {
+        return fail(forbidden_path_sentence(requested.generic_string()));
     }
     return success();
 }

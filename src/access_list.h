@@ -71,6 +71,14 @@ bool path_matches(std::string_view pattern, std::string_view path);
 // Checks an absolute, lexically normalised path against a scope set.
 Status check_path(const ScopeSet& scopes, const std::filesystem::path& path);
 
+// Checks the path a call really reaches: `resolved` is the requested path with its existing
+// part resolved (no links in it). It must match an allowed pattern, either as written or with
+// the pattern's leading literal folders resolved the same way (so a data folder that is itself
+// a link still admits what lies inside its target), and no denied pattern in either form. A
+// refusal names `requested`: "forbidden path: " + requested. Touches the disk (realpath).
+Status check_resolved_path(const ScopeSet& scopes, const std::filesystem::path& resolved,
+                           const std::filesystem::path& requested);
+
 // The service name of "plugin:<service>|<command>", or empty when the key has another form.
 std::string_view service_of(std::string_view command_key);
 

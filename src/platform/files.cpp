@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace velic::platform {
 
@@ -71,6 +73,58 @@ std::string temporary_name(std::string_view prefix, std::string_view extension) 
     name += "-" + std::to_string(::getpid()) + "-" + std::to_string(nanos);
     name += extension;
     return name;
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor() { close(); }
+
+int FileDescriptor::close() {
+    if (m_fd < 0) return 0;
+    const int result = ::close(std::exchange(m_fd, -1));
+    return result == 0 ? 0 : errno;
+}
+
+Result<std::filesystem::path> resolve_existing_part(const std::filesystem::path& absolute) {
+    if (contains_nul(absolute.native()) || !absolute.is_absolute()) return fail(os_error_text(EINVAL));
+    std::filesystem::path existing = absolute;
+    std::vector<std::filesystem::path> missing;
+    while (true) {
+        struct stat info {};
+        if (::lstat(existing.c_str(), &info) == 0) break;
+        // A name under a file does not exist either (ENOTDIR); the call then fails with that.
+        if ((errno != ENOENT && errno != ENOTDIR) || !existing.has_relative_path()) return fail(os_error_text(errno));
+        missing.push_back(existing.filename());
+        existing = existing.parent_path();
+    }
+    Result<std::filesystem::path> resolved = canonical_path(existing);
+    if (!resolved) return resolved;
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) *resolved /= *name;
+    return resolved;
+}
+
+Result<FileDescriptor> open_folder_without_links(const std::filesystem::path& folder, bool create_missing) {
+    if (contains_nul(folder.native()) || !folder.is_absolute()) return fail(os_error_text(EINVAL));
+    FileDescriptor current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!current) return fail(os_error_text(errno));
+    for (const std::filesystem::path& name : folder.relative_path()) {
+        if (name.empty() || name == ".") continue;
+        if (name == "..") return fail(os_error_text(EINVAL));
+        int next = ::openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create_missing) {
+            if (::mkdirat(current.get(), name.c_str(), 0777) != 0 && errno != EEXIST) return fail(os_error_text(errno));
+            next = ::openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) return fail(os_error_text(errno));
+        current = FileDescriptor(next);
+    }
+    return current;
 }
 
 }  // namespace velic::platform

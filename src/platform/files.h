@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "result.h"
 
@@ -30,5 +31,40 @@ void sync_directory(const std::filesystem::path& folder);
 
 // "<prefix>-<pid>-<nanoseconds since 1970>" followed by `extension` (e.g. ".tmp", or empty).
 std::string temporary_name(std::string_view prefix, std::string_view extension = {});
+
+// An owned file descriptor, closed when it goes out of scope.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    // Gives up ownership without closing.
+    int release() { return std::exchange(m_fd, -1); }
+    // Closes now and reports the error number of close (0 when it succeeded).
+    int close();
+
+private:
+    int m_fd = -1;
+};
+
+// The canonical path of the deepest existing ancestor of an absolute, lexically normalised
+// path (the path itself when it exists), followed by the names that do not exist yet. The
+// result holds no links. Fails with the system's text when an existing name cannot be
+// resolved (a dangling link, a loop of links, no permission).
+Result<std::filesystem::path> resolve_existing_part(const std::filesystem::path& absolute);
+
+// Opens a folder of an absolute path that holds no links (as resolve_existing_part gives),
+// one name at a time with O_NOFOLLOW, so a link put in place meanwhile is refused with
+// ELOOP's text rather than followed. With `create_missing`, folders that do not exist are
+// created on the way (mode 0777 less the umask). The descriptor is an O_PATH handle for the
+// *at calls.
+Result<FileDescriptor> open_folder_without_links(const std::filesystem::path& folder, bool create_missing = false);
 
 }  // namespace velic::platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "caption_theme.h"
+#include "data_folder.h"
 #include "shell/asset_server.h"
 #include "shell/caption_gtk.h"
 #include "shell/dialogs.h"
@@ -383,7 +384,8 @@ void Shell::create_window() {
     g_signal_connect(content, (std::string("script-message-received::") + message_handler_name).c_str(),
                      G_CALLBACK(on_script_message), this);
     webkit_user_content_manager_register_script_message_handler(content, message_handler_name);
-    const json shell_info{{"assetOrigin", m_assets.origin()}};
+    json shell_info{{"assetOrigin", m_assets.origin()}};
+    if (const auto warning = check_data_folders({app_data_dir(), data})) shell_info["dataFolderWarning"] = *warning;
     const std::string start_script = "window.__VELIC_SHELL__=Object.freeze(" + serialize(shell_info) + ");";
     const std::string allowed_origin = std::string(page_origin) + "/*";
     const char* allow_list[] = {allowed_origin.c_str(), nullptr};
@@ -437,6 +439,7 @@ int Shell::run() {
     }
     const std::filesystem::path app_data = app_data_dir();
     m_context.access.expand_app_data(app_data);
+    remove_interrupted_saves(app_data);
 
     create_window();
     if (m_options.automation) {

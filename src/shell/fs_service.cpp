@@ -1,5 +1,6 @@
 #include "shell/fs_service.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +8,9 @@
 #include <glib.h>
 
 #include <cerrno>
-#include <fstream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "lib.h"
 #include "platform/files.h"
@@ -17,48 +18,37 @@
 namespace velic::shell {
 
 namespace fs = std::filesystem;
+using platform::FileDescriptor;
 
 namespace {
+
+struct CloseFolder {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
 
 std::string key_of(std::string_view command) { return "plugin:fs|" + std::string(command); }
 
 std::string os_text(const std::error_code& error) { return platform::os_error_text(error.value()); }
 
-Result<std::string> read_whole_file(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("failed to open file at path: " + path.string() + ": " + platform::os_error_text(errno));
-    std::string content;
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return fail("failed to read file at path: " + path.string() + ": " + platform::os_error_text(error));
-        }
-        if (count == 0) break;
-        content.append(buffer, static_cast<std::size_t>(count));
+// Where a call acts: the folder that holds the final name, opened without following links,
+// and that name. `resolved` is the path whose scope was checked.
+struct Target {
+    fs::path requested;  // as the page named it, lexically normalised (for sentences)
+    fs::path resolved;
+    FileDescriptor folder;
+    std::string name;  // empty for "/"
+};
+
+// How the final name is treated: commands that act on a file's content follow a final link
+// (its target is what the scope is checked on); commands that act on the name never do.
+enum class FinalLink { follow, keep };
+
+Result<fs::path> requested_path(std::string_view command_key, const json& args, const char* key, const fs::path& app_data) {
+    if (!args.is_object() || !args.contains(key)) {
+        return fail(invalid_args_sentence(key, command_key, missing_key_reason(command_key, key)));
     }
-    ::close(fd);
-    return content;
-}
-
-Result<bool> optional_bool(const json& args, std::string_view command, const char* key) {
-    if (!args.contains(key) || args.at(key).is_null()) return false;
-    Result<bool> value = read_bool(args.at(key));
-    if (!value) return fail(invalid_args_sentence(key, key_of(command), value.error()));
-    return value;
-}
-
-}  // namespace
-
-Result<fs::path> resolve_fs_path(std::string_view command_key, const json& args, const fs::path& app_data) {
-    if (!args.is_object() || !args.contains("path")) {
-        return fail(invalid_args_sentence("path", command_key, missing_key_reason(command_key, "path")));
-    }
-    Result<std::string> path = read_string(args.at("path"));
-    if (!path) return fail(invalid_args_sentence("path", command_key, path.error()));
+    Result<std::string> path = read_string(args.at(key));
+    if (!path) return fail(invalid_args_sentence(key, command_key, path.error()));
     if (platform::contains_nul(*path)) return fail(forbidden_path_sentence(*path));
     fs::path target = *path;
     if (args.contains("baseDir") && !args.at("baseDir").is_null()) {
@@ -72,68 +62,268 @@ Result<fs::path> resolve_fs_path(std::string_view command_key, const json& args,
     return normalize_lexically(target);
 }
 
-Status write_file_atomically(const fs::path& path, std::string_view contents) {
-    const fs::path folder = path.parent_path();
-    const fs::path temporary = folder / ("." + path.filename().string() + "." + platform::temporary_name("velic-write", ".tmp"));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("failed to write file at path: " + path.string() + ": " + platform::os_error_text(errno));
+// Checks the requested path and the path it really reaches against the scopes. A name that
+// cannot be resolved on the way (a dangling link, a loop) is refused like a path outside.
+Result<fs::path> checked_resolution(const ScopeSet& scopes, const fs::path& requested, FinalLink final_link) {
+    if (Status allowed = check_path(scopes, requested); !allowed) return fail(allowed.error());
+    Result<fs::path> resolved = final_link == FinalLink::follow || !requested.has_relative_path()
+                                    ? platform::resolve_existing_part(requested)
+                                    : platform::resolve_existing_part(requested.parent_path());
+    if (!resolved) return fail(forbidden_path_sentence(requested.generic_string()));
+    if (final_link == FinalLink::keep && requested.has_relative_path()) *resolved /= requested.filename();
+    if (Status allowed = check_resolved_path(scopes, *resolved, requested); !allowed) return fail(allowed.error());
+    return resolved;
+}
+
+// Opens the folder of a checked target. `failure` starts the sentence of a failure.
+Result<Target> open_target(const fs::path& requested, fs::path resolved, const std::string& failure,
+                           bool create_folders = false) {
+    const bool root = !resolved.has_relative_path();
+    Result<FileDescriptor> folder =
+        platform::open_folder_without_links(root ? resolved : resolved.parent_path(), create_folders);
+    if (!folder) return fail(failure + folder.error());
+    std::string name = root ? std::string() : resolved.filename().string();
+    return Target{requested, std::move(resolved), std::move(folder.value()), std::move(name)};
+}
+
+const char* name_or_dot(const Target& target) { return target.name.empty() ? "." : target.name.c_str(); }
+
+Result<bool> optional_bool(const json& args, std::string_view command, const char* key) {
+    if (!args.contains(key) || args.at(key).is_null()) return false;
+    Result<bool> value = read_bool(args.at(key));
+    if (!value) return fail(invalid_args_sentence(key, key_of(command), value.error()));
+    return value;
+}
+
+Result<std::int64_t> read_limit(const json& args, std::string_view command) {
+    if (!args.contains("maxBytes") || args.at("maxBytes").is_null()) return default_read_limit;
+    const json& value = args.at("maxBytes");
+    Result<std::int64_t> limit = read_integer(value);
+    if (!limit) return fail(invalid_args_sentence("maxBytes", key_of(command), limit.error()));
+    if (*limit < 1 || *limit > largest_read_limit) {
+        return fail(invalid_args_sentence("maxBytes", key_of(command),
+                                          "invalid value: integer `" + std::to_string(*limit) +
+                                              "`, expected a byte count from 1 to " + std::to_string(largest_read_limit)));
+    }
+    return limit;
+}
+
+// Opens the final name for reading without following a link and without waiting on a FIFO,
+// and admits only a regular file.
+Result<FileDescriptor> open_regular_file(const Target& target, const std::string& failure) {
+    FileDescriptor file(::openat(target.folder.get(), name_or_dot(target), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file) return fail(failure + platform::os_error_text(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return fail(failure + platform::os_error_text(errno));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file: " + target.requested.string());
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+Result<std::string> read_bounded(const Target& target, std::int64_t limit) {
+    const std::string path = target.requested.string();
+    Result<FileDescriptor> file = open_regular_file(target, "failed to open file at path: " + path + ": ");
+    if (!file) return fail(file.error());
+    const std::string too_large = "file too large to read: " + path + " is larger than " + std::to_string(limit) + " bytes";
+    struct stat info {};
+    if (::fstat(file->get(), &info) == 0 && info.st_size > limit) return fail(too_large);
+    std::string content;
+    content.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+    std::vector<char> buffer(1 << 16);
+    while (true) {
+        const ssize_t count = ::read(file->get(), buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return fail("failed to read file at path: " + path + ": " + platform::os_error_text(errno));
+        }
+        if (count == 0) break;
+        // The file may grow while it is read.
+        if (content.size() + static_cast<std::size_t>(count) > static_cast<std::size_t>(limit)) return fail(too_large);
+        content.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    return content;
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(fd, data + written, size - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+void sync_folder(int folder) {
+    FileDescriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable) ::fsync(readable.get());
+}
+
+Status write_atomically_at(int folder, const std::string& name, const fs::path& shown, std::string_view contents) {
+    const std::string failure = "failed to write file at path: " + shown.string() + ": ";
+    const std::string temporary = "." + name + "." + platform::temporary_name("velic-write", ".tmp");
+    FileDescriptor file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file) return fail(failure + platform::os_error_text(errno));
     const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail("failed to write file at path: " + path.string() + ": " + platform::os_error_text(error));
+        file.close();
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return fail(failure + platform::os_error_text(error));
     };
     // Keep the permissions of the file being replaced.
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        const ssize_t count = ::write(fd, contents.data() + written, contents.size() - written);
+    if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(file.get(), existing.st_mode & 07777);
+    }
+    if (!write_all(file.get(), contents.data(), contents.size())) return abandon(errno);
+    if (::fsync(file.get()) != 0) return abandon(errno);
+    if (const int error = file.close(); error != 0) return abandon(error);
+    if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) return abandon(errno);
+    sync_folder(folder);
+    return success();
+}
+
+// Removes what a folder holds, never following a link: a link is removed, not its target.
+int remove_contents(int folder_fd) {
+    FileDescriptor listing(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing) return errno;
+    std::unique_ptr<DIR, CloseFolder> folder(::fdopendir(listing.get()));
+    if (!folder) return errno;
+    const int fd = listing.release();  // the DIR owns it now
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        struct stat info {};
+        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;
+            return errno;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            FileDescriptor inner(::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!inner) return errno;
+            if (const int error = remove_contents(inner.get()); error != 0) return error;
+            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return errno;
+        } else if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+int remove_name(const Target& target, bool recursive) {
+    const char* name = name_or_dot(target);
+    struct stat info {};
+    if (::fstatat(target.folder.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) return ::unlinkat(target.folder.get(), name, 0) == 0 ? 0 : errno;
+    if (recursive) {
+        FileDescriptor inner(::openat(target.folder.get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!inner) return errno;
+        if (const int error = remove_contents(inner.get()); error != 0) return error;
+    }
+    return ::unlinkat(target.folder.get(), name, AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+CommandReply copy_file(const json& args, const ScopeSet& scopes, const fs::path& app_data) {
+    const std::string key = key_of("copy_file");
+    Result<fs::path> from = requested_path(key, args, "from", app_data);
+    if (!from) return CommandReply::failure(from.error());
+    Result<fs::path> to = requested_path(key, args, "to", app_data);
+    if (!to) return CommandReply::failure(to.error());
+    Result<fs::path> source = checked_resolution(scopes, *from, FinalLink::follow);
+    if (!source) return CommandReply::failure(source.error());
+    Result<fs::path> destination = checked_resolution(scopes, *to, FinalLink::keep);
+    if (!destination) return CommandReply::failure(destination.error());
+
+    const std::string failure = "failed to copy file from " + from->string() + " to " + to->string() + ": ";
+    Result<Target> source_target = open_target(*from, std::move(*source), failure);
+    if (!source_target) return CommandReply::failure(source_target.error());
+    Result<Target> destination_target = open_target(*to, std::move(*destination), failure);
+    if (!destination_target) return CommandReply::failure(destination_target.error());
+    Result<FileDescriptor> input = open_regular_file(*source_target, failure);
+    if (!input) return CommandReply::failure(input.error());
+    struct stat info {};
+    if (::fstat(input->get(), &info) != 0) return CommandReply::failure(failure + platform::os_error_text(errno));
+
+    // O_EXCL: an existing file, folder or link at the destination is never replaced.
+    const int folder = destination_target->folder.get();
+    const char* name = name_or_dot(*destination_target);
+    FileDescriptor output(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777));
+    if (!output) return CommandReply::failure(failure + platform::os_error_text(errno));
+    const auto abandon = [&](int error) {
+        output.close();
+        ::unlinkat(folder, name, 0);
+        return CommandReply::failure(failure + platform::os_error_text(error));
+    };
+    std::vector<char> buffer(1 << 20);
+    while (true) {
+        const ssize_t count = ::read(input->get(), buffer.data(), buffer.size());
         if (count < 0) {
             if (errno == EINTR) continue;
             return abandon(errno);
         }
-        written += static_cast<std::size_t>(count);
+        if (count == 0) break;
+        if (!write_all(output.get(), buffer.data(), static_cast<std::size_t>(count))) return abandon(errno);
     }
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return fail("failed to write file at path: " + path.string() + ": " + platform::os_error_text(error));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return fail("failed to write file at path: " + path.string() + ": " + platform::os_error_text(error));
-    }
-    platform::sync_directory(folder);
-    return success();
+    if (::fsync(output.get()) != 0) return abandon(errno);
+    if (const int error = output.close(); error != 0) return abandon(error);
+    sync_folder(folder);
+    return CommandReply::success();
+}
+
+}  // namespace
+
+Result<fs::path> resolve_fs_path(std::string_view command_key, const json& args, const fs::path& app_data) {
+    return requested_path(command_key, args, "path", app_data);
+}
+
+Status write_file_atomically(const fs::path& path, std::string_view contents) {
+    const std::string failure = "failed to write file at path: " + path.string() + ": ";
+    const fs::path folder_path = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    FileDescriptor folder(::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return fail(failure + platform::os_error_text(errno));
+    return write_atomically_at(folder.get(), path.filename().string(), path, contents);
 }
 
 CommandReply run_fs_command(std::string_view command, const json& args, const ScopeSet& scopes, const fs::path& app_data) {
+    if (command == "copy_file") return copy_file(args, scopes, app_data);
     const std::string key = key_of(command);
-    Result<fs::path> resolved = resolve_fs_path(key, args, app_data);
+    Result<fs::path> requested = resolve_fs_path(key, args, app_data);
+    if (!requested) return CommandReply::failure(requested.error());
+    const fs::path& path = *requested;
+    const bool names_only = command == "exists" || command == "remove";
+    Result<fs::path> resolved = checked_resolution(scopes, path, names_only ? FinalLink::keep : FinalLink::follow);
     if (!resolved) return CommandReply::failure(resolved.error());
-    const fs::path& path = *resolved;
-    if (Status allowed = check_path(scopes, path); !allowed) return CommandReply::failure(allowed.error());
 
-    std::error_code error;
     if (command == "exists") {
+        Result<Target> target = open_target(path, std::move(*resolved), "");
+        if (!target) return CommandReply::success(false);
         struct stat info {};
-        return CommandReply::success(::lstat(path.c_str(), &info) == 0);
+        return CommandReply::success(::fstatat(target->folder.get(), name_or_dot(*target), &info, AT_SYMLINK_NOFOLLOW) == 0);
     }
     if (command == "mkdir") {
         Result<bool> recursive = optional_bool(args, command, "recursive");
         if (!recursive) return CommandReply::failure(recursive.error());
+        const std::string failure = "failed to create directory at path: " + path.string() + ": ";
         if (*recursive) {
-            fs::create_directories(path, error);
-        } else if (!fs::create_directory(path, error) && !error) {
-            error = std::make_error_code(std::errc::file_exists);
+            Result<FileDescriptor> created = platform::open_folder_without_links(*resolved, true);
+            if (!created) return CommandReply::failure(failure + created.error());
+            return CommandReply::success();
         }
-        if (error) return CommandReply::failure("failed to create directory at path: " + path.string() + ": " + os_text(error));
+        Result<Target> target = open_target(path, std::move(*resolved), failure);
+        if (!target) return CommandReply::failure(target.error());
+        if (::mkdirat(target->folder.get(), name_or_dot(*target), 0777) != 0) {
+            return CommandReply::failure(failure + platform::os_error_text(errno));
+        }
         return CommandReply::success();
     }
     if (command == "read_dir") {
-        fs::directory_iterator iterator(path, error);
+        std::error_code error;
+        fs::directory_iterator iterator(*resolved, error);
         if (error) return CommandReply::failure("failed to read directory at path: " + path.string() + ": " + os_text(error));
         json entries = json::array();
         for (const fs::directory_entry& entry : iterator) {
@@ -149,7 +339,11 @@ CommandReply run_fs_command(std::string_view command, const json& args, const Sc
         return CommandReply::success(std::move(entries));
     }
     if (command == "read_file" || command == "read_text_file") {
-        Result<std::string> content = read_whole_file(path);
+        Result<std::int64_t> limit = read_limit(args, command);
+        if (!limit) return CommandReply::failure(limit.error());
+        Result<Target> target = open_target(path, std::move(*resolved), "failed to open file at path: " + path.string() + ": ");
+        if (!target) return CommandReply::failure(target.error());
+        Result<std::string> content = read_bounded(*target, *limit);
         if (!content) return CommandReply::failure(content.error());
         if (command == "read_text_file") {
             // Text with bytes that are not UTF-8 is refused rather than altered, so a caller
@@ -170,19 +364,21 @@ CommandReply run_fs_command(std::string_view command, const json& args, const Sc
         }
         Result<std::string> contents = read_string(args.at("contents"));
         if (!contents) return CommandReply::failure(invalid_args_sentence("contents", key, contents.error()));
-        Status written = write_file_atomically(path, *contents);
+        Result<Target> target = open_target(path, std::move(*resolved), "failed to write file at path: " + path.string() + ": ");
+        if (!target) return CommandReply::failure(target.error());
+        Status written = write_atomically_at(target->folder.get(), target->name, path, *contents);
         if (!written) return CommandReply::failure(written.error());
         return CommandReply::success();
     }
     if (command == "remove") {
         Result<bool> recursive = optional_bool(args, command, "recursive");
         if (!recursive) return CommandReply::failure(recursive.error());
-        if (*recursive) {
-            if (fs::remove_all(path, error) == 0 && !error) error = std::make_error_code(std::errc::no_such_file_or_directory);
-        } else if (!fs::remove(path, error) && !error) {
-            error = std::make_error_code(std::errc::no_such_file_or_directory);
+        const std::string failure = "failed to remove path: " + path.string() + ": ";
+        Result<Target> target = open_target(path, std::move(*resolved), failure);
+        if (!target) return CommandReply::failure(target.error());
+        if (const int error = remove_name(*target, *recursive); error != 0) {
+            return CommandReply::failure(failure + platform::os_error_text(error));
         }
-        if (error) return CommandReply::failure("failed to remove path: " + path.string() + ": " + os_text(error));
         return CommandReply::success();
     }
     return CommandReply::failure(command_not_found_sentence(key));

@@ -2,6 +2,7 @@
 // The file-system service the page calls ("plugin:fs|..."). Plain C++; every function
 // blocks on the disk and runs on the blocking pool. Thread-safe.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,9 +12,22 @@
 
 namespace velic::shell {
 
+// read_file and read_text_file read at most this many bytes unless the call's `maxBytes` says
+// otherwise, and never more than the largest limit.
+inline constexpr std::int64_t default_read_limit = std::int64_t{64} << 20;
+inline constexpr std::int64_t largest_read_limit = std::int64_t{1} << 30;
+
 // Runs one file-system command ("exists", "mkdir", "read_dir", "read_file",
-// "read_text_file", "write_text_file", "remove") with the page's arguments
-// {path, baseDir?: "appData", recursive?, contents?}, within `scopes`.
+// "read_text_file", "write_text_file", "remove", "copy_file") with the page's arguments
+// {path, baseDir?: "appData", recursive?, contents?, maxBytes?} ({from, to, baseDir?} for
+// copy_file), within `scopes`.
+//
+// The scopes hold for the path as written and for the place it really reaches: the deepest
+// existing part is resolved (realpath) and the rest is reached one name at a time without
+// following links (O_NOFOLLOW), so a link cannot lead a call out of its scope. Commands on a
+// file's content follow a final link whose target is within the scope; "exists" and
+// "remove" act on the name itself and never follow one. Reads take regular files only.
+// copy_file never replaces anything at its destination (O_EXCL).
 CommandReply run_fs_command(std::string_view command, const json& args, const ScopeSet& scopes,
                             const std::filesystem::path& app_data);
 

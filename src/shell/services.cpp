@@ -78,7 +78,8 @@ bool dispatch_service(Call call, ServiceHost& host, CommandRuntime& runtime) {
 
     if (service == "fs") {
         static constexpr std::string_view served[] = {"exists",         "mkdir",           "read_dir", "read_file",
-                                                      "read_text_file", "write_text_file", "remove"};
+                                                      "read_text_file", "write_text_file", "remove",
+                                                      "copy_file"};
         if (std::find(std::begin(served), std::end(served), command) == std::end(served)) {
             call.respond(CommandReply::failure(command_not_found_sentence(key)));
             return true;

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CommandCase{"plugin:fs|read_file", "main", OriginKind::local, true},
                     CommandCase{"plugin:fs|read_text_file_lines", "main", OriginKind::local, true},
                     CommandCase{"plugin:fs|write_file", "main", OriginKind::local, false},
-                    CommandCase{"plugin:fs|copy_file", "main", OriginKind::local, false},
+                    CommandCase{"plugin:fs|copy_file", "main", OriginKind::local, true},
                     CommandCase{"plugin:fs|rename", "main", OriginKind::local, false},
                     CommandCase{"plugin:fs|read_file", "other", OriginKind::local, false},
                     CommandCase{"plugin:fs|read_file", "main", OriginKind::remote, false},

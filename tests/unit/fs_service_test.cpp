@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -134,6 +136,229 @@ TEST_F(FileSystemService, AFailedWriteKeepsTheOldFile) {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_root)) ++entries;
     EXPECT_EQ(entries, 2u);  // data/ and taken.csv/
     EXPECT_FALSE(write_file_atomically(m_root / "missing-folder" / "a.csv", "x"));
+}
+
+// Links inside the data folder: one out to a folder elsewhere, one to a file elsewhere, one
+// dangling, and two whose targets lie inside the scopes.
+class FileSystemServiceLinks : public FileSystemService {
+protected:
+    void SetUp() override {
+        FileSystemService::SetUp();
+        m_elsewhere = m_root / "elsewhere";
+        fs::create_directories(m_elsewhere);
+        std::ofstream(m_elsewhere / "secret.json") << "secret";
+        for (const char* folder : {"game-data", "workspace-settings", "metadata-snapshots"}) {
+            fs::create_directories(m_app_data / folder);
+        }
+        std::ofstream(m_app_data / "game-data" / "real.json") << "real";
+        std::ofstream(m_app_data / "workspace-settings" / "settings.json") << "settings";
+        fs::create_directory_symlink(m_elsewhere, m_app_data / "metadata-snapshots" / "escape");
+        fs::create_directory_symlink(m_elsewhere, m_app_data / "game-data" / "escape");
+        fs::create_symlink(m_elsewhere / "secret.json", m_app_data / "game-data" / "leak.json");
+        fs::create_directory_symlink(m_root / "missing", m_app_data / "game-data" / "dangling");
+        fs::create_symlink(m_root / "missing", m_app_data / "metadata-snapshots" / "dangling");
+        fs::create_directory_symlink(m_app_data / "game-data", m_app_data / "metadata-snapshots" / "inner");
+        fs::create_directory_symlink(m_app_data / "workspace-settings", m_app_data / "game-data" / "alias");
+        fs::create_symlink(m_app_data / "game-data" / "real.json", m_app_data / "game-data" / "same.json");
+    }
+
+    std::vector<std::string> elsewhere_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(m_elsewhere)) names.push_back(entry.path().string());
+        return names;
+    }
+
+    fs::path m_elsewhere;
+};
+
+TEST_F(FileSystemServiceLinks, ALinkOutOfTheScopeIsRefusedAndNothingOutsideChanges) {
+    struct Case {
+        const char* command;
+        json args;
+        const char* refused_path;  // relative to the data folder
+    };
+    const Case cases[] = {
+        {"write_text_file", {{"path", "metadata-snapshots/escape/x.json"}, {"contents", "x"}}, "metadata-snapshots/escape/x.json"},
+        {"write_text_file", {{"path", "game-data/leak.json"}, {"contents", "overwritten"}}, "game-data/leak.json"},
+        {"mkdir", {{"path", "metadata-snapshots/escape/sub"}, {"recursive", true}}, "metadata-snapshots/escape/sub"},
+        {"mkdir", {{"path", "metadata-snapshots/escape/sub"}}, "metadata-snapshots/escape/sub"},
+        {"remove", {{"path", "metadata-snapshots/escape/secret.json"}}, "metadata-snapshots/escape/secret.json"},
+        {"remove", {{"path", "metadata-snapshots/escape/secret.json"}, {"recursive", true}}, "metadata-snapshots/escape/secret.json"},
+        {"exists", {{"path", "metadata-snapshots/escape/secret.json"}}, "metadata-snapshots/escape/secret.json"},
+        {"read_text_file", {{"path", "game-data/escape/secret.json"}}, "game-data/escape/secret.json"},
+        {"read_text_file", {{"path", "game-data/leak.json"}}, "game-data/leak.json"},
+        {"copy_file", {{"from", "game-data/leak.json"}, {"to", "game-data/copy.json"}}, "game-data/leak.json"},
+        {"copy_file", {{"from", "game-data/real.json"}, {"to", "game-data/escape/copy.json"}}, "game-data/escape/copy.json"},
+        // A dangling link cannot be checked, so nothing goes through it.
+        {"mkdir", {{"path", "game-data/dangling/sub"}, {"recursive", true}}, "game-data/dangling/sub"},
+        {"write_text_file", {{"path", "game-data/dangling/x.json"}, {"contents", "x"}}, "game-data/dangling/x.json"},
+        {"write_text_file", {{"path", "game-data/dangling"}, {"contents", "x"}}, "game-data/dangling"},
+    };
+    for (const Case& test : cases) {
+        json args = test.args;
+        args["baseDir"] = "appData";
+        const CommandReply reply = run(test.command, args);
+        EXPECT_EQ(reply.error, "forbidden path: " + (m_app_data / test.refused_path).string()) << test.command << " " << args;
+    }
+    EXPECT_EQ(elsewhere_names(), std::vector<std::string>{(m_elsewhere / "secret.json").string()});
+    EXPECT_EQ(read(m_elsewhere / "secret.json"), "secret");
+    EXPECT_FALSE(fs::exists(m_root / "missing"));
+    EXPECT_FALSE(fs::exists(m_app_data / "game-data" / "copy.json"));
+    EXPECT_TRUE(fs::is_symlink(m_app_data / "game-data" / "leak.json"));
+    EXPECT_TRUE(fs::is_symlink(m_app_data / "game-data" / "dangling"));
+}
+
+TEST_F(FileSystemServiceLinks, ALinkWhoseTargetLiesInsideTheScopeStillWorks) {
+    const auto app = [&](const char* relative) { return json{{"path", relative}, {"baseDir", "appData"}}; };
+    json write = app("metadata-snapshots/inner/through.json");
+    write["contents"] = "through";
+    EXPECT_TRUE(run("write_text_file", write).ok);
+    EXPECT_EQ(read(m_app_data / "game-data" / "through.json"), "through");
+
+    EXPECT_EQ(run("read_text_file", app("game-data/alias/settings.json")).value, "settings");
+    EXPECT_EQ(run("read_text_file", app("game-data/same.json")).value, "real");
+    json rewrite = app("game-data/same.json");
+    rewrite["contents"] = "rewritten";
+    EXPECT_TRUE(run("write_text_file", rewrite).ok);
+    EXPECT_EQ(read(m_app_data / "game-data" / "real.json"), "rewritten");
+    EXPECT_TRUE(fs::is_symlink(m_app_data / "game-data" / "same.json"));
+    EXPECT_TRUE(run("mkdir", json{{"path", "game-data/alias/deeper/still"}, {"baseDir", "appData"}, {"recursive", true}}).ok);
+    EXPECT_TRUE(fs::is_directory(m_app_data / "workspace-settings" / "deeper" / "still"));
+
+    // A link is removed as a name: its target stays, dangling or not.
+    EXPECT_EQ(run("exists", app("metadata-snapshots/dangling")).value, true);
+    EXPECT_TRUE(run("remove", app("metadata-snapshots/dangling")).ok);
+    EXPECT_FALSE(fs::is_symlink(m_app_data / "metadata-snapshots" / "dangling"));
+    json recursive = app("metadata-snapshots/escape");
+    recursive["recursive"] = true;
+    EXPECT_TRUE(run("remove", recursive).ok);
+    EXPECT_FALSE(fs::is_symlink(m_app_data / "metadata-snapshots" / "escape"));
+    recursive["path"] = "metadata-snapshots/inner";
+    EXPECT_TRUE(run("remove", recursive).ok);
+    EXPECT_EQ(read(m_elsewhere / "secret.json"), "secret");
+    EXPECT_TRUE(fs::exists(m_app_data / "game-data" / "through.json"));
+
+    // A folder removed with what it holds: the links inside go, their targets stay.
+    fs::create_directories(m_app_data / "metadata-snapshots" / "old" / "nested");
+    std::ofstream(m_app_data / "metadata-snapshots" / "old" / "nested" / "a.json") << "{}";
+    fs::create_directory_symlink(m_elsewhere, m_app_data / "metadata-snapshots" / "old" / "nested" / "out");
+    recursive["path"] = "metadata-snapshots/old";
+    EXPECT_TRUE(run("remove", recursive).ok);
+    EXPECT_FALSE(fs::exists(m_app_data / "metadata-snapshots" / "old"));
+    EXPECT_EQ(elsewhere_names(), std::vector<std::string>{(m_elsewhere / "secret.json").string()});
+}
+
+TEST_F(FileSystemService, DataFoldersThatAreLinksThemselvesStillWork) {
+    // game-data moved to another disk and linked back into place.
+    fs::create_directories(m_root / "other-disk" / "game-data");
+    fs::create_directory_symlink(m_root / "other-disk" / "game-data", m_app_data / "game-data");
+    const json file{{"path", "game-data/g.json"}, {"baseDir", "appData"}};
+    json write = file;
+    write["contents"] = "{}";
+    EXPECT_TRUE(run("write_text_file", write).ok);
+    EXPECT_EQ(read(m_root / "other-disk" / "game-data" / "g.json"), "{}");
+    EXPECT_EQ(run("read_text_file", file).value, "{}");
+    EXPECT_TRUE(run("mkdir", {{"path", "game-data"}, {"baseDir", "appData"}, {"recursive", true}}).ok);
+    EXPECT_EQ(run("exists", {{"path", "game-data"}, {"baseDir", "appData"}}).value, true);
+
+    // The whole data folder reached through a link (a home folder on another disk).
+    const fs::path linked_data = m_root / "linked-data";
+    fs::create_directory_symlink(m_root / "data", linked_data);
+    AccessList access = generate_context({}).access;
+    access.expand_app_data(linked_data / "com.morvane.app");
+    const auto scopes = access.decide("plugin:fs|write_text_file", "main", OriginKind::local);
+    ASSERT_TRUE(scopes.has_value());
+    json second = write;
+    second["path"] = "game-data/h.json";
+    EXPECT_TRUE(run_fs_command("write_text_file", second, *scopes, linked_data / "com.morvane.app").ok);
+    EXPECT_EQ(read(m_root / "other-disk" / "game-data" / "h.json"), "{}");
+}
+
+TEST_F(FileSystemService, ReadsTakeOnlyRegularFilesUpToTheLimit) {
+    const fs::path folder = m_app_data / "game-data";
+    fs::create_directories(folder);
+    const fs::path fifo = folder / "pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(folder / "at-limit.json", std::ios::binary) << std::string(1000, 'a');
+    std::ofstream(folder / "over-limit.json", std::ios::binary) << std::string(1001, 'a');
+    const fs::path huge = folder / "huge.json";  // sparse: one byte over the default limit
+    std::ofstream(huge).close();
+    fs::resize_file(huge, static_cast<std::uintmax_t>(default_read_limit) + 1);
+
+    struct Case {
+        const char* command;
+        json args;
+        std::string error;  // empty: succeeds
+    };
+    const std::string too_large = " is larger than 1000 bytes";
+    const Case cases[] = {
+        {"read_text_file", {{"path", fifo.string()}}, "not a regular file: " + fifo.string()},
+        {"read_file", {{"path", fifo.string()}}, "not a regular file: " + fifo.string()},
+        {"read_file", {{"path", "/dev/zero"}}, "not a regular file: /dev/zero"},
+        {"read_file", {{"path", folder.string()}}, "not a regular file: " + folder.string()},
+        {"read_text_file", {{"path", (folder / "at-limit.json").string()}, {"maxBytes", 1000}}, ""},
+        {"read_text_file", {{"path", (folder / "over-limit.json").string()}, {"maxBytes", 1000}},
+         "file too large to read: " + (folder / "over-limit.json").string() + too_large},
+        {"read_file", {{"path", (folder / "over-limit.json").string()}, {"maxBytes", 1000}},
+         "file too large to read: " + (folder / "over-limit.json").string() + too_large},
+        {"read_file", {{"path", huge.string()}},
+         "file too large to read: " + huge.string() + " is larger than 67108864 bytes"},
+        {"read_file", {{"path", huge.string()}, {"maxBytes", largest_read_limit + 1}},
+         "invalid args `maxBytes` for command `plugin:fs|read_file`: invalid value: integer `1073741825`, expected a "
+         "byte count from 1 to 1073741824"},
+        {"read_file", {{"path", huge.string()}, {"maxBytes", "many"}},
+         "invalid args `maxBytes` for command `plugin:fs|read_file`: invalid type: string \"many\", expected an integer"},
+    };
+    for (const Case& test : cases) {
+        const CommandReply reply = run(test.command, test.args);
+        EXPECT_EQ(reply.ok, test.error.empty()) << test.command << " " << test.args;
+        EXPECT_EQ(reply.error, test.error) << test.command << " " << test.args;
+    }
+    EXPECT_EQ(run("read_text_file", {{"path", (folder / "at-limit.json").string()}, {"maxBytes", 1000}}).value,
+              std::string(1000, 'a'));
+}
+
+TEST_F(FileSystemService, CopyFileCopiesBytesAndNeverReplaces) {
+    const fs::path folder = m_app_data / "game-data";
+    fs::create_directories(folder);
+    const std::string bytes("{\"notes\":\"caf\xE9\"}\0\xFF", 19);
+    std::ofstream(folder / "g1.json", std::ios::binary) << bytes;
+    const auto copy = [&](const std::string& from, const std::string& to) {
+        return run("copy_file", {{"from", from}, {"to", to}, {"baseDir", "appData"}});
+    };
+    ASSERT_TRUE(copy("game-data/g1.json", "game-data/g1.json.unreadable-1").ok);
+    EXPECT_EQ(read(folder / "g1.json.unreadable-1"), bytes);
+
+    std::ofstream(folder / "taken.json") << "keep";
+    fs::create_symlink(m_root / "target-of-link.json", folder / "link.json");
+    fs::create_directories(folder / "a-folder");
+    const std::string from = (folder / "g1.json").string();
+    struct Case {
+        std::string to;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"game-data/g1.json.unreadable-1", "failed to copy file from " + from + " to " + (folder / "g1.json.unreadable-1").string() +
+                                               ": File exists (os error 17)"},
+        {"game-data/taken.json", "failed to copy file from " + from + " to " + (folder / "taken.json").string() +
+                                     ": File exists (os error 17)"},
+        {"game-data/link.json", "failed to copy file from " + from + " to " + (folder / "link.json").string() +
+                                    ": File exists (os error 17)"},
+        {"game-data/a-folder", "failed to copy file from " + from + " to " + (folder / "a-folder").string() +
+                                   ": File exists (os error 17)"},
+        {"game-data/missing/copy.json", "failed to copy file from " + from + " to " + (folder / "missing/copy.json").string() +
+                                            ": No such file or directory (os error 2)"},
+        {"notes.txt", "forbidden path: " + (m_app_data / "notes.txt").string()},
+    };
+    for (const Case& test : cases) EXPECT_EQ(copy("game-data/g1.json", test.to).error, test.error) << test.to;
+    EXPECT_EQ(read(folder / "g1.json.unreadable-1"), bytes);
+    EXPECT_EQ(read(folder / "taken.json"), "keep");
+    EXPECT_FALSE(fs::exists(m_root / "target-of-link.json"));
+    EXPECT_EQ(copy("game-data/a-folder", "game-data/b.json").error, "not a regular file: " + (folder / "a-folder").string());
+    EXPECT_EQ(copy("../secret", "game-data/b.json").error, "forbidden path: " + (m_root / "data" / "secret").string());
+    EXPECT_FALSE(fs::exists(folder / "b.json"));
+    EXPECT_EQ(run("copy_file", {{"to", "x"}}).error,
+              "invalid args `from` for command `plugin:fs|copy_file`: command plugin:fs|copy_file missing required key from");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import { takeAutomaticSnapshot } from "./automaticSnapshot";
 import { emptyLoadedGame } from "./constants";
+import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
 import {
@@ -262,6 +263,7 @@ export function App() {
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"}>
         {/* The update notice mounts here once the update flow is part of this build. */}
+        <DataFolderWarning />
         <WorkspaceHeader
           title={headerTitle}
           titleTooltip={isGameOpen ? gameBaseName : undefined}

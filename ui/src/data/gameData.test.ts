@@ -242,14 +242,14 @@ describe("game data file store", () => {
 
   it.each([
     ["the copy fails", (fs: MemoryFs) => fs.addFault((command) => (command === "copy_file" ? "No space left on device (os error 28)" : undefined)), "No space left on device (os error 28)"],
-    ["the copy's name is taken", (fs: MemoryFs) => fs.putFile(fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json.unreadable-20240901T180312345Z`), "older copy"), "File exists (os error 17)"],
+    ["the copy's name is taken", (fs: MemoryFs) => fs.putFile(fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json.unreadable-20240901T180312345Z`), "older copy"), /\.unreadable-20240901T180312345Z: File exists \(os error 17\)$/],
   ])("does not save over an unreadable file when %s", async (_label, arrange, error) => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date("2024-09-01T18:03:12.345Z"));
     const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
     fs.putBytes(file, latin1Notes);
     arrange(fs);
-    await expect(saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toBe(error);
+    await expect(saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toMatch(error);
     expect(fs.fileBytes(file)).toEqual(latin1Notes);
     expect(fs.log.some((call) => call.command === "write_text_file")).toBe(false);
   });

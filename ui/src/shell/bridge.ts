@@ -86,6 +86,8 @@ export function isInShell(): boolean {
 
 export interface ShellInfo {
   assetOrigin: string;
+  /** Set when the program cannot save to its data folder (see dataFolder.ts). */
+  dataFolderWarning?: unknown;
 }
 
 export function shellInfo(): ShellInfo | null {

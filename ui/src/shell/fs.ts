@@ -26,7 +26,15 @@ export function readDir(path: string, options: FsOptions = {}): Promise<DirEntry
   return invoke<DirEntry[]>("plugin:fs|read_dir", { path, ...options });
 }
 
-export async function readFile(path: string, options: FsOptions = {}): Promise<Uint8Array> {
+/**
+ * Reads refuse anything but a regular file ("not a regular file: <path>") and files larger than
+ * `maxBytes` (64 MiB unless given; at most 1 GiB).
+ */
+export interface ReadOptions extends FsOptions {
+  maxBytes?: number;
+}
+
+export async function readFile(path: string, options: ReadOptions = {}): Promise<Uint8Array> {
   const base64 = await invoke<string>("plugin:fs|read_file", { path, ...options });
   const binary = atob(base64);
   const bytes = new Uint8Array(binary.length);
@@ -34,7 +42,7 @@ export async function readFile(path: string, options: FsOptions = {}): Promise<U
   return bytes;
 }
 
-export function readTextFile(path: string, options: FsOptions = {}): Promise<string> {
+export function readTextFile(path: string, options: ReadOptions = {}): Promise<string> {
   return invoke<string>("plugin:fs|read_text_file", { path, ...options });
 }
 
@@ -42,11 +50,14 @@ export function writeTextFile(path: string, contents: string, options: FsOptions
   return invoke<void>("plugin:fs|write_text_file", { path, contents, ...options });
 }
 
-/** Copies a file; fails when the destination exists (nothing is ever replaced). */
-export function copyFile(fromPath: string, toPath: string, options: FsOptions = {}): Promise<void> {
-  return invoke<void>("plugin:fs|copy_file", { fromPath, toPath, ...options });
-}
-
 export function remove(path: string, options: FsOptions & { recursive?: boolean } = {}): Promise<void> {
   return invoke<void>("plugin:fs|remove", { path, ...options });
+}
+
+/**
+ * Copies a file byte for byte, flushed to the disk. Never replaces anything: fails when
+ * `to` exists. `baseDir` applies to both paths.
+ */
+export function copyFile(from: string, to: string, options: FsOptions = {}): Promise<void> {
+  return invoke<void>("plugin:fs|copy_file", { from, to, ...options });
 }

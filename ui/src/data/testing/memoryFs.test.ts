@@ -22,7 +22,7 @@ describe("in-memory file system behind the fake shell", () => {
     ["refuses to remove a game data file", () => remove("game-data/a.json", app), "forbidden path: /data/velic/game-data/a.json"],
     ["copies a game data file beside itself", () => copyFile("game-data/a.json", "game-data/a.json.kept", app), null],
     ["refuses a copy into a place it may not write", () => copyFile("/data/velic/game-data/a.json", "/media/film/a.txt"), "forbidden path: /media/film/a.txt"],
-    ["never copies over an existing file", () => copyFile("game-data/a.json", "game-data/a.json", app), "File exists (os error 17)"],
+    ["never copies over an existing file", () => copyFile("game-data/a.json", "game-data/a.json", app), "failed to copy file from /data/velic/game-data/a.json to /data/velic/game-data/a.json: File exists (os error 17)"],
     ["resolves .. before matching", () => writeTextFile("game-data/../x.json", "a", app), "forbidden path: /data/velic/x.json"],
   ])("%s", async (_, call, refusal) => {
     await mkdir("game-data", { ...app, recursive: true });
@@ -52,5 +52,28 @@ describe("in-memory file system behind the fake shell", () => {
     await expect(readDir("/media/film")).rejects.toBe("Input/output error (os error 5)");
     stop();
     expect(await readDir("/media/film")).toEqual([]);
+  });
+
+  it("copies bytes as the program does, never replacing a file", async () => {
+    const damaged = new Uint8Array([0x7b, 0x22, 0x6e, 0x22, 0x3a, 0x22, 0x63, 0x61, 0x66, 0xe9, 0x22, 0x7d]);
+    fs.putBytes("/data/velic/game-data/g.json", damaged);
+    await expect(readTextFile("game-data/g.json", app)).rejects.toBe(
+      "failed to read file as text at path: /data/velic/game-data/g.json: stream did not contain valid UTF-8",
+    );
+    await copyFile("game-data/g.json", "game-data/g.json.unreadable-1", app);
+    expect(fs.fileBytes("/data/velic/game-data/g.json.unreadable-1")).toEqual(damaged);
+    expect(await readFile("game-data/g.json.unreadable-1", app)).toEqual(damaged);
+    await expect(copyFile("game-data/g.json", "game-data/g.json.unreadable-1", app)).rejects.toBe(
+      "failed to copy file from /data/velic/game-data/g.json to /data/velic/game-data/g.json.unreadable-1: File exists (os error 17)",
+    );
+    await expect(copyFile("/data/velic/game-data/g.json", "/media/film/g.json")).rejects.toBe("forbidden path: /media/film/g.json");
+    await expect(readFile("game-data", app)).rejects.toBe("not a regular file: /data/velic/game-data");
+    await expect(readFile("game-data/g.json", { ...app, maxBytes: 11 })).rejects.toBe(
+      "file too large to read: /data/velic/game-data/g.json is larger than 11 bytes",
+    );
+    const stop = fs.addFault((command, path) => (command === "copy_file" && path.endsWith(".unreadable-2") ? "No space left on device (os error 28)" : undefined));
+    await expect(copyFile("game-data/g.json", "game-data/g.json.unreadable-2", app)).rejects.toBe("No space left on device (os error 28)");
+    stop();
+    expect(fs.fileBytes("/data/velic/game-data/g.json.unreadable-2")).toBeUndefined();
   });
 });

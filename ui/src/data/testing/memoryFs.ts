@@ -10,8 +10,8 @@ export type FsCommand =
   | "read_file"
   | "read_text_file"
   | "write_text_file"
-  | "copy_file"
-  | "remove";
+  | "remove"
+  | "copy_file";
 
 export interface MemoryFsOptions {
   /** Absolute path of the application-data folder; default "/home/coach/.local/share/velic-zizi". */
@@ -20,10 +20,7 @@ export interface MemoryFsOptions {
   fallback?: FakeCallHandler;
 }
 
-/**
- * Return an error text to make the call fail, or undefined to let it run. For "copy_file" the
- * path is the destination.
- */
+/** Return an error text to make the call fail, or undefined to let it run. copy_file asks with each of its paths. */
 export type FsFault = (command: FsCommand, path: string) => string | undefined;
 
 export interface MemoryFs {
@@ -33,11 +30,11 @@ export interface MemoryFs {
   appPath(relative: string): string;
   /** Writes a file directly (no scope check), creating its folders. */
   putFile(path: string, text: string): void;
-  /** Writes a file of raw bytes directly, which need not be UTF-8 (no scope check). */
+  /** Writes a file of any bytes directly (no scope check), creating its folders. */
   putBytes(path: string, bytes: Uint8Array): void;
   /** Creates a folder directly (no scope check), with its parents. */
   putDir(path: string): void;
-  /** The text of a file (bytes that are not UTF-8 replaced), or undefined. */
+  /** The text of a file (bytes that are not UTF-8 shown as U+FFFD), or undefined. */
   fileText(path: string): string | undefined;
   /** The bytes of a file, or undefined. */
   fileBytes(path: string): Uint8Array | undefined;
@@ -46,12 +43,13 @@ export interface MemoryFs {
   filesIn(folder: string): string[];
   /** Adds a fault; returns a function that removes it. */
   addFault(fault: FsFault): () => void;
-  /** The file-system calls made so far, in order. */
-  log: Array<{ command: FsCommand; path: string }>;
+  /** The file-system calls made so far, in order (copy_file: `path` is the destination). */
+  log: Array<{ command: FsCommand; path: string; from?: string }>;
   uninstall(): void;
 }
 
 const notFound = "No such file or directory (os error 2)";
+const defaultReadLimit = 64 * 1024 * 1024;
 
 /** Resolves "." and ".." lexically and drops duplicate and trailing separators. */
 export function normalizeAbsolute(path: string): string {
@@ -102,20 +100,18 @@ function scopesFor(appDataDir: string): Record<FsCommand, RegExp[]> {
       globToRegExp("**/*.morvane-backup.json"),
       globToRegExp("**/*.csv"),
     ],
-    copy_file: [], // its source is checked against read_file, its destination against write_text_file
     remove: [app("metadata-snapshots/**")],
+    copy_file: [
+      app("game-data/**"),
+      app("workspace-settings/**"),
+      app("metadata-snapshots/**"),
+      globToRegExp("**/*.morvane-backup.json"),
+      globToRegExp("**/*.csv"),
+    ],
   };
 }
 
-/** A file's content: text as written, or raw bytes put by a test. */
-type FileContent = string | Uint8Array;
-
-function bytesOf(content: FileContent): Uint8Array {
-  return typeof content === "string" ? new TextEncoder().encode(content) : content;
-}
-
-function toBase64(content: FileContent): string {
-  const bytes = bytesOf(content);
+function toBase64(bytes: Uint8Array): string {
   let binary = "";
   for (const byte of bytes) binary += String.fromCharCode(byte);
   return btoa(binary);
@@ -123,7 +119,7 @@ function toBase64(content: FileContent): string {
 
 export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
   const appDataDir = normalizeAbsolute(options.appDataDir ?? "/home/coach/.local/share/velic-zizi");
-  const files = new Map<string, FileContent>();
+  const files = new Map<string, Uint8Array>();
   const dirs = new Set<string>(["/"]);
   const faults: FsFault[] = [];
   const log: MemoryFs["log"] = [];
@@ -139,8 +135,8 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     for (const dir of chain) dirs.add(dir);
   };
 
-  const resolve = (args: Record<string, unknown>, member = "path"): string => {
-    const path = String(args[member] ?? "");
+  const resolve = (args: Record<string, unknown>, key = "path"): string => {
+    const path = String(args[key] ?? "");
     if (args.baseDir === "appData") return normalizeAbsolute(`${appDataDir}/${path}`);
     if (!path.startsWith("/")) throw `path must be absolute: ${path}`;
     return normalizeAbsolute(path);
@@ -179,12 +175,13 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
       }
       case "read_file":
       case "read_text_file": {
-        const content = files.get(path);
-        if (content === undefined) throw dirs.has(path) ? "Is a directory (os error 21)" : notFound;
-        if (command === "read_file") return toBase64(content);
-        if (typeof content === "string") return content;
+        const bytes = files.get(path);
+        if (bytes === undefined) throw dirs.has(path) ? `not a regular file: ${path}` : notFound;
+        const limit = typeof args.maxBytes === "number" ? args.maxBytes : defaultReadLimit;
+        if (bytes.length > limit) throw `file too large to read: ${path} is larger than ${limit} bytes`;
+        if (command === "read_file") return toBase64(bytes);
         try {
-          return new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(content);
+          return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
         } catch {
           throw `failed to read file as text at path: ${path}: stream did not contain valid UTF-8`;
         }
@@ -192,16 +189,17 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
       case "write_text_file": {
         if (dirs.has(path)) throw "Is a directory (os error 21)";
         if (!dirs.has(parentOf(path))) throw notFound;
-        files.set(path, String(args.contents ?? ""));
+        files.set(path, new TextEncoder().encode(String(args.contents ?? "")));
         return null;
       }
       case "copy_file": {
-        const from = resolve(args, "fromPath");
-        const content = files.get(from);
-        if (content === undefined) throw dirs.has(from) ? "Is a directory (os error 21)" : notFound;
-        if (files.has(path) || dirs.has(path)) throw "File exists (os error 17)";
-        if (!dirs.has(parentOf(path))) throw notFound;
-        files.set(path, content);
+        const from = resolve(args, "from");
+        const failure = `failed to copy file from ${from} to ${path}: `;
+        const bytes = files.get(from);
+        if (bytes === undefined) throw dirs.has(from) ? `not a regular file: ${from}` : failure + notFound;
+        if (files.has(path) || dirs.has(path)) throw `${failure}File exists (os error 17)`;
+        if (!dirs.has(parentOf(path))) throw failure + notFound;
+        files.set(path, bytes.slice());
         return null;
       }
       case "remove": {
@@ -229,21 +227,19 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     }
     const command = cmd.slice("plugin:fs|".length) as FsCommand;
     if (!(command in scopes)) throw `Command ${cmd} not allowed`;
-    const path = command === "copy_file" ? resolve(args, "toPath") : resolve(args);
-    log.push({ command, path });
-    const checks: Array<[string, RegExp[]]> =
-      command === "copy_file"
-        ? [
-            [resolve(args, "fromPath"), scopes.read_file],
-            [path, scopes.write_text_file],
-          ]
-        : [[path, scopes[command]]];
-    for (const [checked, allowed] of checks) {
-      if (!allowed.some((scope) => scope.test(checked))) throw `forbidden path: ${checked}`;
+    const isCopy = command === "copy_file";
+    const path = resolve(args, isCopy ? "to" : "path");
+    const from = isCopy ? resolve(args, "from") : undefined;
+    log.push(from === undefined ? { command, path } : { command, path, from });
+    const checked = from === undefined ? [path] : [from, path];
+    for (const each of checked) {
+      if (!scopes[command].some((scope) => scope.test(each))) throw `forbidden path: ${each}`;
     }
     for (const fault of faults) {
-      const error = fault(command, path);
-      if (error !== undefined) throw error;
+      for (const each of checked) {
+        const error = fault(command, each);
+        if (error !== undefined) throw error;
+      }
     }
     return run(command, path, args);
   };
@@ -256,22 +252,19 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
     putFile: (path, text) => {
       const absolute = normalizeAbsolute(path);
       putDir(parentOf(absolute));
-      files.set(absolute, text);
+      files.set(absolute, new TextEncoder().encode(text));
     },
     putBytes: (path, bytes) => {
       const absolute = normalizeAbsolute(path);
       putDir(parentOf(absolute));
-      files.set(absolute, Uint8Array.from(bytes));
+      files.set(absolute, bytes.slice());
     },
     putDir,
     fileText: (path) => {
-      const content = files.get(normalizeAbsolute(path));
-      return content === undefined || typeof content === "string" ? content : new TextDecoder().decode(content);
+      const bytes = files.get(normalizeAbsolute(path));
+      return bytes === undefined ? undefined : new TextDecoder().decode(bytes);
     },
-    fileBytes: (path) => {
-      const content = files.get(normalizeAbsolute(path));
-      return content === undefined ? undefined : Uint8Array.from(bytesOf(content));
-    },
+    fileBytes: (path) => files.get(normalizeAbsolute(path))?.slice(),
     hasDir: (path) => dirs.has(normalizeAbsolute(path)),
     filesIn: (folder) => {
       const prefix = `${normalizeAbsolute(folder)}/`;
