@@ -235,6 +235,24 @@ TEST_F(AssetEndpoint, AnswersALongRangeInFullWhileStalledReadersHoldLittleMemory
     }
 }
 
+TEST_F(AssetEndpoint, AFileThatShrinksMidAnswerEndsTheConnection) {
+    // The headers promised the whole range; when the file can no longer give it, a kept-alive
+    // client must see the connection end rather than wait for bytes that never come.
+    const std::string shrinking = (m_folder / "Recording.mp4").string();
+    std::ofstream(shrinking, std::ios::binary).write(m_content.data(), 4096);
+    std::filesystem::resize_file(shrinking, 50'000'000);
+    const int fd = stalled_reader(m_port, asset_url(m_token_path, shrinking), m_host, "bytes=0-");
+    ASSERT_GE(fd, 0);
+    std::filesystem::resize_file(shrinking, 4096);
+    std::uint64_t received = 0;
+    char buffer[65536];
+    ssize_t count;
+    while ((count = ::recv(fd, buffer, sizeof buffer, 0)) > 0) received += static_cast<std::uint64_t>(count);
+    EXPECT_EQ(count, 0) << "the connection stayed open after " << received << " bytes";
+    EXPECT_LT(received, 50'000'000u);
+    ::close(fd);
+}
+
 TEST_F(AssetEndpoint, TwoHundredSimultaneousRangeRequestsFinishQuickly) {
     // A client that stopped reading a whole-file answer must not hold up anyone else.
     const int stalled = stalled_reader(m_port, m_target, m_host);
