@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -10,10 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <latch>
 #include <map>
 #include <memory>
 #include <string>
@@ -258,33 +260,79 @@ TEST_F(AssetEndpoint, TwoHundredSimultaneousRangeRequestsFinishQuickly) {
     const int stalled = stalled_reader(m_port, m_target, m_host);
     ASSERT_GE(stalled, 0);
 
+    // One thread drives every connection, so the figure is the endpoint's and not the cost
+    // of starting two hundred client threads.
     constexpr int clients = 200;
-    std::vector<std::string> faults(clients);
-    std::vector<std::thread> threads;
-    std::latch start_together(1);
-    for (int client = 0; client < clients; ++client) {
-        threads.emplace_back([&, client] {
-            start_together.wait();
-            const std::size_t start = static_cast<std::size_t>(client) * 12'000;
-            const std::size_t length = 100'000;
-            Response answer = fetch(m_port, m_target, m_host,
-                                    "bytes=" + std::to_string(start) + "-" + std::to_string(start + length - 1));
-            if (answer.status != 206 || answer.body != m_content.substr(start, length)) {
-                faults[client] = "status " + std::to_string(answer.status) + ", " + std::to_string(answer.body.size()) + " bytes";
-            }
-        });
-    }
+    constexpr std::size_t length = 100'000;
+    struct Client {
+        int fd = -1;
+        std::string request;
+        std::size_t sent = 0;
+        std::string raw;
+        bool done = false;
+    };
+    std::vector<Client> connections(clients);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const auto started = std::chrono::steady_clock::now();
-    start_together.count_down();
-    for (auto& thread : threads) thread.join();
+    for (int client = 0; client < clients; ++client) {
+        Client& each = connections[client];
+        const std::size_t start = static_cast<std::size_t>(client) * 12'000;
+        each.request = "GET " + m_target + " HTTP/1.1\r\nHost: " + m_host + "\r\nConnection: close\r\nRange: bytes=" +
+                       std::to_string(start) + "-" + std::to_string(start + length - 1) + "\r\n\r\n";
+        each.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(each.fd, 0);
+        const int connected = ::connect(each.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ASSERT_TRUE(connected == 0 || errno == EINPROGRESS) << std::strerror(errno);
+    }
+    const auto deadline = started + std::chrono::seconds(15);
+    std::vector<char> buffer(1 << 16);
+    for (int open = clients; open > 0 && std::chrono::steady_clock::now() < deadline;) {
+        std::vector<pollfd> watched;
+        std::vector<Client*> owners;
+        for (Client& each : connections) {
+            if (each.done) continue;
+            const short events = each.sent < each.request.size() ? POLLOUT : POLLIN;
+            watched.push_back({each.fd, events, 0});
+            owners.push_back(&each);
+        }
+        if (::poll(watched.data(), watched.size(), 100) < 0) break;
+        for (std::size_t index = 0; index < watched.size(); ++index) {
+            Client& each = *owners[index];
+            if (watched[index].revents == 0) continue;
+            if (each.sent < each.request.size()) {
+                const ssize_t count =
+                    ::send(each.fd, each.request.data() + each.sent, each.request.size() - each.sent, MSG_NOSIGNAL);
+                if (count > 0) each.sent += static_cast<std::size_t>(count);
+                if (count < 0 && errno != EAGAIN) each.done = true, --open;
+                continue;
+            }
+            const ssize_t count = ::recv(each.fd, buffer.data(), buffer.size(), 0);
+            if (count > 0) {
+                each.raw.append(buffer.data(), static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EAGAIN) {
+                each.done = true;
+                --open;
+            }
+        }
+    }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     ::close(stalled);
     for (int client = 0; client < clients; ++client) {
-        if (!faults[client].empty()) ADD_FAILURE() << "client " << client << ": " << faults[client];
+        Client& each = connections[client];
+        ::close(each.fd);
+        const std::size_t start = static_cast<std::size_t>(client) * 12'000;
+        const auto end_of_head = each.raw.find("\r\n\r\n");
+        const bool whole = each.raw.rfind("HTTP/1.1 206", 0) == 0 && end_of_head != std::string::npos &&
+                           each.raw.compare(end_of_head + 4, std::string::npos, m_content, start, length) == 0;
+        EXPECT_TRUE(whole) << "client " << client << ": " << each.raw.size() << " bytes, "
+                           << each.raw.substr(0, each.raw.find("\r\n"));
     }
     // With a listen queue of 10 the kernel drops most of these connections and the clients
     // retry only after one, three, seven seconds.
-    EXPECT_LT(took.count(), 5000) << clients << " simultaneous range requests took " << took.count() << " ms";
+    EXPECT_LT(took.count(), 3000) << clients << " simultaneous range requests took " << took.count() << " ms";
 }
 
 TEST_F(AssetEndpoint, StopsWhileAClientIsStillConnected) {
