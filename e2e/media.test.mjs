@@ -68,7 +68,7 @@ describe("local media through the asset endpoint", () => {
     assert.ok(Math.abs(result.seekedTo - 3) < 0.1, `seeked to ${result.seekedTo}`);
   });
 
-  test("byte ranges are answered 206 with at most 1,024,000 bytes, or 416 past the end", async () => {
+  test("byte ranges are answered 206 in full, or 416 past the end", async () => {
     const big = join(folder, "big file.bin");
     const content = Buffer.alloc(3_000_000);
     for (let index = 0; index < content.length; index += 1) content[index] = index % 251;
@@ -76,9 +76,14 @@ describe("local media through the asset endpoint", () => {
 
     const first = await get(assetUrl(origin, big), { Range: "bytes=0-4999999" });
     assert.equal(first.status, 206);
-    assert.equal(first.headers["content-range"], "bytes 0-1023999/3000000");
-    assert.equal(first.body.length, 1_024_000);
-    assert.ok(first.body.equals(content.subarray(0, 1_024_000)));
+    assert.equal(first.headers["content-range"], "bytes 0-2999999/3000000");
+    assert.equal(first.body.length, 3_000_000);
+    assert.ok(first.body.equals(content));
+
+    const open = await get(assetUrl(origin, big), { Range: "bytes=100-" });
+    assert.equal(open.headers["content-range"], "bytes 100-2999999/3000000");
+    assert.equal(open.headers["content-length"], "2999900");
+    assert.ok(open.body.equals(content.subarray(100)));
 
     const middle = await get(assetUrl(origin, big), { Range: "bytes=2500000-" });
     assert.equal(middle.status, 206);

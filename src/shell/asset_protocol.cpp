@@ -1,19 +1,23 @@
 #include "shell/asset_protocol.h"
 
 #include <glib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace velic::shell {
 
 namespace {
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -70,8 +74,7 @@ RangeDecision decide_range(std::optional<std::string_view> header, std::uint64_t
         }
         if (start >= size) return {RangeOutcome::unsatisfiable, 0, 0};
     }
-    const std::uint64_t length = std::min<std::uint64_t>(end - start + 1, max_range_length);
-    return {RangeOutcome::partial, start, length};
+    return {RangeOutcome::partial, start, end - start + 1};
 }
 
 std::string content_range_header(const RangeDecision& decision, std::uint64_t size) {
@@ -150,6 +153,16 @@ std::string asset_url(std::string_view origin, std::string_view path) {
 
 bool asset_host_allowed(std::string_view host, std::uint16_t port) {
     return host == "127.0.0.1:" + std::to_string(port);
+}
+
+int listen_backlog(std::optional<std::string_view> somaxconn) {
+    std::uint64_t value = 0;
+    if (somaxconn) {
+        if (parse_unsigned(trim(*somaxconn), value) && value > 0) {
+            return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
+        }
+    }
+    return SOMAXCONN;
 }
 
 }  // namespace velic::shell

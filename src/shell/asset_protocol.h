@@ -12,12 +12,14 @@
 
 namespace velic::shell {
 
-inline constexpr std::uint64_t max_range_length = 1'024'000;
+// The most an answer holds in memory at once: bodies are streamed from the file in chunks of
+// at most this many bytes, the next one read only when the connection has taken the last.
+inline constexpr std::size_t max_chunk_length = 1'024'000;
 inline constexpr std::size_t sniff_length = 8'192;
 
 enum class RangeOutcome {
     whole,          // no usable range: 200 with the whole file
-    partial,        // 206 with [start, start + length)
+    partial,        // 206 with all of [start, start + length)
     unsatisfiable,  // 416
 };
 
@@ -28,8 +30,8 @@ struct RangeDecision {
 };
 
 // Decides a Range header for a file of `size` bytes. Only the first range of a list is
-// answered; a partial answer holds at most max_range_length bytes. A header that is not a
-// byte range is ignored (whole file).
+// answered, and always in full: the media player does not recover from a short answer to an
+// open-ended range. A header that is not a byte range is ignored (whole file).
 RangeDecision decide_range(std::optional<std::string_view> header, std::uint64_t size);
 
 // "bytes START-END/SIZE" for a partial answer; "bytes */SIZE" for an unsatisfiable one.
@@ -47,5 +49,10 @@ std::string asset_url(std::string_view origin, std::string_view path);
 
 // True when a Host header names the endpoint itself (127.0.0.1:<port>).
 bool asset_host_allowed(std::string_view host, std::uint16_t port);
+
+// The listen queue's length: the system's maximum as /proc/sys/net/core/somaxconn states it
+// (`somaxconn`, the file's text), else SOMAXCONN. A short queue makes the kernel drop
+// simultaneous connections, which the media player then retries only seconds later.
+int listen_backlog(std::optional<std::string_view> somaxconn);
 
 }  // namespace velic::shell

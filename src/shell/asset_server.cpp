@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -18,11 +20,12 @@ namespace velic::shell {
 
 namespace {
 
-constexpr std::size_t stream_chunk = 1 << 20;
-
-// A whole file streamed chunk by chunk as the connection takes it.
+// A byte range of a file streamed chunk by chunk as the connection takes it: the next chunk
+// is read only when the last one has been written, so a connection holds at most one chunk
+// however slowly its client reads.
 struct Stream {
     int fd = -1;
+    std::uint64_t offset = 0;
     std::uint64_t remaining = 0;
     ~Stream() {
         if (fd >= 0) ::close(fd);
@@ -35,19 +38,22 @@ void append_next_chunk(SoupServerMessage* message, Stream* stream) {
         soup_message_body_complete(body);
         return;
     }
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(stream->remaining, stream_chunk));
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(stream->remaining, max_chunk_length));
     auto* buffer = static_cast<char*>(g_malloc(wanted));
     ssize_t count;
     do {
-        count = ::read(stream->fd, buffer, wanted);
+        count = ::pread(stream->fd, buffer, wanted, static_cast<off_t>(stream->offset));
     } while (count < 0 && errno == EINTR);
     if (count <= 0) {
-        // The file shrank or failed: end the body; the client sees a short response.
+        // The file shrank or failed: the answer cannot hold what its headers promised, so the
+        // connection ends here and the client sees a short answer instead of waiting for it.
         g_free(buffer);
         stream->remaining = 0;
+        if (GSocket* socket = soup_server_message_get_socket(message)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
         soup_message_body_complete(body);
         return;
     }
+    stream->offset += static_cast<std::uint64_t>(count);
     stream->remaining -= static_cast<std::uint64_t>(count);
     soup_message_body_append_take(body, reinterpret_cast<guchar*>(buffer), static_cast<gsize>(count));
 }
@@ -58,6 +64,35 @@ void free_stream(gpointer data, GClosure*) { delete static_cast<Stream*>(data); 
 
 void not_found(SoupServerMessage* message) {
     soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
+}
+
+// Takes over `fd` and streams [offset, offset + length) of it as the answer's body.
+void stream_body(SoupServerMessage* message, int fd, std::uint64_t offset, std::uint64_t length) {
+    auto* stream = new Stream{fd, offset, length};
+    SoupMessageBody* body = soup_server_message_get_response_body(message);
+    soup_message_body_set_accumulate(body, FALSE);
+    g_signal_connect_data(message, "wrote-chunk", G_CALLBACK(on_wrote_chunk), stream, free_stream, GConnectFlags(0));
+    append_next_chunk(message, stream);
+}
+
+// A loopback listening socket with the system's longest listen queue: libsoup's own listens
+// with a queue of 10, and simultaneous connections beyond it wait for the kernel's retries.
+Result<GObjectPtr<GSocket>> listening_socket() {
+    GErrorOut error;
+    GObjectPtr<GSocket> socket =
+        adopt(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, error.out()));
+    if (!socket) return fail(error.message());
+    gchar* somaxconn_text = nullptr;
+    std::optional<std::string_view> somaxconn;
+    if (g_file_get_contents("/proc/sys/net/core/somaxconn", &somaxconn_text, nullptr, nullptr)) somaxconn = somaxconn_text;
+    const GCharPtr somaxconn_owner(somaxconn_text);
+    g_socket_set_listen_backlog(socket.get(), listen_backlog(somaxconn));
+    GObjectPtr<GInetAddress> loopback = adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    GObjectPtr<GSocketAddress> address = adopt(g_inet_socket_address_new(loopback.get(), 0));
+    if (!g_socket_bind(socket.get(), address.get(), FALSE, error.out()) || !g_socket_listen(socket.get(), error.out())) {
+        return fail(error.message());
+    }
+    return socket;
 }
 
 }  // namespace
@@ -109,7 +144,10 @@ void AssetServer::run(std::promise<std::string>& ready) {
     soup_server_add_handler(server.get(), nullptr, &AssetServer::handle, this, nullptr);
     std::string error;
     GErrorOut listen_error;
-    if (!soup_server_listen_local(server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, listen_error.out())) {
+    Result<GObjectPtr<GSocket>> socket = listening_socket();
+    if (!socket) {
+        error = "the asset protocol could not start: " + socket.error();
+    } else if (!soup_server_listen_socket(server.get(), socket->get(), SoupServerListenOptions(0), listen_error.out())) {
         error = std::string("the asset protocol could not start: ") + listen_error.message();
     } else if (GSList* uris = soup_server_get_uris(server.get())) {
         m_port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
@@ -187,45 +225,23 @@ void AssetServer::serve(SoupServerMessage* message, const char*) {
         soup_server_message_set_status(message, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE, nullptr);
         return;
     }
+    std::uint64_t offset = 0;
+    std::uint64_t length = size;
     if (range.outcome == RangeOutcome::partial) {
         soup_message_headers_replace(response_headers, "Content-Range", content_range_header(range, size).c_str());
         soup_server_message_set_status(message, SOUP_STATUS_PARTIAL_CONTENT, nullptr);
-        if (head) {
-            ::close(fd);
-            soup_message_headers_set_content_type(response_headers, content_type.c_str(), nullptr);
-            soup_message_headers_set_content_length(response_headers, static_cast<goffset>(range.length));
-            return;
-        }
-        auto* buffer = static_cast<char*>(g_malloc(range.length ? range.length : 1));
-        std::uint64_t done = 0;
-        while (done < range.length) {
-            const ssize_t count = ::pread(fd, buffer + done, range.length - done, static_cast<off_t>(range.start + done));
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) break;
-            done += static_cast<std::uint64_t>(count);
-        }
-        ::close(fd);
-        if (done != range.length) {
-            g_free(buffer);
-            soup_server_message_set_status(message, SOUP_STATUS_INTERNAL_SERVER_ERROR, nullptr);
-            return;
-        }
-        soup_server_message_set_response(message, content_type.c_str(), SOUP_MEMORY_TAKE, buffer, range.length);
-        return;
+        offset = range.start;
+        length = range.length;
+    } else {
+        soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
     }
-
-    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
     soup_message_headers_set_content_type(response_headers, content_type.c_str(), nullptr);
-    soup_message_headers_set_content_length(response_headers, static_cast<goffset>(size));
-    if (head || size == 0) {
+    soup_message_headers_set_content_length(response_headers, static_cast<goffset>(length));
+    if (head || length == 0) {
         ::close(fd);
         return;
     }
-    auto* stream = new Stream{fd, size};
-    SoupMessageBody* body = soup_server_message_get_response_body(message);
-    soup_message_body_set_accumulate(body, FALSE);
-    g_signal_connect_data(message, "wrote-chunk", G_CALLBACK(on_wrote_chunk), stream, free_stream, GConnectFlags(0));
-    append_next_chunk(message, stream);
+    stream_body(message, fd, offset, length);
 }
 
 }  // namespace velic::shell

@@ -1,7 +1,11 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/asset_protocol.h"
@@ -91,13 +95,17 @@ TEST(ByteRanges, DecisionsAndHeaders) {
     };
     const Case cases[] = {
         {std::nullopt, size, RangeOutcome::whole, 0, 0, ""},
-        {"bytes=0-4999999", size, RangeOutcome::partial, 0, 1'024'000, "bytes 0-1023999/5000000"},
-        {"bytes=0-", size, RangeOutcome::partial, 0, 1'024'000, "bytes 0-1023999/5000000"},
+        {"bytes=0-4999999", size, RangeOutcome::partial, 0, size, "bytes 0-4999999/5000000"},
+        {"bytes=0-", size, RangeOutcome::partial, 0, size, "bytes 0-4999999/5000000"},
+        {"bytes=1024000-", size, RangeOutcome::partial, 1'024'000, 3'976'000, "bytes 1024000-4999999/5000000"},
+        {"bytes=3000000-3999999", size, RangeOutcome::partial, 3'000'000, 1'000'000, "bytes 3000000-3999999/5000000"},
         {"bytes=100-199", size, RangeOutcome::partial, 100, 100, "bytes 100-199/5000000"},
         {"bytes=4999000-", size, RangeOutcome::partial, 4'999'000, 1000, "bytes 4999000-4999999/5000000"},
         {"bytes=4999000-9999999", size, RangeOutcome::partial, 4'999'000, 1000, "bytes 4999000-4999999/5000000"},
         {"bytes=-500", size, RangeOutcome::partial, 4'999'500, 500, "bytes 4999500-4999999/5000000"},
         {"bytes=-9999999", 1000, RangeOutcome::partial, 0, 1000, "bytes 0-999/1000"},
+        {"bytes=-4000000", size, RangeOutcome::partial, 1'000'000, 4'000'000, "bytes 1000000-4999999/5000000"},
+        {"bytes=0-", 6'000'000'000, RangeOutcome::partial, 0, 6'000'000'000, "bytes 0-5999999999/6000000000"},
         {"bytes=10-20, 30-40", size, RangeOutcome::partial, 10, 11, "bytes 10-20/5000000"},
         {"Bytes=5-5", size, RangeOutcome::partial, 5, 1, "bytes 5-5/5000000"},
         {"bytes=5000000-", size, RangeOutcome::unsatisfiable, 0, 0, "bytes */5000000"},
@@ -119,6 +127,20 @@ TEST(ByteRanges, DecisionsAndHeaders) {
         EXPECT_EQ(decision.length, each.length) << label;
         EXPECT_EQ(content_range_header(decision, each.file_size), each.content_range) << label;
     }
+}
+
+TEST(ListenBacklog, TheSystemsMaximumElseSomaxconn) {
+    const std::pair<std::optional<std::string_view>, int> cases[] = {
+        {"4096\n", 4096},
+        {" 65535 ", 65535},
+        {"99999999999", std::numeric_limits<int>::max()},
+        {std::nullopt, SOMAXCONN},
+        {"", SOMAXCONN},
+        {"0\n", SOMAXCONN},
+        {"-1", SOMAXCONN},
+        {"many", SOMAXCONN},
+    };
+    for (const auto& [text, backlog] : cases) EXPECT_EQ(listen_backlog(text), backlog) << text.value_or("(none)");
 }
 
 TEST(ContentSniffing, FromTheFirstBytes) {
