@@ -69,19 +69,25 @@ const pageScript = `
     done({ list, snapshot: snapshotMs, backup, read: listing.overlays.length, snapshotPath: snapshot && snapshot.path, length });
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
 
-/** The reference: read and parse every file, then write one file of the snapshot's size. */
+/**
+ * The reference: read and parse every file (the listing); that and writing a file of the
+ * snapshot's size (the snapshot); that and serialising what was read (the backup document).
+ */
 function plainFiles(gameData, output, bytes) {
-  let begin = performance.now();
   const read = () => readdirSync(gameData).map((name) => JSON.parse(readFileSync(join(gameData, name), "utf8")));
+  let begin = performance.now();
   const parsed = read();
   const list = performance.now() - begin;
   begin = performance.now();
   read();
   writeFileSync(output, "x".repeat(bytes));
-  const written = performance.now() - begin;
+  const snapshot = performance.now() - begin;
   rmSync(output);
-  if (parsed.length !== count) throw new Error(`read ${parsed.length} files`);
-  return { list, snapshot: written, backup: written };
+  begin = performance.now();
+  const length = JSON.stringify(read()).length;
+  const backup = performance.now() - begin;
+  if (parsed.length !== count || length === 0) throw new Error(`read ${parsed.length} files`);
+  return { list, snapshot, backup };
 }
 
 const folder = makeBenchFolder();
@@ -102,6 +108,7 @@ try {
     try {
       await new Promise((wait) => setTimeout(wait, 3000)); // the page's own start-up jobs
       await injectPageCode(program.app, code);
+      await program.app.driver.manage().setTimeouts({ script: 600_000 });
       const result = await program.app.driver.executeAsyncScript(pageScript);
       if (result.error) throw new Error(result.error);
       if (result.read !== count) throw new Error(`the page read ${result.read} of ${count} files`);
@@ -127,7 +134,7 @@ try {
   const line = (key, label) => console.log(comparisonLine(label, "ms", ours.map((run) => run[key]), reference.map((run) => run[key])));
   line("list", "list the game data files (reference: read and parse them)");
   line("snapshot", `recovery snapshot of ${(snapshotBytes / 1024 / 1024).toFixed(1)} MB (reference: read, parse, write as many bytes)`);
-  line("backup", "data backup document (reference: the same)");
+  line("backup", "data backup document (reference: read, parse, serialise)");
 } finally {
   removeBenchFolder(folder);
 }

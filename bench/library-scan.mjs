@@ -119,7 +119,6 @@ try {
     `localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: arguments[0] }));`,
     tree.libraryRoots,
   );
-  await waitUntilListed(first.app).catch(() => {});
   await stopProgram(first);
 
   const ours = { startUp: [], refresh: [] };

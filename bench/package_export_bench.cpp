@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ffmpeg.h"
 #include "highlight_export.h"
 #include "portable_export.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         }
         json media = json::array();
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            char number[16];
+            char number[24];
             std::snprintf(number, sizeof number, "%04zu", i + 1);
             const std::string relative = "media/" + std::string(number) + "/" + sources[i].filename().string();
             args.files.push_back({sources[i].string(), relative, {}, {}});

@@ -30,7 +30,7 @@ export async function bundlePageCode(folder, exportsByModule, name = "bench-entr
   const { rolldown } = await import(pathToFileURL(require.resolve("rolldown")).href);
   const bundle = await rolldown({ input: entry, logLevel: "silent", platform: "browser" });
   try {
-    const { output } = await bundle.generate({ format: "es", inlineDynamicImports: true });
+    const { output } = await bundle.generate({ format: "es", codeSplitting: false });
     return output[0].code;
   } finally {
     await bundle.close();

@@ -139,16 +139,30 @@ try {
     });
   }
   const complete = (run) => !run.error && !run.seeks.includes(null) && run.seeks.length === positions.length;
-  const both = results.app.map((run, index) => [run, results.reference[index]]).filter(([ours, reference]) => complete(ours) && complete(reference));
   console.log(`${positions.length} seeks per run to ${positions.join(", ")} s`);
+  const loaded = results.app.map((run, index) => [run, results.reference[index]]).filter(([ours, reference]) => !ours.error && !reference.error);
+  if (loaded.length > 0) {
+    console.log(comparisonLine("time to the first frame", "ms", loaded.map(([run]) => run.firstFrame), loaded.map(([, run]) => run.firstFrame)));
+  }
+  const both = loaded.filter(([ours, reference]) => complete(ours) && complete(reference));
   if (both.length > 0) {
     const ours = both.map(([run]) => run);
     const reference = both.map(([, run]) => run);
-    console.log(comparisonLine("time to the first frame", "ms", ours.map((run) => run.firstFrame), reference.map((run) => run.firstFrame)));
     console.log(comparisonLine("seek to a new frame shown, median", "ms", ours.map((run) => median(run.seeks)), reference.map((run) => median(run.seeks))));
     console.log(comparisonLine("seek to a new frame shown, slowest", "ms", ours.map((run) => Math.max(...run.seeks)), reference.map((run) => Math.max(...run.seeks))));
   }
-  if (both.length < rounds) console.log(`only ${both.length} of ${rounds} runs completed in both programs`);
+  if (both.length < rounds) {
+    console.log(`only ${both.length} of ${rounds} runs completed in both programs; the runs that did, by program:`);
+    for (const kind of ["app", "reference"]) {
+      const done = results[kind].filter(complete);
+      const name = kind === "app" ? "ours" : "reference";
+      if (done.length === 0) console.log(`  ${name}: no run completed`);
+      else {
+        const medians = done.map((run) => median(run.seeks));
+        console.log(`  ${name}: seek to a new frame shown, median ${median(medians).toFixed(0)} (${Math.min(...medians).toFixed(0)}–${Math.max(...medians).toFixed(0)}) ms over ${done.length} runs, slowest seek ${Math.max(...done.flatMap((run) => run.seeks)).toFixed(0)} ms`);
+      }
+    }
+  }
   for (const failure of failures) console.log(failure);
 } finally {
   server?.stop();
