@@ -5,7 +5,8 @@
 // loopback. Per run, each program is started, plays the video and seeks to the same positions
 // in the same order; a seek's latency runs from setting currentTime to the first frame shown
 // at the new position (the `seeked` event, then a video frame callback whose media time is
-// there). A seek without that within BENCH_SEEK_TIMEOUT ms (default 10,000) counts as timed out.
+// there, or up to 3 s past it while it plays on). A seek without that within
+// BENCH_SEEK_TIMEOUT ms (default 10,000) counts as timed out.
 // Figures: time to the first frame after the source is set, median and slowest seek.
 // Everything is written under one temporary folder that is removed at the end.
 // Usage: node bench/seek.mjs
@@ -67,7 +68,8 @@ const seekScript = `
   const within = (promise, ms) => Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve("timeout"), ms))]);
   const frameAt = (target) => new Promise((resolve) => {
     const check = (now, metadata) => {
-      if (Math.abs(metadata.mediaTime - target) < 0.5) resolve(performance.now());
+      // Playing on after the seek, the first frame shown may already be a little past it.
+      if (metadata.mediaTime > target - 0.5 && metadata.mediaTime < target + 3) resolve(performance.now());
       else video.requestVideoFrameCallback(check);
     };
     video.requestVideoFrameCallback(check);
