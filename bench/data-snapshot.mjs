@@ -1,48 +1,36 @@
-// Benchmark: how long the data stores take to read 1,000 game data files of about 20 KB
-// for a listing, a recovery snapshot and a data backup document.
+// Data benchmark, in the real window (not a test): Velic Zizi's data stores read 1,000 game data
+// files of about 20 KB for a listing, a recovery snapshot and a data backup document. The page's
+// own modules run inside the program's page (bench/page_code.mjs) and every file is read and
+// written through the real bridge. Reference, in turns in the same run: the same files read and
+// parsed, and a file of the snapshot's size written, with plain Node file calls.
+// Everything is written under one temporary folder that is removed at the end.
 //
-// Run from the repository root after `npm ci` in ui/:  node bench/data-snapshot.mjs [count] [kilobytes]
-//
-// The page's TypeScript is bundled with rolldown (a dependency of Vite in ui/node_modules) and
-// run under Node against a stand-in for the shell whose file-system calls read and write a
-// real temporary folder, so the figures include real file reads and the bridge's JSON
-// round trip, but not WebKit's message passing. This is a benchmark, not a test.
-import { mkdtemp, mkdir, readFile, readdir, rm, stat, writeFile, unlink } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { createRequire } from "node:module";
+//   node bench/data-snapshot.mjs [count] [kilobytes]
+import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { performance } from "node:perf_hooks";
+import { pathToFileURL } from "node:url";
+import { bundlePageCode, injectPageCode } from "./page_code.mjs";
+import { comparisonLine, makeBenchFolder, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const ui = path.join(root, "ui");
 const count = Number(process.argv[2] ?? 1000);
 const kilobytes = Number(process.argv[3] ?? 20);
+const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
 
-const require = createRequire(path.join(ui, "package.json"));
-const { build } = await import(pathToFileURL(require.resolve("rolldown")).href);
+const pageModules = {
+  "src/data/gameData.ts": ["listGameOverlays", "gameIdForFolder", "gameOverlayJsonText", "normalizeGameOverlay"],
+  "src/data/backups.ts": ["createMetadataSnapshot", "buildDataBackupFile", "backupJsonText"],
+  "src/data/workspaceSettings.ts": ["readWorkspaceSettingsFile"],
+};
 
-const work = await mkdtemp(path.join(tmpdir(), "velic-data-bench-"));
-const appData = path.join(work, "appdata");
-try {
-  const entry = path.join(work, "entry.ts");
-  await writeFile(
-    entry,
-    [
-      `export { installFakeHost } from ${JSON.stringify(path.join(ui, "src/shell/fakeHost.ts"))};`,
-      `export { listGameOverlays, gameIdForFolder, gameOverlayJsonText, normalizeGameOverlay } from ${JSON.stringify(path.join(ui, "src/data/gameData.ts"))};`,
-      `export { createMetadataSnapshot, buildDataBackupFile, backupJsonText } from ${JSON.stringify(path.join(ui, "src/data/backups.ts"))};`,
-      `export { readWorkspaceSettingsFile } from ${JSON.stringify(path.join(ui, "src/data/workspaceSettings.ts"))};`,
-    ].join("\n"),
-  );
-  const bundle = path.join(work, "bundle.mjs");
-  await build({ input: entry, output: { file: bundle, format: "esm" }, platform: "node", logLevel: "silent" });
-  const data = await import(pathToFileURL(bundle).href);
-
-  // A game data file of about the requested size: notes, tags and edited fields on many clips.
-  await mkdir(path.join(appData, "game-data"), { recursive: true });
-  const started = Date.now();
+/** Writes the game data files, made by the page's own record functions (run under Node). */
+async function writeGameFiles(folder, gameData, code) {
+  const modulePath = join(folder, "page-data.mjs");
+  writeFileSync(modulePath, code);
+  const data = await import(pathToFileURL(modulePath).href);
+  mkdirSync(gameData, { recursive: true });
   for (let game = 0; game < count; game += 1) {
-    const folder = `/media/film/2024/Game ${game} vs Lions`;
+    const gameFolder = `/media/film/2024/Game ${game} vs Lions`;
     const clips = {};
     let clip = 1;
     let text = "";
@@ -55,58 +43,98 @@ try {
         fields: { DN: String((clip % 4) + 1), DIST: "10", "OFF FORM": "Trips Right", "OFF PLAY": "Inside Zone" },
       };
       clip += 1;
-      if (clip % 10 === 0) text = data.gameOverlayJsonText(data.normalizeGameOverlay({ gameFolderPath: folder, clips }, folder));
+      if (clip % 10 === 0) text = data.gameOverlayJsonText(data.normalizeGameOverlay({ gameFolderPath: gameFolder, clips }, gameFolder));
     } while (text.length < kilobytes * 1024);
-    await writeFile(path.join(appData, "game-data", `${data.gameIdForFolder(folder)}.json`), text);
+    writeFileSync(join(gameData, `${data.gameIdForFolder(gameFolder)}.json`), text);
   }
-  console.log(`built ${count} game data files of about ${kilobytes} KB in ${Date.now() - started} ms`);
+}
 
-  const resolvePath = (args) => (args.baseDir === "appData" ? path.join(appData, String(args.path)) : String(args.path));
-  data.installFakeHost(async (cmd, args) => {
-    const file = resolvePath(args);
-    switch (cmd) {
-      case "plugin:fs|exists":
-        return stat(file).then(() => true, () => false);
-      case "plugin:fs|mkdir":
-        await mkdir(file, { recursive: Boolean(args.recursive) });
-        return null;
-      case "plugin:fs|read_dir":
-        return (await readdir(file, { withFileTypes: true })).map((entry) => ({
-          name: entry.name,
-          isDirectory: entry.isDirectory(),
-          isFile: entry.isFile(),
-          isSymlink: entry.isSymbolicLink(),
-        }));
-      case "plugin:fs|read_text_file":
-        return readFile(file, "utf8");
-      case "plugin:fs|write_text_file":
-        await writeFile(file, String(args.contents));
-        return null;
-      case "plugin:fs|remove":
-        await unlink(file);
-        return null;
-      default:
-        throw `Command ${cmd} not found`;
-    }
-  });
-
-  const time = async (label, task) => {
-    const begin = performance.now();
-    const result = await task();
-    console.log(`${label}: ${(performance.now() - begin).toFixed(0)} ms`);
-    return result;
-  };
-  const listing = await time("listGameOverlays", () => data.listGameOverlays());
-  console.log(`  ${listing.overlays.length} read, ${listing.skippedOverlays.length} skipped`);
-  const snapshot = await time("createMetadataSnapshot", () => data.createMetadataSnapshot("startup"));
-  const written = await stat(path.join(appData, snapshot.path));
-  console.log(`  wrote ${(written.size / 1024 / 1024).toFixed(1)} MB`);
-  await time("data backup document (list, read settings, build, serialise)", async () => {
+// In the page: the three jobs one after the other; answers their milliseconds.
+const pageScript = `
+  const done = arguments[0];
+  const data = window.__velicBench;
+  (async () => {
+    let begin = performance.now();
+    const listing = await data.listGameOverlays();
+    const list = performance.now() - begin;
+    begin = performance.now();
+    const snapshot = await data.createMetadataSnapshot("startup");
+    const snapshotMs = performance.now() - begin;
+    begin = performance.now();
     const files = await data.listGameOverlays();
     const read = await data.readWorkspaceSettingsFile();
     const document = data.buildDataBackupFile(files.overlays, new Date().toISOString(), files.skippedOverlays, read.settings, []);
-    return data.backupJsonText(document).length;
-  });
+    const length = data.backupJsonText(document).length;
+    const backup = performance.now() - begin;
+    done({ list, snapshot: snapshotMs, backup, read: listing.overlays.length, snapshotPath: snapshot && snapshot.path, length });
+  })().catch((error) => done({ error: String(error && error.message || error) }));`;
+
+/**
+ * The reference: read and parse every file (the listing); that and writing a file of the
+ * snapshot's size (the snapshot); that and serialising what was read (the backup document).
+ */
+function plainFiles(gameData, output, bytes) {
+  const read = () => readdirSync(gameData).map((name) => JSON.parse(readFileSync(join(gameData, name), "utf8")));
+  let begin = performance.now();
+  const parsed = read();
+  const list = performance.now() - begin;
+  begin = performance.now();
+  read();
+  writeFileSync(output, "x".repeat(bytes));
+  const snapshot = performance.now() - begin;
+  rmSync(output);
+  begin = performance.now();
+  const length = JSON.stringify(read()).length;
+  const backup = performance.now() - begin;
+  if (parsed.length !== count || length === 0) throw new Error(`read ${parsed.length} files`);
+  return { list, snapshot, backup };
+}
+
+const folder = makeBenchFolder();
+try {
+  const code = await bundlePageCode(folder, pageModules);
+  const home = join(folder, "app-home");
+  const appData = join(home, "data", "com.morvane.app");
+  const gameData = join(appData, "game-data");
+  const started = Date.now();
+  await writeGameFiles(folder, gameData, code);
+  console.log(`built ${count} game data files of about ${kilobytes} KB in ${Date.now() - started} ms`);
+
+  const ours = [];
+  const reference = [];
+  let snapshotBytes = 0;
+  const measureOurs = async () => {
+    const program = await startProgram("app", { home });
+    try {
+      await new Promise((wait) => setTimeout(wait, 3000)); // the page's own start-up jobs
+      await injectPageCode(program.app, code);
+      await program.app.driver.manage().setTimeouts({ script: 600_000 });
+      const result = await program.app.driver.executeAsyncScript(pageScript);
+      if (result.error) throw new Error(result.error);
+      if (result.read !== count) throw new Error(`the page read ${result.read} of ${count} files`);
+      if (result.snapshotPath) {
+        const path = join(appData, result.snapshotPath);
+        snapshotBytes = statSync(path).size;
+        rmSync(path);
+      }
+      ours.push(result);
+    } finally {
+      await stopProgram(program);
+    }
+  };
+  for (let round = 0; round < rounds; round += 1) {
+    if (round % 2 === 0) {
+      await measureOurs();
+      reference.push(plainFiles(gameData, join(folder, "plain-snapshot.json"), snapshotBytes));
+    } else {
+      reference.push(plainFiles(gameData, join(folder, "plain-snapshot.json"), snapshotBytes));
+      await measureOurs();
+    }
+  }
+  const line = (key, label) => console.log(comparisonLine(label, "ms", ours.map((run) => run[key]), reference.map((run) => run[key])));
+  line("list", "list the game data files (reference: read and parse them)");
+  line("snapshot", `recovery snapshot of ${(snapshotBytes / 1024 / 1024).toFixed(1)} MB (reference: read, parse, write as many bytes)`);
+  line("backup", "data backup document (reference: read, parse, serialise)");
 } finally {
-  await rm(work, { recursive: true, force: true });
+  removeBenchFolder(folder);
 }

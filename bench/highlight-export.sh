@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Benchmark (not a test): renders a 6-clip, 42-second highlight from 1080p test sources at
-# "standard" and "high" and prints the export's wall time beside the sum of the same clip
-# renders run alone with FFmpeg, and the peak memory of the exporting process.
-# Needs a build of velic_core (BUILD_DIR, default "build") and Debian's ffmpeg.
+# "standard" and "high", BENCH_ROUNDS times (default 3) in turns with its reference, the same
+# clip renders run alone with FFmpeg, and prints the wall times and the peak memory of the whole
+# process tree (FFmpeg included) with their ratios. Needs a build of velic_core (BUILD_DIR,
+# default "build"; only read) and Debian's ffmpeg. Writes only under a temporary folder.
+# BENCH_QUALITIES="standard" measures one quality only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
@@ -28,7 +30,7 @@ for n in 1 2 3; do
   clips+=("$work/Game/Wide - Clip 00$n.mp4:1:8" "$work/Game/Wide - Clip 00$n.mp4:10:17")
 done
 
-for quality in standard high; do
+for quality in ${BENCH_QUALITIES:-standard high}; do
   echo "--- $quality"
-  "$work/bench" "$ffmpeg_path" "$quality" "$work/Exports/Highlights-$quality.mp4" "$work/Game" "${clips[@]}"
+  "$work/bench" "${BENCH_ROUNDS:-3}" "$ffmpeg_path" "$quality" "$work/Exports/Highlights-$quality.mp4" "$work/Game" "${clips[@]}"
 done

@@ -1,71 +1,56 @@
-// Benchmark (not a test): builds a library of 2,000 game folders (season/game, 10 clips
-// each) spread over 8 roots (the walk examines at most 300 subfolders per root), then times
-// the page's scan and the sidebar's tree over it. Folder listings are answered from the real
-// disk through a stand-in for the shell's read_dir, as JSON text like the bridge carries.
+// Library scan benchmark, in the real window (not a test): a library of 2,000 game folders
+// (season/game, 10 clips each) spread over 8 roots is remembered by Velic Zizi's page, which is
+// then started; the figures are the time from the page's start until the sidebar lists the
+// scanned library, and the Refresh button's rescan (click to the sidebar's new status line),
+// through the page's own code and the real bridge. Reference, in turns in the same run: the
+// same folders listed with plain readdir calls from Node (what the disk gives by itself).
+// The tree is built in a temporary folder outside the home folder whose path has no segment
+// the scan skips (TMPDIR when it qualifies, else /dev/shm), and removed at the end.
 //
-//   node bench/library-scan.mjs [--keep]
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+//   node bench/library-scan.mjs
+import { accessSync, constants, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { homedir, tmpdir } from "node:os";
-import { join, dirname } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { join, sep } from "node:path";
 import { performance } from "node:perf_hooks";
+import { comparisonLine, makeBenchFolder, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
-const uiDir = join(here, "..", "ui");
+const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
 const roots = 8;
 const seasonsPerRoot = 5;
 const gamesPerSeason = 50;
 const clipsPerGame = 10;
+const libraryStateKey = "morvane.settings";
+const skippedSegment = /^(tmp|temp|build|logs|cache|dist|node_modules|\..*)$/i;
 
-async function loadVite() {
-  const packageDir = join(uiDir, "node_modules", "vite");
-  const manifest = JSON.parse(readFileSync(join(packageDir, "package.json"), "utf8"));
-  const exported = manifest.exports?.["."];
-  const entry = typeof exported === "string" ? exported : exported?.import;
-  const file = typeof entry === "string" ? entry : entry?.default ?? manifest.module ?? manifest.main;
-  return import(pathToFileURL(join(packageDir, file)).href);
-}
-
-async function bundleLibrary() {
-  const { build } = await loadVite();
-  const outDir = mkdtempSync(join(tmpdir(), "velic-bench-bundle-"));
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    root: uiDir,
-    build: {
-      outDir,
-      emptyOutDir: true,
-      minify: false,
-      lib: {
-        entry: {
-          scan: join(uiDir, "src/library/scan.ts"),
-          libraryTree: join(uiDir, "src/library/libraryTree.ts"),
-          sidebarModel: join(uiDir, "src/library/sidebarModel.ts"),
-        },
-        formats: ["es"],
-      },
-    },
-  });
-  const load = (name) => {
-    const files = readdirSync(outDir);
-    const file = files.find((entry) => entry === `${name}.js`) ?? files.find((entry) => entry === `${name}.mjs`);
-    return import(pathToFileURL(join(outDir, file)).href);
-  };
-  const modules = { scan: await load("scan"), libraryTree: await load("libraryTree"), sidebarModel: await load("sidebarModel") };
-  return { modules, cleanup: () => rmSync(outDir, { recursive: true, force: true }) };
+/** A base folder for the tree: writable, outside $HOME, with no segment the scan skips. */
+function treeBase() {
+  const home = homedir();
+  for (const candidate of [process.env.TMPDIR, tmpdir(), "/dev/shm"]) {
+    if (!candidate || candidate === home || candidate.startsWith(home + sep)) continue;
+    if (candidate.split(sep).some((segment) => skippedSegment.test(segment))) continue;
+    try {
+      accessSync(candidate, constants.W_OK);
+      return candidate;
+    } catch {
+      // not writable
+    }
+  }
+  throw new Error("no temporary folder outside the home folder without a skipped name (tmp, temp, build...): set TMPDIR to one");
 }
 
 function buildTree(base) {
-  const started = performance.now();
   const libraryRoots = [];
+  const folders = [];
   for (let root = 1; root <= roots; root += 1) {
     const rootPath = join(base, `Library ${root}`);
     libraryRoots.push(rootPath);
+    folders.push(rootPath);
     for (let season = 0; season < seasonsPerRoot; season += 1) {
       const seasonPath = join(rootPath, `${2020 + season}-${21 + season}`);
+      folders.push(seasonPath);
       for (let game = 1; game <= gamesPerSeason; game += 1) {
         const gamePath = join(seasonPath, `${game} Opponent ${root}-${game}`);
+        folders.push(gamePath);
         mkdirSync(gamePath, { recursive: true });
         for (let clip = 1; clip <= clipsPerGame; clip += 1) {
           writeFileSync(join(gamePath, `Wide - Clip ${String(clip).padStart(3, "0")}.mp4`), "");
@@ -74,85 +59,98 @@ function buildTree(base) {
       }
     }
   }
-  return { libraryRoots, ms: performance.now() - started };
+  return { libraryRoots, folders };
 }
 
-function installDiskHost() {
-  let listings = 0;
-  let listingMs = 0;
-  globalThis.__VELIC_SHELL__ = { assetOrigin: "http://127.0.0.1:1/bench" };
-  globalThis.webkit = {
-    messageHandlers: {
-      velic: {
-        postMessage(text) {
-          const { id, cmd, args } = JSON.parse(text);
-          queueMicrotask(() => {
-            const receive = globalThis.__velicBridge.receive;
-            if (cmd !== "plugin:fs|read_dir") {
-              receive({ kind: "reply", id, ok: false, error: `Command ${cmd} not found` });
-              return;
-            }
-            const started = performance.now();
-            try {
-              const entries = readdirSync(args.path, { withFileTypes: true }).map((entry) => ({
-                name: entry.name,
-                isDirectory: entry.isDirectory(),
-                isFile: entry.isFile(),
-                isSymlink: entry.isSymbolicLink(),
-              }));
-              const value = JSON.parse(JSON.stringify(entries));
-              listings += 1;
-              listingMs += performance.now() - started;
-              receive({ kind: "reply", id, ok: true, value });
-            } catch (error) {
-              receive({ kind: "reply", id, ok: false, error: String(error?.message ?? error) });
-            }
-          });
-        },
-      },
-    },
-  };
-  return { stats: () => ({ listings, listingMs }) };
+/** The reference: every folder of the tree listed once with file types, as the scan asks. */
+function plainListing(folders) {
+  const started = performance.now();
+  let entries = 0;
+  for (const folder of folders) entries += readdirSync(folder, { withFileTypes: true }).length;
+  if (entries === 0) throw new Error("nothing listed");
+  return performance.now() - started;
 }
 
-const keep = process.argv.includes("--keep");
-const { modules, cleanup } = await bundleLibrary();
-const base = mkdtempSync(join(homedir(), "velic-film-bench-"));
-try {
-  const tree = buildTree(base);
-  console.log(`built ${roots * seasonsPerRoot * gamesPerSeason} game folders (${roots * seasonsPerRoot * gamesPerSeason * clipsPerGame} clips) in ${tree.ms.toFixed(0)} ms under ${base}`);
-  const host = installDiskHost();
-  const { scanLibraryRoots } = modules.scan;
-  const { libraryRootGroups, sortLibraryRoots } = modules.libraryTree;
-  const { filterSidebar } = modules.sidebarModel;
+const listed = (status) => status.includes("library folders") && !status.startsWith("Scanning");
 
-  for (let run = 1; run <= 3; run += 1) {
-    const before = host.stats();
-    const started = performance.now();
-    const result = await scanLibraryRoots(tree.libraryRoots);
-    const scanMs = performance.now() - started;
-    const after = host.stats();
-
-    const treeStarted = performance.now();
-    const groups = libraryRootGroups(sortLibraryRoots(tree.libraryRoots), result.games, result.unavailableRoots);
-    const filtered = filterSidebar({
-      gameGroups: groups,
-      summaries: undefined,
-      currentGamePath: "",
-      sportFilter: "all",
-      teamView: "all",
-      teams: [],
-      seasonChoice: "",
-    });
-    const treeMs = performance.now() - treeStarted;
-    const listings = after.listings - before.listings;
-    console.log(
-      `run ${run}: ${result.games.length} games, ${result.unavailableRoots.length} unavailable; ` +
-        `scan ${scanMs.toFixed(0)} ms (${listings} listings, ${((after.listingMs - before.listingMs) / listings).toFixed(3)} ms per listing on disk); ` +
-        `sidebar tree ${treeMs.toFixed(0)} ms (${filtered.rootGroups.length} roots, ${filtered.seasonLabels.length} seasons)`,
+/** Polls the status line until the library is listed; answers the page's clock at that moment. */
+async function waitUntilListed(app, limit = 120_000) {
+  const deadline = Date.now() + limit;
+  for (;;) {
+    const [status, now] = await app.driver.executeScript(
+      `return [(document.querySelector(".library-status p")?.textContent ?? "").trim(), performance.now()];`,
     );
+    if (listed(status)) return { status, now };
+    if (Date.now() > deadline) throw new Error(`the library was never listed; status: ${status}`);
+    await new Promise((wait) => setTimeout(wait, 10));
   }
+}
+
+// Clicks Refresh and answers the milliseconds until the status line shows the finished scan.
+const refreshScript = `
+  const done = arguments[0];
+  const button = [...document.querySelectorAll("button")].find((element) => element.textContent.trim() === "Refresh");
+  if (!button) return done({ error: "no Refresh button" });
+  const status = () => (document.querySelector(".library-status p")?.textContent ?? "").trim();
+  let scanning = false;
+  let started = 0;
+  const check = () => {
+    const text = status();
+    if (text.startsWith("Scanning")) scanning = true;
+    if (scanning && text.includes("library folders") && !text.startsWith("Scanning")) {
+      observer.disconnect();
+      done({ ms: performance.now() - started, status: text });
+    }
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+  started = performance.now();
+  button.click();
+  check();`;
+
+const folder = makeBenchFolder();
+const treeFolder = makeBenchFolder("velic-film-bench-", treeBase());
+try {
+  const tree = buildTree(treeFolder);
+  console.log(`built ${tree.folders.length - roots * (seasonsPerRoot + 1)} game folders (${roots * seasonsPerRoot * gamesPerSeason * clipsPerGame} clips) under ${treeFolder}`);
+  const home = join(folder, "app-home");
+  const first = await startProgram("app", { home });
+  await first.app.driver.executeScript(
+    `localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: arguments[0] }));`,
+    tree.libraryRoots,
+  );
+  await stopProgram(first);
+
+  const ours = { startUp: [], refresh: [] };
+  const reference = [];
+  let status = "";
+  for (let round = 0; round < rounds; round += 1) {
+    const measureOurs = async () => {
+      const program = await startProgram("app", { home });
+      try {
+        const shown = await waitUntilListed(program.app);
+        ours.startUp.push(shown.now);
+        const refresh = await program.app.driver.executeAsyncScript(refreshScript);
+        if (refresh.error) throw new Error(refresh.error);
+        ours.refresh.push(refresh.ms);
+        status = refresh.status;
+      } finally {
+        await stopProgram(program);
+      }
+    };
+    if (round % 2 === 0) {
+      await measureOurs();
+      reference.push(plainListing(tree.folders));
+    } else {
+      reference.push(plainListing(tree.folders));
+      await measureOurs();
+    }
+  }
+  console.log(`sidebar: ${status}`);
+  console.log(comparisonLine("page start to the library listed", "ms", ours.startUp, reference));
+  console.log(comparisonLine("Refresh to the library listed", "ms", ours.refresh, reference));
+  console.log(`reference: the ${tree.folders.length} folders listed with readdir from Node`);
 } finally {
-  cleanup();
-  if (!keep) rmSync(base, { recursive: true, force: true });
+  removeBenchFolder(folder);
+  removeBenchFolder(treeFolder);
 }

@@ -1,58 +1,79 @@
 #!/bin/sh
-# Package export benchmark (prints figures; not part of the test run).
+# Package export benchmark (prints figures; not part of the test run). In turns, BENCH_ROUNDS
+# times (default 3), with a reference each:
 #  1. Whole-file copies: a film package of a few hundred megabytes against `cp` of the same
-#     files (and `cp` followed by `sync`, since the export flushes every file to the disk).
-#  2. Cut clips: 20 clips spread over a generated 20-minute source, rendered with FFmpeg.
+#     files followed by `sync` of exactly the copied files (the export flushes every file it
+#     writes; nothing else on the machine is flushed).
+#  2. Cut clips: 20 clips spread over a generated 20-minute source, cut by the export, against
+#     the same FFmpeg cut commands run alone.
+# Needs a build of velic_core (BUILD_DIR, default "build"; only read, nothing is compiled into
+# it). Writes only under a temporary folder that it removes.
 # Usage: bench/package-export.sh [megabytes per file (50)] [files (6)]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-build="$here/build"
+build=${BUILD_DIR:-$here/build}
 size_mb=${1:-50}
 count=${2:-6}
-ffmpeg=${MORVANE_FFMPEG:-$(command -v ffmpeg)}
+rounds=${BENCH_ROUNDS:-3}
+ffmpeg=${FFMPEG:-$(command -v ffmpeg)}
 
-[ -f "$build/libvelic_core.a" ] || { cmake -S "$here" -B "$build" >/dev/null && cmake --build "$build" -j4 --target velic_core; }
-bench_bin="$build/package_export_bench"
-# shellcheck disable=SC2046
-g++ -std=c++20 -O2 -I"$here/src" "$here/bench/package_export_bench.cpp" "$build/libvelic_core.a" \
-  $(pkg-config --cflags --libs gio-2.0 gio-unix-2.0 libsodium libcurl) -pthread -o "$bench_bin"
-
+[ -f "$build/libvelic_core.a" ] || { echo "build velic_core first (cmake --build $build)" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/velic-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+bench_bin="$work/package_export_bench"
+# shellcheck disable=SC2046
+g++ -std=c++20 -O2 -I"$here/src" -I"$build/generated" "$here/bench/package_export_bench.cpp" "$build/libvelic_core.a" \
+  $(pkg-config --cflags --libs gio-2.0 gio-unix-2.0 libsodium libcurl) -pthread -o "$bench_bin"
+
 mkdir -p "$work/Film" "$work/Out" "$work/Cp"
 i=1
 while [ "$i" -le "$count" ]; do
   head -c "$((size_mb * 1048576))" /dev/urandom > "$work/Film/Camera $i - Clip $(printf %03d "$i").mp4"
   i=$((i + 1))
 done
-sync
-total_mb=$((size_mb * count))
-echo "whole-file copies: $count files, $total_mb MiB"
+sync -- "$work"/Film/*
+echo "whole-file copies: $count files, $((size_mb * count)) MiB"
 
 now() { date +%s.%N; }
-elapsed() { echo "$2 - $1" | bc; }
+# Prints "median (min-max)" of the numbers on standard input.
+spread() { sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f (%.2f-%.2f)", m, v[1], v[NR] }'; }
+# Prints one comparison line from a file of "ours reference" lines.
+compare() {
+  label=$1 file=$2 target=$3
+  ours=$(cut -d' ' -f1 "$file" | spread)
+  reference=$(cut -d' ' -f2 "$file" | spread)
+  ratio=$(awk '{ print $1 / $2 }' "$file" | spread)
+  echo "$label: ours $ours s, reference $reference s, ratio $ratio$target (median (range) of $(wc -l < "$file") runs)"
+}
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-: > "$work/cp.txt"; : > "$work/cpsync.txt"; : > "$work/export.txt"
+copy_export() { "$bench_bin" copy "$work/Film" "$work/Out" Package; rm -rf "$work/Out/Package"; }
+copy_reference() {
+  start=$(now)
+  cp -r "$work/Film" "$work/Cp/copy"
+  sync -- "$work/Cp/copy"/* "$work/Cp/copy"
+  end=$(now)
+  echo "$end - $start" | bc
+  rm -rf "$work/Cp/copy"
+}
+: > "$work/copy.txt"
 round=1
-while [ "$round" -le 5 ]; do
-  rm -rf "$work/Cp/copy" "$work/Out/Package"; sync
-  "$bench_bin" copy "$work/Film" "$work/Out" Package >> "$work/export.txt"
-  rm -rf "$work/Out/Package"; sync
-  start=$(now); cp -r "$work/Film" "$work/Cp/copy"; sync; end=$(now)
-  elapsed "$start" "$end" >> "$work/cpsync.txt"
-  rm -rf "$work/Cp/copy"; sync
-  start=$(now); cp -r "$work/Film" "$work/Cp/copy"; end=$(now)
-  elapsed "$start" "$end" >> "$work/cp.txt"
+while [ "$round" -le "$rounds" ]; do
+  if [ $((round % 2)) -eq 1 ]; then ours=$(copy_export); reference=$(copy_reference)
+  else reference=$(copy_reference); ours=$(copy_export); fi
+  echo "$ours $reference" >> "$work/copy.txt"
   round=$((round + 1))
 done
-echo "median of 5: cp $(median < "$work/cp.txt") s, cp+sync $(median < "$work/cpsync.txt") s, package export $(median < "$work/export.txt") s"
+compare "package of whole files (reference: cp, then sync of the copied files)" "$work/copy.txt" ""
 rm -rf "$work/Film" "$work/Cp" "$work/Out/Package"
 [ "${VELIC_BENCH_SKIP_CUT:-0}" = 1 ] && exit 0
 
 echo "cut clips: 20 clips of 5 s over a 20-minute source"
 mkdir -p "$work/Long"
-"$ffmpeg" -hide_banner -loglevel error -f lavfi -i testsrc2=size=640x360:rate=30:duration=1200 \
-  -f lavfi -t 1200 -i sine -c:v libx264 -preset ultrafast -crf 35 -g 300 -c:a aac -shortest "$work/Long/Full Game.mp4"
-cut_time=$("$bench_bin" cut "$work/Long" "$work/Long/Full Game.mp4" "$work/Out" Clips "$ffmpeg" 20 5 1200)
-echo "cut 20 clips: ${cut_time}s (budget 120 s)"
+# One minute encoded, then joined to itself by a stream copy: quick to make, 20 minutes long.
+"$ffmpeg" -hide_banner -loglevel error -nostdin -f lavfi -i testsrc2=size=640x360:rate=30:duration=60 \
+  -f lavfi -t 60 -i sine -c:v libx264 -preset ultrafast -crf 35 -g 300 -c:a aac -shortest "$work/Long/minute.mp4"
+for n in $(seq 20); do echo "file '$work/Long/minute.mp4'"; done > "$work/Long/list.txt"
+"$ffmpeg" -hide_banner -loglevel error -nostdin -f concat -safe 0 -i "$work/Long/list.txt" -c copy "$work/Long/Full Game.mp4"
+rm "$work/Long/minute.mp4" "$work/Long/list.txt"
+"$bench_bin" cut "$work/Long" "$work/Long/Full Game.mp4" "$work/Out" Clips "$ffmpeg" 20 5 1200 "$rounds" > "$work/cut.txt"
+compare "cut 20 clips (reference: the same FFmpeg cut commands alone)" "$work/cut.txt" "; budget 120 s for the export"

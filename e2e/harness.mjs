@@ -62,8 +62,10 @@ async function waitForDriver(port, deadline) {
  * Starts the program. Options:
  *  - home: a folder from an earlier start to reuse its data (local storage), else a new one
  *  - dialogAnswers: answers for the program's open/save dialogs, in order (path, [paths] or null)
+ *  - program: another program to start in its place ({binary, browserName, args}), such as the
+ *    benchmarks' reference view
  */
-export async function startApp({ home, dialogAnswers = [] } = {}) {
+export async function startApp({ home, dialogAnswers = [], program } = {}) {
   const root = home ?? makeTempFolder();
   for (const folder of ["data", "config", "cache", "runtime"]) mkdirSync(join(root, folder), { recursive: true });
   const answersFile = join(root, "dialog-answers.json");
@@ -101,12 +103,14 @@ export async function startApp({ home, dialogAnswers = [] } = {}) {
     const driver = await new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
-        browserName,
-        "webkitgtk:browserOptions": { binary, args: [] },
+        browserName: program?.browserName ?? browserName,
+        "webkitgtk:browserOptions": { binary: program?.binary ?? binary, args: program?.args ?? [] },
       })
       .build();
     await driver.manage().setTimeouts({ script: 30_000 });
     const app = new App(driver, root, answersFile, stopDriver, () => driverLog);
+    app.driverGroup = driverProcess.pid;
+    app.driverPort = port;
     await app.waitForPage();
     return app;
   } catch (error) {
