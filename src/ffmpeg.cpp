@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "export_locks.h"
@@ -496,32 +495,25 @@ Result<std::string> run_verification_probe(const platform::ProcessOptions& comma
     options.stdout_file = stdout_file;
     options.stderr_mode = platform::OutputMode::file;
     options.stderr_file = stderr_file;
-    Result<platform::ChildProcess> started = platform::ChildProcess::start(options);
-    if (!started) return fail(ffmpeg_not_verified_sentence);
-    platform::ChildProcess& child = started.value();
-    const auto start = std::chrono::steady_clock::now();
 
-    auto stop = [&child](const char* sentence) -> Result<std::string> {
-        child.kill();
-        child.wait();
-        return fail(sentence);
-    };
-    for (;;) {
+    // Each round looks at the two files' sizes before the time and the exit state.
+    auto output_over_limit = [&stdout_file, &stderr_file] {
         for (const fs::path* file : {&stdout_file, &stderr_file}) {
             const auto size = file_size_by_path(*file);
-            if (!size || *size > verification_output_limit) return stop(verification_abnormal_sentence);
+            if (!size || *size > verification_output_limit) return true;
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() > verification_time_limit_whole_seconds)
-            return stop(verification_abnormal_sentence);
-        const std::optional<platform::ExitStatus> exit = child.try_wait();
-        if (!exit) {
-            std::this_thread::sleep_for(verification_poll_interval);
-            continue;
-        }
-        if (!exit->success()) return stop(ffmpeg_not_verified_sentence);
-        break;
-    }
+        return false;
+    };
+    platform::RunLimits limits;
+    limits.time_limit = std::chrono::seconds(verification_time_limit_whole_seconds + 1);
+    limits.stop_requested = output_over_limit;
+    const platform::RunResult run = platform::run(options, limits);
+
+    if (std::holds_alternative<platform::FailedToStart>(run.outcome)) return fail(ffmpeg_not_verified_sentence);
+    if (std::holds_alternative<platform::Cancelled>(run.outcome) ||
+        std::holds_alternative<platform::TimedOut>(run.outcome) || output_over_limit())
+        return fail(verification_abnormal_sentence);
+    if (!run.succeeded()) return fail(ffmpeg_not_verified_sentence);
 
     std::string captured;
     if (auto error = append_file_head(stdout_file, verification_output_limit, captured))
@@ -530,7 +522,6 @@ Result<std::string> run_verification_probe(const platform::ProcessOptions& comma
     if (auto error = append_file_head(stderr_file, verification_output_limit, captured))
         return fail(not_verified_error(error));
     captured.push_back('\n');
-    child.wait();
     return captured;
 }
 

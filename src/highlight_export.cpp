@@ -13,7 +13,6 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
-#include <thread>
 
 #include "export_locks.h"
 #include "ffmpeg.h"
@@ -241,8 +240,8 @@ void send_export_progress(const std::shared_ptr<ProgressChannel>& channel, const
     }
 }
 
-std::optional<std::string> check_highlight_cancelled(const std::atomic<bool>& cancel) {
-    if (cancel.load()) return std::string(export_cancelled_sentence);
+std::optional<std::string> check_highlight_cancelled(const platform::CancelToken& cancel) {
+    if (cancel.is_cancelled()) return std::string(export_cancelled_sentence);
     return std::nullopt;
 }
 
@@ -596,84 +595,28 @@ FrameSize output_frame_size(double display_width, double display_height, Quality
 
 // ---- video tool runner ----------------------------------------------------------------
 
-namespace {
-
-// Joins both reader threads on every way out; terminates the process first when it runs.
-class ReaderThreads {
-public:
-    explicit ReaderThreads(platform::ChildProcess& process) : m_process(process) {}
-    ReaderThreads(const ReaderThreads&) = delete;
-    ReaderThreads& operator=(const ReaderThreads&) = delete;
-    ~ReaderThreads() {
-        if (m_output.joinable() || m_errors.joinable()) {
-            m_process.kill();
-            m_process.wait();
-            join();
-        }
-    }
-    void start() {
-        m_output = std::thread([this] { m_output_bytes = platform::read_all_capped(m_process.stdout_fd(), SIZE_MAX); });
-        m_errors = std::thread([this] { m_error_bytes = platform::read_all_capped(m_process.stderr_fd(), SIZE_MAX); });
-    }
-    void join() {
-        if (m_output.joinable()) m_output.join();
-        if (m_errors.joinable()) m_errors.join();
-        m_process.close_stdout();
-        m_process.close_stderr();
-    }
-    std::string& output() { return m_output_bytes; }
-    std::string& errors() { return m_error_bytes; }
-
-private:
-    platform::ChildProcess& m_process;
-    std::thread m_output;
-    std::thread m_errors;
-    std::string m_output_bytes;
-    std::string m_error_bytes;
-};
-
-}  // namespace
-
-Result<std::string> run_video_tool(platform::ProcessOptions command, const std::atomic<bool>& cancel,
+Result<std::string> run_video_tool(platform::ProcessOptions command, const platform::CancelToken& cancel,
                                    std::chrono::nanoseconds time_limit) {
-    if (cancel.load()) return fail(export_cancelled_sentence);
+    if (cancel.is_cancelled()) return fail(export_cancelled_sentence);
     command.stdout_mode = platform::OutputMode::pipe;
     command.stderr_mode = platform::OutputMode::pipe;
-    auto started = platform::ChildProcess::start(command);
-    if (!started) return fail("Could not start the configured video tool: " + started.error());
-    platform::ChildProcess process = std::move(started.value());
+    platform::RunLimits limits;
+    limits.cancel = cancel;
+    limits.time_limit = time_limit;
+    limits.stdout_cap = video_tool_output_cap;
+    limits.stderr_cap = video_tool_error_cap;
+    platform::RunResult run = platform::run(command, limits);
 
-    ReaderThreads readers(process);
-    try {
-        readers.start();
-    } catch (const std::system_error& error) {
-        // The readers' destructor terminates the process and joins a reader that did start.
-        return fail("Could not start the configured video tool: " + platform::os_error_text(error.code().value()));
-    }
-
-    const auto started_at = std::chrono::steady_clock::now();
-    std::optional<platform::ExitStatus> exit;
-    for (;;) {
-        if (cancel.load()) break;
-        if (std::chrono::steady_clock::now() - started_at > time_limit) break;
-        exit = process.try_wait();
-        if (exit) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-
-    if (!exit) {
-        process.kill();
-        process.wait();
-        readers.join();
-        return fail(cancel.load() ? export_cancelled_sentence : video_tool_timed_out_sentence);
-    }
-    readers.join();
-    if (cancel.load()) return fail(export_cancelled_sentence);
-    if (!exit->success()) {
+    if (const auto* failed = std::get_if<platform::FailedToStart>(&run.outcome))
+        return fail("Could not start the configured video tool: " + platform::os_error_text(failed->error_number));
+    if (std::holds_alternative<platform::Cancelled>(run.outcome)) return fail(export_cancelled_sentence);
+    if (std::holds_alternative<platform::TimedOut>(run.outcome)) return fail(video_tool_timed_out_sentence);
+    if (cancel.is_cancelled()) return fail(export_cancelled_sentence);
+    if (!run.succeeded()) {
         return fail("Video processing failed. Check the source and your FFmpeg installation. " +
-                    decode_utf8_lossy(readers.errors(), 500));
+                    decode_utf8_lossy(run.standard_error.bytes, 500));
     }
-    return std::move(readers.output());
+    return std::move(run.standard_output.bytes);
 }
 
 // ---- probing -------------------------------------------------------------------------
@@ -753,7 +696,7 @@ Result<VideoProbe> parse_probe_report(std::string_view report) {
 }
 
 Result<VideoProbe> probe_video(const std::filesystem::path& ffprobe, const std::filesystem::path& file,
-                               const std::atomic<bool>& cancel) {
+                               const platform::CancelToken& cancel) {
     platform::ProcessOptions command = hidden_command(ffprobe);
     command.arguments = {"-v", "error", "-show_streams", "-show_format", "-of", "json", ffmpeg_file_url(file)};
     auto report = run_video_tool(std::move(command), cancel, ffprobe_run_limit);
@@ -764,7 +707,7 @@ Result<VideoProbe> probe_video(const std::filesystem::path& ffprobe, const std::
 // ---- the pipeline --------------------------------------------------------------------
 
 Result<HighlightExportResult> run_highlight_export(const std::filesystem::path& ffmpeg, const HighlightExportArgs& args,
-                                                  const std::atomic<bool>& cancel,
+                                                  const platform::CancelToken& cancel,
                                                   const std::shared_ptr<ProgressChannel>& progress) {
     // 1. The request and the destination.
     if (args.entries.empty()) return fail("Add at least one clip before exporting.");
@@ -911,7 +854,7 @@ Result<HighlightExportResult> export_highlight_video_with(
 
     auto registered = highlight_job_registry().register_job(args.job_id);
     if (!registered) return Failure{registered.error()};
-    JobRegistry::CancelFlag cancel = registered.value();
+    const platform::CancelToken cancel = registered.value();
     // Destroyed first: the job is cleared before the flag is let go and the lock released.
     struct JobClearer {
         std::string job_id;
@@ -920,7 +863,7 @@ Result<HighlightExportResult> export_highlight_video_with(
 
     auto ffmpeg = resolve_ffmpeg();
     if (!ffmpeg) return Failure{ffmpeg.error()};
-    return run_highlight_export(*ffmpeg, args, *cancel, progress);
+    return run_highlight_export(*ffmpeg, args, cancel, progress);
 }
 
 Status cancel_highlight_video(const std::string& job_id) { return highlight_job_registry().cancel(job_id); }

@@ -5,11 +5,10 @@
 // and the video tool runner.
 //
 // Threads: the export body and everything it calls block their caller (a blocking-pool
-// worker) for as long as the renders take; the runner adds two reader threads per process.
+// worker) for as long as the renders take; each process runs through platform::run.
 // `cancel_highlight_video` only touches the job registry and may run on the main thread.
 // The pure functions (readers, command builders, text helpers) are thread-safe.
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -136,11 +135,14 @@ FrameSize output_frame_size(double display_width, double display_height, Quality
 
 inline constexpr std::chrono::seconds ffmpeg_run_limit{7200};
 inline constexpr std::chrono::seconds ffprobe_run_limit{60};
+// What a run keeps of each stream: ffprobe's report, and the start of a failure's message.
+inline constexpr std::size_t video_tool_output_cap = 64u << 20;
+inline constexpr std::size_t video_tool_error_cap = 64u << 10;
 
-// Runs one FFmpeg or ffprobe process to its end: standard output and standard error are
-// read on two threads while the cancel flag, the time limit and the exit are polled every
-// 40 ms, in that order. Answers the standard output bytes or one sentence. Blocking.
-Result<std::string> run_video_tool(platform::ProcessOptions command, const std::atomic<bool>& cancel,
+// Runs one FFmpeg or ffprobe process to its end through platform::run: the cancel token, the
+// time limit and the exit are checked in that order. Answers the standard output bytes or one
+// sentence. Blocking.
+Result<std::string> run_video_tool(platform::ProcessOptions command, const platform::CancelToken& cancel,
                                    std::chrono::nanoseconds time_limit);
 
 // ---- probing ---------------------------------------------------------------------
@@ -149,7 +151,7 @@ Result<std::string> run_video_tool(platform::ProcessOptions command, const std::
 Result<VideoProbe> parse_probe_report(std::string_view report);
 // Runs ffprobe on the file (60 s limit) and reads its report. Blocking.
 Result<VideoProbe> probe_video(const std::filesystem::path& ffprobe, const std::filesystem::path& file,
-                               const std::atomic<bool>& cancel);
+                               const platform::CancelToken& cancel);
 
 // ---- the export ------------------------------------------------------------------
 
@@ -157,7 +159,7 @@ Result<VideoProbe> probe_video(const std::filesystem::path& ffprobe, const std::
 // Sends "preparing", "rendering", "combining" and "finishing" progress (3N + 2 messages for N
 // clips on success). Blocking; the caller holds the export lock and registered the job.
 Result<HighlightExportResult> run_highlight_export(const std::filesystem::path& ffmpeg, const HighlightExportArgs& args,
-                                                  const std::atomic<bool>& cancel,
+                                                  const platform::CancelToken& cancel,
                                                   const std::shared_ptr<ProgressChannel>& progress);
 
 // The body of `export_highlight_video`: tries the export lock, registers the job, resolves

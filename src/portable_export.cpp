@@ -15,7 +15,6 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <unordered_set>
 
 #include "export_locks.h"
@@ -597,6 +596,11 @@ void set_portable_copy_block_hook(std::function<void(std::size_t, std::uint64_t)
 
 // ---- segment rendering ------------------------------------------------------------------------
 
+namespace {
+// FFmpeg's progress report kept per cut clip.
+constexpr std::size_t segment_progress_cap = 64u << 20;
+}  // namespace
+
 std::string seconds_argument(double value) {
     std::array<char, 512> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
@@ -656,51 +660,23 @@ Status render_segment(const fs::path& ffmpeg, const MediaOperation& segment, con
                                                  output.string());
     options.stdout_mode = platform::OutputMode::pipe;
     options.stderr_mode = platform::OutputMode::discard;
-    auto started = platform::ChildProcess::start(options);
-    if (!started) return fail("Could not start verified FFmpeg. Check Settings > Export.");
-    platform::ChildProcess& child = started.value();
-    const int progress_fd = child.stdout_fd();
-    if (progress_fd < 0) {
-        child.kill();
-        child.wait();
-        return fail("Could not inspect rendered media.");
-    }
-
-    std::string progress;
-    bool reader_failed = false;
-    std::thread reader;
-    try {
-        reader = std::thread([&progress, &reader_failed, progress_fd] {
-            try {
-                progress = platform::read_all_capped(progress_fd, 64u << 20);
-            } catch (...) {
-                reader_failed = true;
-            }
-        });
-    } catch (const std::system_error&) {
-        child.kill();
-        child.wait();
-        return fail("Could not follow FFmpeg's progress. Try the export again.");
-    }
-
-    for (;;) {
-        if (auto cancelled = check_portable_cancelled(job_id); !cancelled) {
-            child.kill();
-            child.wait();
-            reader.join();
-            return cancelled;
-        }
-        if (child.try_wait()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    reader.join();
-    if (reader_failed) return fail("Could not read rendered-media progress.");
-    const platform::ExitStatus status = child.wait();
-    if (!status.success()) {
+    // The job's own token, so a cancel stops FFmpeg at once; a run without a job is never cancelled.
+    std::optional<platform::CancelToken> token;
+    if (job_id) token = package_job_registry().token(*job_id);
+    platform::RunLimits limits;
+    if (token) limits.cancel = *token;
+    limits.stdout_cap = segment_progress_cap;
+    const platform::RunResult run = platform::run(options, limits);
+    if (std::holds_alternative<platform::FailedToStart>(run.outcome))
+        return fail("Could not start verified FFmpeg. Check Settings > Export.");
+    if (auto cancelled = check_portable_cancelled(job_id); !cancelled) return cancelled;
+    if (std::holds_alternative<platform::Cancelled>(run.outcome)) return fail(package_export_cancelled_sentence);
+    if (!run.succeeded()) {
         return fail(
             "FFmpeg could not render a source-video clip. Check its boundaries and that the source video plays "
             "correctly.");
     }
+    const std::string& progress = run.standard_output.bytes;
     if (!rendered_range_complete(progress, *segment.end_seconds - *segment.start_seconds)) {
         return fail(
             "The rendered clip is empty or shorter than its requested range. Check the source-video boundaries.");

@@ -87,7 +87,8 @@ void send_export_progress(ProgressChannel* channel, std::string_view phase, std:
 Result<ExportResult> run_portable_export(const ExportZiziArgs& args, ProgressChannel* channel,
                                          const std::optional<std::filesystem::path>& ffmpeg,
                                          const std::optional<std::string>& job_id);
-// Cuts one segment with FFmpeg (seeking on the input), polling for a cancel every 50 ms.
+// Cuts one segment with FFmpeg (seeking on the input) through platform::run, stopped at once
+// when the job's token is cancelled.
 Status render_segment(const std::filesystem::path& ffmpeg, const MediaOperation& segment,
                       const std::filesystem::path& output, const std::optional<std::string>& job_id);
 // The FFmpeg arguments render_segment uses.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <optional>
-#include <thread>
 
 #include "export_locks.h"
 #include "ffmpeg.h"
@@ -18,6 +17,9 @@
 
 namespace velic {
 namespace {
+
+// The end of FFmpeg's standard error kept while it runs: far more than a last line needs.
+constexpr std::size_t playlist_video_error_tail = 1u << 20;
 
 Result<std::vector<std::string>> read_paths(const json& value) {
     if (!value.is_array()) return fail(mismatch_reason(value, "a sequence"));
@@ -199,26 +201,25 @@ Result<PlaylistVideoExportResult> run_playlist_video_export(
                          "-map", "0:v:0", "-map", "0:a?", "-c:v", "libx264", "-preset", "veryfast", "-crf", "22",
                          "-vf", "scale=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
                          "160k", "-movflags", "+faststart", ffmpeg_file_url(output)};
-    command.stdout_mode = platform::OutputMode::pipe;
+    command.stdout_mode = platform::OutputMode::discard;
     command.stderr_mode = platform::OutputMode::pipe;
-    auto started = platform::ChildProcess::start(command);
-    if (!started) {
-        if (started.error() == platform::os_error_text(ENOENT))
-            return fail("Configure FFmpeg in Settings > Export to render video.");
+    // No cancel and no time limit; only the end of standard error is kept, for its last line.
+    std::string error_tail;
+    platform::RunLimits limits;
+    limits.stderr_cap = 0;
+    limits.on_output = [&error_tail](platform::OutputStream, std::string_view chunk) {
+        error_tail.append(chunk);
+        if (error_tail.size() > 2 * playlist_video_error_tail) error_tail.erase(0, error_tail.size() - playlist_video_error_tail);
+    };
+    const platform::RunResult run = platform::run(command, limits);
+    if (const auto* failed = std::get_if<platform::FailedToStart>(&run.outcome)) {
+        if (failed->error_number == ENOENT) return fail("Configure FFmpeg in Settings > Export to render video.");
         return fail(
             "Velic Zizi could not start FFmpeg for video export. Check the configured FFmpeg path and try again.");
     }
-    platform::ChildProcess process = std::move(started.value());
-    std::string standard_error;
-    {
-        std::thread output_reader([&process] { platform::read_all_capped(process.stdout_fd(), SIZE_MAX); });
-        standard_error = platform::read_all_capped(process.stderr_fd(), SIZE_MAX);
-        output_reader.join();
-    }
-    const platform::ExitStatus exit = process.wait();
-    if (!exit.success())
+    if (!run.succeeded())
         return fail("Velic Zizi could not export the playlist video. FFmpeg reported: " +
-                    last_ffmpeg_error_line(standard_error));
+                    last_ffmpeg_error_line(error_tail));
 
     return PlaylistVideoExportResult{output, inputs.size(), decode_utf8_lossy(ffmpeg->string())};
 }

@@ -50,7 +50,7 @@ const std::string failure_prefix = "Video processing failed. Check the source an
 
 TEST(VideoToolRunner, AnswersStandardOutputOfASuccessfulRun) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "printf 'report\\n'; printf 'noise' >&2; exec true");
     auto output = run_video_tool(command_for(tool), cancel, 60s);
     ASSERT_TRUE(output.ok()) << output.error();
@@ -59,7 +59,7 @@ TEST(VideoToolRunner, AnswersStandardOutputOfASuccessfulRun) {
 
 TEST(VideoToolRunner, FailureCarriesTheFirst500CharactersOfStandardError) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     struct Case {
         std::string body;
         std::string expected_detail;
@@ -94,7 +94,7 @@ TEST(VideoToolRunner, FailureCarriesTheFirst500CharactersOfStandardError) {
 
 TEST(VideoToolRunner, AProcessThatPrintsMuchNeverStallsOnAFullPipe) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "head -c 3000000 /dev/zero; head -c 3000000 /dev/zero >&2; exec true");
     auto output = run_video_tool(command_for(tool), cancel, 60s);
     ASSERT_TRUE(output.ok()) << output.error();
@@ -103,7 +103,8 @@ TEST(VideoToolRunner, AProcessThatPrintsMuchNeverStallsOnAFullPipe) {
 
 TEST(VideoToolRunner, CancelBeforeTheStartRunsNothing) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{true};
+    platform::CancelToken cancel;
+    cancel.cancel();
     const auto marker = folder.path() / "ran";
     const auto tool = folder.script("tool", "touch '" + marker.string() + "'");
     auto output = run_video_tool(command_for(tool), cancel, 60s);
@@ -113,13 +114,13 @@ TEST(VideoToolRunner, CancelBeforeTheStartRunsNothing) {
 
 TEST(VideoToolRunner, CancelWhileRunningTerminatesTheProcessPromptly) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto pid_file = folder.path() / "pid";
     const auto tool = folder.script("tool", "echo $$ > '" + pid_file.string() + "'; exec sleep 30");
     std::thread canceller([&] {
         while (!fs::exists(pid_file) || fs::file_size(pid_file) == 0) std::this_thread::sleep_for(5ms);
         std::this_thread::sleep_for(50ms);
-        cancel = true;
+        cancel.cancel();
     });
     const auto started = std::chrono::steady_clock::now();
     auto output = run_video_tool(command_for(tool), cancel, 60s);
@@ -136,7 +137,7 @@ TEST(VideoToolRunner, CancelWhileRunningTerminatesTheProcessPromptly) {
 
 TEST(VideoToolRunner, ARunPastItsTimeLimitIsTerminated) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "exec sleep 30");
     const auto started = std::chrono::steady_clock::now();
     auto output = run_video_tool(command_for(tool), cancel, 300ms);
@@ -146,7 +147,7 @@ TEST(VideoToolRunner, ARunPastItsTimeLimitIsTerminated) {
 
 TEST(VideoToolRunner, EachRoundLooksAtTheTimeBeforeTheExitState) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "exec true");
     // The limit has passed at the first look, before the tool's exit is ever asked for.
     auto output = run_video_tool(command_for(tool), cancel, 0ns);
@@ -154,14 +155,14 @@ TEST(VideoToolRunner, EachRoundLooksAtTheTimeBeforeTheExitState) {
 }
 
 TEST(VideoToolRunner, AMissingExecutableGivesTheSystemsReason) {
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto output = run_video_tool(command_for("/nonexistent/ffmpeg"), cancel, 60s);
     EXPECT_EQ(output.error(), "Could not start the configured video tool: No such file or directory (os error 2)");
 }
 
 TEST(VideoToolRunner, RunsInTheCommandsWorkingFolder) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "exec pwd");
     auto command = command_for(tool);
     command.working_directory = folder.path();
