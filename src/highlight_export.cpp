@@ -17,6 +17,7 @@
 #include "export_locks.h"
 #include "ffmpeg.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace velic {
 namespace {
@@ -97,29 +98,6 @@ bool take(Result<T> read, Target& target, std::optional<std::string>& error) {
     }
     target = std::move(read.value());
     return true;
-}
-
-// ---- text --------------------------------------------------------------------------
-
-constexpr const char* replacement_character = "\xEF\xBF\xBD";
-
-bool is_unicode_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point starting at `at` in valid UTF-8 and its byte length; (U+FFFD, 1) otherwise.
-std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-    char32_t value = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
-        value = (value << 6) | (next & 0x3F);
-    }
-    return {value, length};
 }
 
 // ---- numbers in ffprobe's report ---------------------------------------------------
@@ -404,85 +382,7 @@ json highlight_export_result_json(const HighlightExportResult& result) {
                 {"durationSeconds", std::isfinite(result.duration_seconds) ? json(result.duration_seconds) : json()}};
 }
 
-// ---- text helpers --------------------------------------------------------------------
-
-std::string decode_utf8_lossy(std::string_view bytes, std::size_t max_characters, bool* was_cut) {
-    std::string out;
-    out.reserve(std::min(bytes.size(), max_characters == std::string::npos ? bytes.size() : max_characters * 4));
-    std::size_t characters = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (characters == max_characters) {
-            if (was_cut) *was_cut = true;
-            return out;
-        }
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        ++characters;
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        int needed = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            out += replacement_character;
-            ++i;
-            continue;
-        }
-        std::size_t next = i + 1;
-        int taken = 0;
-        while (taken < needed && next < bytes.size()) {
-            const auto byte = static_cast<unsigned char>(bytes[next]);
-            if (byte < (taken == 0 ? low : 0x80) || byte > (taken == 0 ? high : 0xBF)) break;
-            ++next;
-            ++taken;
-        }
-        if (taken == needed)
-            out.append(bytes.substr(i, next - i));
-        else
-            out += replacement_character;
-        i = next;
-    }
-    if (was_cut) *was_cut = false;
-    return out;
-}
-
-std::string trim_unicode_whitespace(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        auto [code_point, length] = code_point_at(text, begin);
-        if (!is_unicode_white_space(code_point)) break;
-        begin += length;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
-        auto [code_point, length] = code_point_at(text, start);
-        if (start + length != end || !is_unicode_white_space(code_point)) break;
-        end = start;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
-
-bool has_mp4_extension(const std::filesystem::path& path) {
-    const std::string extension = path.filename().extension().string();
-    if (extension.size() != 4) return false;
-    std::string lower;
-    for (char c : extension) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower == ".mp4";
-}
+// ---- FFmpeg inputs -------------------------------------------------------------------
 
 std::string ffmpeg_file_url(const std::filesystem::path& path) { return "file:" + path.string(); }
 
@@ -614,7 +514,7 @@ Result<std::string> run_video_tool(platform::ProcessOptions command, const platf
     if (cancel.is_cancelled()) return fail(export_cancelled_sentence);
     if (!run.succeeded()) {
         return fail("Video processing failed. Check the source and your FFmpeg installation. " +
-                    decode_utf8_lossy(run.standard_error.bytes, 500));
+                    text::lossy(run.standard_error.bytes, 500));
     }
     return std::move(run.standard_output.bytes);
 }
@@ -715,7 +615,7 @@ Result<HighlightExportResult> run_highlight_export(const std::filesystem::path& 
         return fail("Choose a saved playlist before exporting.");
     const std::filesystem::path destination(args.output_path);
     if (args.output_path.empty() || args.output_path.front() != '/' || platform::contains_nul(args.output_path) ||
-        !has_mp4_extension(destination))
+        !text::has_mp4_extension(args.output_path))
         return fail("Choose an absolute MP4 save location.");
     if (name_exists(destination))
         return fail("That output already exists. Choose a new file name; existing files are never overwritten.");
@@ -893,7 +793,7 @@ Status reveal_highlight_video(const std::string& path, const AppEnvironment& app
         if (read_failed) return fail("Could not read export folder.");
         if (!first) return fail("Export folder is empty.");
         item = std::filesystem::path(path) / *first;
-    } else if (exists && S_ISREG(info.st_mode) && has_mp4_extension(path)) {
+    } else if (exists && S_ISREG(info.st_mode) && text::has_mp4_extension(path)) {
         item = path;
     } else {
         return fail("Exported MP4 is no longer available.");

@@ -74,16 +74,8 @@ std::string highlight_export_result_text(const HighlightExportResult& result);
 // The same members as a (name-sorted) JSON value.
 json highlight_export_result_json(const HighlightExportResult& result);
 
-// ---- text helpers ----------------------------------------------------------------
+// ---- FFmpeg inputs ---------------------------------------------------------------
 
-// UTF-8 decoded with each invalid sequence replaced by U+FFFD, cut to at most
-// `max_characters` Unicode scalar values. *was_cut tells whether anything was dropped.
-std::string decode_utf8_lossy(std::string_view bytes, std::size_t max_characters = std::string::npos,
-                              bool* was_cut = nullptr);
-// The text without Unicode white space at both ends.
-std::string trim_unicode_whitespace(std::string_view text);
-// The extension of a path's file name is "mp4" in any ASCII letter case (".mp4" alone has none).
-bool has_mp4_extension(const std::filesystem::path& path);
 // "file:" followed by the path: FFmpeg then reads the path as a file and nothing else.
 std::string ffmpeg_file_url(const std::filesystem::path& path);
 

@@ -2,7 +2,6 @@
 #include "json_reading.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "ffmpeg.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "text/utf8.h"
 
 namespace velic {
 namespace fs = std::filesystem;
@@ -86,28 +86,9 @@ std::vector<std::string> path_components(const fs::path& path) {
     return components;
 }
 
-bool is_valid_utf8(std::string_view text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
-
-// Decodes UTF-8 into code points; nullopt for invalid text.
-std::optional<std::u32string> decode_utf8(std::string_view text) {
-    if (!is_valid_utf8(text)) return std::nullopt;
-    std::u32string result;
-    const char* cursor = text.data();
-    const char* end = text.data() + text.size();
-    while (cursor < end) {
-        result.push_back(static_cast<char32_t>(g_utf8_get_char(cursor)));
-        cursor = g_utf8_next_char(cursor);
-    }
-    return result;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
+using text::ascii_lower;
+using text::has_mp4_extension;
+using text::unicode_lower;
 
 // ---- JSON record reading ----------------------------------------------------------
 
@@ -417,10 +398,7 @@ Result<ExportResult> fill_export_folder(const FillInputs& in) {
     }
     send_export_progress(in.channel, "complete", in.total, in.total);
 
-    gchar* text = g_utf8_make_valid(in.final_folder.c_str(), -1);
-    ExportResult result{text, in.total};
-    g_free(text);
-    return result;
+    return ExportResult{text::make_valid(in.final_folder.native()), in.total};
 }
 
 bool is_one_integer(const json& value) {
@@ -494,9 +472,8 @@ Result<fs::path> safe_package_relative_path(std::string_view text) {
             text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (component.empty() || component == "." || component == "..") return fail(unsafe_file_name_sentence);
         if (component.back() == ' ' || component.back() == '.') return fail(unsafe_file_name_sentence);
-        const auto code_points = decode_utf8(component);
-        if (!code_points) return fail(unsafe_file_name_sentence);
-        for (char32_t c : *code_points) {
+        if (!velic::text::is_valid(component)) return fail(unsafe_file_name_sentence);
+        for (char32_t c : velic::text::decode_lossy(component)) {
             if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return fail(unsafe_file_name_sentence);
             if (c < 0x80 && std::strchr("<>:\"\\|?*", static_cast<char>(c)) != nullptr) {
                 return fail(unsafe_file_name_sentence);
@@ -517,16 +494,6 @@ Result<fs::path> safe_package_relative_path(std::string_view text) {
         if (part.empty() || part == "." || part == "..") return fail(unsafe_path_sentence);
     }
     return path;
-}
-
-bool has_mp4_extension(std::string_view path) {
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
-    const std::size_t separator = path.find_last_of("/\\");
-    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
-    if (!is_valid_utf8(name)) return false;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    return ascii_lower(name.substr(dot + 1)) == "mp4";
 }
 
 bool is_inside_folder(const fs::path& path, const fs::path& folder) {
@@ -554,15 +521,6 @@ Result<fs::path> canonical_existing_folder(std::string_view path) {
     if (::stat(canonical->c_str(), &info) != 0) return fail("Choose an existing, accessible folder.");
     if (!S_ISDIR(info.st_mode)) return fail("Choose an existing folder.");
     return canonical;
-}
-
-std::string unicode_lower(std::string_view text) {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    gchar* lowered = g_utf8_strdown(valid, -1);
-    std::string result(lowered);
-    g_free(lowered);
-    g_free(valid);
-    return result;
 }
 
 // ---- cancellation and progress ----------------------------------------------------------------
@@ -642,11 +600,9 @@ std::optional<double> last_progress_value(std::string_view text, std::string_vie
 }
 
 bool rendered_range_complete(std::string_view progress, double requested_seconds) {
-    gchar* valid = g_utf8_make_valid(progress.data(), static_cast<gssize>(progress.size()));
-    const std::string text(valid);
-    g_free(valid);
-    const auto frames = last_progress_value(text, "frame=");
-    const auto microseconds = last_progress_value(text, "out_time_us=");
+    const std::string valid = text::make_valid(progress);
+    const auto frames = last_progress_value(valid, "frame=");
+    const auto microseconds = last_progress_value(valid, "out_time_us=");
     const double output_seconds = microseconds ? *microseconds / 1'000'000.0 : 0.0;
     return frames && *frames > 0 && output_seconds > 0 && requested_seconds <= output_seconds + 0.25;
 }

@@ -110,7 +110,6 @@ inline constexpr std::size_t package_file_limit = 50'000;
 inline constexpr const char* package_manifest_file_name = "velic-film-package.json";
 
 Result<std::filesystem::path> safe_package_relative_path(std::string_view text);
-bool has_mp4_extension(std::string_view path);
 // A canonical path equal to the folder or below it, compared component by component,
 // letter case included (case-sensitive file systems).
 bool is_inside_folder(const std::filesystem::path& path, const std::filesystem::path& folder);
@@ -119,8 +118,6 @@ Result<std::filesystem::path> canonical_existing_folder(std::string_view path);
 bool is_export_temp_name(std::string_view name);
 // The path's parent equals the folder, component by component, exactly.
 bool parent_equals(const std::filesystem::path& folder, const std::filesystem::path& path);
-// Full Unicode lower case of UTF-8 text.
-std::string unicode_lower(std::string_view text);
 
 #ifdef VELIC_TEST_HOOKS
 // Called before every block of a whole-file copy with the file's index and the bytes copied so far.

@@ -14,6 +14,7 @@
 #include "output_publication.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "text/utf8.h"
 
 namespace velic {
 namespace {
@@ -139,17 +140,17 @@ std::string playlist_list_line(const std::string& path) {
 }
 
 std::string last_ffmpeg_error_line(std::string_view standard_error) {
-    const std::string text = decode_utf8_lossy(standard_error);
-    std::size_t end = text.size();
+    const std::string decoded = text::lossy(standard_error);
+    std::size_t end = decoded.size();
     for (;;) {
-        const std::size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+        const std::size_t start = end == 0 ? std::string::npos : decoded.rfind('\n', end - 1);
         const std::size_t line_start = start == std::string::npos ? 0 : start + 1;
-        std::string_view line(text.data() + line_start, end - line_start);
+        std::string_view line(decoded.data() + line_start, end - line_start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string trimmed = trim_unicode_whitespace(line);
+        const std::string trimmed = text::trim_white_space(line);
         if (!trimmed.empty()) {
             bool cut = false;
-            std::string detail = decode_utf8_lossy(trimmed, 500, &cut);
+            std::string detail = text::lossy(trimmed, 500, &cut);
             return cut ? detail + "..." : detail;
         }
         if (start == std::string::npos) break;
@@ -164,7 +165,7 @@ Result<PlaylistVideoExportResult> run_playlist_video_export(
     std::vector<std::string> inputs;
     for (std::size_t i = 0; i < args.input_paths.size(); ++i) {
         const std::string number = std::to_string(i + 1);
-        const std::string path = trim_unicode_whitespace(args.input_paths[i]);
+        const std::string path = text::trim_white_space(args.input_paths[i]);
         if (path.empty()) return fail("Playlist clip " + number + " does not have a video file path.");
         struct stat info {};
         if (!is_plain_absolute_path(path) || !properties_readable(path, &info))
@@ -173,8 +174,8 @@ Result<PlaylistVideoExportResult> run_playlist_video_export(
         inputs.push_back(path);
     }
 
-    const std::string output = trim_unicode_whitespace(args.output_path);
-    if (!is_plain_absolute_path(output) || !has_mp4_extension(output))
+    const std::string output = text::trim_white_space(args.output_path);
+    if (!is_plain_absolute_path(output) || !text::has_mp4_extension(output))
         return fail("Choose an .mp4 file name for the exported playlist video.");
     struct stat info {};
     if (::stat(output.c_str(), &info) == 0 || ::lstat(output.c_str(), &info) == 0)
@@ -221,7 +222,7 @@ Result<PlaylistVideoExportResult> run_playlist_video_export(
         return fail("Velic Zizi could not export the playlist video. FFmpeg reported: " +
                     last_ffmpeg_error_line(error_tail));
 
-    return PlaylistVideoExportResult{output, inputs.size(), decode_utf8_lossy(ffmpeg->string())};
+    return PlaylistVideoExportResult{output, inputs.size(), text::lossy(ffmpeg->string())};
 }
 
 Result<PlaylistVideoExportResult> export_playlist_video(const AppEnvironment& app, const ExportPlaylistVideoArgs& args) {

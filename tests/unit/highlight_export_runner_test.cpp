@@ -171,31 +171,5 @@ TEST(VideoToolRunner, RunsInTheCommandsWorkingFolder) {
     EXPECT_EQ(*output, folder.path().string() + "\n");
 }
 
-TEST(Utf8Text, LossyDecodingAndTrimming) {
-    struct Case {
-        std::string bytes;
-        std::size_t limit;
-        std::string expected;
-        bool cut;
-    };
-    const std::vector<Case> cases{
-        {"plain", 500, "plain", false},
-        {"abc", 2, "ab", true},
-        {"\xC3\xA9\xC3\xA9", 1, "\xC3\xA9", true},
-        {"a\x80z", 500, "a\xEF\xBF\xBDz", false},
-        {"\xE2\x82", 500, "\xEF\xBF\xBD", false},          // a truncated sequence is one replacement
-        {"\xED\xA0\x80", 500, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},  // surrogates are invalid
-        {"\xF0\x9F\x8E\xAC", 1, "\xF0\x9F\x8E\xAC", false},
-    };
-    for (const auto& c : cases) {
-        bool cut = false;
-        EXPECT_EQ(decode_utf8_lossy(c.bytes, c.limit, &cut), c.expected);
-        EXPECT_EQ(cut, c.cut);
-    }
-    EXPECT_EQ(trim_unicode_whitespace(" \t\xC2\xA0/films/a b.mp4\xE3\x80\x80\n"), "/films/a b.mp4");
-    EXPECT_EQ(trim_unicode_whitespace("\xE2\x80\x83 "), "");
-    EXPECT_EQ(trim_unicode_whitespace("caf\xC3\xA9"), "caf\xC3\xA9");
-}
-
 }  // namespace
 }  // namespace velic
