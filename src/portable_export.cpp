@@ -20,6 +20,8 @@
 #include "ffmpeg.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "package_reader.h"
+#include "package_rules.h"
 #include "text/utf8.h"
 
 namespace velic {
@@ -74,16 +76,6 @@ Existence existence_of(const fs::path& path) {
     }
     if (error == EACCES || error == EPERM) return Existence::present;
     return Existence::error;
-}
-
-std::vector<std::string> path_components(const fs::path& path) {
-    std::vector<std::string> components;
-    for (const auto& part : path) {
-        const std::string text = part.string();
-        if (text.empty() || text == ".") continue;
-        components.push_back(text);
-    }
-    return components;
 }
 
 using text::ascii_lower;
@@ -401,19 +393,6 @@ Result<ExportResult> fill_export_folder(const FillInputs& in) {
     return ExportResult{text::make_valid(in.final_folder.native()), in.total};
 }
 
-bool is_one_integer(const json& value) {
-    return (value.is_number_unsigned() && value.get<std::uint64_t>() == 1) ||
-           (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 1);
-}
-
-bool is_format_member_valid(const json& manifest) {
-    if (!manifest.is_object()) return false;
-    auto format = manifest.find("format");
-    auto version = manifest.find("formatVersion");
-    return format != manifest.end() && format->is_string() && format->get_ref<const std::string&>() == "velic-film-package" &&
-           version != manifest.end() && is_one_integer(*version);
-}
-
 std::set<std::string> manifest_media_paths(const json& media) {
     std::set<std::string> paths;
     for (const auto& entry : media) {
@@ -459,68 +438,6 @@ json export_result_json(const ExportResult& result) {
 std::string export_result_text(const ExportResult& result) {
     return "{\"outputPath\":" + json(result.output_path).dump() + ",\"fileCount\":" + std::to_string(result.file_count) +
            "}";
-}
-
-// ---- path rules ----------------------------------------------------------------------------
-
-Result<fs::path> safe_package_relative_path(std::string_view text) {
-    if (text.empty() || text.size() > 500) return fail(unsafe_file_name_sentence);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = text.find('/', start);
-        const std::string_view component =
-            text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (component.empty() || component == "." || component == "..") return fail(unsafe_file_name_sentence);
-        if (component.back() == ' ' || component.back() == '.') return fail(unsafe_file_name_sentence);
-        if (!velic::text::is_valid(component)) return fail(unsafe_file_name_sentence);
-        for (char32_t c : velic::text::decode_lossy(component)) {
-            if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return fail(unsafe_file_name_sentence);
-            if (c < 0x80 && std::strchr("<>:\"\\|?*", static_cast<char>(c)) != nullptr) {
-                return fail(unsafe_file_name_sentence);
-            }
-        }
-        const std::string stem = ascii_lower(component.substr(0, component.find('.')));
-        if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return fail(unsafe_file_name_sentence);
-        if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' &&
-            stem[3] <= '9') {
-            return fail(unsafe_file_name_sentence);
-        }
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    const fs::path path{std::string(text)};
-    if (path.is_absolute() || path.has_root_path()) return fail(unsafe_path_sentence);
-    for (const auto& part : path) {
-        if (part.empty() || part == "." || part == "..") return fail(unsafe_path_sentence);
-    }
-    return path;
-}
-
-bool is_inside_folder(const fs::path& path, const fs::path& folder) {
-    const auto path_parts = path_components(path);
-    const auto folder_parts = path_components(folder);
-    if (folder_parts.size() > path_parts.size()) return false;
-    for (std::size_t i = 0; i < folder_parts.size(); ++i) {
-        if (path_parts[i] != folder_parts[i]) return false;
-    }
-    return path.is_absolute() == folder.is_absolute();
-}
-
-bool parent_equals(const fs::path& folder, const fs::path& path) {
-    if (!path.has_parent_path() || path_components(path).size() < 2) return false;
-    return path_components(path.parent_path()) == path_components(folder);
-}
-
-bool is_export_temp_name(std::string_view name) { return name.starts_with(".velic-export-"); }
-
-Result<fs::path> canonical_existing_folder(std::string_view path) {
-    if (path.empty() || platform::contains_nul(path)) return fail("Choose an existing, accessible folder.");
-    auto canonical = platform::canonical_path(fs::path(std::string(path)));
-    if (!canonical) return fail("Choose an existing, accessible folder.");
-    struct stat info {};
-    if (::stat(canonical->c_str(), &info) != 0) return fail("Choose an existing, accessible folder.");
-    if (!S_ISDIR(info.st_mode)) return fail("Choose an existing folder.");
-    return canonical;
 }
 
 // ---- cancellation and progress ----------------------------------------------------------------
@@ -725,7 +642,7 @@ Result<ExportResult> run_portable_export(const ExportZiziArgs& args, ProgressCha
     } else {
         json parsed = json::parse(args.metadata_contents, nullptr, false);
         if (parsed.is_discarded()) return fail("Invalid export manifest JSON.");
-        if (!is_format_member_valid(parsed)) return fail("Invalid export manifest format.");
+        if (!is_package_format_valid(parsed)) return fail("Invalid export manifest format.");
         auto media = parsed.find("media");
         if (media == parsed.end() || !media->is_array()) return fail("Missing manifest media.");
         const std::set<std::string> declared = manifest_media_paths(*media);
@@ -792,80 +709,6 @@ Result<json> export_portable_zizi(const AppEnvironment& app, const ExportZiziArg
     auto result = run_portable_export(args, channel.get(), ffmpeg, args.job_id);
     if (!result) return fail(result.error());
     return export_result_json(result.value());
-}
-
-// ---- reading a package ----------------------------------------------------------------------------
-
-Result<json> read_zizi_package(const std::string& folder_text) {
-    auto folder = canonical_existing_folder(folder_text);
-    if (!folder) return fail(folder.error());
-    auto manifest_path = platform::canonical_path(folder.value() / package_manifest_file_name);
-    if (!manifest_path) return fail("Velic Zizi package manifest is missing.");
-    if (!is_inside_folder(manifest_path.value(), folder.value())) return fail("Package manifest leaves its folder.");
-
-    FileDescriptor file(::open(manifest_path->c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat file_info {};
-    if (!file.valid() || ::fstat(file.get(), &file_info) != 0 || S_ISDIR(file_info.st_mode)) {
-        return fail("Cannot open the package manifest.");
-    }
-    std::string bytes;
-    const std::size_t read_limit = package_manifest_limit + 1;
-    std::vector<char> buffer(1 << 16);
-    while (bytes.size() < read_limit) {
-        const std::size_t want = std::min(buffer.size(), read_limit - bytes.size());
-        ssize_t count = 0;
-        do {
-            count = ::read(file.get(), buffer.data(), want);
-        } while (count < 0 && errno == EINTR);
-        if (count < 0) return fail("Cannot read the package manifest.");
-        if (count == 0) break;
-        bytes.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    file.reset();
-    if (bytes.size() > package_manifest_limit) return fail("Package manifest is too large.");
-
-    // A byte order mark is not part of the format (the parser would skip one silently).
-    if (bytes.starts_with("\xEF\xBB\xBF")) return fail("Malformed Velic Zizi package JSON.");
-    json manifest = json::parse(bytes, nullptr, false);
-    if (manifest.is_discarded()) return fail("Malformed Velic Zizi package JSON.");
-    if (!is_format_member_valid(manifest)) return fail("Unsupported Velic Zizi package format/version.");
-    auto media = manifest.find("media");
-    if (media == manifest.end() || !media->is_array() || media->empty() || media->size() > package_file_limit) {
-        return fail("Invalid package media list.");
-    }
-
-    std::unordered_set<std::string> seen;
-    seen.reserve(media->size());
-    for (const auto& element : *media) {
-        const json* path_value = nullptr;
-        if (element.is_object()) {
-            auto found = element.find("path");
-            if (found != element.end()) path_value = &*found;
-        }
-        if (!path_value || !path_value->is_string()) return fail("Invalid package media reference.");
-        const std::string& path = path_value->get_ref<const std::string&>();
-        auto relative = safe_package_relative_path(path);
-        if (!relative) return fail(relative.error());
-        if (!has_mp4_extension(path)) return fail("Duplicate or invalid package media reference.");
-        if (!seen.insert(unicode_lower(path)).second) return fail("Duplicate or invalid package media reference.");
-
-        auto resolved = platform::canonical_path(folder.value() / relative.value());
-        if (!resolved) return fail("Package media is missing: " + path);
-        if (!is_inside_folder(resolved.value(), folder.value())) return fail("Package media resolves outside its folder.");
-        struct stat info {};
-        if (::stat(resolved->c_str(), &info) != 0) return fail("Cannot read package media: " + path);
-        if (!S_ISREG(info.st_mode) || info.st_size < 1) return fail("Package media is not a usable file: " + path);
-        auto byte_length = element.find("byteLength");
-        if (byte_length != element.end()) {
-            const bool matches = (byte_length->is_number_unsigned() &&
-                                  byte_length->get<std::uint64_t>() == static_cast<std::uint64_t>(info.st_size)) ||
-                                 (byte_length->is_number_integer() && !byte_length->is_number_unsigned() &&
-                                  byte_length->get<std::int64_t>() >= 0 &&
-                                  byte_length->get<std::int64_t>() == static_cast<std::int64_t>(info.st_size));
-            if (!matches) return fail("Package media size does not match: " + path);
-        }
-    }
-    return manifest;
 }
 
 }  // namespace velic
