@@ -1,6 +1,5 @@
 #include "config.h"
 
-#include <glib.h>
 
 #include <charconv>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config_documents.h"
+#include "platform/files.h"
 
 namespace velic {
 
@@ -222,6 +222,6 @@ AppContext generate_context(PageAssets assets) {
     return context;
 }
 
-std::filesystem::path app_data_dir() { return std::filesystem::path(g_get_user_data_dir()) / app_identifier; }
+std::filesystem::path app_data_dir() { return platform::user_data_dir() / app_identifier; }
 
 }  // namespace velic

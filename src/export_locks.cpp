@@ -47,32 +47,38 @@ BreakableLock& ffmpeg_check_lock() {
     return lock;
 }
 
-Result<JobRegistry::CancelFlag> JobRegistry::register_job(const std::string& job_id) {
+Result<platform::CancelToken> JobRegistry::register_job(const std::string& job_id) {
     std::lock_guard guard(m_mutex);
     if (m_broken.load()) return fail(export_state_unavailable_sentence);
     m_job_id = job_id;
-    m_flag = std::make_shared<std::atomic<bool>>(false);
-    return m_flag;
+    m_token = platform::CancelToken();
+    return *m_token;
 }
 
 Status JobRegistry::cancel(const std::string& job_id) {
     std::lock_guard guard(m_mutex);
     if (m_broken.load()) return fail(export_state_unavailable_sentence);
-    if (m_job_id && *m_job_id == job_id && m_flag) m_flag->store(true);
+    if (m_job_id && *m_job_id == job_id && m_token) m_token->cancel();
     return success();
 }
 
 Result<bool> JobRegistry::is_cancelled(const std::string& job_id) {
     std::lock_guard guard(m_mutex);
     if (m_broken.load()) return fail(export_state_unavailable_sentence);
-    return m_job_id && *m_job_id == job_id && m_flag && m_flag->load();
+    return m_job_id && *m_job_id == job_id && m_token && m_token->is_cancelled();
+}
+
+std::optional<platform::CancelToken> JobRegistry::token(const std::string& job_id) {
+    std::lock_guard guard(m_mutex);
+    if (m_job_id && *m_job_id == job_id) return m_token;
+    return std::nullopt;
 }
 
 void JobRegistry::clear(const std::string& job_id) {
     std::lock_guard guard(m_mutex);
     if (m_job_id && *m_job_id == job_id) {
         m_job_id.reset();
-        m_flag.reset();
+        m_token.reset();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cancel_token.h"
 #include "result.h"
 
 namespace velic {
@@ -57,17 +58,18 @@ BreakableLock& export_lock();
 // Surrounds every resolution and verification of FFmpeg.
 BreakableLock& ffmpeg_check_lock();
 
-// A job slot: at most one registered job id with its cancel flag.
+// A job slot: at most one registered job id with its cancel token.
 class JobRegistry {
 public:
-    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-
-    // Registers the job, replacing any previous entry. Fails with "Export state unavailable." when broken.
-    Result<CancelFlag> register_job(const std::string& job_id);
-    // Sets the cancel flag only when job_id matches the registered job.
+    // Registers the job with a fresh token, replacing any previous entry. Fails with
+    // "Export state unavailable." when broken.
+    Result<platform::CancelToken> register_job(const std::string& job_id);
+    // Cancels the token only when job_id matches the registered job.
     Status cancel(const std::string& job_id);
-    // True when job_id is registered and its flag is set.
+    // True when job_id is registered and its token is cancelled.
     Result<bool> is_cancelled(const std::string& job_id);
+    // The registered job's token when job_id matches it.
+    std::optional<platform::CancelToken> token(const std::string& job_id);
     // Clears the slot when it still holds job_id.
     void clear(const std::string& job_id);
     void mark_broken() { m_broken.store(true); }
@@ -76,7 +78,7 @@ private:
     std::mutex m_mutex;
     std::atomic<bool> m_broken{false};
     std::optional<std::string> m_job_id;
-    CancelFlag m_flag;
+    std::optional<platform::CancelToken> m_token;
 };
 
 JobRegistry& highlight_job_registry();

@@ -8,11 +8,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "export_locks.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace velic {
 namespace {
@@ -21,110 +21,13 @@ namespace fs = std::filesystem;
 
 // ---- text --------------------------------------------------------------------
 
-constexpr char32_t replacement_character = 0xFFFD;
-
-// Decodes UTF-8, replacing each maximal invalid subpart by U+FFFD.
-std::u32string decode_utf8_lossy(std::string_view bytes) {
-    std::u32string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t code = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            out.push_back(replacement_character);
-            ++i;
-            continue;
-        }
-        std::size_t consumed = 1;
-        bool complete = true;
-        for (int k = 1; k < length; ++k) {
-            if (i + consumed >= bytes.size()) {
-                complete = false;
-                break;
-            }
-            const auto next = static_cast<unsigned char>(bytes[i + consumed]);
-            const unsigned char min = k == 1 ? low : 0x80;
-            const unsigned char max = k == 1 ? high : 0xBF;
-            if (next < min || next > max) {
-                complete = false;
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-            ++consumed;
-        }
-        out.push_back(complete ? code : replacement_character);
-        i += consumed;
-    }
-    return out;
-}
-
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-std::string encode_utf8(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t code : text) append_utf8(out, code);
-    return out;
-}
-
-std::string lossy_utf8(std::string_view bytes) { return encode_utf8(decode_utf8_lossy(bytes)); }
-
-bool is_valid_utf8(std::string_view bytes) {
-    // A valid text decodes without replacement characters other than those it spells out.
-    return lossy_utf8(bytes) == bytes;
-}
-
-// Unicode White_Space.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+using text::is_white_space;
 
 std::u32string_view trim(std::u32string_view text) {
     while (!text.empty() && is_white_space(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
     return text;
 }
-
-std::string trim_utf8(std::string_view text) { return encode_utf8(trim(decode_utf8_lossy(text))); }
 
 // Lines end at a line feed; a carriage return right before it is dropped; a last line
 // without a line feed counts.
@@ -187,7 +90,7 @@ std::vector<std::string> offered_names(std::u32string_view output) {
         std::u32string_view column = words[1];
         for (;;) {
             const auto comma = column.find(U',');
-            names.push_back(encode_utf8(column.substr(0, comma)));
+            names.push_back(text::encode(column.substr(0, comma)));
             if (comma == std::u32string_view::npos) break;
             column.remove_prefix(comma + 1);
         }
@@ -195,7 +98,7 @@ std::vector<std::string> offered_names(std::u32string_view output) {
     return names;
 }
 
-std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); }
+std::string path_text(const fs::path& path) { return text::lossy(path.native()); }
 
 // ---- checks on files ---------------------------------------------------------
 
@@ -293,7 +196,7 @@ UserChoice read_user_choice(const AppEnvironment& app) {
     if (section == document.end() || !section->is_object()) return {};
     const auto value = section->find("customFfmpegPath");
     if (value == section->end() || !value->is_string()) return {};
-    std::string trimmed = trim_utf8(value->get_ref<const std::string&>());
+    std::string trimmed = text::trim_white_space(value->get_ref<const std::string&>());
     if (trimmed.empty()) return {};
     return {fs::path(std::move(trimmed)), std::nullopt};
 }
@@ -332,7 +235,7 @@ Result<std::u32string> run_and_decode(const fs::path& executable, std::vector<st
     command.arguments = std::move(arguments);
     Result<std::string> output = run_verification_probe(command);
     if (!output) return fail(output.error());
-    return decode_utf8_lossy(output.value());
+    return text::decode_lossy(output.value());
 }
 
 std::string address_without_section(std::string_view address) {
@@ -365,7 +268,7 @@ std::string_view state_name(VideoExportState state) {
 json to_json(const VideoExportStatus& status) {
     json out = json::object();
     out["status"] = std::string(state_name(status.status));
-    out["message"] = lossy_utf8(status.message);
+    out["message"] = text::lossy(status.message);
     out["ffmpegPath"] = status.ffmpeg_path ? json(path_text(*status.ffmpeg_path)) : json(nullptr);
     return out;
 }
@@ -496,32 +399,25 @@ Result<std::string> run_verification_probe(const platform::ProcessOptions& comma
     options.stdout_file = stdout_file;
     options.stderr_mode = platform::OutputMode::file;
     options.stderr_file = stderr_file;
-    Result<platform::ChildProcess> started = platform::ChildProcess::start(options);
-    if (!started) return fail(ffmpeg_not_verified_sentence);
-    platform::ChildProcess& child = started.value();
-    const auto start = std::chrono::steady_clock::now();
 
-    auto stop = [&child](const char* sentence) -> Result<std::string> {
-        child.kill();
-        child.wait();
-        return fail(sentence);
-    };
-    for (;;) {
+    // Each round looks at the two files' sizes before the time and the exit state.
+    auto output_over_limit = [&stdout_file, &stderr_file] {
         for (const fs::path* file : {&stdout_file, &stderr_file}) {
             const auto size = file_size_by_path(*file);
-            if (!size || *size > verification_output_limit) return stop(verification_abnormal_sentence);
+            if (!size || *size > verification_output_limit) return true;
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() > verification_time_limit_whole_seconds)
-            return stop(verification_abnormal_sentence);
-        const std::optional<platform::ExitStatus> exit = child.try_wait();
-        if (!exit) {
-            std::this_thread::sleep_for(verification_poll_interval);
-            continue;
-        }
-        if (!exit->success()) return stop(ffmpeg_not_verified_sentence);
-        break;
-    }
+        return false;
+    };
+    platform::RunLimits limits;
+    limits.time_limit = std::chrono::seconds(verification_time_limit_whole_seconds + 1);
+    limits.stop_requested = output_over_limit;
+    const platform::RunResult run = platform::run(options, limits);
+
+    if (std::holds_alternative<platform::FailedToStart>(run.outcome)) return fail(ffmpeg_not_verified_sentence);
+    if (std::holds_alternative<platform::Cancelled>(run.outcome) ||
+        std::holds_alternative<platform::TimedOut>(run.outcome) || output_over_limit())
+        return fail(verification_abnormal_sentence);
+    if (!run.succeeded()) return fail(ffmpeg_not_verified_sentence);
 
     std::string captured;
     if (auto error = append_file_head(stdout_file, verification_output_limit, captured))
@@ -530,7 +426,6 @@ Result<std::string> run_verification_probe(const platform::ProcessOptions& comma
     if (auto error = append_file_head(stderr_file, verification_output_limit, captured))
         return fail(not_verified_error(error));
     captured.push_back('\n');
-    child.wait();
     return captured;
 }
 
@@ -545,7 +440,7 @@ Result<json> get_video_export_status_blocking(const AppEnvironment& app) {
 }
 
 Result<fs::path> local_path_from_choice(std::string_view chosen) {
-    if (platform::contains_nul(chosen) || !is_valid_utf8(chosen)) return fail(choose_local_ffmpeg_sentence);
+    if (platform::contains_nul(chosen) || !text::is_valid(chosen)) return fail(choose_local_ffmpeg_sentence);
     constexpr std::string_view file_scheme = "file:";
     const bool has_file_scheme = chosen.size() >= file_scheme.size() &&
                                  std::equal(file_scheme.begin(), file_scheme.end(), chosen.begin(), [](char a, char b) {
@@ -586,7 +481,7 @@ Result<fs::path> local_path_from_choice(std::string_view chosen) {
             decoded.push_back(rest[i]);
         }
     }
-    if (platform::contains_nul(decoded) || !is_valid_utf8(decoded)) return fail(choose_local_ffmpeg_sentence);
+    if (platform::contains_nul(decoded) || !text::is_valid(decoded)) return fail(choose_local_ffmpeg_sentence);
     return fs::path(std::move(decoded));
 }
 

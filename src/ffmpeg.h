@@ -122,7 +122,6 @@ Status verify_ffmpeg(const std::filesystem::path& ffmpeg);
 // nothing else set; the caller adds arguments and routes the output.
 platform::ProcessOptions hidden_command(const std::filesystem::path& executable);
 
-inline constexpr std::chrono::milliseconds verification_poll_interval{20};
 // A run fails once the whole seconds elapsed since its start exceed this.
 inline constexpr long long verification_time_limit_whole_seconds = 4;
 // Per output file: exactly this many bytes pass, one more fails.
@@ -130,7 +129,8 @@ inline constexpr std::size_t verification_output_limit = 65536;
 
 // Runs one verification command with its output sent to "stdout" and "stderr" files in a
 // fresh "velic-ffmpeg-check-{pid}-{nanos}" folder of the system temporary folder (TMPDIR),
-// bounded in time and size; the folder is always removed. Answers stdout's bytes, "\n",
+// bounded in time and size through platform::run (the files' sizes are checked every round,
+// before the time and the exit); the folder is always removed. Answers stdout's bytes, "\n",
 // stderr's bytes, "\n" (undecoded), or one sentence. Blocking, for about 5 s at most.
 Result<std::string> run_verification_probe(const platform::ProcessOptions& command);
 

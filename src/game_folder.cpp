@@ -10,110 +10,12 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace velic {
 namespace {
 
-constexpr char32_t replacement_character = 0xFFFD;
-
-// Decodes UTF-8; each maximal invalid subpart becomes one U+FFFD.
-std::vector<char32_t> decode_utf8(std::string_view text) {
-    std::vector<char32_t> out;
-    out.reserve(text.size());
-    std::size_t index = 0;
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    while (index < text.size()) {
-        const unsigned char lead = byte(index);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++index;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t value = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            value = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            value = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            value = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            out.push_back(replacement_character);
-            ++index;
-            continue;
-        }
-        std::size_t taken = 1;
-        bool valid = true;
-        for (; taken < length; ++taken) {
-            if (index + taken >= text.size()) {
-                valid = false;
-                break;
-            }
-            const unsigned char next = byte(index + taken);
-            const unsigned char lower = taken == 1 ? low : 0x80;
-            const unsigned char upper = taken == 1 ? high : 0xBF;
-            if (next < lower || next > upper) {
-                valid = false;
-                break;
-            }
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (valid) {
-            out.push_back(value);
-            index += length;
-        } else {
-            out.push_back(replacement_character);
-            index += taken;
-        }
-    }
-    return out;
-}
-
-void append_utf8(std::string& out, char32_t value) {
-    if (value < 0x80) {
-        out.push_back(static_cast<char>(value));
-    } else if (value < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    } else if (value < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-    }
-}
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string to_utf8(const std::vector<char32_t>& characters, std::size_t begin, std::size_t end) {
-    std::string out;
-    for (std::size_t index = begin; index < end; ++index) append_utf8(out, characters[index]);
-    return out;
-}
-
-// Trims white space at both ends (the Unicode White_Space set).
-std::string trim_white_space(std::string_view text) {
-    const auto characters = decode_utf8(text);
-    std::size_t begin = 0, end = characters.size();
-    while (begin < end && is_white_space(characters[begin])) ++begin;
-    while (end > begin && is_white_space(characters[end - 1])) --end;
-    return to_utf8(characters, begin, end);
-}
+using text::trim_white_space;
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -186,12 +88,9 @@ Result<json> create_game_folder_unguarded(const CreateGameFolderArgs& args) {
 
 }  // namespace
 
-std::string path_text(const std::filesystem::path& path) {
-    const auto characters = decode_utf8(path.native());
-    return to_utf8(characters, 0, characters.size());
-}
+std::string path_text(const std::filesystem::path& path) { return text::lossy(path.native()); }
 
-std::size_t character_count(std::string_view text) { return decode_utf8(text).size(); }
+std::size_t character_count(std::string_view text) { return text::character_count(text); }
 
 Result<CreateGameFolderArgs> read_create_game_folder_args(const json& value) {
     static constexpr const char* keys[] = {"libraryRoot", "seasonName", "gameName"};

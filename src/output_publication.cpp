@@ -104,25 +104,25 @@ std::optional<Stop> write_all(int fd, const char* data, std::size_t size) {
     return std::nullopt;
 }
 
-std::optional<Stop> copy_verified_output(int source, int temporary, const std::atomic<bool>& cancel,
+std::optional<Stop> copy_verified_output(int source, int temporary, const platform::CancelToken& cancel,
                                          long long expected_size) {
     long long total = 0;
     {
         std::vector<char> buffer(copy_piece_bytes, 0);
         for (;;) {
-            if (cancel.load()) return cancelled();
+            if (cancel.is_cancelled()) return cancelled();
             const ssize_t count = ::read(source, buffer.data(), buffer.size());
             if (count < 0) {
                 if (errno == EINTR) continue;
                 return system_error(errno);
             }
             if (count == 0) break;
-            if (cancel.load()) return cancelled();
+            if (cancel.is_cancelled()) return cancelled();
             if (auto stop = write_all(temporary, buffer.data(), static_cast<std::size_t>(count))) return stop;
             total += count;
             run_test_hook("copied-piece");
         }
-        if (cancel.load()) return cancelled();
+        if (cancel.is_cancelled()) return cancelled();
     }
     if (::fsync(temporary) != 0) return system_error(errno);
 
@@ -134,13 +134,13 @@ std::optional<Stop> copy_verified_output(int source, int temporary, const std::a
     if (!source_size) return because(source_size.error());
     if (*source_size != total) return because("Video changed or the copy was incomplete");
 
-    if (cancel.load()) return cancelled();
+    if (cancel.is_cancelled()) return cancelled();
     return std::nullopt;
 }
 
 std::optional<Stop> publish(const std::filesystem::path& source_path, const std::filesystem::path& destination,
-                            const std::atomic<bool>& cancel) {
-    if (cancel.load()) return cancelled();
+                            const platform::CancelToken& cancel) {
+    if (cancel.is_cancelled()) return cancelled();
     // A path holding a NUL never reaches the system.
     if (platform::contains_nul(source_path.native()) || platform::contains_nul(destination.native()))
         return because("Invalid path");
@@ -166,7 +166,7 @@ std::optional<Stop> publish(const std::filesystem::path& source_path, const std:
     temporary.close();
     source.close();
     if (copy_stop) return copy_stop;
-    if (cancel.load()) return cancelled();
+    if (cancel.is_cancelled()) return cancelled();
 
     run_test_hook("before-move");
     const int move_error = platform::move_no_replace_errno(temporary_path, destination);
@@ -188,7 +188,7 @@ std::string publication_temporary_name() {
 }
 
 Status publish_verified_output(const std::filesystem::path& source, const std::filesystem::path& destination,
-                               const std::atomic<bool>& cancel) {
+                               const platform::CancelToken& cancel) {
     auto stop = publish(source, destination, cancel);
     if (!stop) return success();
     if (stop->cancelled) return fail(export_cancelled_sentence);

@@ -3,15 +3,15 @@
 // beside the destination under a temporary name and then moved into place with a
 // move that never replaces an existing file.
 //
-// Blocking; runs on the export's worker thread. Takes no lock. The cancel flag may
-// be set from any thread while it runs.
+// Blocking; runs on the export's worker thread. Takes no lock. The cancel token may
+// be cancelled from any thread while it runs.
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/cancel_token.h"
 #include "result.h"
 
 namespace velic {
@@ -23,7 +23,7 @@ inline constexpr const char* export_cancelled_sentence = "Export cancelled. No c
 // "Could not publish the video: {reason}. Check free space, ...". The temporary
 // file ".velic-highlight-publish-{pid}-{nanos}.tmp" is removed on every failure.
 Status publish_verified_output(const std::filesystem::path& source, const std::filesystem::path& destination,
-                               const std::atomic<bool>& cancel);
+                               const platform::CancelToken& cancel);
 
 // The temporary file name used beside the destination.
 std::string publication_temporary_name();

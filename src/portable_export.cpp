@@ -2,7 +2,6 @@
 #include "json_reading.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,13 +14,15 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <unordered_set>
 
 #include "export_locks.h"
 #include "ffmpeg.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "package_reader.h"
+#include "package_rules.h"
+#include "text/utf8.h"
 
 namespace velic {
 namespace fs = std::filesystem;
@@ -77,38 +78,9 @@ Existence existence_of(const fs::path& path) {
     return Existence::error;
 }
 
-std::vector<std::string> path_components(const fs::path& path) {
-    std::vector<std::string> components;
-    for (const auto& part : path) {
-        const std::string text = part.string();
-        if (text.empty() || text == ".") continue;
-        components.push_back(text);
-    }
-    return components;
-}
-
-bool is_valid_utf8(std::string_view text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
-
-// Decodes UTF-8 into code points; nullopt for invalid text.
-std::optional<std::u32string> decode_utf8(std::string_view text) {
-    if (!is_valid_utf8(text)) return std::nullopt;
-    std::u32string result;
-    const char* cursor = text.data();
-    const char* end = text.data() + text.size();
-    while (cursor < end) {
-        result.push_back(static_cast<char32_t>(g_utf8_get_char(cursor)));
-        cursor = g_utf8_next_char(cursor);
-    }
-    return result;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
+using text::ascii_lower;
+using text::has_mp4_extension;
+using text::unicode_lower;
 
 // ---- JSON record reading ----------------------------------------------------------
 
@@ -418,23 +390,7 @@ Result<ExportResult> fill_export_folder(const FillInputs& in) {
     }
     send_export_progress(in.channel, "complete", in.total, in.total);
 
-    gchar* text = g_utf8_make_valid(in.final_folder.c_str(), -1);
-    ExportResult result{text, in.total};
-    g_free(text);
-    return result;
-}
-
-bool is_one_integer(const json& value) {
-    return (value.is_number_unsigned() && value.get<std::uint64_t>() == 1) ||
-           (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 1);
-}
-
-bool is_format_member_valid(const json& manifest) {
-    if (!manifest.is_object()) return false;
-    auto format = manifest.find("format");
-    auto version = manifest.find("formatVersion");
-    return format != manifest.end() && format->is_string() && format->get_ref<const std::string&>() == "velic-film-package" &&
-           version != manifest.end() && is_one_integer(*version);
+    return ExportResult{text::make_valid(in.final_folder.native()), in.total};
 }
 
 std::set<std::string> manifest_media_paths(const json& media) {
@@ -484,88 +440,6 @@ std::string export_result_text(const ExportResult& result) {
            "}";
 }
 
-// ---- path rules ----------------------------------------------------------------------------
-
-Result<fs::path> safe_package_relative_path(std::string_view text) {
-    if (text.empty() || text.size() > 500) return fail(unsafe_file_name_sentence);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = text.find('/', start);
-        const std::string_view component =
-            text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (component.empty() || component == "." || component == "..") return fail(unsafe_file_name_sentence);
-        if (component.back() == ' ' || component.back() == '.') return fail(unsafe_file_name_sentence);
-        const auto code_points = decode_utf8(component);
-        if (!code_points) return fail(unsafe_file_name_sentence);
-        for (char32_t c : *code_points) {
-            if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return fail(unsafe_file_name_sentence);
-            if (c < 0x80 && std::strchr("<>:\"\\|?*", static_cast<char>(c)) != nullptr) {
-                return fail(unsafe_file_name_sentence);
-            }
-        }
-        const std::string stem = ascii_lower(component.substr(0, component.find('.')));
-        if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return fail(unsafe_file_name_sentence);
-        if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' &&
-            stem[3] <= '9') {
-            return fail(unsafe_file_name_sentence);
-        }
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    const fs::path path{std::string(text)};
-    if (path.is_absolute() || path.has_root_path()) return fail(unsafe_path_sentence);
-    for (const auto& part : path) {
-        if (part.empty() || part == "." || part == "..") return fail(unsafe_path_sentence);
-    }
-    return path;
-}
-
-bool has_mp4_extension(std::string_view path) {
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
-    const std::size_t separator = path.find_last_of("/\\");
-    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
-    if (!is_valid_utf8(name)) return false;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    return ascii_lower(name.substr(dot + 1)) == "mp4";
-}
-
-bool is_inside_folder(const fs::path& path, const fs::path& folder) {
-    const auto path_parts = path_components(path);
-    const auto folder_parts = path_components(folder);
-    if (folder_parts.size() > path_parts.size()) return false;
-    for (std::size_t i = 0; i < folder_parts.size(); ++i) {
-        if (path_parts[i] != folder_parts[i]) return false;
-    }
-    return path.is_absolute() == folder.is_absolute();
-}
-
-bool parent_equals(const fs::path& folder, const fs::path& path) {
-    if (!path.has_parent_path() || path_components(path).size() < 2) return false;
-    return path_components(path.parent_path()) == path_components(folder);
-}
-
-bool is_export_temp_name(std::string_view name) { return name.starts_with(".velic-export-"); }
-
-Result<fs::path> canonical_existing_folder(std::string_view path) {
-    if (path.empty() || platform::contains_nul(path)) return fail("Choose an existing, accessible folder.");
-    auto canonical = platform::canonical_path(fs::path(std::string(path)));
-    if (!canonical) return fail("Choose an existing, accessible folder.");
-    struct stat info {};
-    if (::stat(canonical->c_str(), &info) != 0) return fail("Choose an existing, accessible folder.");
-    if (!S_ISDIR(info.st_mode)) return fail("Choose an existing folder.");
-    return canonical;
-}
-
-std::string unicode_lower(std::string_view text) {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    gchar* lowered = g_utf8_strdown(valid, -1);
-    std::string result(lowered);
-    g_free(lowered);
-    g_free(valid);
-    return result;
-}
-
 // ---- cancellation and progress ----------------------------------------------------------------
 
 Status check_portable_cancelled(const std::optional<std::string>& job_id) {
@@ -596,6 +470,11 @@ void set_portable_copy_block_hook(std::function<void(std::size_t, std::uint64_t)
 #endif
 
 // ---- segment rendering ------------------------------------------------------------------------
+
+namespace {
+// FFmpeg's progress report kept per cut clip.
+constexpr std::size_t segment_progress_cap = 64u << 20;
+}  // namespace
 
 std::string seconds_argument(double value) {
     std::array<char, 512> buffer{};
@@ -638,11 +517,9 @@ std::optional<double> last_progress_value(std::string_view text, std::string_vie
 }
 
 bool rendered_range_complete(std::string_view progress, double requested_seconds) {
-    gchar* valid = g_utf8_make_valid(progress.data(), static_cast<gssize>(progress.size()));
-    const std::string text(valid);
-    g_free(valid);
-    const auto frames = last_progress_value(text, "frame=");
-    const auto microseconds = last_progress_value(text, "out_time_us=");
+    const std::string valid = text::make_valid(progress);
+    const auto frames = last_progress_value(valid, "frame=");
+    const auto microseconds = last_progress_value(valid, "out_time_us=");
     const double output_seconds = microseconds ? *microseconds / 1'000'000.0 : 0.0;
     return frames && *frames > 0 && output_seconds > 0 && requested_seconds <= output_seconds + 0.25;
 }
@@ -656,51 +533,23 @@ Status render_segment(const fs::path& ffmpeg, const MediaOperation& segment, con
                                                  output.string());
     options.stdout_mode = platform::OutputMode::pipe;
     options.stderr_mode = platform::OutputMode::discard;
-    auto started = platform::ChildProcess::start(options);
-    if (!started) return fail("Could not start verified FFmpeg. Check Settings > Export.");
-    platform::ChildProcess& child = started.value();
-    const int progress_fd = child.stdout_fd();
-    if (progress_fd < 0) {
-        child.kill();
-        child.wait();
-        return fail("Could not inspect rendered media.");
-    }
-
-    std::string progress;
-    bool reader_failed = false;
-    std::thread reader;
-    try {
-        reader = std::thread([&progress, &reader_failed, progress_fd] {
-            try {
-                progress = platform::read_all_capped(progress_fd, 64u << 20);
-            } catch (...) {
-                reader_failed = true;
-            }
-        });
-    } catch (const std::system_error&) {
-        child.kill();
-        child.wait();
-        return fail("Could not follow FFmpeg's progress. Try the export again.");
-    }
-
-    for (;;) {
-        if (auto cancelled = check_portable_cancelled(job_id); !cancelled) {
-            child.kill();
-            child.wait();
-            reader.join();
-            return cancelled;
-        }
-        if (child.try_wait()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    reader.join();
-    if (reader_failed) return fail("Could not read rendered-media progress.");
-    const platform::ExitStatus status = child.wait();
-    if (!status.success()) {
+    // The job's own token, so a cancel stops FFmpeg at once; a run without a job is never cancelled.
+    std::optional<platform::CancelToken> token;
+    if (job_id) token = package_job_registry().token(*job_id);
+    platform::RunLimits limits;
+    if (token) limits.cancel = *token;
+    limits.stdout_cap = segment_progress_cap;
+    const platform::RunResult run = platform::run(options, limits);
+    if (std::holds_alternative<platform::FailedToStart>(run.outcome))
+        return fail("Could not start verified FFmpeg. Check Settings > Export.");
+    if (auto cancelled = check_portable_cancelled(job_id); !cancelled) return cancelled;
+    if (std::holds_alternative<platform::Cancelled>(run.outcome)) return fail(package_export_cancelled_sentence);
+    if (!run.succeeded()) {
         return fail(
             "FFmpeg could not render a source-video clip. Check its boundaries and that the source video plays "
             "correctly.");
     }
+    const std::string& progress = run.standard_output.bytes;
     if (!rendered_range_complete(progress, *segment.end_seconds - *segment.start_seconds)) {
         return fail(
             "The rendered clip is empty or shorter than its requested range. Check the source-video boundaries.");
@@ -793,7 +642,7 @@ Result<ExportResult> run_portable_export(const ExportZiziArgs& args, ProgressCha
     } else {
         json parsed = json::parse(args.metadata_contents, nullptr, false);
         if (parsed.is_discarded()) return fail("Invalid export manifest JSON.");
-        if (!is_format_member_valid(parsed)) return fail("Invalid export manifest format.");
+        if (!is_package_format_valid(parsed)) return fail("Invalid export manifest format.");
         auto media = parsed.find("media");
         if (media == parsed.end() || !media->is_array()) return fail("Missing manifest media.");
         const std::set<std::string> declared = manifest_media_paths(*media);
@@ -860,80 +709,6 @@ Result<json> export_portable_zizi(const AppEnvironment& app, const ExportZiziArg
     auto result = run_portable_export(args, channel.get(), ffmpeg, args.job_id);
     if (!result) return fail(result.error());
     return export_result_json(result.value());
-}
-
-// ---- reading a package ----------------------------------------------------------------------------
-
-Result<json> read_zizi_package(const std::string& folder_text) {
-    auto folder = canonical_existing_folder(folder_text);
-    if (!folder) return fail(folder.error());
-    auto manifest_path = platform::canonical_path(folder.value() / package_manifest_file_name);
-    if (!manifest_path) return fail("Velic Zizi package manifest is missing.");
-    if (!is_inside_folder(manifest_path.value(), folder.value())) return fail("Package manifest leaves its folder.");
-
-    FileDescriptor file(::open(manifest_path->c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat file_info {};
-    if (!file.valid() || ::fstat(file.get(), &file_info) != 0 || S_ISDIR(file_info.st_mode)) {
-        return fail("Cannot open the package manifest.");
-    }
-    std::string bytes;
-    const std::size_t read_limit = package_manifest_limit + 1;
-    std::vector<char> buffer(1 << 16);
-    while (bytes.size() < read_limit) {
-        const std::size_t want = std::min(buffer.size(), read_limit - bytes.size());
-        ssize_t count = 0;
-        do {
-            count = ::read(file.get(), buffer.data(), want);
-        } while (count < 0 && errno == EINTR);
-        if (count < 0) return fail("Cannot read the package manifest.");
-        if (count == 0) break;
-        bytes.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    file.reset();
-    if (bytes.size() > package_manifest_limit) return fail("Package manifest is too large.");
-
-    // A byte order mark is not part of the format (the parser would skip one silently).
-    if (bytes.starts_with("\xEF\xBB\xBF")) return fail("Malformed Velic Zizi package JSON.");
-    json manifest = json::parse(bytes, nullptr, false);
-    if (manifest.is_discarded()) return fail("Malformed Velic Zizi package JSON.");
-    if (!is_format_member_valid(manifest)) return fail("Unsupported Velic Zizi package format/version.");
-    auto media = manifest.find("media");
-    if (media == manifest.end() || !media->is_array() || media->empty() || media->size() > package_file_limit) {
-        return fail("Invalid package media list.");
-    }
-
-    std::unordered_set<std::string> seen;
-    seen.reserve(media->size());
-    for (const auto& element : *media) {
-        const json* path_value = nullptr;
-        if (element.is_object()) {
-            auto found = element.find("path");
-            if (found != element.end()) path_value = &*found;
-        }
-        if (!path_value || !path_value->is_string()) return fail("Invalid package media reference.");
-        const std::string& path = path_value->get_ref<const std::string&>();
-        auto relative = safe_package_relative_path(path);
-        if (!relative) return fail(relative.error());
-        if (!has_mp4_extension(path)) return fail("Duplicate or invalid package media reference.");
-        if (!seen.insert(unicode_lower(path)).second) return fail("Duplicate or invalid package media reference.");
-
-        auto resolved = platform::canonical_path(folder.value() / relative.value());
-        if (!resolved) return fail("Package media is missing: " + path);
-        if (!is_inside_folder(resolved.value(), folder.value())) return fail("Package media resolves outside its folder.");
-        struct stat info {};
-        if (::stat(resolved->c_str(), &info) != 0) return fail("Cannot read package media: " + path);
-        if (!S_ISREG(info.st_mode) || info.st_size < 1) return fail("Package media is not a usable file: " + path);
-        auto byte_length = element.find("byteLength");
-        if (byte_length != element.end()) {
-            const bool matches = (byte_length->is_number_unsigned() &&
-                                  byte_length->get<std::uint64_t>() == static_cast<std::uint64_t>(info.st_size)) ||
-                                 (byte_length->is_number_integer() && !byte_length->is_number_unsigned() &&
-                                  byte_length->get<std::int64_t>() >= 0 &&
-                                  byte_length->get<std::int64_t>() == static_cast<std::int64_t>(info.st_size));
-            if (!matches) return fail("Package media size does not match: " + path);
-        }
-    }
-    return manifest;
 }
 
 }  // namespace velic

@@ -1,6 +1,7 @@
 #pragma once
-// Film packages and Hudl-compatible clip folders: `export_portable_zizi`,
-// `cancel_portable_zizi` and `read_zizi_package`, with the package path rules.
+// Film packages and Hudl-compatible clip folders: `export_portable_zizi` and
+// `cancel_portable_zizi`. The package path rules are in package_rules.h, the reader of a
+// package (`read_zizi_package`) in package_reader.h.
 //
 // Threads: the export body and the package reader block and run on the blocking
 // worker pool; `cancel_portable_zizi` answers at once and may run on the main
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "command.h"
+#include "package_reader.h"
+#include "package_rules.h"
 #include "result.h"
 
 namespace velic {
@@ -63,7 +66,6 @@ std::string export_result_text(const ExportResult& result);
 
 inline constexpr const char* export_portable_zizi_abnormal_sentence =
     "Zizi export could not finish. No source files were changed.";
-inline constexpr const char* read_zizi_package_abnormal_sentence = "The Velic Zizi package could not be read.";
 inline constexpr const char* package_export_cancelled_sentence = "Export cancelled.";
 
 // The body of `export_portable_zizi` (blocking): export lock, job registration, FFmpeg
@@ -73,8 +75,6 @@ Result<json> export_portable_zizi(const AppEnvironment& app, const ExportZiziArg
 // `cancel_portable_zizi`: sets the cancel flag of the running package export with this id.
 // Never blocks for long (the registry's lock is only held for a compare and a store).
 Status cancel_portable_zizi(const std::string& job_id);
-// The body of `read_zizi_package` (blocking): the checked manifest.
-Result<json> read_zizi_package(const std::string& folder);
 
 // ---- the parts of an export ----------------------------------------------------
 
@@ -87,7 +87,8 @@ void send_export_progress(ProgressChannel* channel, std::string_view phase, std:
 Result<ExportResult> run_portable_export(const ExportZiziArgs& args, ProgressChannel* channel,
                                          const std::optional<std::filesystem::path>& ffmpeg,
                                          const std::optional<std::string>& job_id);
-// Cuts one segment with FFmpeg (seeking on the input), polling for a cancel every 50 ms.
+// Cuts one segment with FFmpeg (seeking on the input) through platform::run, stopped at once
+// when the job's token is cancelled.
 Status render_segment(const std::filesystem::path& ffmpeg, const MediaOperation& segment,
                       const std::filesystem::path& output, const std::optional<std::string>& job_id);
 // The FFmpeg arguments render_segment uses.
@@ -99,27 +100,6 @@ bool rendered_range_complete(std::string_view progress, double requested_seconds
 std::optional<double> last_progress_value(std::string_view text, std::string_view key);
 // Shortest decimal text that reads back as the same double, never in exponent form.
 std::string seconds_argument(double value);
-
-// ---- package path rules --------------------------------------------------------
-
-inline constexpr const char* unsafe_file_name_sentence = "Unsafe package-relative file name.";
-inline constexpr const char* unsafe_path_sentence = "Unsafe package-relative path.";
-inline constexpr std::uint64_t package_manifest_limit = 33'554'432;
-inline constexpr std::size_t package_file_limit = 50'000;
-inline constexpr const char* package_manifest_file_name = "velic-film-package.json";
-
-Result<std::filesystem::path> safe_package_relative_path(std::string_view text);
-bool has_mp4_extension(std::string_view path);
-// A canonical path equal to the folder or below it, compared component by component,
-// letter case included (case-sensitive file systems).
-bool is_inside_folder(const std::filesystem::path& path, const std::filesystem::path& folder);
-// "Choose an existing, accessible folder." / "Choose an existing folder."
-Result<std::filesystem::path> canonical_existing_folder(std::string_view path);
-bool is_export_temp_name(std::string_view name);
-// The path's parent equals the folder, component by component, exactly.
-bool parent_equals(const std::filesystem::path& folder, const std::filesystem::path& path);
-// Full Unicode lower case of UTF-8 text.
-std::string unicode_lower(std::string_view text);
 
 #ifdef VELIC_TEST_HOOKS
 // Called before every block of a whole-file copy with the file's index and the bytes copied so far.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <optional>
-#include <thread>
 
 #include "export_locks.h"
 #include "ffmpeg.h"
@@ -15,9 +14,13 @@
 #include "output_publication.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "text/utf8.h"
 
 namespace velic {
 namespace {
+
+// The end of FFmpeg's standard error kept while it runs: far more than a last line needs.
+constexpr std::size_t playlist_video_error_tail = 1u << 20;
 
 Result<std::vector<std::string>> read_paths(const json& value) {
     if (!value.is_array()) return fail(mismatch_reason(value, "a sequence"));
@@ -137,17 +140,17 @@ std::string playlist_list_line(const std::string& path) {
 }
 
 std::string last_ffmpeg_error_line(std::string_view standard_error) {
-    const std::string text = decode_utf8_lossy(standard_error);
-    std::size_t end = text.size();
+    const std::string decoded = text::lossy(standard_error);
+    std::size_t end = decoded.size();
     for (;;) {
-        const std::size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+        const std::size_t start = end == 0 ? std::string::npos : decoded.rfind('\n', end - 1);
         const std::size_t line_start = start == std::string::npos ? 0 : start + 1;
-        std::string_view line(text.data() + line_start, end - line_start);
+        std::string_view line(decoded.data() + line_start, end - line_start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string trimmed = trim_unicode_whitespace(line);
+        const std::string trimmed = text::trim_white_space(line);
         if (!trimmed.empty()) {
             bool cut = false;
-            std::string detail = decode_utf8_lossy(trimmed, 500, &cut);
+            std::string detail = text::lossy(trimmed, 500, &cut);
             return cut ? detail + "..." : detail;
         }
         if (start == std::string::npos) break;
@@ -162,7 +165,7 @@ Result<PlaylistVideoExportResult> run_playlist_video_export(
     std::vector<std::string> inputs;
     for (std::size_t i = 0; i < args.input_paths.size(); ++i) {
         const std::string number = std::to_string(i + 1);
-        const std::string path = trim_unicode_whitespace(args.input_paths[i]);
+        const std::string path = text::trim_white_space(args.input_paths[i]);
         if (path.empty()) return fail("Playlist clip " + number + " does not have a video file path.");
         struct stat info {};
         if (!is_plain_absolute_path(path) || !properties_readable(path, &info))
@@ -171,8 +174,8 @@ Result<PlaylistVideoExportResult> run_playlist_video_export(
         inputs.push_back(path);
     }
 
-    const std::string output = trim_unicode_whitespace(args.output_path);
-    if (!is_plain_absolute_path(output) || !has_mp4_extension(output))
+    const std::string output = text::trim_white_space(args.output_path);
+    if (!is_plain_absolute_path(output) || !text::has_mp4_extension(output))
         return fail("Choose an .mp4 file name for the exported playlist video.");
     struct stat info {};
     if (::stat(output.c_str(), &info) == 0 || ::lstat(output.c_str(), &info) == 0)
@@ -199,28 +202,27 @@ Result<PlaylistVideoExportResult> run_playlist_video_export(
                          "-map", "0:v:0", "-map", "0:a?", "-c:v", "libx264", "-preset", "veryfast", "-crf", "22",
                          "-vf", "scale=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
                          "160k", "-movflags", "+faststart", ffmpeg_file_url(output)};
-    command.stdout_mode = platform::OutputMode::pipe;
+    command.stdout_mode = platform::OutputMode::discard;
     command.stderr_mode = platform::OutputMode::pipe;
-    auto started = platform::ChildProcess::start(command);
-    if (!started) {
-        if (started.error() == platform::os_error_text(ENOENT))
-            return fail("Configure FFmpeg in Settings > Export to render video.");
+    // No cancel and no time limit; only the end of standard error is kept, for its last line.
+    std::string error_tail;
+    platform::RunLimits limits;
+    limits.stderr_cap = 0;
+    limits.on_output = [&error_tail](platform::OutputStream, std::string_view chunk) {
+        error_tail.append(chunk);
+        if (error_tail.size() > 2 * playlist_video_error_tail) error_tail.erase(0, error_tail.size() - playlist_video_error_tail);
+    };
+    const platform::RunResult run = platform::run(command, limits);
+    if (const auto* failed = std::get_if<platform::FailedToStart>(&run.outcome)) {
+        if (failed->error_number == ENOENT) return fail("Configure FFmpeg in Settings > Export to render video.");
         return fail(
             "Velic Zizi could not start FFmpeg for video export. Check the configured FFmpeg path and try again.");
     }
-    platform::ChildProcess process = std::move(started.value());
-    std::string standard_error;
-    {
-        std::thread output_reader([&process] { platform::read_all_capped(process.stdout_fd(), SIZE_MAX); });
-        standard_error = platform::read_all_capped(process.stderr_fd(), SIZE_MAX);
-        output_reader.join();
-    }
-    const platform::ExitStatus exit = process.wait();
-    if (!exit.success())
+    if (!run.succeeded())
         return fail("Velic Zizi could not export the playlist video. FFmpeg reported: " +
-                    last_ffmpeg_error_line(standard_error));
+                    last_ffmpeg_error_line(error_tail));
 
-    return PlaylistVideoExportResult{output, inputs.size(), decode_utf8_lossy(ffmpeg->string())};
+    return PlaylistVideoExportResult{output, inputs.size(), text::lossy(ffmpeg->string())};
 }
 
 Result<PlaylistVideoExportResult> export_playlist_video(const AppEnvironment& app, const ExportPlaylistVideoArgs& args) {

@@ -3,7 +3,8 @@
 // FFmpeg run (concat demuxer, H.264 and AAC), without progress or cancellation. Holds the
 // export lock for the whole run and never replaces an existing file.
 //
-// The body blocks a blocking-pool worker for as long as FFmpeg runs (no time limit).
+// The body blocks a blocking-pool worker for as long as FFmpeg runs (no time limit); the run
+// goes through platform::run, keeping the last MiB of FFmpeg's standard error.
 
 #include <cstdint>
 #include <filesystem>

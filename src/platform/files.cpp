@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,6 +15,21 @@
 #include <vector>
 
 namespace velic::platform {
+
+std::filesystem::path user_data_dir() {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && *data_home) return data_home;
+    const char* home = std::getenv("HOME");
+    std::string home_text = home ? home : "";
+    if (home_text.empty()) {
+        std::vector<char> buffer(16384);
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+            home_text = found->pw_dir;
+    }
+    return std::filesystem::path(home_text) / ".local" / "share";
+}
 
 std::string os_error_text(int error_number) {
     char buffer[256];

@@ -29,6 +29,10 @@ int move_no_replace_errno(const std::filesystem::path& from, const std::filesyst
 // Flushes a folder's entries to the disk (best effort).
 void sync_directory(const std::filesystem::path& folder);
 
+// The user's data folder: $XDG_DATA_HOME when set and not empty, else $HOME/.local/share
+// ($HOME, or the account's home folder when HOME is unset).
+std::filesystem::path user_data_dir();
+
 // "<prefix>-<pid>-<nanoseconds since 1970>" followed by `extension` (e.g. ".tmp", or empty).
 std::string temporary_name(std::string_view prefix, std::string_view extension = {});
 

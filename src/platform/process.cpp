@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -44,13 +46,29 @@ Result<ChildProcess> ChildProcess::start(const ProcessOptions& options) {
     for (const auto& argument : options.arguments) {
         if (argument.find('\0') != std::string::npos) return fail("A program argument contains a NUL character.");
     }
+    int error_number = 0;
+    std::optional<ChildProcess> child = start(options, &error_number);
+    if (!child) return fail(os_error_text(error_number));
+    return std::move(*child);
+}
+
+std::optional<ChildProcess> ChildProcess::start(const ProcessOptions& options, int* error_number) {
+    *error_number = 0;
+    const std::string program = options.program.string();
+    bool has_nul = program.find('\0') != std::string::npos;
+    for (const auto& argument : options.arguments) has_nul = has_nul || argument.find('\0') != std::string::npos;
+    if (has_nul) {
+        *error_number = EINVAL;
+        return std::nullopt;
+    }
 
     Pipe out_pipe;
     Pipe err_pipe;
-    if (options.stdout_mode == OutputMode::pipe && ::pipe2(&out_pipe.read, O_CLOEXEC) != 0)
-        return fail(os_error_text(errno));
-    if (options.stderr_mode == OutputMode::pipe && ::pipe2(&err_pipe.read, O_CLOEXEC) != 0)
-        return fail(os_error_text(errno));
+    if ((options.stdout_mode == OutputMode::pipe && ::pipe2(&out_pipe.read, O_CLOEXEC) != 0) ||
+        (options.stderr_mode == OutputMode::pipe && ::pipe2(&err_pipe.read, O_CLOEXEC) != 0)) {
+        *error_number = errno;
+        return std::nullopt;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -95,7 +113,10 @@ Result<ChildProcess> ChildProcess::start(const ProcessOptions& options) {
     const int spawn_error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (spawn_error != 0) return fail(os_error_text(spawn_error));
+    if (spawn_error != 0) {
+        *error_number = spawn_error;
+        return std::nullopt;
+    }
 
     ChildProcess child;
     child.m_pid = pid;
@@ -107,7 +128,7 @@ Result<ChildProcess> ChildProcess::start(const ProcessOptions& options) {
         child.m_stderr_fd = err_pipe.read;
         err_pipe.read = -1;
     }
-    return child;
+    return std::optional<ChildProcess>(std::move(child));
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -197,6 +218,132 @@ std::string read_all_capped(int fd, std::size_t limit, bool* truncated) {
     }
     if (truncated) *truncated = dropped;
     return kept;
+}
+
+// ---- run --------------------------------------------------------------------------------------
+
+bool RunResult::succeeded() const {
+    const auto* finished = std::get_if<Finished>(&outcome);
+    return finished && finished->exit_code == 0;
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds run_round{10};
+
+// Drains one pipe to its end: every chunk goes to on_output, at most `cap` bytes are kept.
+void drain(int fd, OutputStream stream, std::size_t cap, const RunLimits& limits, CapturedOutput& captured) {
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        const std::string_view chunk(buffer, static_cast<std::size_t>(count));
+        if (limits.on_output) limits.on_output(stream, chunk);
+        const std::size_t room = cap > captured.bytes.size() ? cap - captured.bytes.size() : 0;
+        captured.bytes.append(chunk.substr(0, room));
+        if (chunk.size() > room) captured.truncated = true;
+    }
+}
+
+// The two reader threads of one run. Joined on every way out; the child must have ended
+// (or been killed) by then, or the join waits for it.
+class Readers {
+public:
+    Readers() = default;
+    Readers(const Readers&) = delete;
+    Readers& operator=(const Readers&) = delete;
+    ~Readers() { join(); }
+
+    // Throws std::system_error when a thread cannot be made.
+    void start(ChildProcess& child, const RunLimits& limits, RunResult& result) {
+        if (child.stdout_fd() >= 0) {
+            m_output = std::thread([&child, &limits, &result] {
+                drain(child.stdout_fd(), OutputStream::standard_output, limits.stdout_cap, limits,
+                      result.standard_output);
+            });
+        }
+        if (child.stderr_fd() >= 0) {
+            m_errors = std::thread([&child, &limits, &result] {
+                drain(child.stderr_fd(), OutputStream::standard_error, limits.stderr_cap, limits,
+                      result.standard_error);
+            });
+        }
+    }
+    void join() {
+        if (m_output.joinable()) m_output.join();
+        if (m_errors.joinable()) m_errors.join();
+    }
+
+private:
+    std::thread m_output;
+    std::thread m_errors;
+};
+
+RunOutcome outcome_of(const ExitStatus& status) {
+    if (status.exited_normally) return Finished{status.code};
+    if (status.signal != 0) return KilledBySignal{status.signal};
+    return Finished{-1};  // the exit state could not be queried
+}
+
+}  // namespace
+
+RunResult run(const ProcessOptions& options, const RunLimits& limits) {
+    RunResult result{Cancelled{}, {}, {}};
+    if (limits.cancel.is_cancelled()) return result;
+
+    int error_number = 0;
+    std::optional<ChildProcess> started = ChildProcess::start(options, &error_number);
+    if (!started) {
+        result.outcome = FailedToStart{error_number};
+        return result;
+    }
+    ChildProcess& child = *started;
+    const auto started_at = std::chrono::steady_clock::now();
+
+    // Declared after the child: destroyed (joined) before the child's pipes are closed.
+    Readers readers;
+    try {
+        readers.start(child, limits, result);
+    } catch (const std::system_error& error) {
+        child.kill();
+        child.wait();
+        readers.join();
+        result.outcome = FailedToStart{error.code().value()};
+        return result;
+    }
+
+    std::optional<RunOutcome> stopped;
+    std::optional<ExitStatus> exit;
+    for (;;) {
+        if (limits.cancel.is_cancelled() || (limits.stop_requested && limits.stop_requested())) {
+            stopped = Cancelled{};
+            break;
+        }
+        std::chrono::nanoseconds round = run_round;
+        if (limits.time_limit) {
+            const auto elapsed = std::chrono::steady_clock::now() - started_at;
+            if (elapsed >= *limits.time_limit) {
+                stopped = TimedOut{};
+                break;
+            }
+            round = std::min<std::chrono::nanoseconds>(round, *limits.time_limit - elapsed);
+        }
+        exit = child.try_wait();
+        if (exit) break;
+        limits.cancel.wait_for(round);
+    }
+
+    if (stopped) {
+        child.kill();
+        child.wait();
+        readers.join();
+        result.outcome = *stopped;
+        return result;
+    }
+    readers.join();
+    result.outcome = outcome_of(*exit);
+    return result;
 }
 
 }  // namespace velic::platform

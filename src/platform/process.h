@@ -1,16 +1,27 @@
 #pragma once
 // Child processes: started without a shell from an argument vector, standard
 // input closed (/dev/null), no other descriptor inherited, output piped,
-// discarded or sent to a file. Not thread-safe per object; distinct objects
-// may be used from distinct threads.
+// discarded or sent to a file.
+//
+// `run` is the one way the program runs a child to its end: plain option and result
+// structs, a cancel token passed in, a closed set of outcomes. It blocks its caller
+// until the child has ended and been reaped; distinct calls may run on distinct
+// threads at once. `ChildProcess` is the primitive below it: not thread-safe per
+// object; distinct objects may be used from distinct threads.
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
+#include "platform/cancel_token.h"
 #include "result.h"
 
 namespace velic::platform {
@@ -38,6 +49,8 @@ class ChildProcess {
 public:
     // Starts the process. The failure sentence carries the system's text and " (os error N)".
     static Result<ChildProcess> start(const ProcessOptions& options);
+    // The same, with the system's error number (0 on success) in place of a sentence.
+    static std::optional<ChildProcess> start(const ProcessOptions& options, int* error_number);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -69,6 +82,62 @@ private:
     int m_stderr_fd = -1;
     std::optional<ExitStatus> m_status;
 };
+
+// ---- running a child to its end ------------------------------------------------------------
+
+enum class OutputStream { standard_output, standard_error };
+
+inline constexpr std::size_t default_output_cap = 1u << 20;
+
+struct RunLimits {
+    // Cancelling it stops the child (killed, then waited for). Checked before the start too.
+    CancelToken cancel;
+    // Measured from the start; nullopt runs without a limit.
+    std::optional<std::chrono::nanoseconds> time_limit;
+    // Captured bytes kept per piped stream; the rest is read and dropped (never left in the pipe).
+    std::size_t stdout_cap = default_output_cap;
+    std::size_t stderr_cap = default_output_cap;
+    // Every chunk read from a piped stream, whether kept or dropped. Called on that stream's
+    // reader thread, so it must be thread-safe against the caller and the other stream.
+    std::function<void(OutputStream, std::string_view)> on_output;
+    // Asked once a round after the cancel token; true stops the child as cancelled. Called on
+    // the thread that called run.
+    std::function<bool()> stop_requested;
+};
+
+struct Finished {
+    int exit_code = 0;
+};
+struct KilledBySignal {
+    int signal = 0;
+};
+struct Cancelled {};
+struct TimedOut {};
+struct FailedToStart {
+    int error_number = 0;
+};
+using RunOutcome = std::variant<Finished, KilledBySignal, Cancelled, TimedOut, FailedToStart>;
+
+struct CapturedOutput {
+    std::string bytes;       // at most the stream's cap
+    bool truncated = false;  // true when the stream wrote more than the cap
+};
+
+struct RunResult {
+    RunOutcome outcome;
+    CapturedOutput standard_output;  // empty unless the stream was piped
+    CapturedOutput standard_error;
+    // Finished with exit code 0.
+    bool succeeded() const;
+};
+
+// Starts the child and waits for its end. Piped streams (OutputMode::pipe) are drained on two
+// reader threads from the start, so a child that writes much never stalls on a full pipe.
+// Each round, about every 10 ms or at once on a cancel, checks in this order: the cancel
+// token, stop_requested, the time limit, the exit. A cancelled or timed-out child is killed
+// and waited for. Returns only once the child is reaped and both readers have ended.
+// Blocking; thread-safe.
+RunResult run(const ProcessOptions& options, const RunLimits& limits);
 
 // Reads everything from fd until end of file, keeping at most `limit` bytes (the rest is read
 // and dropped). Sets *truncated when bytes were dropped. Blocks; call from a reader thread.

@@ -154,7 +154,7 @@ TEST_F(HighlightExportWithFfmpeg, AFullExportRendersJoinsVerifiesAndPublishes) {
     // Sound at 30 fps, silence at 25 fps, non-square pixels, a rotated clip.
     auto args = request({entry(0, "Wide - Clip 001.mp4", 0.5, 1.5), entry(1, "Tight - Clip 002.mp4", 0),
                          entry(2, "Sideline - Clip 003.mp4", 0, 1.01), entry(3, "Endzone - Clip 004.mp4", 1.0)});
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto channel = std::make_shared<RecordingChannel>();
     auto result = run_highlight_export(ffmpeg_path, args, cancel, channel);
     ASSERT_TRUE(result.ok()) << result.error();
@@ -192,7 +192,7 @@ TEST_F(HighlightExportWithFfmpeg, AFullExportRendersJoinsVerifiesAndPublishes) {
 TEST_F(HighlightExportWithFfmpeg, ARotatedFirstClipMakesTheVideoPortrait) {
     auto args = request({entry(0, "Endzone - Clip 004.mp4", 0, 1.0), entry(1, "Wide - Clip 001.mp4", 0, 1.0)},
                         Quality::high);
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto result = run_highlight_export(ffmpeg_path, args, cancel, nullptr);
     ASSERT_TRUE(result.ok()) << result.error();
     const json probed = probe_output(args.output_path);
@@ -201,7 +201,7 @@ TEST_F(HighlightExportWithFfmpeg, ARotatedFirstClipMakesTheVideoPortrait) {
 }
 
 TEST_F(HighlightExportWithFfmpeg, ProbesReadRealClips) {
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto sar = probe_video(ffprobe_path, game / "Sideline - Clip 003.mp4", cancel);
     ASSERT_TRUE(sar.ok()) << sar.error();
     EXPECT_EQ(sar->width, 640u);
@@ -223,7 +223,7 @@ TEST_F(HighlightExportWithFfmpeg, ProbesReadRealClips) {
 
 TEST_F(HighlightExportWithFfmpeg, ATruncatedClipFailsBeforeAnythingIsRendered) {
     auto args = request({entry(0, "Wide - Clip 001.mp4", 0), entry(1, "Wide - Clip 005.mp4", 0)});
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto channel = std::make_shared<RecordingChannel>();
     auto result = run_highlight_export(ffmpeg_path, args, cancel, channel);
     ASSERT_FALSE(result.ok());
@@ -236,13 +236,13 @@ TEST_F(HighlightExportWithFfmpeg, ATruncatedClipFailsBeforeAnythingIsRendered) {
 
 TEST_F(HighlightExportWithFfmpeg, CancelDuringARenderLeavesNoWorkingFolderAndNoVideo) {
     auto args = request({entry(0, "Wide - Clip 001.mp4", 0), entry(1, "Full Game.mp4", 0)}, Quality::high);
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto channel = std::make_shared<RecordingChannel>();
     auto running = std::async(std::launch::async, [&] { return run_highlight_export(ffmpeg_path, args, cancel, channel); });
     ASSERT_TRUE(channel->wait_for("rendering", 1));  // the second clip's render has begun
     std::this_thread::sleep_for(300ms);
     const auto cancelled_at = std::chrono::steady_clock::now();
-    cancel = true;
+    cancel.cancel();
     auto result = running.get();
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, 2s);
     EXPECT_EQ(result.error(), "Clip 2: Export cancelled. No completed video was published.");
@@ -280,7 +280,7 @@ TEST_F(HighlightExportWithFfmpeg, AFileThatAppearsBeforeTheMoveIsKept) {
     set_publication_test_hook([&](std::string_view stage) {
         if (stage == "before-move") std::ofstream(args.output_path) << "another program's file";
     });
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto result = run_highlight_export(ffmpeg_path, args, cancel, nullptr);
     EXPECT_EQ(result.error(),
               "Could not publish the video: File exists (os error 17). Check free space, file-size limits and folder "

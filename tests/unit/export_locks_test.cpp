@@ -34,9 +34,9 @@ TEST(JobRegistry, CancelSetsTheFlagOnlyForTheRegisteredJob) {
     auto flag = registry.register_job("job-1");
     ASSERT_TRUE(flag.ok());
     ASSERT_TRUE(registry.cancel("job-2").ok());
-    EXPECT_FALSE(flag.value()->load());
+    EXPECT_FALSE(flag.value().is_cancelled());
     ASSERT_TRUE(registry.cancel("job-1").ok());
-    EXPECT_TRUE(flag.value()->load());
+    EXPECT_TRUE(flag.value().is_cancelled());
     EXPECT_TRUE(registry.is_cancelled("job-1").value());
     registry.clear("job-1");
     EXPECT_FALSE(registry.is_cancelled("job-1").value());

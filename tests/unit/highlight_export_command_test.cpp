@@ -160,7 +160,7 @@ TEST(HighlightExportRequest, RefusalsComeBeforeAnyProgressOrFolder) {
         SCOPED_TRACE(c.what);
         auto args = setup.args();
         c.change(args);
-        std::atomic<bool> cancel{false};
+        platform::CancelToken cancel;
         auto channel = std::make_shared<RecordingChannel>();
         auto result = run_highlight_export(setup.ffmpeg, args, cancel, channel);
         ASSERT_FALSE(result.ok());
@@ -173,7 +173,7 @@ TEST(HighlightExportRequest, RefusalsComeBeforeAnyProgressOrFolder) {
 TEST(HighlightExportRequest, WithoutFfprobeNothingIsSent) {
     ExportSetup setup;
     fs::remove(setup.root.path() / "tools" / "ffprobe");
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto channel = std::make_shared<RecordingChannel>();
     auto result = run_highlight_export(setup.ffmpeg, setup.args(), cancel, channel);
     EXPECT_EQ(result.error(),
@@ -188,7 +188,7 @@ TEST(HighlightExportRequest, AnEndJustPastTheSourceIsAcceptedAndAFailedRenderIsN
     args.entries[1].index = 1;
     args.entries[1].start_seconds = 2;
     args.entries[1].end_seconds = 10.025;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto channel = std::make_shared<RecordingChannel>();
     auto result = run_highlight_export(setup.ffmpeg, args, cancel, channel);
     // The fake FFmpeg fails every render: the first clip's render is where it stops.

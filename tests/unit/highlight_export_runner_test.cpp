@@ -50,7 +50,7 @@ const std::string failure_prefix = "Video processing failed. Check the source an
 
 TEST(VideoToolRunner, AnswersStandardOutputOfASuccessfulRun) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "printf 'report\\n'; printf 'noise' >&2; exec true");
     auto output = run_video_tool(command_for(tool), cancel, 60s);
     ASSERT_TRUE(output.ok()) << output.error();
@@ -59,7 +59,7 @@ TEST(VideoToolRunner, AnswersStandardOutputOfASuccessfulRun) {
 
 TEST(VideoToolRunner, FailureCarriesTheFirst500CharactersOfStandardError) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     struct Case {
         std::string body;
         std::string expected_detail;
@@ -94,7 +94,7 @@ TEST(VideoToolRunner, FailureCarriesTheFirst500CharactersOfStandardError) {
 
 TEST(VideoToolRunner, AProcessThatPrintsMuchNeverStallsOnAFullPipe) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "head -c 3000000 /dev/zero; head -c 3000000 /dev/zero >&2; exec true");
     auto output = run_video_tool(command_for(tool), cancel, 60s);
     ASSERT_TRUE(output.ok()) << output.error();
@@ -103,7 +103,8 @@ TEST(VideoToolRunner, AProcessThatPrintsMuchNeverStallsOnAFullPipe) {
 
 TEST(VideoToolRunner, CancelBeforeTheStartRunsNothing) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{true};
+    platform::CancelToken cancel;
+    cancel.cancel();
     const auto marker = folder.path() / "ran";
     const auto tool = folder.script("tool", "touch '" + marker.string() + "'");
     auto output = run_video_tool(command_for(tool), cancel, 60s);
@@ -113,13 +114,13 @@ TEST(VideoToolRunner, CancelBeforeTheStartRunsNothing) {
 
 TEST(VideoToolRunner, CancelWhileRunningTerminatesTheProcessPromptly) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto pid_file = folder.path() / "pid";
     const auto tool = folder.script("tool", "echo $$ > '" + pid_file.string() + "'; exec sleep 30");
     std::thread canceller([&] {
         while (!fs::exists(pid_file) || fs::file_size(pid_file) == 0) std::this_thread::sleep_for(5ms);
         std::this_thread::sleep_for(50ms);
-        cancel = true;
+        cancel.cancel();
     });
     const auto started = std::chrono::steady_clock::now();
     auto output = run_video_tool(command_for(tool), cancel, 60s);
@@ -136,7 +137,7 @@ TEST(VideoToolRunner, CancelWhileRunningTerminatesTheProcessPromptly) {
 
 TEST(VideoToolRunner, ARunPastItsTimeLimitIsTerminated) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "exec sleep 30");
     const auto started = std::chrono::steady_clock::now();
     auto output = run_video_tool(command_for(tool), cancel, 300ms);
@@ -146,7 +147,7 @@ TEST(VideoToolRunner, ARunPastItsTimeLimitIsTerminated) {
 
 TEST(VideoToolRunner, EachRoundLooksAtTheTimeBeforeTheExitState) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "exec true");
     // The limit has passed at the first look, before the tool's exit is ever asked for.
     auto output = run_video_tool(command_for(tool), cancel, 0ns);
@@ -154,46 +155,20 @@ TEST(VideoToolRunner, EachRoundLooksAtTheTimeBeforeTheExitState) {
 }
 
 TEST(VideoToolRunner, AMissingExecutableGivesTheSystemsReason) {
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     auto output = run_video_tool(command_for("/nonexistent/ffmpeg"), cancel, 60s);
     EXPECT_EQ(output.error(), "Could not start the configured video tool: No such file or directory (os error 2)");
 }
 
 TEST(VideoToolRunner, RunsInTheCommandsWorkingFolder) {
     ScriptFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
     const auto tool = folder.script("tool", "exec pwd");
     auto command = command_for(tool);
     command.working_directory = folder.path();
     auto output = run_video_tool(command, cancel, 60s);
     ASSERT_TRUE(output.ok());
     EXPECT_EQ(*output, folder.path().string() + "\n");
-}
-
-TEST(Utf8Text, LossyDecodingAndTrimming) {
-    struct Case {
-        std::string bytes;
-        std::size_t limit;
-        std::string expected;
-        bool cut;
-    };
-    const std::vector<Case> cases{
-        {"plain", 500, "plain", false},
-        {"abc", 2, "ab", true},
-        {"\xC3\xA9\xC3\xA9", 1, "\xC3\xA9", true},
-        {"a\x80z", 500, "a\xEF\xBF\xBDz", false},
-        {"\xE2\x82", 500, "\xEF\xBF\xBD", false},          // a truncated sequence is one replacement
-        {"\xED\xA0\x80", 500, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},  // surrogates are invalid
-        {"\xF0\x9F\x8E\xAC", 1, "\xF0\x9F\x8E\xAC", false},
-    };
-    for (const auto& c : cases) {
-        bool cut = false;
-        EXPECT_EQ(decode_utf8_lossy(c.bytes, c.limit, &cut), c.expected);
-        EXPECT_EQ(cut, c.cut);
-    }
-    EXPECT_EQ(trim_unicode_whitespace(" \t\xC2\xA0/films/a b.mp4\xE3\x80\x80\n"), "/films/a b.mp4");
-    EXPECT_EQ(trim_unicode_whitespace("\xE2\x80\x83 "), "");
-    EXPECT_EQ(trim_unicode_whitespace("caf\xC3\xA9"), "caf\xC3\xA9");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class Publication : public ::testing::Test {
 protected:
     void TearDown() override { set_publication_test_hook(nullptr); }
     TemporaryFolder folder;
-    std::atomic<bool> cancel{false};
+    platform::CancelToken cancel;
 };
 
 TEST_F(Publication, CopiesTheWholeFileUnderTheChosenNameAndLeavesNoTemporaryFile) {
@@ -127,14 +127,14 @@ TEST_F(Publication, CancelStopsBeforeAnythingIsCreatedOrDuringTheCopy) {
     write_file(folder.path() / "complete.mp4", std::string(3 * 1024 * 1024, 'v'));
     const fs::path destination = folder.path() / "out.mp4";
 
-    cancel = true;
+    cancel.cancel();
     auto before = publish_verified_output(folder.path() / "complete.mp4", destination, cancel);
     EXPECT_EQ(before.error(), export_cancelled_sentence);
 
-    cancel = false;
+    cancel = platform::CancelToken();
     int pieces = 0;
     set_publication_test_hook([&](std::string_view stage) {
-        if (stage == "copied-piece" && ++pieces == 1) cancel = true;
+        if (stage == "copied-piece" && ++pieces == 1) cancel.cancel();
     });
     auto during = publish_verified_output(folder.path() / "complete.mp4", destination, cancel);
     EXPECT_EQ(during.error(), export_cancelled_sentence);
@@ -147,7 +147,7 @@ TEST_F(Publication, ACancelAfterTheLastCheckComesTooLateAndTheVideoIsPublished) 
     write_file(folder.path() / "complete.mp4", "verified video");
     const fs::path destination = folder.path() / "late.mp4";
     set_publication_test_hook([&](std::string_view stage) {
-        if (stage == "before-move") cancel = true;
+        if (stage == "before-move") cancel.cancel();
     });
 
     auto published = publish_verified_output(folder.path() / "complete.mp4", destination, cancel);

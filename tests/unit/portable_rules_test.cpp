@@ -63,14 +63,6 @@ TEST(PortableRules, SafePackageRelativePath) {
     EXPECT_FALSE(safe_package_relative_path(two_byte + "a").ok());
 }
 
-TEST(PortableRules, HasMp4Extension) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"Wide - Clip 001.MP4", true}, {"media/0001/a.mp4", true}, {"a.mp4/", true},   {".mp4", false},
-        {"a.mp4.mov", false},          {"a.mp4 ", false},          {"a.", false},      {"a", false},
-        {"dir.mp4\\b", false},         {"a.Mp4", true},            {"\xFF.mp4", false}};
-    for (const auto& [path, expected] : cases) EXPECT_EQ(has_mp4_extension(path), expected) << path;
-}
-
 TEST(PortableRules, InsideFolderComparesComponentsExactly) {
     EXPECT_TRUE(is_inside_folder("/data/Film", "/data/Film"));
     EXPECT_TRUE(is_inside_folder("/data/Film", "/data/Film/"));
@@ -173,10 +165,6 @@ TEST(PortableRules, ProgressParsingAndRangeCheck) {
     EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.begin() + 11), head);
     EXPECT_EQ(arguments.back(), "/out/x.mp4");
     EXPECT_EQ(render_segment_arguments("s", 10, 20, "o")[10], "10");
-}
-
-TEST(PortableRules, UnicodeLowerCase) {
-    EXPECT_EQ(unicode_lower("Media/0001/ÉCOLE.MP4"), "media/0001/école.mp4");
 }
 
 }  // namespace
