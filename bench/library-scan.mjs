@@ -89,7 +89,7 @@ function installDiskHost() {
           queueMicrotask(() => {
             const receive = globalThis.__velicBridge.receive;
             if (cmd !== "plugin:fs|read_dir") {
-              receive({ kind: "reply", id, ok: false, error: `Command ${cmd} not found` });
+              receive(JSON.stringify({ kind: "reply", id, ok: false, error: `Command ${cmd} not found` }));
               return;
             }
             const started = performance.now();
@@ -103,9 +103,9 @@ function installDiskHost() {
               const value = JSON.parse(JSON.stringify(entries));
               listings += 1;
               listingMs += performance.now() - started;
-              receive({ kind: "reply", id, ok: true, value });
+              receive(JSON.stringify({ kind: "reply", id, ok: true, value }));
             } catch (error) {
-              receive({ kind: "reply", id, ok: false, error: String(error?.message ?? error) });
+              receive(JSON.stringify({ kind: "reply", id, ok: false, error: String(error?.message ?? error) }));
             }
           });
         },
