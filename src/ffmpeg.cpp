@@ -286,7 +286,7 @@ UserChoice read_user_choice(const AppEnvironment& app) {
     ::close(fd);
     if (failed) return {std::nullopt, ffmpeg_preferences_unreadable_sentence};
 
-    const json document = json::parse(text, nullptr, false);
+    const json document = parse_json_or_discarded(text);
     if (document.is_discarded()) return {std::nullopt, ffmpeg_preferences_invalid_sentence};
     if (!document.is_object()) return {};
     const auto section = document.find("export");

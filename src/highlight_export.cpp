@@ -679,7 +679,7 @@ Result<std::string> run_video_tool(platform::ProcessOptions command, const std::
 // ---- probing -------------------------------------------------------------------------
 
 Result<VideoProbe> parse_probe_report(std::string_view report) {
-    const json document = json::parse(report, nullptr, false);
+    const json document = parse_json_or_discarded(report);
     if (document.is_discarded()) return fail("Could not inspect video streams.");
     const json* streams = nullptr;
     if (document.is_object()) {

@@ -791,7 +791,7 @@ Result<ExportResult> run_portable_export(const ExportZiziArgs& args, ProgressCha
         while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
         if (!text.starts_with("Clip #,PLAY #")) return fail("Missing Hudl-compatible row mapping headers.");
     } else {
-        json parsed = json::parse(args.metadata_contents, nullptr, false);
+        json parsed = parse_json_or_discarded(args.metadata_contents);
         if (parsed.is_discarded()) return fail("Invalid export manifest JSON.");
         if (!is_format_member_valid(parsed)) return fail("Invalid export manifest format.");
         auto media = parsed.find("media");
@@ -894,7 +894,7 @@ Result<json> read_zizi_package(const std::string& folder_text) {
 
     // A byte order mark is not part of the format (the parser would skip one silently).
     if (bytes.starts_with("\xEF\xBB\xBF")) return fail("Malformed Velic Zizi package JSON.");
-    json manifest = json::parse(bytes, nullptr, false);
+    json manifest = parse_json_or_discarded(bytes);
     if (manifest.is_discarded()) return fail("Malformed Velic Zizi package JSON.");
     if (!is_format_member_valid(manifest)) return fail("Unsupported Velic Zizi package format/version.");
     auto media = manifest.find("media");

@@ -1,6 +1,7 @@
 #include "shell/dialogs.h"
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,7 +197,8 @@ void GtkDialogService::message(const json& options, Responder respond) {
 
 json ScriptedDialogService::next_answer() {
     std::ifstream in(m_answers);
-    json answers = json::parse(in, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    json answers = parse_json_or_discarded(text);
     const std::size_t index = m_used++;
     if (!answers.is_array() || index >= answers.size()) return nullptr;
     return answers[index];
