@@ -120,7 +120,7 @@ export async function startApp({ home, dialogAnswers = [], program } = {}) {
 }
 
 // Installed once per page: routes the test's own call ids and channel ids (from 1e9 up)
-// to the test, and everything else to the page's bridge.
+// to the test, and everything else to the page's bridge. Messages arrive as JSON text.
 const installTestBridge = `
 if (!window.__velicTest) {
   const page = window.__velicBridge;
@@ -129,7 +129,8 @@ if (!window.__velicTest) {
   let next = 1000000000;
   window.__velicTest = { replies, channels, nextId: () => next++ };
   window.__velicBridge = {
-    receive(message) {
+    receive(text) {
+      const message = JSON.parse(text);
       if (message.kind === "reply" && replies.has(message.id)) {
         const settle = replies.get(message.id);
         replies.delete(message.id);
@@ -140,7 +141,7 @@ if (!window.__velicTest) {
         channels.get(message.channel)(message);
         return;
       }
-      if (page) page.receive(message);
+      if (page) page.receive(text);
     },
   };
 }`;

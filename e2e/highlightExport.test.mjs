@@ -49,11 +49,12 @@ async function recordReplyMemberOrder() {
   await app.driver.executeScript(`
     const inner = window.__velicBridge;
     window.__velicBridge = {
-      receive(message) {
+      receive(text) {
+        const message = JSON.parse(text);
         if (message.kind === "reply" && message.value && typeof message.value === "object") {
           window.__velicLastReplyKeys = Object.keys(message.value);
         }
-        inner.receive(message);
+        inner.receive(text);
       },
     };`);
 }

@@ -82,6 +82,43 @@ describe("the program's window", () => {
     );
   });
 
+  test("a message that cannot be read is answered, and a reply's \"__proto__\" stays a plain member", async () => {
+    await app.call("plugin:app|version");
+    // Posts raw message text, as a page could, and answers what reached the page's bridge.
+    const post = (text) =>
+      app.driver.executeAsyncScript(
+        `const [text, done] = arguments;
+        const test = window.__velicTest;
+        const id = test.nextId();
+        test.replies.set(id, (message) => done({
+          ok: message.ok,
+          error: message.error ?? null,
+          prototypeIsPlain: message.value !== null && typeof message.value === "object"
+            ? Object.getPrototypeOf(message.value) === Object.prototype && Object.hasOwn(message.value, "__proto__")
+            : null,
+        }));
+        window.webkit.messageHandlers.velic.postMessage(text.replace("ID", String(id)));`,
+        text,
+      );
+    // A lone UTF-16 surrogate, as JSON.stringify writes it.
+    const surrogate = await post('{"id":ID,"cmd":"create_game_folder","args":{"args":["\\ud800","s","g"]}}');
+    assert.equal(surrogate.ok, false);
+    assert.match(surrogate.error, /^invalid message: /);
+    const deep = await post(`{"id":ID,"cmd":"create_game_folder","args":{"args":${"[".repeat(100000)}${"]".repeat(100000)}}}`);
+    assert.equal(deep.error, "invalid args `args` for command `create_game_folder`: nested more than 128 levels deep");
+
+    const folder = join(files, "package");
+    mkdirSync(join(folder, "media"), { recursive: true });
+    writeFileSync(join(folder, "media", "a.mp4"), "video");
+    writeFileSync(
+      join(folder, "velic-film-package.json"),
+      '{"format":"velic-film-package","formatVersion":1,"media":[{"path":"media/a.mp4"}],"__proto__":{"polluted":true}}',
+    );
+    const read = await post(`{"id":ID,"cmd":"read_zizi_package","args":{"folder":${JSON.stringify(folder)}}}`);
+    assert.equal(read.ok, true, read.error);
+    assert.equal(read.prototypeIsPlain, true);
+  });
+
   test("a channel's messages arrive in order, then its end, then the reply", async () => {
     const result = await app.call("test_channel_order", { count: 200 }, { channels: ["onProgress"] });
     assert.equal(result.ok, true);

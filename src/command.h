@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_reading.h"
 #include "result.h"
 
 namespace velic {
@@ -91,6 +92,9 @@ public:
 struct Call {
     std::string name;
     json args = json::object();
+    // Member names the page gave twice within the arguments, as parsed from its message
+    // (pointers relative to `args`); the call is refused when there is any.
+    std::vector<DuplicateField> duplicate_fields;
     CallingWindow window;
     Responder respond;
     // Turns the JSON value the page sent for a channel argument into a channel;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export_locks.h"
+#include "json_reading.h"
 #include "platform/files.h"
 #include "text/utf8.h"
 
@@ -189,7 +190,7 @@ UserChoice read_user_choice(const AppEnvironment& app) {
     ::close(fd);
     if (failed) return {std::nullopt, ffmpeg_preferences_unreadable_sentence};
 
-    const json document = json::parse(text, nullptr, false);
+    const json document = parse_json_or_discarded(text);
     if (document.is_discarded()) return {std::nullopt, ffmpeg_preferences_invalid_sentence};
     if (!document.is_object()) return {};
     const auto section = document.find("export");

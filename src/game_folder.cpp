@@ -1,5 +1,4 @@
 #include "game_folder.h"
-#include "json_reading.h"
 
 #include <sys/stat.h>
 
@@ -9,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "command_arguments.h"
+#include "json_reading.h"
 #include "platform/files.h"
 #include "text/utf8.h"
 
@@ -26,10 +27,6 @@ bool is_reserved_device_name(std::string_view name) {
     if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
     return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
            upper[3] <= '9';
-}
-
-std::string invalid_type(const json& value, std::string_view expected) {
-    return mismatch_reason(value, expected);
 }
 
 struct Stat {
@@ -93,34 +90,19 @@ std::string path_text(const std::filesystem::path& path) { return text::lossy(pa
 std::size_t character_count(std::string_view text) { return text::character_count(text); }
 
 Result<CreateGameFolderArgs> read_create_game_folder_args(const json& value) {
-    static constexpr const char* keys[] = {"libraryRoot", "seasonName", "gameName"};
-    std::string texts[3];
-    if (value.is_object()) {
-        // Ill-typed members are reported before missing ones, in field order.
-        for (int index = 0; index < 3; ++index) {
-            const auto found = value.find(keys[index]);
-            if (found == value.end()) continue;
-            if (!found->is_string()) return fail(invalid_type(*found, "a string"));
-            texts[index] = found->get<std::string>();
-        }
-        for (const char* key : keys) {
-            if (!value.contains(key)) return fail(std::string("missing field `") + key + "`");
-        }
-    } else if (value.is_array()) {
-        const std::size_t length = value.size();
-        for (std::size_t index = 0; index < 3; ++index) {
-            if (index >= length) {
-                return fail("invalid length " + std::to_string(length) +
-                            ", expected struct CreateGameFolderArgs with 3 elements");
-            }
-            if (!value[index].is_string()) return fail(invalid_type(value[index], "a string"));
-            texts[index] = value[index].get<std::string>();
-        }
-        if (length > 3) return fail("invalid length " + std::to_string(length) + ", expected fewer elements in array");
-    } else {
-        return fail(invalid_type(value, "struct CreateGameFolderArgs"));
-    }
-    return CreateGameFolderArgs{std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
+    // Ill-typed members are reported before missing ones, in field order; other members
+    // are ignored.
+    static const RecordShape<CreateGameFolderArgs> shape{
+        "CreateGameFolderArgs",
+        {
+            {"libraryRoot", true, into(&CreateGameFolderArgs::library_root, read_string)},
+            {"seasonName", true, into(&CreateGameFolderArgs::season_name, read_string)},
+            {"gameName", true, into(&CreateGameFolderArgs::game_name, read_string)},
+        },
+        UnknownFields::ignore,
+        MemberOrder::by_field,
+    };
+    return read_record(value, shape);
 }
 
 std::optional<std::string> validate_folder_name(std::string_view name) {

@@ -36,7 +36,8 @@ struct CreateGameFolderArgs {
     std::string game_name;     // "gameName"
 };
 
-// Reads the "args" value: an object with the three text members (other members ignored),
+// Reads the "args" value: an object with the three text members (other members ignored;
+// a member given twice is refused where the call is read, see json_reading.h),
 // or an array of exactly three texts (root, season, game). The error is the mismatch reason
 // without the dispatcher's "invalid args ..." opening.
 Result<CreateGameFolderArgs> read_create_game_folder_args(const json& value);

@@ -1,5 +1,7 @@
 #include "highlight_probe_report.h"
 
+#include "json_reading.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -98,7 +100,7 @@ double rotation_of(const json& stream) {
 // ---- probing -------------------------------------------------------------------------
 
 Result<VideoProbe> parse_probe_report(std::string_view report) {
-    const json document = json::parse(report, nullptr, false);
+    const json document = parse_json_or_discarded(report);
     if (document.is_discarded()) return fail("Could not inspect video streams.");
     const json* streams = nullptr;
     if (document.is_object()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package_rules.h"
+#include "json_reading.h"
 #include "platform/files.h"
 #include "text/utf8.h"
 
@@ -66,7 +67,7 @@ Result<json> read_zizi_package(const std::string& folder_text) {
 
     // A byte order mark is not part of the format (the parser would skip one silently).
     if (bytes.starts_with("\xEF\xBB\xBF")) return fail("Malformed Velic Zizi package JSON.");
-    json manifest = json::parse(bytes, nullptr, false);
+    json manifest = parse_json_or_discarded(bytes);
     if (manifest.is_discarded()) return fail("Malformed Velic Zizi package JSON.");
     if (!is_package_format_valid(manifest)) return fail("Unsupported Velic Zizi package format/version.");
     auto media = manifest.find("media");

@@ -640,7 +640,7 @@ Result<ExportResult> run_portable_export(const ExportZiziArgs& args, ProgressCha
         while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
         if (!text.starts_with("Clip #,PLAY #")) return fail("Missing Hudl-compatible row mapping headers.");
     } else {
-        json parsed = json::parse(args.metadata_contents, nullptr, false);
+        json parsed = parse_json_or_discarded(args.metadata_contents);
         if (parsed.is_discarded()) return fail("Invalid export manifest JSON.");
         if (!is_package_format_valid(parsed)) return fail("Invalid export manifest format.");
         auto media = parsed.find("media");

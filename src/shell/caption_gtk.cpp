@@ -37,8 +37,10 @@ GtkCssProvider* provider_for(GtkWindow* window, GtkWidget* header_bar, int attri
     const char* key = provider_key(attribute);
     auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(window), key));
     if (provider) return provider;
-    provider = gtk_css_provider_new();
-    g_object_set_data_full(G_OBJECT(window), key, provider, g_object_unref);
+    auto created = adopt(gtk_css_provider_new());
+    provider = created.get();
+    // The window keeps the provider from here on.
+    g_object_set_data_full(G_OBJECT(window), key, created.release(), g_object_unref);
     if (attribute == 35) {
         gtk_style_context_add_provider(gtk_widget_get_style_context(header_bar), GTK_STYLE_PROVIDER(provider),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
@@ -100,9 +102,8 @@ bool window_prefers_dark(GtkWindow* window) {
     GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
     if (!settings) return false;
     gboolean prefer_dark = FALSE;
-    gchar* theme_name = nullptr;
+    g_autofree gchar* theme_name = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
-    GCharPtr owned(theme_name);
     if (prefer_dark) return true;
     if (!theme_name) return false;
     const std::string name = theme_name;

@@ -1,6 +1,7 @@
 #include "shell/dialogs.h"
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ void apply_default_path(GtkFileChooser* chooser, const json& options, bool savin
 }
 
 struct ChooserRequest {
-    GtkFileChooserNative* dialog;
+    GObjectPtr<GtkFileChooserNative> dialog;
     Responder respond;
     bool saving;
     bool multiple;
@@ -123,9 +124,8 @@ void on_chooser_response(GtkNativeDialog* native, int response, gpointer data) {
     if (response == GTK_RESPONSE_ACCEPT) {
         if (request->multiple) {
             answer = json::array();
-            GSList* files = gtk_file_chooser_get_filenames(chooser);
-            for (GSList* item = files; item; item = item->next) answer.push_back(static_cast<char*>(item->data));
-            g_slist_free_full(files, g_free);
+            GStringListPtr files(gtk_file_chooser_get_filenames(chooser));
+            for (GSList* item = files.get(); item; item = item->next) answer.push_back(static_cast<char*>(item->data));
         } else {
             GCharPtr file(gtk_file_chooser_get_filename(chooser));
             if (file) {
@@ -145,7 +145,7 @@ void on_chooser_response(GtkNativeDialog* native, int response, gpointer data) {
             }
         }
     }
-    g_object_unref(request->dialog);
+    request->dialog.reset();
     request->respond(CommandReply::success(std::move(answer)));
 }
 
@@ -156,8 +156,9 @@ void show_chooser(GtkWindow* parent, const json& options, Responder respond, boo
                                         : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
     std::string title = string_option(options, "title");
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), parent, action,
-                                                               saving ? "_Save" : "_Open", "_Cancel");
+    auto owned = adopt(gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), parent, action,
+                                                               saving ? "_Save" : "_Open", "_Cancel"));
+    GtkFileChooserNative* dialog = owned.get();
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, multiple);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -165,7 +166,7 @@ void show_chooser(GtkWindow* parent, const json& options, Responder respond, boo
     if (!directory) add_filters(chooser, options);
     apply_default_path(chooser, options, saving);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    auto* request = new ChooserRequest{dialog, std::move(respond), saving, multiple,
+    auto* request = new ChooserRequest{std::move(owned), std::move(respond), saving, multiple,
                                        options.value("filters", json::array()), parent};
     g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), request);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -196,7 +197,8 @@ void GtkDialogService::message(const json& options, Responder respond) {
 
 json ScriptedDialogService::next_answer() {
     std::ifstream in(m_answers);
-    json answers = json::parse(in, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    json answers = parse_json_or_discarded(text);
     const std::size_t index = m_used++;
     if (!answers.is_array() || index >= answers.size()) return nullptr;
     return answers[index];

@@ -1,5 +1,5 @@
 #pragma once
-// RAII handles for GObject references, GError and g_malloc'd strings.
+// RAII handles for GObject references, GError, g_malloc'd strings and lists of them.
 
 #include <glib-object.h>
 
@@ -26,6 +26,12 @@ struct GFreeDeleter {
     void operator()(gpointer memory) const { g_free(memory); }
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
+
+// A list of g_malloc'd strings ("transfer full"), freed with its strings.
+struct GStringListDeleter {
+    void operator()(GSList* list) const { g_slist_free_full(list, g_free); }
+};
+using GStringListPtr = std::unique_ptr<GSList, GStringListDeleter>;
 
 struct GErrorDeleter {
     void operator()(GError* error) const {

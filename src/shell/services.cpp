@@ -48,8 +48,6 @@ namespace {
 
 constexpr std::string_view plugin_prefix = "plugin:";
 
-std::string_view command_of(std::string_view key) { return key.substr(key.find('|') + 1); }
-
 CommandReply resolve_directory(const Call& call, const KnownFolders& folders) {
     if (!call.args.is_object() || !call.args.contains("directory")) {
         return CommandReply::failure(invalid_args_sentence("directory", call.name, missing_key_reason(call.name, "directory")));
@@ -63,85 +61,98 @@ CommandReply resolve_directory(const Call& call, const KnownFolders& folders) {
         invalid_args_sentence("directory", call.name, mismatch_reason(directory, "one of \"document\", \"desktop\", \"appData\"")));
 }
 
+// The access list's decision, read first by every service: the scopes that apply, or
+// the refusal.
+Argument<ScopeSet> access_arg(const ServiceHost& host) {
+    return Argument<ScopeSet>{[&host](const Call& call) -> Result<ScopeSet> {
+        auto scopes = host.context->access.decide(call.name, call.window.label, OriginKind::local);
+        if (!scopes) return fail(not_allowed_sentence(call.name));
+        return std::move(*scopes);
+    }};
+}
+
+// The call itself, for services that read their arguments as they go.
+Argument<Call> call_arg() {
+    return Argument<Call>{[](const Call& call) -> Result<Call> { return call; }};
+}
+
 }  // namespace
 
-bool dispatch_service(Call call, ServiceHost& host, CommandRuntime& runtime) {
-    if (call.name.rfind(plugin_prefix, 0) != 0) return false;
-    const std::string key = call.name;
-    auto scopes = host.context->access.decide(key, call.window.label, OriginKind::local);
-    if (!scopes) {
-        call.respond(CommandReply::failure(not_allowed_sentence(key)));
-        return true;
+std::vector<CommandEntry> service_table(const ServiceHost& host) {
+    std::vector<CommandEntry> table;
+    static constexpr const char* fs_commands[] = {"exists",         "mkdir",           "read_dir", "read_file",
+                                                  "read_text_file", "write_text_file", "remove",       "copy_file"};
+    for (const char* command : fs_commands) {
+        table.push_back(make_command(
+            std::string("plugin:fs|") + command, CommandMode::blocking, "The file operation failed.",
+            [command = std::string(command), &host](const CommandContext&, ScopeSet scopes, Call call) {
+                try {
+                    return run_fs_command(command, call.args, scopes, host.folders.app_data);
+                } catch (const std::exception& error) {
+                    return CommandReply::failure(std::string("The file operation failed: ") + error.what());
+                }
+            },
+            access_arg(host), call_arg()));
     }
-    const std::string_view service = service_of(key);
-    const std::string_view command = command_of(key);
-
-    if (service == "fs") {
-        static constexpr std::string_view served[] = {"exists",         "mkdir",           "read_dir", "read_file",
-                                                      "read_text_file", "write_text_file", "remove",
-                                                      "copy_file"};
-        if (std::find(std::begin(served), std::end(served), command) == std::end(served)) {
-            call.respond(CommandReply::failure(command_not_found_sentence(key)));
-            return true;
-        }
-        runtime.spawn_blocking([command = std::string(command), args = std::move(call.args), scopes = std::move(*scopes),
-                                app_data = host.folders.app_data, respond = std::move(call.respond)]() {
-            CommandReply reply;
-            try {
-                reply = run_fs_command(command, args, scopes, app_data);
-            } catch (const std::exception& error) {
-                reply = CommandReply::failure(std::string("The file operation failed: ") + error.what());
+    using DialogMethod = void (DialogService::*)(const json&, Responder);
+    const std::pair<const char*, DialogMethod> dialog_commands[] = {
+        {"open", &DialogService::open}, {"save", &DialogService::save}, {"message", &DialogService::message}};
+    for (const auto& [command, method] : dialog_commands) {
+        table.push_back(make_command(
+            std::string("plugin:dialog|") + command, CommandMode::quick, "The dialog could not be shown.",
+            [method, &host](const CommandContext&, ScopeSet, Call call, Responder respond) -> ReplyLater {
+                if (!host.dialogs) {
+                    respond(CommandReply::failure(command_not_found_sentence(call.name)));
+                    return {};
+                }
+                const json options = call.args.is_object() ? call.args : json::object();
+                (host.dialogs->*method)(options, std::move(respond));
+                return {};
+            },
+            access_arg(host), call_arg(), responder_arg()));
+    }
+    table.push_back(make_command(
+        "plugin:path|resolve_directory", CommandMode::quick, "The folder could not be resolved.",
+        [&host](const CommandContext&, ScopeSet, Call call) { return resolve_directory(call, host.folders); },
+        access_arg(host), call_arg()));
+    using ProductField = std::string ProductInfo::*;
+    const std::pair<const char*, ProductField> app_commands[] = {
+        {"version", &ProductInfo::version}, {"name", &ProductInfo::name}, {"identifier", &ProductInfo::identifier}};
+    for (const auto& [command, field] : app_commands) {
+        table.push_back(make_command(
+            std::string("plugin:app|") + command, CommandMode::quick, "The application information is unavailable.",
+            [field, &host](const CommandContext&, ScopeSet) { return CommandReply::success(host.context->product.*field); },
+            access_arg(host)));
+    }
+    table.push_back(make_command(
+        "plugin:resources|close", CommandMode::quick, "The resource could not be closed.",
+        [&host](const CommandContext&, ScopeSet, Call call) {
+            const std::string& key = call.name;
+            if (!host.resources) return CommandReply::failure(command_not_found_sentence(key));
+            if (!call.args.is_object() || !call.args.contains("rid")) {
+                return CommandReply::failure(invalid_args_sentence("rid", key, missing_key_reason(key, "rid")));
             }
-            respond(std::move(reply));
-        });
-        return true;
+            Result<std::int64_t> id = read_integer(call.args.at("rid"));
+            if (!id || *id < 0 || *id > UINT32_MAX) {
+                return CommandReply::failure(
+                    invalid_args_sentence("rid", key, id ? mismatch_reason(call.args.at("rid"), "a u32") : id.error()));
+            }
+            if (!host.resources->close(static_cast<std::uint32_t>(*id))) {
+                return CommandReply::failure("resource id " + std::to_string(*id) + " is invalid");
+            }
+            return CommandReply::success();
+        },
+        access_arg(host), call_arg()));
+    return table;
+}
+
+std::string unknown_command_sentence(const Call& call, const ServiceHost& host) {
+    if (call.name.rfind(plugin_prefix, 0) == 0 &&
+        !host.context->access.decide(call.name, call.window.label, OriginKind::local)) {
+        return not_allowed_sentence(call.name);
     }
-    if (service == "dialog" && host.dialogs) {
-        const json options = call.args.is_object() ? call.args : json::object();
-        if (command == "open") {
-            host.dialogs->open(options, call.respond);
-            return true;
-        }
-        if (command == "save") {
-            host.dialogs->save(options, call.respond);
-            return true;
-        }
-        if (command == "message") {
-            host.dialogs->message(options, call.respond);
-            return true;
-        }
-    }
-    if (service == "path" && command == "resolve_directory") {
-        call.respond(resolve_directory(call, host.folders));
-        return true;
-    }
-    if (service == "app") {
-        const ProductInfo& product = host.context->product;
-        if (command == "version") return call.respond(CommandReply::success(product.version)), true;
-        if (command == "name") return call.respond(CommandReply::success(product.name)), true;
-        if (command == "identifier") return call.respond(CommandReply::success(product.identifier)), true;
-    }
-    if (service == "resources" && command == "close" && host.resources) {
-        if (!call.args.is_object() || !call.args.contains("rid")) {
-            call.respond(CommandReply::failure(invalid_args_sentence("rid", key, missing_key_reason(key, "rid"))));
-            return true;
-        }
-        Result<std::int64_t> id = read_integer(call.args.at("rid"));
-        if (!id || *id < 0 || *id > UINT32_MAX) {
-            call.respond(CommandReply::failure(
-                invalid_args_sentence("rid", key, id ? mismatch_reason(call.args.at("rid"), "a u32") : id.error())));
-            return true;
-        }
-        if (!host.resources->close(static_cast<std::uint32_t>(*id))) {
-            call.respond(CommandReply::failure("resource id " + std::to_string(*id) + " is invalid"));
-            return true;
-        }
-        call.respond(CommandReply::success());
-        return true;
-    }
-    // Granted by the access list but not provided by this shell.
-    call.respond(CommandReply::failure(command_not_found_sentence(key)));
-    return true;
+    // Granted by the access list but not provided by this shell, or no command at all.
+    return command_not_found_sentence(call.name);
 }
 
 }  // namespace velic::shell

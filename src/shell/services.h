@@ -11,8 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "command.h"
+#include "dispatcher.h"
 #include "config.h"
 
 namespace velic::shell {
@@ -59,9 +61,13 @@ struct ServiceHost {
     ResourceTable* resources = nullptr;
 };
 
-// True when the call names a shell service ("plugin:..."); it is then answered through
-// call.respond, now or later. Main thread only.
-bool dispatch_service(Call call, ServiceHost& host, CommandRuntime& runtime);
+// The shell's services as entries of the command table, named "plugin:<service>|<command>".
+// Each reads the access list's decision first. `host` must outlive the table.
+std::vector<CommandEntry> service_table(const ServiceHost& host);
+
+// The answer to a call that no table entry names: "<key> not allowed by the access list"
+// for a service the access list refuses, else "Command <name> not found".
+std::string unknown_command_sentence(const Call& call, const ServiceHost& host);
 
 // "<command key> not allowed by the access list"
 std::string not_allowed_sentence(std::string_view command_key);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { Channel, invoke } from "./bridge";
+import { Channel, invoke, readHostMessage } from "./bridge";
 import { installFakeHost, type FakeHost } from "./fakeHost";
 
 let host: FakeHost | null = null;
@@ -19,6 +19,30 @@ describe("invoke", () => {
     expect(first).toEqual({ status: "fulfilled", value: { echoed: 1 } });
     expect(second).toEqual({ status: "rejected", reason: "Command fails not found" });
     expect(third).toEqual({ status: "fulfilled", value: { echoed: 3 } });
+  });
+
+  it('keeps a "__proto__" member of a reply a plain member', async () => {
+    // What the native side sends for a manifest holding such a member: JSON text.
+    host = installFakeHost(() => JSON.parse('{"__proto__": {"polluted": true}, "format": "velic-film-package"}'));
+    const value = await invoke<Record<string, unknown>>("read_zizi_package", { folder: "/p" });
+    expect(Object.getPrototypeOf(value)).toBe(Object.prototype);
+    expect(Object.hasOwn(value, "__proto__")).toBe(true);
+    expect(value.polluted).toBeUndefined();
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+  });
+
+  it("rejects a call whose message could not be posted", async () => {
+    host = installFakeHost(() => "never called");
+    const globals = globalThis as { webkit?: { messageHandlers: { velic: { postMessage(text: string): unknown } } } };
+    const handler = globals.webkit!.messageHandlers.velic;
+    handler.postMessage = () => {
+      throw new Error("DataCloneError");
+    };
+    await expect(invoke("echo")).rejects.toBe("invalid message: DataCloneError");
+    handler.postMessage = () => Promise.reject(new Error("the handler is gone"));
+    await expect(invoke("echo")).rejects.toBe("invalid message: the handler is gone");
+    // Arguments that cannot be written as JSON never leave the page.
+    await expect(invoke("echo", { size: 10n })).rejects.toMatch(/^invalid message: /);
   });
 
   it("rejects with a sentence outside the program's window", async () => {
@@ -41,5 +65,20 @@ describe("Channel", () => {
     });
     await expect(invoke("progress", { onProgress: channel })).resolves.toBe("done");
     expect(received).toEqual([10, 11, 12]);
+  });
+});
+
+describe("readHostMessage", () => {
+  it("reads the native side's JSON text and drops what is not a message", () => {
+    expect(readHostMessage('{"kind":"reply","id":1,"ok":false,"error":"invalid message: x"}')).toEqual({
+      kind: "reply",
+      id: 1,
+      ok: false,
+      error: "invalid message: x",
+    });
+    expect(readHostMessage('{"kind":"channelEnd","channel":2,"count":3}')).toEqual({ kind: "channelEnd", channel: 2, count: 3 });
+    for (const text of ["", "{", "null", "[]", '{"kind":"reply"}', '{"kind":"other","id":1}', '{"kind":"channel","channel":"2"}']) {
+      expect(readHostMessage(text)).toBeNull();
+    }
   });
 });

@@ -1,11 +1,13 @@
 // The page's one door to the native side.
 //
 // Page -> native: window.webkit.messageHandlers.velic.postMessage(JSON text of {id, cmd, args}).
-// Native -> page: window.__velicBridge.receive(message), where message is one of
+// Native -> page: window.__velicBridge.receive(text), where text is the JSON text of one of
 //   {kind: "reply", id, ok: true, value} | {kind: "reply", id, ok: false, error}
 //   {kind: "channel", channel, index, message}
 //   {kind: "channelEnd", channel, count}
 // A Channel travels inside the arguments as {"__velicChannel": id}.
+// Messages arrive as data (JSON text read with JSON.parse), never as script source, so a
+// member named "__proto__" in a reply stays a plain own member.
 
 export type HostMessage =
   | { kind: "reply"; id: number; ok: true; value: unknown }
@@ -14,7 +16,7 @@ export type HostMessage =
   | { kind: "channelEnd"; channel: number; count: number };
 
 export interface HostPort {
-  postMessage(text: string): void;
+  postMessage(text: string): unknown;
 }
 
 interface Pending {
@@ -95,7 +97,36 @@ export function shellInfo(): ShellInfo | null {
   return info && typeof info.assetOrigin === "string" ? info : null;
 }
 
-export function receive(message: HostMessage): void {
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** The message a text from the native side holds, or null when it holds none. */
+export function readHostMessage(text: string): HostMessage | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!isObject(value)) return null;
+  switch (value.kind) {
+    case "reply":
+      if (typeof value.id !== "number") return null;
+      if (value.ok === true) return { kind: "reply", id: value.id, ok: true, value: value.value };
+      return { kind: "reply", id: value.id, ok: false, error: typeof value.error === "string" ? value.error : String(value.error) };
+    case "channel":
+      if (typeof value.channel !== "number" || typeof value.index !== "number") return null;
+      return { kind: "channel", channel: value.channel, index: value.index, message: value.message };
+    case "channelEnd":
+      if (typeof value.channel !== "number" || typeof value.count !== "number") return null;
+      return { kind: "channelEnd", channel: value.channel, count: value.count };
+    default:
+      return null;
+  }
+}
+
+function deliver(message: HostMessage): void {
   switch (message.kind) {
     case "reply": {
       const pending = pendingCalls.get(message.id);
@@ -118,6 +149,16 @@ export function receive(message: HostMessage): void {
   }
 }
 
+/** Receives one message from the native side as JSON text. */
+export function receive(text: string): void {
+  const message = readHostMessage(text);
+  if (message === null) {
+    console.error("Velic Zizi's bridge received a message it cannot read.");
+    return;
+  }
+  deliver(message);
+}
+
 (globalThis as { __velicBridge?: unknown }).__velicBridge = { receive };
 
 /**
@@ -132,11 +173,16 @@ export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Prom
   const id = nextCallId++;
   return new Promise<T>((resolve, reject) => {
     pendingCalls.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    const refuse = (error: unknown) => {
+      if (!pendingCalls.delete(id)) return;
+      reject(`invalid message: ${error instanceof Error ? error.message : String(error)}`);
+    };
     try {
-      port.postMessage(JSON.stringify({ id, cmd, args }));
+      const posted: unknown = port.postMessage(JSON.stringify({ id, cmd, args }));
+      // A handler that answers posts with a promise reports a message it could not take there.
+      if (posted instanceof Promise) posted.catch(refuse);
     } catch (error) {
-      pendingCalls.delete(id);
-      reject(error instanceof Error ? error.message : String(error));
+      refuse(error);
     }
   });
 }

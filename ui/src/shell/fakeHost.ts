@@ -1,5 +1,10 @@
 // A stand-in for the native side in page tests: answers each call through a handler.
-import { receive } from "./bridge";
+// Like the native side, it hands every message to the bridge as JSON text.
+import { receive, type HostMessage } from "./bridge";
+
+function send(message: HostMessage): void {
+  receive(JSON.stringify(message));
+}
 
 export type FakeCallHandler = (
   cmd: string,
@@ -21,8 +26,8 @@ export function installFakeHost(handler: FakeCallHandler, assetOrigin = "http://
   const previousShell = globals.__VELIC_SHELL__;
   const host: FakeHost = {
     calls: [],
-    sendChannel: (channel, index, message) => receive({ kind: "channel", channel, index, message }),
-    endChannel: (channel, count) => receive({ kind: "channelEnd", channel, count }),
+    sendChannel: (channel, index, message) => send({ kind: "channel", channel, index, message }),
+    endChannel: (channel, count) => send({ kind: "channelEnd", channel, count }),
     uninstall: () => {
       globals.webkit = previousWebkit;
       globals.__VELIC_SHELL__ = previousShell;
@@ -38,9 +43,9 @@ export function installFakeHost(handler: FakeCallHandler, assetOrigin = "http://
           Promise.resolve()
             .then(() => handler(cmd, args, host))
             .then(
-              (value) => receive({ kind: "reply", id, ok: true, value: value ?? null }),
+              (value) => send({ kind: "reply", id, ok: true, value: value ?? null }),
               (error) =>
-                receive({
+                send({
                   kind: "reply",
                   id,
                   ok: false,

@@ -1,14 +1,10 @@
-#include "lib.h"
+#include "command_table.h"
 
-#include <pthread.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
+#include <cstdint>
 #include <iostream>
-#include <limits>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "caption_theme.h"
 #include "ffmpeg.h"
@@ -16,124 +12,8 @@
 #include "highlight_export.h"
 #include "portable_export.h"
 #include "video_export.h"
-#include "startup.h"
 
 namespace velic {
-
-// --- argument reading --------------------------------------------------------------
-
-std::string command_not_found_sentence(std::string_view name) { return "Command " + std::string(name) + " not found"; }
-
-std::string invalid_args_sentence(std::string_view key, std::string_view command, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
-}
-
-std::string missing_key_reason(std::string_view command, std::string_view key) {
-    return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
-Result<bool> read_bool(const json& value) {
-    if (!value.is_boolean()) return fail(mismatch_reason(value, "a boolean"));
-    return value.get<bool>();
-}
-
-Result<std::string> read_string(const json& value) {
-    if (!value.is_string()) return fail(mismatch_reason(value, "a string"));
-    return value.get<std::string>();
-}
-
-Result<double> read_number(const json& value) {
-    if (!value.is_number()) return fail(mismatch_reason(value, "a number"));
-    return value.get<double>();
-}
-
-Result<std::int64_t> read_integer(const json& value) {
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        return static_cast<std::int64_t>(value.get<std::uint64_t>());
-    }
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::floor(number) == number && std::abs(number) < 9.0e15) return static_cast<std::int64_t>(number);
-    }
-    return fail(mismatch_reason(value, "an integer"));
-}
-
-Argument<std::shared_ptr<ProgressChannel>> channel_arg(std::string key) {
-    return Argument<std::shared_ptr<ProgressChannel>>{
-        [key = std::move(key)](const Call& call) -> Result<std::shared_ptr<ProgressChannel>> {
-            if (!call.args.is_object() || !call.args.contains(key)) {
-                return fail(invalid_args_sentence(key, call.name, missing_key_reason(call.name, key)));
-            }
-            const json& value = call.args.at(key);
-            std::shared_ptr<ProgressChannel> channel = call.channel_for ? call.channel_for(value) : nullptr;
-            if (!channel) return fail(invalid_args_sentence(key, call.name, mismatch_reason(value, "a channel")));
-            return channel;
-        }};
-}
-
-Argument<CallingWindow> calling_window_arg() {
-    return Argument<CallingWindow>{[](const Call& call) -> Result<CallingWindow> {
-        if (!call.window.is_window_web_view) return fail(caption_caller_sentence);
-        return call.window;
-    }};
-}
-
-// --- dispatching -------------------------------------------------------------------
-
-namespace {
-
-CommandReply run_guarded(const std::function<CommandReply()>& body, const std::string& abnormal_sentence) {
-    try {
-        return body();
-    } catch (...) {
-        return CommandReply::failure(abnormal_sentence);
-    }
-}
-
-}  // namespace
-
-bool dispatch(const std::vector<CommandEntry>& table, Call call, const AppEnvironment& app, CommandRuntime& runtime) {
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& candidate : table) {
-        if (candidate.name == call.name) {
-            entry = &candidate;
-            break;
-        }
-    }
-    if (!entry) return false;
-
-    if (entry->mode == CommandMode::quick) {
-        const CommandContext context{app, runtime, call.window};
-        auto bound = entry->prepare(call, context);
-        if (!bound) {
-            call.respond(CommandReply::failure(bound.error()));
-            return true;
-        }
-        call.respond(run_guarded(bound.value(), entry->abnormal_sentence));
-        return true;
-    }
-
-    // Asynchronous: nothing more happens on the main thread.
-    runtime.spawn([entry, call = std::move(call), &app, &runtime]() {
-        const CommandContext context{app, runtime, call.window};
-        auto bound = entry->prepare(call, context);
-        if (!bound) {
-            call.respond(CommandReply::failure(bound.error()));
-            return;
-        }
-        if (entry->mode == CommandMode::async) {
-            call.respond(run_guarded(bound.value(), entry->abnormal_sentence));
-            return;
-        }
-        runtime.spawn_blocking([body = std::move(bound.value()), respond = call.respond, entry]() {
-            respond(run_guarded(body, entry->abnormal_sentence));
-        });
-    });
-    return true;
-}
-
-// --- caption theme -----------------------------------------------------------------
 
 void set_native_caption_theme(const CommandContext& context, const CallingWindow& window, bool dark) {
     if (window.label != "main") return;
@@ -154,20 +34,6 @@ void set_native_caption_theme(const CommandContext& context, const CallingWindow
         std::cerr << "Native caption update unavailable: " << posted.error() << std::endl;
     }
 }
-
-// --- setup hook ------------------------------------------------------------------------
-
-Status setup_app(ShellApplication& app) {
-    if (auto window = app.main_window()) {
-        const bool dark = app.window_theme_is_dark(*window).value_or(false);
-        if (CaptionBackend* backend = caption_backend()) apply_native_caption_theme(*backend, window->native, dark, std::cerr);
-    }
-    return app.register_update_service();
-}
-
-std::string setup_failure_sentence(std::string_view error) { return "Failed to setup app: " + std::string(error); }
-
-// --- the program's commands ----------------------------------------------------------
 
 namespace {
 
@@ -282,52 +148,6 @@ bool invoke_handler(Call call, const AppEnvironment& app, CommandRuntime& runtim
 
 bool call_invoke_handler(Call call, const AppEnvironment& app, CommandRuntime& runtime) {
     return invoke_handler(std::move(call), app, runtime);
-}
-
-// --- start-up ------------------------------------------------------------------------
-
-namespace {
-
-struct StartupJob {
-    PageAssets assets;
-    std::optional<AppContext> context;
-    std::string failure;
-};
-
-void* build_context_thread(void* data) {
-    auto* job = static_cast<StartupJob*>(data);
-    try {
-        job->context.emplace(generate_context(job->assets));
-    } catch (const std::exception& error) {
-        job->failure = error.what();
-    } catch (...) {
-        job->failure = "unknown error";
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-AppContext build_context_on_startup_thread(PageAssets assets) {
-    StartupJob job{assets, std::nullopt, {}};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, startup_thread_stack_size);
-    pthread_t thread;
-    const int created = pthread_create(&thread, &attributes, build_context_thread, &job);
-    pthread_attr_destroy(&attributes);
-    if (created != 0) {
-        std::fputs("unable to create thread with 8MiB stack\n", stderr);
-        std::exit(startup_failure_exit_code);
-    }
-    pthread_setname_np(thread, "context-build");  // at most 15 characters
-    pthread_join(thread, nullptr);
-    if (!job.context) {
-        std::fprintf(stderr, "building the generated configuration failed during its creation: %s\n",
-                     job.failure.c_str());
-        std::exit(startup_failure_exit_code);
-    }
-    return std::move(*job.context);
 }
 
 }  // namespace velic

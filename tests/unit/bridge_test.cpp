@@ -1,0 +1,246 @@
+// The bridge apart from the web view: messages from the page read with the depth limit and
+// the repeated-name check, every message with an id answered, replies handed over as data.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lib.h"
+#include "shell/bridge.h"
+#include "shell/services.h"
+
+namespace velic::shell {
+namespace {
+
+class InlineRuntime final : public CommandRuntime {
+public:
+    void spawn(std::function<void()> task) override { task(); }
+    void spawn_blocking(std::function<void()> work) override { work(); }
+    Status post_to_main(std::function<void()> task) override {
+        task();
+        return success();
+    }
+};
+
+// A bridge whose main-thread tasks run when the test says, and whose deliveries are kept.
+struct BridgeRig {
+    std::deque<std::function<void()>> main_tasks;
+    std::vector<std::string> scripts;
+    Bridge bridge{[this](std::function<void()> task) { main_tasks.push_back(std::move(task)); },
+                  [this](const std::string& script) { scripts.push_back(script); }};
+
+    // Runs the posted tasks and returns the messages delivered, each parsed from its literal.
+    std::vector<json> drain() {
+        while (!main_tasks.empty()) {
+            auto task = std::move(main_tasks.front());
+            main_tasks.pop_front();
+            task();
+        }
+        std::vector<json> messages;
+        for (const std::string& script : scripts) {
+            std::size_t at = 0;
+            while ((at = script.find("b.receive(", at)) != std::string::npos) {
+                at += 10;
+                const std::size_t end = script.find(");", at);
+                const json literal = json::parse(script.substr(at, end - at));
+                EXPECT_TRUE(literal.is_string());
+                messages.push_back(json::parse(literal.get<std::string>()));
+                at = end;
+            }
+        }
+        scripts.clear();
+        return messages;
+    }
+};
+
+// A message to the program's own table, as the page sends it.
+void send(BridgeRig& rig, const std::string& text, InlineRuntime& runtime) {
+    static const AppEnvironment app{};
+    rig.bridge.receive(text, CallingWindow{"main", true, nullptr}, [&runtime](Call call) {
+        const Responder respond = call.respond;
+        const std::string name = call.name;
+        if (!invoke_handler(std::move(call), app, runtime)) {
+            respond(CommandReply::failure(command_not_found_sentence(name)));
+        }
+    });
+}
+
+std::string nested_arrays(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+class LibraryFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        m_root = std::filesystem::temp_directory_path() /
+                 ("velic-bridge-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(m_root);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+    std::string root() const { return json(m_root.string()).dump(); }
+    std::filesystem::path m_root;
+};
+
+TEST_F(LibraryFolder, AMemberGivenTwiceIsRefusedInEitherArgumentForm) {
+    InlineRuntime runtime;
+    BridgeRig rig;
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    const Case cases[] = {
+        // The object form, a field twice: formerly the last value was taken.
+        {R"({"args":{"libraryRoot":)" + root() + R"(,"seasonName":"2026","seasonName":"2027","gameName":"Week 1"}})",
+         "invalid args `args` for command `create_game_folder`: duplicate field `seasonName`"},
+        // The array form, the argument itself twice.
+        {R"({"args":[)" + root() + R"(,"2026","Week 1"],"args":[)" + root() + R"(,"2027","Week 2"]})",
+         "invalid args `args` for command `create_game_folder`: duplicate field `args`"},
+    };
+    std::int64_t id = 1;
+    for (const Case& each : cases) {
+        send(rig, R"({"id":)" + std::to_string(id) + R"(,"cmd":"create_game_folder","args":)" + each.args + "}", runtime);
+        const auto messages = rig.drain();
+        ASSERT_EQ(messages.size(), 1u) << each.args;
+        EXPECT_EQ(messages[0]["id"], id);
+        EXPECT_EQ(messages[0]["ok"], false);
+        EXPECT_EQ(messages[0]["error"], each.error);
+        ++id;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_root));
+
+    // Given once, the same call creates the folder.
+    send(rig,
+         R"({"id":9,"cmd":"create_game_folder","args":{"args":{"libraryRoot":)" + root() +
+             R"(,"seasonName":"2026","gameName":"Week 1"}}})",
+         runtime);
+    const auto created = rig.drain();
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]["ok"], true) << created[0].dump();
+    EXPECT_TRUE(std::filesystem::is_directory(m_root / "2026" / "Week 1"));
+}
+
+TEST(Bridge, DeepArgumentsAreAnsweredWithASentenceAtAnyDepth) {
+    InlineRuntime runtime;
+    BridgeRig rig;
+    const std::string too_deep =
+        "invalid args `args` for command `create_game_folder`: nested more than 128 levels deep";
+    const std::string read_as_array = "invalid args `args` for command `create_game_folder`: invalid type: sequence, "
+                                      "expected a string";
+    struct Case {
+        std::size_t levels;
+        std::string error;
+    };
+    const Case cases[] = {{64, read_as_array}, {128, read_as_array}, {129, too_deep}, {500000, too_deep}};
+    for (const Case& each : cases) {
+        send(rig, R"({"id":7,"cmd":"create_game_folder","args":{"args":)" + nested_arrays(each.levels) + "}}", runtime);
+        const auto messages = rig.drain();
+        ASSERT_EQ(messages.size(), 1u) << each.levels;
+        EXPECT_EQ(messages[0]["id"], 7);
+        EXPECT_EQ(messages[0]["error"], each.error) << each.levels;
+    }
+}
+
+TEST(Bridge, EveryMessageWithAnIdIsAnswered) {
+    InlineRuntime runtime;
+    BridgeRig rig;
+    struct Case {
+        std::string text;
+        std::string error_start;  // empty: no answer (no id to answer)
+    };
+    const Case cases[] = {
+        // A lone UTF-16 surrogate, as JSON.stringify writes it.
+        {R"({"id":3,"cmd":"create_game_folder","args":{"args":["\ud800","s","g"]}})",
+         "invalid message: parse error at line 1, column "},
+        {R"({"id":4,"cmd":"create_game_folder","args":{"args":[)", "invalid message: parse error at line 1, column "},
+        {R"({"id":5,"cmd":"create_game_folder","cmd":"x","args":{}})", "invalid message: duplicate field `cmd`"},
+        {R"({"id":6,"args":{}})", "invalid message: missing field `cmd`"},
+        {R"({"id":8,"cmd":5})", "invalid message: invalid type: integer `5`, expected a string"},
+        {R"({"id":10,"cmd":"no_such_command"})", "Command no_such_command not found"},
+        {R"({"cmd":"create_game_folder"})", ""},
+        {R"(not json)", ""},
+        {R"([1,2])", ""},
+    };
+    for (const Case& each : cases) {
+        send(rig, each.text, runtime);
+        const auto messages = rig.drain();
+        if (each.error_start.empty()) {
+            EXPECT_TRUE(messages.empty()) << each.text;
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << each.text;
+        EXPECT_EQ(messages[0]["ok"], false);
+        EXPECT_EQ(messages[0]["error"].get<std::string>().rfind(each.error_start, 0), 0u)
+            << each.text << " -> " << messages[0]["error"];
+    }
+}
+
+TEST(Bridge, RepliesReachThePageAsStringLiteralsInOrder) {
+    const std::vector<std::string> messages = {
+        R"({"kind":"reply","id":1,"ok":true,"value":{"__proto__":{"polluted":true}}})",
+        "{\"kind\":\"channel\",\"channel\":2,\"index\":0,\"message\":\"</script>\\u2028\xE2\x80\xA8 \\\" ')\"}",
+    };
+    const std::string script = page_delivery_script(messages);
+    // Nothing but the calls: every message is a string literal, pure ASCII.
+    for (char c : script) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    EXPECT_EQ(script.find("b.receive({"), std::string::npos);
+    BridgeRig rig;
+    rig.scripts.push_back(script);
+    const auto delivered = rig.drain();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0], json::parse(messages[0]));
+    EXPECT_EQ(delivered[1], json::parse(messages[1]));
+}
+
+TEST(Bridge, AReplyTooDeepToSerialiseIsRefusedWithASentence) {
+    BridgeRig rig;
+    json deep = json::array();
+    json* innermost = &deep;
+    for (int level = 0; level < 500000; ++level) {
+        innermost->push_back(json::array());
+        innermost = &innermost->back();
+    }
+    rig.bridge.receive(R"({"id":11,"cmd":"deep"})", CallingWindow{"main", true, nullptr},
+                       [&deep](Call call) { call.respond(CommandReply::success(std::move(deep))); });
+    const auto messages = rig.drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["id"], 11);
+    EXPECT_EQ(messages[0]["error"], undeliverable_reply_sentence());
+}
+
+TEST(ServiceTable, AccessIsDecidedFirstAndUnknownServicesAreNotFound) {
+    AppContext context = generate_context({});
+    context.access.expand_app_data("/tmp/velic-app-data");
+    ServiceHost host;
+    host.context = &context;
+    host.folders = KnownFolders{"/home/coach/Documents", "/home/coach/Desktop", "/tmp/velic-app-data"};
+    const std::vector<CommandEntry> table = service_table(host);
+    InlineRuntime runtime;
+    const AppEnvironment app{};
+    const auto call = [&](const std::string& name, json args) {
+        std::optional<CommandReply> reply;
+        Call each;
+        each.name = name;
+        each.args = std::move(args);
+        each.window = CallingWindow{"main", true, nullptr};
+        each.respond = [&reply](CommandReply answer) { reply = std::move(answer); };
+        if (!dispatch(table, each, app, runtime)) reply = CommandReply::failure(unknown_command_sentence(each, host));
+        return *reply;
+    };
+    EXPECT_EQ(call("plugin:app|version", json::object()).value, context.product.version);
+    EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", "desktop"}}).value, "/home/coach/Desktop");
+    EXPECT_EQ(call("plugin:path|resolve_directory", json::object()).error,
+              "invalid args `directory` for command `plugin:path|resolve_directory`: command "
+              "plugin:path|resolve_directory missing required key directory");
+    EXPECT_EQ(call("plugin:fs|exists", {{"path", "/etc/passwd"}}).error, "forbidden path: /etc/passwd");
+    EXPECT_EQ(call("plugin:shell|open", json::object()).error, "plugin:shell|open not allowed by the access list");
+    EXPECT_EQ(call("plugin:nothing|here", json::object()).error, "plugin:nothing|here not allowed by the access list");
+    EXPECT_EQ(call("plugin:path|join", json::object()).error, "Command plugin:path|join not found");
+    EXPECT_EQ(call("plugin:dialog|open", json::object()).error, "Command plugin:dialog|open not found");
+}
+
+}  // namespace
+}  // namespace velic::shell
