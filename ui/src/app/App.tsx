@@ -18,20 +18,7 @@ import { emptyLoadedGame } from "./constants";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
-import {
-  defaultSportProfileId,
-  guidedTour,
-  loadWorkspaceSettings,
-  reconcileAllGameSeasons,
-  review,
-  saveEditedWorkspaceSettings,
-  setFfmpegPathPersister,
-  sportProfiles,
-  stopHeldKeyPlayback,
-  updateWorkspaceSettings,
-  videoExportStatusStore,
-  type LoadedGame,
-} from "./services";
+import { defaultSportProfileId, guidedTour, loadWorkspaceSettings, reconcileAllGameSeasons, review, saveEditedWorkspaceSettings, setFfmpegPathPersister, sportProfiles, stopHeldKeyPlayback, updateWorkspaceSettings, videoExportStatusStore, type LoadedGame } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";

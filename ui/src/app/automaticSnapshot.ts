@@ -1,10 +1,10 @@
 // Automatic recovery snapshots before risky changes, with a per-reason throttle kept in local storage.
 import { errorMessageText } from "../primitives/errors";
 import * as services from "./services";
-import { isThrottledReason, type SnapshotReason } from "./snapshotReasons";
+import { isThrottledReason, type SnapshotReason } from "../records/snapshotReason";
 import { pageStorage } from "./storage";
 
-export type { SnapshotReason } from "./snapshotReasons";
+export type { SnapshotReason } from "../records/snapshotReason";
 
 export const snapshotThrottleStorageKey = "morvane.metadataSnapshotThrottle";
 

@@ -7,26 +7,20 @@
 // leaves that subsystem's part of the page empty. Wiring a module in means replacing its entry
 // below with the module's own export.
 
-import type { BreakdownFile, ClipFile, SourceVideo } from "../library/scan";
+import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
 
 // ---- Game and workspace data stores ---------------------------------------
 
-export {
-  loadWorkspaceSettings,
-  saveEditedWorkspaceSettings,
-  updateWorkspaceSettings,
-  type Organization,
-  type Season,
-  type Team,
-  type WorkspaceSettings,
-} from "../data/workspaceSettings";
+export { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
+export { type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
 export { reconcileAllGameSeasons } from "../data/organizations";
 export { createMetadataSnapshot, exportDataBackup, isSnapshotDue, type MetadataSnapshotResult } from "../data/backups";
-export type { ClipReference, SavedPlaylist } from "../data/savedPlaylists";
+export type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 
 // ---- Breakdown data -----------------------------------------------------------
 
-export { defaultSportProfileId, sportProfiles, type SportProfile } from "../breakdown/sportProfiles";
+export { defaultSportProfileId } from "../records/sportProfileId";
+export { sportProfiles, type SportProfile } from "../breakdown/sportProfiles";
 
 // ---- Video export status ------------------------------------------------------
 

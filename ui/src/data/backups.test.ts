@@ -1,15 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  backupResultText,
-  createMetadataSnapshot,
-  defaultBackupSavePath,
-  exportDataBackup,
-  isSnapshotDue,
-  parentFolderOf,
-  withBackupExtension,
-  type BackupStatusMessage,
-} from "./backups";
-import { createGameOverlay, gameIdForFolder, saveGameOverlay } from "./gameData";
+import { backupResultText, createMetadataSnapshot, defaultBackupSavePath, exportDataBackup, isSnapshotDue, parentFolderOf, withBackupExtension, type BackupStatusMessage } from "./backups";
+import { createGameOverlay, gameIdForFolder } from "../records/gameData";
+import { saveGameOverlay } from "./gameData";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 import { updateWorkspaceSettings } from "./workspaceSettings";
 

@@ -1,19 +1,15 @@
 // Data backups (one JSON file the user saves anywhere) and automatic recovery snapshots
 // (kept in "metadata-snapshots", newest twenty).
-import type { SnapshotReason } from "../app/snapshotReasons";
-import type { StatusMessage } from "../app/statusMessage";
+import type { SnapshotReason } from "../records/snapshotReason";
+import type { StatusMessage } from "../records/statusMessage";
 import { save } from "../shell/dialog";
 import { exists, mkdir, readDir, remove, writeTextFile } from "../shell/fs";
 import { desktopDir, documentDir } from "../shell/path";
-import { listGameOverlays, normalizeGameOverlay, type GameOverlay, type SkippedOverlay } from "./gameData";
-import { isRecord, jsonText } from "./records";
-import {
-  defaultWorkspaceSettings,
-  readWorkspaceSettingsFile,
-  workspaceSettingsForBackup,
-  workspaceSettingsPath,
-  type WorkspaceSettings,
-} from "./workspaceSettings";
+import { listGameOverlays, type SkippedOverlay } from "./gameData";
+import { normalizeGameOverlay, type GameOverlay } from "../records/gameData";
+import { isRecord, jsonText } from "../records/json";
+import { defaultWorkspaceSettings, workspaceSettingsForBackup, workspaceSettingsPath, type WorkspaceSettings } from "../records/workspaceSettings";
+import { readWorkspaceSettingsFile } from "./workspaceSettings";
 
 export type { SnapshotReason };
 

@@ -2,48 +2,14 @@ import { createContext, useContext, useEffect, useMemo, useRef, useState, type K
 import "./library.css";
 import { BrandLogo } from "../primitives/BrandLogo";
 import { Button } from "../primitives/Button";
-import {
-  isGroupCollapsed,
-  isSportFilterValue,
-  readGroupCollapsePrefs,
-  readSportFilter,
-  toggleGroupCollapse,
-  writeGroupCollapsePrefs,
-  writeSportFilter,
-  type LibraryGroupCollapsePrefs,
-  type RecentGame,
-} from "./libraryState";
-import type {
-  GameMetadataSummaries,
-  LibraryEventGroup,
-  LibraryRootGroup,
-  LibrarySeasonGroup,
-  LibrarySectionGroup,
-  LibrarySportGroup,
-  LibraryTeam,
-  LibraryTreeItem,
-} from "./libraryTree";
+import { isGroupCollapsed, isSportFilterValue, readGroupCollapsePrefs, readSportFilter, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryGroupCollapsePrefs, type RecentGame } from "./libraryState";
+import type { GameMetadataSummaries, LibraryEventGroup, LibraryRootGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup, LibraryTeam, LibraryTreeItem } from "./libraryTree";
 import { pathBaseName } from "./paths";
 import { samePath } from "../primitives/paths";
-import type { BreakdownFile, LibraryGame } from "./scan";
+import type { BreakdownFile } from "../records/clipFile";
+import type { LibraryGame } from "./scan";
 import { SidebarIcon } from "./SidebarIcon";
-import {
-  emptyLibraryText,
-  filmCountText,
-  filmItemCountText,
-  filterSidebar,
-  gameEntryDetail,
-  gameEntryTitle,
-  gameEntryTooltip,
-  groupKeyPath,
-  playlistsFor,
-  readyCountText,
-  recentGameDetail,
-  recentZiziToShow,
-  rootCountText,
-  teamOptionLabel,
-  textHash,
-} from "./sidebarModel";
+import { emptyLibraryText, filmCountText, filmItemCountText, filterSidebar, gameEntryDetail, gameEntryTitle, gameEntryTooltip, groupKeyPath, playlistsFor, readyCountText, recentGameDetail, recentZiziToShow, rootCountText, teamOptionLabel, textHash } from "./sidebarModel";
 
 export interface SidebarSavedPlaylist {
   id: string;

@@ -2,7 +2,7 @@
 // games and the last opened game; plus the sidebar's tree-group and sport-filter preferences.
 import { pathBaseName, pathContains } from "./paths";
 import { normalizePath, samePath } from "../primitives/paths";
-import { isSportProfileId, type SportProfileId } from "../breakdown/sportProfiles";
+import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
 import { readStorageText, removeStorageItem, writeStorageText } from "../app/storage";
 
 export interface RecentGame {

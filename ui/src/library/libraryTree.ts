@@ -2,20 +2,11 @@
 // from each game's saved details and, where those are missing, from its folder names.
 import { compareNatural } from "../primitives/naturalOrder";
 import { compactText, compareTreeNames } from "./naturalOrder";
-import { isSportProfileId, sportProfileFor, sportProfileIds } from "../breakdown/sportProfiles";
+import { isSportProfileId, sportProfileIds } from "../records/sportProfileId";
+import { sportProfileFor } from "../breakdown/sportProfiles";
 import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
-import { buildTeam, type Organization, type Team } from "../data/workspaceSettings";
-import {
-  normalizeZiziScope,
-  parentEventKey,
-  ziziPlacementForCategory,
-  ziziPlacementOf,
-  ziziSectionForScope,
-  ziziSectionLabel,
-  ziziSectionsOfScope,
-  type GameMetadata,
-  type ZiziScope,
-} from "../data/gameMetadata";
+import { buildTeam, type Organization, type Team } from "../records/workspaceSettings";
+import { normalizeZiziScope, parentEventKey, ziziPlacementForCategory, ziziPlacementOf, ziziSectionForScope, ziziSectionLabel, ziziSectionsOfScope, type GameMetadata, type ZiziScope } from "../records/gameMetadata";
 import { pathBaseName, pathContains } from "./paths";
 import { normalizePath, samePath } from "../primitives/paths";
 import type { LibraryGame, UnavailableRoot } from "./scan";

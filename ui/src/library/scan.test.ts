@@ -1,14 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import {
-  isSkippedLibraryFolder,
-  scanLibraryRoots,
-  scanZiziFolder,
-  setZiziPackageReader,
-  sortLibraryGames,
-  gameAtPathOrOnly,
-  type LibraryGame,
-  type PackageZizi,
-} from "./scan";
+import { isSkippedLibraryFolder, scanLibraryRoots, scanZiziFolder, setZiziPackageReader, sortLibraryGames, gameAtPathOrOnly, type LibraryGame, type PackageZizi } from "./scan";
 import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 
 let fake: FakeTree | null = null;

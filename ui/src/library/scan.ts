@@ -3,28 +3,18 @@
 // reader for film packages).
 import { readDir, type DirEntry } from "../shell/fs";
 import { readZiziPackage } from "../packages/packageCalls";
-import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../breakdown/breakdownImport";
+import {
+  angleFromClipFileName,
+  clipNumberFromFileName,
+  isMp4FileName,
+  type BreakdownFile,
+  type ClipFile,
+  type SourceVideo,
+} from "../records/clipFile";
 import { compareNatural } from "../primitives/naturalOrder";
 import { joinFolderPath, pathBaseName } from "./paths";
 import { normalizePath, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
-
-export interface ClipFile {
-  name: string;
-  path: string;
-  clipNumber: number;
-  angle: string;
-}
-
-export interface SourceVideo {
-  name: string;
-  path: string;
-}
-
-export interface BreakdownFile {
-  name: string;
-  path: string;
-}
 
 /** A film package's one film, as far as the library reads it. */
 export interface PackageZizi {

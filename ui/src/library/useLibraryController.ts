@@ -3,38 +3,11 @@
 // The root component calls this hook once and passes its values to the sidebar and dialog.
 import { useCallback, useMemo, useRef, useState, type FormEvent } from "react";
 import type { OpenGameOptions } from "../app/services";
-import type { SnapshotReason } from "../app/snapshotReasons";
-import type { StatusMessage } from "../app/statusMessage";
+import type { SnapshotReason } from "../records/snapshotReason";
+import type { StatusMessage } from "../records/statusMessage";
 import { confirmStep } from "../shell/dialog";
-import {
-  clearLastOpenedGame,
-  loadLibraryState,
-  rememberRecentGame,
-  removeLibraryRoot,
-  resetLibraryState,
-  saveLibraryState,
-  libraryRootOf,
-  type LibraryState,
-} from "./libraryState";
-import {
-  addLibraryBeforeCreatingText,
-  createGameFolder,
-  createGameFolderErrorText,
-  creatingFolderText,
-  defaultNewFolderRoot,
-  folderCreatedText,
-  folderOpenErrorText,
-  gameFolderFormError,
-  libraryRemovedText,
-  librariesResetText,
-  librariesResetWithoutSnapshotText,
-  libraryScanStatusText,
-  newGameFolderPath,
-  removeLibraryQuestion,
-  resetLibrariesQuestion,
-  scanningStatusText,
-  type CreateGameFolderForm,
-} from "./libraryOperations";
+import { clearLastOpenedGame, loadLibraryState, rememberRecentGame, removeLibraryRoot, resetLibraryState, saveLibraryState, libraryRootOf, type LibraryState } from "./libraryState";
+import { addLibraryBeforeCreatingText, createGameFolder, createGameFolderErrorText, creatingFolderText, defaultNewFolderRoot, folderCreatedText, folderOpenErrorText, gameFolderFormError, libraryRemovedText, librariesResetText, librariesResetWithoutSnapshotText, libraryScanStatusText, newGameFolderPath, removeLibraryQuestion, resetLibrariesQuestion, scanningStatusText, type CreateGameFolderForm } from "./libraryOperations";
 import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryTree";
 import { pathBaseName, pathContains } from "./paths";
 import { samePath } from "../primitives/paths";
