@@ -2,7 +2,7 @@
 import { errorMessageText } from "../primitives/errors";
 import * as services from "./services";
 import { isThrottledReason, type SnapshotReason } from "../records/snapshotReason";
-import { pageStorage } from "./storage";
+import { pageStorage } from "../primitives/storage";
 
 export type { SnapshotReason } from "../records/snapshotReason";
 

@@ -8,6 +8,8 @@
 // below with the module's own export.
 
 import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
+import type { OpenGameOptions } from "../records/openGame";
+
 
 // ---- Game and workspace data stores ---------------------------------------
 
@@ -39,14 +41,6 @@ export interface LoadedGame {
   columns: string[];
   playNumberColumn: string | null;
   packageRows?: unknown[];
-}
-
-export interface OpenGameOptions {
-  rememberRecentGame?: boolean;
-  rootPath?: string;
-  preferredBreakdownFile?: string;
-  preferredRowId?: string;
-  suppressError?: boolean;
 }
 
 export interface ReviewServices {

@@ -3,7 +3,7 @@
 import { pathBaseName, pathContains } from "./paths";
 import { normalizePath, samePath } from "../primitives/paths";
 import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
-import { readStorageText, removeStorageItem, writeStorageText } from "../app/storage";
+import { readStorageText, removeStorageItem, writeStorageText } from "../primitives/storage";
 
 export interface RecentGame {
   path: string;

@@ -2,7 +2,7 @@
 // the listed games, scans, reset and removal of libraries and the Create Game Folder dialog.
 // The root component calls this hook once and passes its values to the sidebar and dialog.
 import { useCallback, useMemo, useRef, useState, type FormEvent } from "react";
-import type { OpenGameOptions } from "../app/services";
+import type { OpenGameOptions } from "../records/openGame";
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { StatusMessage } from "../records/statusMessage";
 import { confirmStep } from "../shell/dialog";
