@@ -52,7 +52,8 @@ export interface ZiziLibrarySidebarProps {
   onToggleSidebar: () => void;
   /** Shows the Favorites view; the Favorites entry is disabled without it. */
   onOpenFavorites?: () => void;
-  onOpenGlobalPlaylist: (id: string) => void;
+  /** Absent while the playlists are not part of the build. */
+  onOpenGlobalPlaylist?: (id: string) => void;
   onCreateGlobalPlaylist?: () => void;
   onToggleLibraryRoot: (root: string, collapsed: boolean) => void;
   onRemoveLibraryRoot: (root: string) => void;
@@ -62,15 +63,17 @@ export interface ZiziLibrarySidebarProps {
   onToggleGame: (path: string) => void;
   /** Opens Edit Zizi Details; the details buttons are disabled without it. */
   onEditLibraryGameDetails?: (game: LibraryGame) => void;
-  onSaveVisiblePlaylist: () => void;
-  onDeleteActivePlaylist: () => void;
+  /** Absent while the playlists are not part of the build. */
+  onSaveVisiblePlaylist?: () => void;
+  onDeleteActivePlaylist?: () => void;
   /** The Add Game(s) flow; its buttons are disabled without it. */
   onAddGameOrLibrary?: () => void;
   onCreateGameFolder: () => void;
   onRefreshLibraries: () => void;
   onResetLibraries: () => void;
-  onSelectBreakdownFile: () => void;
-  onSelectDetectedBreakdown: (path: string) => void;
+  /** Absent while the game review is not part of the build. */
+  onSelectBreakdownFile?: () => void;
+  onSelectDetectedBreakdown?: (path: string) => void;
   /** Opens Workspace Settings; its buttons are disabled without it. */
   onOpenWorkspaceSettings?: () => void;
 }
@@ -609,7 +612,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
                     type="button"
                     className={`library-entry${props.activeGlobalPlaylistId === playlist.id ? " active" : ""}`}
                     title={`${playlist.name} · ${playlist.items.length} total entries`}
-                    onClick={() => props.onOpenGlobalPlaylist(playlist.id)}
+                    onClick={() => props.onOpenGlobalPlaylist?.(playlist.id)}
                   >
                     <span>{playlist.name}</span>
                     <span className="library-count">{playlist.items.length}</span>
@@ -845,7 +848,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
                   <select
                     aria-label="Choose breakdown file"
                     value={props.breakdownFiles.some((file) => samePath(file.path, props.selectedBreakdownFile)) ? props.selectedBreakdownFile : ""}
-                    onChange={(event) => props.onSelectDetectedBreakdown(event.target.value)}
+                    onChange={(event) => props.onSelectDetectedBreakdown?.(event.target.value)}
                   >
                     <option value="">Review without breakdown</option>
                     {props.breakdownFiles.map((file) => (

@@ -11,9 +11,11 @@ import { addLibraryBeforeCreatingText, createGameFolder, createGameFolderErrorTe
 import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryTree";
 import { pathBaseName, pathContains } from "./paths";
 import { samePath } from "../primitives/paths";
-import { scanLibraryRoots, unavailableRootRecord, type LibraryGame, type UnavailableRoot } from "./scan";
+import { unavailableRootRecord, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
 
 export interface LibraryControllerOptions {
+  /** The scan of the library folders, made with the file-system port. */
+  scan: LibraryScan;
   /** Opens a game (the review's opening); true when it opened. */
   openGame?: (gameFolder: string, options: OpenGameOptions) => Promise<boolean>;
   /** The automatic recovery snapshot; true when one was written. */
@@ -39,7 +41,7 @@ const closedDialog: CreateGameFolderDialogState = {
   isCreating: false,
 };
 
-export function useLibraryController(options: LibraryControllerOptions = {}) {
+export function useLibraryController(options: LibraryControllerOptions) {
   const [libraryState, setLibraryState] = useState<LibraryState>(loadLibraryState);
   const stateRef = useRef(libraryState);
   const [games, setGames] = useState<LibraryGame[]>([]);
@@ -103,7 +105,7 @@ export function useLibraryController(options: LibraryControllerOptions = {}) {
       setLibraryStatus(scanningStatusText);
       setIsScanning(true);
       try {
-        const result = await scanLibraryRoots(state.libraryRoots);
+        const result = await optionsRef.current.scan.scanLibraryRoots(state.libraryRoots);
         setGames(result.games);
         setUnavailableRoots(result.unavailableRoots);
         setLibraryStatus(

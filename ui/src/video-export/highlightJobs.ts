@@ -9,7 +9,9 @@ import { normalizeGamePath } from "../records/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
 import { loadWorkspaceSettings } from "../data/workspaceSettings";
 import { type WorkspaceSettings } from "../records/workspaceSettings";
-import { scanZiziFolder } from "../library/scan";
+import { createLibraryScan, type LibraryScan } from "../library/scan";
+import { readZiziPackage } from "../packages/packageCalls";
+import { shellFileSystem } from "../shell/ports";
 import type { PackageExportJob } from "../packages/exportRecords";
 import { buildHudlClipExport } from "../packages/hudlClipFolder";
 import { exportableReviewRows, type PackageZizi } from "../packages/manifest";
@@ -127,7 +129,7 @@ export function clipExportForSource(
 /** What preparing a saved cross-game playlist reads, from the data, library and breakdown stores. */
 export interface SavedPlaylistSources {
   loadWorkspaceSettings: typeof loadWorkspaceSettings;
-  scanZiziFolder: typeof scanZiziFolder;
+  scanZiziFolder: LibraryScan["scanZiziFolder"];
   loadGameOverlay: typeof loadGameOverlay;
   hasGameOverlay: typeof hasGameOverlay;
   overlayFromZiziPackage: typeof overlayFromZiziPackage;
@@ -137,10 +139,12 @@ export interface SavedPlaylistSources {
   mergeOverlayIntoRows: typeof mergeOverlayIntoRows;
 }
 
-/** The stores themselves. */
+const libraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage });
+
+/** The stores themselves, over the shell's ports. */
 export const savedPlaylistSources: SavedPlaylistSources = {
   loadWorkspaceSettings,
-  scanZiziFolder,
+  scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
   loadGameOverlay,
   hasGameOverlay,
   overlayFromZiziPackage,
