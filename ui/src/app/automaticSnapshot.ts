@@ -82,6 +82,6 @@ export function createAutomaticSnapshotTaker(dependencies: SnapshotTakerDependen
 
 /** The page's automatic snapshot before risky changes; see `createAutomaticSnapshotTaker`. */
 export const takeAutomaticSnapshot = createAutomaticSnapshotTaker({
-  createMetadataSnapshot: (reason) => services.createMetadataSnapshot(reason),
+  createMetadataSnapshot: (reason) => services.backups.createMetadataSnapshot(reason),
   isSnapshotDue: (time) => services.isSnapshotDue(time),
 });

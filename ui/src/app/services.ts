@@ -12,7 +12,8 @@ import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { readZiziPackage } from "../packages/packageCalls";
 import { updateWorkspaceSettings } from "../data/workspaceSettings";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
-import { shellFileSystem } from "../shell/ports";
+import { createBackups, type Backups } from "../data/backups";
+import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
 import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
 import type { OpenGameOptions } from "../records/openGame";
 
@@ -22,7 +23,10 @@ import type { OpenGameOptions } from "../records/openGame";
 export { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
 export { type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
 export { reconcileAllGameSeasons } from "../data/organizations";
-export { createMetadataSnapshot, exportDataBackup, isSnapshotDue, type MetadataSnapshotResult } from "../data/backups";
+export { isSnapshotDue, type MetadataSnapshotResult } from "../data/backups";
+
+/** Data backups and recovery snapshots over the shell's file system, dialogs and known folders. */
+export const backups: Backups = createBackups({ fs: shellFileSystem, dialogs: shellDialogs, knownFolders: shellKnownFolders });
 export type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 
 // ---- Breakdown data -----------------------------------------------------------

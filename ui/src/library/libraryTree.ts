@@ -107,7 +107,7 @@ function workspaceOrganizationsOf(teams: LibraryTeam[]): Organization[] {
 
 // The folder-name detection and matchup rules belong to the Add Game(s) subsystem and keep these
 // stand-ins until it is part of the build; the team inference is the data stores' own.
-const defaultServices: LibraryTreeServices = {
+const services: LibraryTreeServices = {
   detectMetadataFromPath: () => ({}),
   resolveMatchupOpponent: (details) => details,
   inferZiziTeam: (teams, metadata, detected, sourceName, sourcePath, parentSegments) =>
@@ -121,12 +121,6 @@ const defaultServices: LibraryTreeServices = {
       parentSegments,
     ),
 };
-let services: LibraryTreeServices = defaultServices;
-
-/** Installs the detection and team rules the tree uses (missing ones keep their stand-ins). */
-export function setLibraryTreeServices(next: Partial<LibraryTreeServices>): void {
-  services = { ...defaultServices, ...next };
-}
 
 export interface LibraryTreeItem {
   game: LibraryGame;
