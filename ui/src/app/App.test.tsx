@@ -2,10 +2,11 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import type { reconcileAllGameSeasons } from "../data/organizations";
-import { gameIdForFolder, gameOverlayPath } from "../data/gameData";
+import { gameIdForFolder } from "../records/gameData";
+import { gameOverlayPath } from "../data/gameData";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
-import { videoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { GuidedTourServices } from "./services";
+import { composeAppServices } from "./services";
 
 const fakes = vi.hoisted(() => ({
   guidedTour: null as GuidedTourServices | null,
@@ -147,7 +148,9 @@ describe("App on first run", () => {
   });
 
   it("saves a chosen FFmpeg in the workspace settings", async () => {
-    render(<App />);
+    const services = composeAppServices();
+    const { videoExportStatusStore } = services;
+    render(<App services={services} />);
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
     await act(async () => {
       await videoExportStatusStore.choose();

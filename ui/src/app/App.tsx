@@ -18,20 +18,7 @@ import { emptyLoadedGame } from "./constants";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
-import {
-  defaultSportProfileId,
-  guidedTour,
-  loadWorkspaceSettings,
-  reconcileAllGameSeasons,
-  review,
-  saveEditedWorkspaceSettings,
-  setFfmpegPathPersister,
-  sportProfiles,
-  stopHeldKeyPlayback,
-  updateWorkspaceSettings,
-  videoExportStatusStore,
-  type LoadedGame,
-} from "./services";
+import { composeAppServices, defaultSportProfileId, guidedTour, loadWorkspaceSettings, reconcileAllGameSeasons, saveEditedWorkspaceSettings, sportProfiles, stopHeldKeyPlayback, type AppServices, type LoadedGame } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
@@ -39,13 +26,14 @@ import { WorkspaceHeader } from "./WorkspaceHeader";
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
-/**
- * Sidebar actions that show only for an open game or a listed saved playlist, neither of which
- * this build can have until the game review and the playlists join it.
- */
-const doNothing = () => {};
+export interface AppProps {
+  /** The application's stores; composed over the shell's ports when not given. */
+  services?: AppServices;
+}
 
-export function App() {
+export function App({ services: givenServices }: AppProps = {}) {
+  const [services] = useState(() => givenServices ?? composeAppServices());
+  const { videoExportStatusStore, review } = services;
   const { appearancePreference, saveAppearance } = useAppearancePreference();
   const videoExportStatus = useVideoExportStatus(videoExportStatusStore);
 
@@ -69,7 +57,8 @@ export function App() {
   // ---- Library --------------------------------------------------------------
   const [loadedGame, setLoadedGame] = useState<LoadedGame>(emptyLoadedGame);
   const library = useLibraryController({
-    openGame: review ? (path, options) => review!.openGame(path, options) : undefined,
+    scan: services.libraryScan,
+    openGame: review ? (path, options) => review.openGame(path, options) : undefined,
     takeAutomaticSnapshot,
     loadWorkspaceSettings,
     currentGamePath: loadedGame.gameFolder,
@@ -116,7 +105,7 @@ export function App() {
       const opened = await review.openGame(game.path, { rootPath: game.rootPath });
       if (opened) rememberOpenedGame(game.path, game.rootPath);
     },
-    [loadedGame.gameFolder, rememberOpenedGame],
+    [review, loadedGame.gameFolder, rememberOpenedGame],
   );
 
   const closeGameAndForget = useCallback(() => {
@@ -125,23 +114,19 @@ export function App() {
     commitLibraryState(clearLastOpenedGame(libraryState));
   }, [commitLibraryState, libraryState]);
 
-  // A chosen FFmpeg is saved through the settings write chain while the root component is mounted.
-  useEffect(() => {
-    setFfmpegPathPersister(async (path) => {
-      const saved = await updateWorkspaceSettings({ export: { customFfmpegPath: path } });
-      setWorkspaceSettings((current) => (current ? saved : current));
-      return saved;
-    });
-    return () => setFfmpegPathPersister(null);
-  }, [setWorkspaceSettings]);
+  // A chosen FFmpeg is saved through the settings write chain; the loaded settings follow it.
+  useEffect(
+    () => services.subscribeFfmpegPathSaved((saved) => setWorkspaceSettings((current) => (current ? saved : current))),
+    [services, setWorkspaceSettings],
+  );
 
   // ---- Start-up: once, after the first render ------------------------------------
-  const startupState = useRef({ startLibrary: library.startLibrary, acceptStartupSettings });
+  const startupState = useRef({ startLibrary: library.startLibrary, acceptStartupSettings, videoExportStatusStore });
   useEffect(() => {
-    const { startLibrary, acceptStartupSettings: accept } = startupState.current;
+    const { startLibrary, acceptStartupSettings: accept, videoExportStatusStore: exportStatus } = startupState.current;
     let mounted = true;
     void takeAutomaticSnapshot("startup");
-    void videoExportStatusStore.check();
+    void exportStatus.check();
     void startLibrary();
     loadWorkspaceSettings()
       .then((loaded) => {
@@ -160,7 +145,7 @@ export function App() {
   // Each opening of Workspace Settings checks FFmpeg again.
   useEffect(() => {
     if (isSettingsOpen) void videoExportStatusStore.check();
-  }, [isSettingsOpen]);
+  }, [isSettingsOpen, videoExportStatusStore]);
 
   // Escape closes Workspace Settings, except while a save runs.
   useEffect(() => {
@@ -246,20 +231,15 @@ export function App() {
         breakdownReadWarning=""
         isZiziPackage={false}
         onToggleSidebar={() => commitLibraryState(setSidebarCollapsed(libraryState, !libraryState.sidebarCollapsed))}
-        onOpenGlobalPlaylist={doNothing}
         onToggleLibraryRoot={(root, collapsed) => commitLibraryState(setLibraryRootCollapsed(libraryState, root, collapsed))}
         onRemoveLibraryRoot={(root) => void library.removeLibrary(root)}
         onSelectLibraryGame={(game) => void selectLibraryGame(game)}
         onSelectRecentGame={(game) => void selectLibraryGame(game)}
         onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
-        onSaveVisiblePlaylist={doNothing}
-        onDeleteActivePlaylist={doNothing}
         onCreateGameFolder={() => void library.openCreateGameFolder()}
         onRefreshLibraries={() => void library.scanLibraries(libraryState)}
         onResetLibraries={() => void library.resetLibraries()}
-        onSelectBreakdownFile={doNothing}
-        onSelectDetectedBreakdown={doNothing}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"}>
         {/* The update notice mounts here once the update flow is part of this build. */}

@@ -1,13 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isSnapshotDue } from "../data/backups";
-import {
-  createAutomaticSnapshotTaker,
-  loadSnapshotThrottleTime,
-  saveSnapshotThrottleTime,
-  snapshotThrottleStorageKey,
-} from "./automaticSnapshot";
+import { createAutomaticSnapshotTaker, loadSnapshotThrottleTime, saveSnapshotThrottleTime, snapshotThrottleStorageKey } from "./automaticSnapshot";
 import type { WrittenSnapshot } from "./automaticSnapshot";
-import type { SnapshotReason } from "./snapshotReasons";
+import type { SnapshotReason } from "../records/snapshotReason";
 
 const start = Date.parse("2026-03-01T12:00:00.000Z");
 type Outcome = "written" | "nothing saved" | "fails";

@@ -1,10 +1,10 @@
 // Automatic recovery snapshots before risky changes, with a per-reason throttle kept in local storage.
 import { errorMessageText } from "../primitives/errors";
 import * as services from "./services";
-import { isThrottledReason, type SnapshotReason } from "./snapshotReasons";
-import { pageStorage } from "./storage";
+import { isThrottledReason, type SnapshotReason } from "../records/snapshotReason";
+import { pageStorage } from "../primitives/storage";
 
-export type { SnapshotReason } from "./snapshotReasons";
+export type { SnapshotReason } from "../records/snapshotReason";
 
 export const snapshotThrottleStorageKey = "morvane.metadataSnapshotThrottle";
 
@@ -82,6 +82,6 @@ export function createAutomaticSnapshotTaker(dependencies: SnapshotTakerDependen
 
 /** The page's automatic snapshot before risky changes; see `createAutomaticSnapshotTaker`. */
 export const takeAutomaticSnapshot = createAutomaticSnapshotTaker({
-  createMetadataSnapshot: (reason) => services.createMetadataSnapshot(reason),
+  createMetadataSnapshot: (reason) => services.backups.createMetadataSnapshot(reason),
   isSnapshotDue: (time) => services.isSnapshotDue(time),
 });

@@ -1,36 +1,41 @@
-// What the root component uses of the page's other subsystems, gathered in one place.
+// What the root component uses of the page's other subsystems, gathered in one place, and the
+// composition of the stores that need the shell: `composeAppServices` gives each store the
+// shell's ports when the application starts.
 //
-// The data stores, the video export status store and the sport profiles come from their own
-// modules (the root component takes the library straight from its modules). A subsystem that is
-// not part of this build yet (the game review, the guided tour, the player) has an entry typed as
-// the root component uses it that does no work of its own: it is null, and the root component
-// leaves that subsystem's part of the page empty. Wiring a module in means replacing its entry
-// below with the module's own export.
+// The data stores and the sport profiles come from their own modules. A subsystem that is not
+// part of this build yet (the game review, the guided tour, the player) is simply absent: the
+// root component leaves its part of the page empty.
 
-import type { BreakdownFile, ClipFile, SourceVideo } from "../library/scan";
+import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
+import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
+import { createLibraryScan, type LibraryScan } from "../library/scan";
+import { readZiziPackage } from "../packages/packageCalls";
+import { updateWorkspaceSettings } from "../data/workspaceSettings";
+import type { WorkspaceSettings } from "../records/workspaceSettings";
+import { createBackups, type Backups } from "../data/backups";
+import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
+import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
+import type { OpenGameOptions } from "../records/openGame";
+
 
 // ---- Game and workspace data stores ---------------------------------------
 
-export {
-  loadWorkspaceSettings,
-  saveEditedWorkspaceSettings,
-  updateWorkspaceSettings,
-  type Organization,
-  type Season,
-  type Team,
-  type WorkspaceSettings,
-} from "../data/workspaceSettings";
+export { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
+export { type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
 export { reconcileAllGameSeasons } from "../data/organizations";
-export { createMetadataSnapshot, exportDataBackup, isSnapshotDue, type MetadataSnapshotResult } from "../data/backups";
-export type { ClipReference, SavedPlaylist } from "../data/savedPlaylists";
+export { isSnapshotDue, type MetadataSnapshotResult } from "../data/backups";
+
+/** Data backups and recovery snapshots over the shell's file system, dialogs and known folders. */
+export const backups: Backups = createBackups({ fs: shellFileSystem, dialogs: shellDialogs, knownFolders: shellKnownFolders });
+export type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 
 // ---- Breakdown data -----------------------------------------------------------
 
-export { defaultSportProfileId, sportProfiles, type SportProfile } from "../breakdown/sportProfiles";
+export { defaultSportProfileId } from "../records/sportProfileId";
+export { sportProfiles, type SportProfile } from "../breakdown/sportProfiles";
 
 // ---- Video export status ------------------------------------------------------
 
-export { setFfmpegPathPersister, videoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 export { videoExportStatusLabel, type VideoExportStatus } from "../ffmpeg-setup/videoExportStatus";
 
 // ---- Game review (the open game) ----------------------------------------------------
@@ -47,21 +52,11 @@ export interface LoadedGame {
   packageRows?: unknown[];
 }
 
-export interface OpenGameOptions {
-  rememberRecentGame?: boolean;
-  rootPath?: string;
-  preferredBreakdownFile?: string;
-  preferredRowId?: string;
-  suppressError?: boolean;
-}
-
 export interface ReviewServices {
   /** Opens a game folder into the review; true when it opened, false otherwise. */
   openGame(gameFolder: string, options: OpenGameOptions): Promise<boolean>;
 }
 
-/** The game review; null until it is part of this build (no game can be opened before). */
-export const review: ReviewServices | null = null;
 
 // ---- Guided tour and playback keys ---------------------------------------------------
 
@@ -84,3 +79,33 @@ export const guidedTour: GuidedTourServices | null = null;
 
 /** Ends any held arrow-key playback; null until the player is part of this build. */
 export const stopHeldKeyPlayback: (() => void) | null = null;
+
+// ---- Composition ------------------------------------------------------------------------
+
+/** The stores the root component works with, each made with the ports it needs. */
+export interface AppServices {
+  libraryScan: LibraryScan;
+  videoExportStatusStore: VideoExportStatusStore;
+  /** Tells when a chosen FFmpeg was saved in the settings; returns the unsubscribe function. */
+  subscribeFfmpegPathSaved(listener: (saved: WorkspaceSettings) => void): () => void;
+  /** The game review, once it is part of this build (no game can be opened before). */
+  review?: ReviewServices;
+}
+
+/** The application's stores over the shell's ports. */
+export function composeAppServices(): AppServices {
+  const ffmpegPathSaved = new Set<(saved: WorkspaceSettings) => void>();
+  const videoExportStatusStore = createAppVideoExportStatusStore(async (path) => {
+    const saved = await updateWorkspaceSettings({ export: { customFfmpegPath: path } });
+    for (const listener of ffmpegPathSaved) listener(saved);
+    return saved;
+  });
+  return {
+    libraryScan: createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage }),
+    videoExportStatusStore,
+    subscribeFfmpegPathSaved(listener) {
+      ffmpegPathSaved.add(listener);
+      return () => ffmpegPathSaved.delete(listener);
+    },
+  };
+}

@@ -1,6 +1,6 @@
 import { renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createGameOverlay, type GameOverlay } from "../data/gameData";
+import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 
 afterEach(() => vi.restoreAllMocks());

@@ -1,8 +1,9 @@
 // The saved data of the recent and library games as the library sidebar shows it: each game's
 // per-game playlists and its saved details summary, loaded in the background.
 import { useEffect, useState } from "react";
-import { loadGameOverlay, overlayReadConcurrency, type GameOverlay } from "../data/gameData";
-import { mapWithConcurrency } from "../data/records";
+import { loadGameOverlay, overlayReadConcurrency } from "../data/gameData";
+import { type GameOverlay } from "../records/gameData";
+import { mapWithConcurrency } from "../primitives/concurrency";
 import type { SidebarGamePlaylist } from "../library/LibrarySidebar";
 import type { GameMetadataSummary } from "../library/libraryTree";
 import { errorMessageText } from "../primitives/errors";

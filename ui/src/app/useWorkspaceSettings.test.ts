@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AppearancePreference } from "../appearance/appearance";
-import { defaultWorkspaceSettings } from "../data/workspaceSettings";
+import { defaultWorkspaceSettings } from "../records/workspaceSettings";
 import type { WorkspaceSettings } from "./services";
 import { useWorkspaceSettings, type WorkspaceSettingsDependencies } from "./useWorkspaceSettings";
 

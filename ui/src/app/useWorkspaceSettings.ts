@@ -4,8 +4,8 @@ import { useCallback, useRef, useState, type Dispatch, type SetStateAction } fro
 import type { AppearancePreference } from "../appearance/appearance";
 import { errorMessageText } from "../primitives/errors";
 import type { WorkspaceSettings } from "./services";
-import type { SnapshotReason } from "./snapshotReasons";
-import { infoMessage, warningMessage, type StatusMessage } from "./statusMessage";
+import type { SnapshotReason } from "../records/snapshotReason";
+import { infoMessage, warningMessage, type StatusMessage } from "../records/statusMessage";
 
 export type SettingsCategory = "general" | "export" | "help";
 

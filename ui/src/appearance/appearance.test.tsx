@@ -3,14 +3,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
-import {
-  appearanceStorageKey,
-  followAppearance,
-  normalizeAppearance,
-  readAppearancePreference,
-  resolveAppearanceTheme,
-  writeAppearancePreference,
-} from "./appearance";
+import { appearanceStorageKey, followAppearance, normalizeAppearance, readAppearancePreference, resolveAppearanceTheme, writeAppearancePreference } from "./appearance";
 import { useAppearancePreference } from "./useAppearancePreference";
 
 /** A media query for the desktop's dark setting that the test can flip. */

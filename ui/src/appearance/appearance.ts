@@ -1,7 +1,7 @@
 // How the page looks on this computer: light, dark, or following the desktop's setting.
 // The start-up script in index.html applies the same key and default before the first paint.
 import { invoke, isInShell } from "../shell/bridge";
-import { pageStorage } from "../app/storage";
+import { pageStorage } from "../primitives/storage";
 
 export type AppearancePreference = "light" | "dark" | "system";
 export type AppearanceTheme = "light" | "dark";

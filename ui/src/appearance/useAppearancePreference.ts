@@ -1,12 +1,5 @@
 import { useCallback, useLayoutEffect, useState } from "react";
-import {
-  applyThemeToDocument,
-  followAppearance,
-  readAppearancePreference,
-  setNativeCaptionTheme,
-  writeAppearancePreference,
-  type AppearancePreference,
-} from "./appearance";
+import { applyThemeToDocument, followAppearance, readAppearancePreference, setNativeCaptionTheme, writeAppearancePreference, type AppearancePreference } from "./appearance";
 
 export interface AppearanceControls {
   appearancePreference: AppearancePreference;

@@ -1,18 +1,9 @@
 import { utils, write } from "@e965/xlsx";
-import type { ClipFile } from "../library/scan";
-import { fnv1a32Base36 } from "../data/fnv";
-import {
-  angleFromClipFileName,
-  type BreakdownImportRow,
-  breakdownImportFromSheet,
-  clipNumberFromFileName,
-  isMp4FileName,
-  matchBreakdownToClips,
-  parseBreakdownWorkbook,
-  parseBreakdownWorkbookSync,
-  playNumberFromCell,
-  searchReviewRows,
-} from "./breakdownImport";
+import type { ClipFile } from "../records/clipFile";
+import { fnv1a32Base36 } from "../primitives/fnv";
+import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../records/clipFile";
+import { type BreakdownImportRow } from "../records/reviewRow";
+import { breakdownImportFromSheet, matchBreakdownToClips, parseBreakdownWorkbook, parseBreakdownWorkbookSync, playNumberFromCell, searchReviewRows } from "./breakdownImport";
 
 const clip = (name: string, folder = "/film/Game 1"): ClipFile => ({
   name,

@@ -1,18 +1,12 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
-import { fnv1a32Base36 } from "../data/fnv";
-import type { ClipUserData } from "../data/gameData";
-import type { ClipFile, SourceVideo } from "../library/scan";
+import { fnv1a32Base36 } from "../primitives/fnv";
+import type { ClipFile, SourceVideo } from "../records/clipFile";
+import type { BreakdownImportRow, ReviewRow } from "../records/reviewRow";
 import { compareNatural } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
 import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
-
-export interface BreakdownImportRow {
-  playNumber: number | null;
-  /** Every column of the import to its cell text (the empty text for an empty cell). */
-  values: Record<string, string>;
-}
 
 export interface BreakdownImport {
   /** Column names in header order. */
@@ -22,35 +16,7 @@ export interface BreakdownImport {
   rows: BreakdownImportRow[];
 }
 
-export type RowKind = "physical" | "sourceVideo" | "metadata" | "virtual";
-
-export type ReviewRowStatus = "matched" | "unmatched";
-
 export type AlignmentStrategy = "play-number" | "row-index-clip-number";
-
-/** One row of a game's review: a play or clip with its clip files and breakdown values. */
-export interface ReviewRow {
-  id: string;
-  rowKind: RowKind;
-  clipNumber: number | null;
-  playNumber: number | null;
-  clipName: string;
-  clipPath: string;
-  clips: ClipFile[];
-  hasMetadata: boolean;
-  /** 1-based position of the matched breakdown row among the import's rows. */
-  metadataRowIndex: number | null;
-  status: ReviewRowStatus;
-  values: Record<string, string>;
-  sourceFilePath?: string;
-  sourceFileName?: string;
-  sourceStartSeconds?: number;
-  sourceEndSeconds?: number;
-  /** Set by the merge of saved data: the values as imported. */
-  importedValues?: Record<string, string>;
-  /** Set by the merge of saved data. */
-  userData?: ClipUserData | null;
-}
 
 export interface ReviewSummary {
   excelRows: number;
@@ -110,29 +76,6 @@ export function parseBreakdownWorkbookSync(bytes: Uint8Array | ArrayBuffer): Bre
 export async function parseBreakdownWorkbook(bytes: Uint8Array | ArrayBuffer): Promise<BreakdownImport> {
   return breakdownImportFromSheet(await readSpreadsheetOffThread(bytes));
 }
-
-const clipNumberPattern = /\bclip\s*0*(\d+)\b/i;
-const anglePattern = /^\s*(.+?)\s*[-_]\s*clip\s*0*\d+\b/i;
-
-/** The clip number of a clip file name, or null for a source video. */
-export function clipNumberFromFileName(fileName: string): number | null {
-  const match = clipNumberPattern.exec(fileName);
-  return match ? Number.parseInt(match[1] as string, 10) : null;
-}
-
-/** The camera angle of a clip file name, "Unknown" when the name carries none. */
-export function angleFromClipFileName(fileName: string): string {
-  const dot = fileName.lastIndexOf(".");
-  const stem = dot >= 0 ? fileName.slice(0, dot) : fileName;
-  const match = anglePattern.exec(stem);
-  const angle = match ? (match[1] as string).trim().replace(/\s+/g, " ") : "";
-  return angle === "" ? "Unknown" : angle;
-}
-
-export function isMp4FileName(fileName: string): boolean {
-  return fileName.toLowerCase().endsWith(".mp4");
-}
-
 
 /** The row id of the source video at `position` (from 0). */
 export function sourceVideoRowId(video: SourceVideo, position: number): string {

@@ -1,21 +1,8 @@
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
-import type { ClipFile } from "../library/scan";
-import {
-  matchBreakdownToClips,
-  parseBreakdownWorkbook,
-  type ReviewRow,
-} from "./breakdownImport";
-import {
-  breakdownCsvFileName,
-  breakdownExportColumns,
-  buildBreakdownCsv,
-  type CsvExportMessage,
-  csvLine,
-  fieldCsvLabel,
-  matchProfileField,
-  runBreakdownCsvExport,
-  withCsvExtension,
-} from "./csvExport";
+import type { ClipFile } from "../records/clipFile";
+import { matchBreakdownToClips, parseBreakdownWorkbook } from "./breakdownImport";
+import { type ReviewRow } from "../records/reviewRow";
+import { breakdownCsvFileName, breakdownExportColumns, buildBreakdownCsv, type CsvExportMessage, csvLine, fieldCsvLabel, matchProfileField, runBreakdownCsvExport, withCsvExtension } from "./csvExport";
 
 const footballColumns = ["ODK", "DN", "DIST", "PLAY TYPE", "RESULT", "GN/LS", "YARD LN", "HASH", "OFF FORM", "OFF PLAY", "DEF FRONT", "COVERAGE"];
 

@@ -1,18 +1,11 @@
 // CSV breakdown export: the program's own flavour, which it reads back as a breakdown, and the
 // Hudl-compatible football flavour; the line builder is shared with the Hudl-compatible clip folder.
-import type { StatusMessage } from "../app/statusMessage";
+import type { StatusMessage } from "../records/statusMessage";
 import { save } from "../shell/dialog";
 import { writeTextFile } from "../shell/fs";
-import type { ReviewRow } from "./breakdownImport";
+import type { ReviewRow } from "../records/reviewRow";
 import { sortColumnsCanonically } from "./footballFilters";
-import {
-  columnNameKey,
-  type CsvExportPreset,
-  fieldCsvLabel,
-  isHudlFlavour,
-  matchProfileField,
-  profileFieldForColumn,
-} from "./sportProfiles";
+import { columnNameKey, type CsvExportPreset, fieldCsvLabel, isHudlFlavour, matchProfileField, profileFieldForColumn } from "./sportProfiles";
 
 export type { CsvExportPreset } from "./sportProfiles";
 export { fieldCsvLabel, matchProfileField } from "./sportProfiles";

@@ -1,19 +1,4 @@
-import {
-  applyQuickFilters,
-  createEmptyQuickFilters,
-  downOfRow,
-  gainOfRow,
-  hasActiveQuickFilters,
-  isDefaultColumn,
-  playTypeOfRow,
-  quickFilterForColumn,
-  type QuickFilterKey,
-  rowPassesQuickFilter,
-  rowValueFor,
-  shownClipsText,
-  sortColumnsCanonically,
-  toggleQuickFilter,
-} from "./footballFilters";
+import { applyQuickFilters, createEmptyQuickFilters, downOfRow, gainOfRow, hasActiveQuickFilters, isDefaultColumn, playTypeOfRow, quickFilterForColumn, type QuickFilterKey, rowPassesQuickFilter, rowValueFor, shownClipsText, sortColumnsCanonically, toggleQuickFilter } from "./footballFilters";
 
 describe("quick filter state", () => {
   it("toggles values in selection order and leaves the input alone", () => {

@@ -1,21 +1,5 @@
-import {
-  appVersion,
-  columnNameKey,
-  defaultVisibleFieldLabels,
-  editableFieldLabelsOfProfile,
-  fieldColumnNames,
-  fieldColumnNameVariants,
-  fieldCsvLabel,
-  headerNameKey,
-  isSportProfileId,
-  matchProfileField,
-  profileFieldById,
-  profileFieldForColumn,
-  sportProfileFor,
-  sportProfileIds,
-  sportProfiles,
-  summaryFieldsOfProfile,
-} from "./sportProfiles";
+import { appVersion, columnNameKey, defaultVisibleFieldLabels, editableFieldLabelsOfProfile, fieldColumnNames, fieldColumnNameVariants, fieldCsvLabel, headerNameKey, matchProfileField, profileFieldById, profileFieldForColumn, sportProfileFor, sportProfiles, summaryFieldsOfProfile } from "./sportProfiles";
+import { isSportProfileId, sportProfileIds } from "../records/sportProfileId";
 
 describe("sport profiles", () => {
   it("lists the five sports in table order with their labels", () => {

@@ -1,7 +1,6 @@
 // Sport profiles: the breakdown fields each sport knows, how spreadsheets may name them,
 // and the column key by which every column name in the program is compared.
-
-export type SportProfileId = "football" | "soccer" | "basketball" | "volleyball" | "generic";
+import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
 
 export type FieldType = "select" | "text" | "time";
 
@@ -42,8 +41,6 @@ export type CsvExportPreset = "tessa" | "hudl-football";
 export type CsvFlavour = CsvExportPreset | "hudl";
 
 export const appVersion = "1.0.1-beta.7";
-
-export const defaultSportProfileId: SportProfileId = "football";
 
 const footballFields: readonly FieldDefinition[] = [
   {
@@ -294,14 +291,6 @@ export const sportProfiles: readonly SportProfile[] = [
     summaryFieldIds: ["category", "event", "result", "player"],
   },
 ];
-
-/** The sport ids in table order. */
-export const sportProfileIds: readonly SportProfileId[] = sportProfiles.map((profile) => profile.id);
-
-/** True exactly when the value is a text equal to one of the five ids (case-sensitive, untrimmed). */
-export function isSportProfileId(value: unknown): value is SportProfileId {
-  return typeof value === "string" && (sportProfileIds as readonly string[]).includes(value);
-}
 
 /** The profile of the id; the football profile for a missing or unknown id. */
 export function sportProfileFor(id?: unknown): SportProfile {

@@ -1,17 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  backupResultText,
-  createMetadataSnapshot,
-  defaultBackupSavePath,
-  exportDataBackup,
-  isSnapshotDue,
-  parentFolderOf,
-  withBackupExtension,
-  type BackupStatusMessage,
-} from "./backups";
-import { createGameOverlay, gameIdForFolder, saveGameOverlay } from "./gameData";
+import { backupResultText, createBackups, isSnapshotDue, parentFolderOf, withBackupExtension, type BackupStatusMessage } from "./backups";
+import { createGameOverlay, gameIdForFolder } from "../records/gameData";
+import { saveGameOverlay } from "./gameData";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 import { updateWorkspaceSettings } from "./workspaceSettings";
+import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
+
+// Backups over the shell's ports, which the in-memory file system and its fallback answer.
+const { createMetadataSnapshot, defaultBackupSavePath, exportDataBackup } = createBackups({
+  fs: shellFileSystem,
+  dialogs: shellDialogs,
+  knownFolders: shellKnownFolders,
+});
 
 describe("backup names and texts", () => {
   it.each([

@@ -1,21 +1,40 @@
 // Data backups (one JSON file the user saves anywhere) and automatic recovery snapshots
 // (kept in "metadata-snapshots", newest twenty).
-import type { SnapshotReason } from "../app/snapshotReasons";
-import type { StatusMessage } from "../app/statusMessage";
-import { save } from "../shell/dialog";
-import { exists, mkdir, readDir, remove, writeTextFile } from "../shell/fs";
-import { desktopDir, documentDir } from "../shell/path";
-import { listGameOverlays, normalizeGameOverlay, type GameOverlay, type SkippedOverlay } from "./gameData";
-import { isRecord, jsonText } from "./records";
-import {
-  defaultWorkspaceSettings,
-  readWorkspaceSettingsFile,
-  workspaceSettingsForBackup,
-  workspaceSettingsPath,
-  type WorkspaceSettings,
-} from "./workspaceSettings";
+import type { SnapshotReason } from "../records/snapshotReason";
+import type { StatusMessage } from "../records/statusMessage";
+import type { DialogPort, FileSystemPort, KnownFoldersPort } from "../primitives/ports";
+import { listGameOverlays, type SkippedOverlay } from "./gameData";
+import { normalizeGameOverlay, type GameOverlay } from "../records/gameData";
+import { isRecord, jsonText } from "../records/json";
+import { defaultWorkspaceSettings, workspaceSettingsForBackup, workspaceSettingsPath, type WorkspaceSettings } from "../records/workspaceSettings";
+import { readWorkspaceSettingsFile } from "./workspaceSettings";
 
 export type { SnapshotReason };
+
+/** What backups and snapshots write through, given when they are created. */
+export interface BackupPorts {
+  fs: Pick<FileSystemPort, "exists" | "mkdir" | "readDir" | "remove" | "writeTextFile">;
+  dialogs: Pick<DialogPort, "save">;
+  knownFolders: KnownFoldersPort;
+}
+
+/** The backup actions over the ports they were created with. */
+export interface Backups {
+  /** See `exportDataBackup`. */
+  exportDataBackup(setMessage: (message: BackupStatusMessage | null) => void): Promise<void>;
+  /** See `createMetadataSnapshot`. */
+  createMetadataSnapshot(reason: SnapshotReason, time?: Date): Promise<MetadataSnapshotResult | null>;
+  /** See `defaultBackupSavePath`. */
+  defaultBackupSavePath(): Promise<string>;
+}
+
+export function createBackups(ports: BackupPorts): Backups {
+  return {
+    exportDataBackup: (setMessage) => exportDataBackup(ports, setMessage),
+    createMetadataSnapshot: (reason, time) => createMetadataSnapshot(ports, reason, time),
+    defaultBackupSavePath: () => defaultBackupSavePath(ports),
+  };
+}
 
 export interface SkippedSection {
   section: string;
@@ -197,12 +216,12 @@ async function knownFolder(resolve: () => Promise<string>): Promise<string | und
 }
 
 /** The path the save dialog offers: remembered folder, else Documents, else Desktop, else the bare name. */
-export async function defaultBackupSavePath(): Promise<string> {
+async function defaultBackupSavePath(ports: BackupPorts): Promise<string> {
   const name = defaultBackupFileName(new Date());
   const remembered = readStorage(lastManualBackupFolderKey)?.trim();
   let folder = remembered ? remembered : undefined;
-  folder ??= await knownFolder(documentDir);
-  folder ??= await knownFolder(desktopDir);
+  folder ??= await knownFolder(ports.knownFolders.documentDir);
+  folder ??= await knownFolder(ports.knownFolders.desktopDir);
   if (folder === undefined) return name;
   const base = folder.trim().replace(/[\\/]+$/, "");
   const separator = base.includes("\\") && !base.includes("/") ? "\\" : "/";
@@ -246,11 +265,11 @@ function errorText(error: unknown): string {
  * The "Export Data Backup" action: gathers every game data file and the settings, asks for a
  * file and writes the backup. It reports through `setMessage` and never throws.
  */
-export async function exportDataBackup(setMessage: (message: BackupStatusMessage | null) => void): Promise<void> {
+async function exportDataBackup(ports: BackupPorts, setMessage: (message: BackupStatusMessage | null) => void): Promise<void> {
   setMessage(null);
   try {
     const listing = await listGameOverlays();
-    const settingsFileExists = await exists(workspaceSettingsPath, appData);
+    const settingsFileExists = await ports.fs.exists(workspaceSettingsPath, appData);
     const read = settingsFileExists ? await readWorkspaceSettingsFile() : { settings: defaultWorkspaceSettings() };
     const skippedSections: SkippedSection[] =
       read.warning !== undefined ? [{ section: "workspaceSettings", reason: read.warning }] : [];
@@ -258,16 +277,16 @@ export async function exportDataBackup(setMessage: (message: BackupStatusMessage
       setMessage({ key: "backup-empty", tone: "warning", message: "No Velic Zizi saved game data was found to back up yet." });
       return;
     }
-    const chosen = await save({
+    const chosen = await ports.dialogs.save({
       title: "Export Velic Zizi Data Backup",
-      defaultPath: await defaultBackupSavePath(),
+      defaultPath: await defaultBackupSavePath(ports),
       filters: [{ name: "Velic Zizi Backup", extensions: ["json"] }],
     });
     if (chosen === null || chosen === undefined) return;
     const target = withBackupExtension(chosen);
     const document = buildDataBackupFile(listing.overlays, new Date().toISOString(), listing.skippedOverlays, read.settings, skippedSections);
     setMessage({ key: "backup-writing", tone: "info", message: "Exporting data backup..." });
-    await writeTextFile(target, backupJsonText(document));
+    await ports.fs.writeTextFile(target, backupJsonText(document));
     const folder = parentFolderOf(target);
     if (folder !== "") rememberBackupFolder(folder);
     const skippedFileCount = document.skippedOverlays?.length ?? 0;
@@ -298,12 +317,13 @@ export function snapshotFileName(time: Date, reason: SnapshotReason): string {
  * Writes a recovery snapshot of every game data file and the settings, then keeps only the
  * newest twenty. Returns null (writing nothing, creating no folder) when nothing is saved yet.
  */
-export async function createMetadataSnapshot(
+async function createMetadataSnapshot(
+  ports: BackupPorts,
   reason: SnapshotReason,
   time: Date = new Date(),
 ): Promise<MetadataSnapshotResult | null> {
   const listing = await listGameOverlays();
-  const settingsFileExists = await exists(workspaceSettingsPath, appData);
+  const settingsFileExists = await ports.fs.exists(workspaceSettingsPath, appData);
   if (listing.overlays.length === 0 && listing.skippedOverlays.length === 0 && !settingsFileExists) return null;
   let settings: WorkspaceSettings | undefined;
   const skippedSections: SkippedSection[] = [];
@@ -316,17 +336,17 @@ export async function createMetadataSnapshot(
   const path = `${snapshotFolder}/${fileName}`;
   const payload = buildPayload("automaticSnapshot", time.toISOString(), listing.overlays, listing.skippedOverlays, settings, skippedSections);
   const snapshot: MetadataSnapshotFile = { snapshotVersion: 1, backupVersion: 2, appName, reason, ...payload };
-  await mkdir(snapshotFolder, { ...appData, recursive: true });
-  await writeTextFile(path, backupJsonText(snapshot), appData);
+  await ports.fs.mkdir(snapshotFolder, { ...appData, recursive: true });
+  await ports.fs.writeTextFile(path, backupJsonText(snapshot), appData);
 
-  const names = (await readDir(snapshotFolder, appData))
+  const names = (await ports.fs.readDir(snapshotFolder, appData))
     .filter((entry) => entry.isFile && entry.name.toLowerCase().endsWith(snapshotSuffix))
     .map((entry) => entry.name)
     .sort((left, right) => (left < right ? 1 : left > right ? -1 : 0));
   const removedFileNames = names.slice(snapshotRetentionCount);
   for (const name of removedFileNames) {
     try {
-      await remove(`${snapshotFolder}/${name}`, appData);
+      await ports.fs.remove(`${snapshotFolder}/${name}`, appData);
     } catch (error) {
       console.warn("Automatic metadata snapshot retention cleanup skipped a file", { fileName: name, message: errorText(error) });
     }

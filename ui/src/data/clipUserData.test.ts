@@ -1,28 +1,7 @@
 import { describe, expect, it } from "vitest";
-import {
-  addClipToGamePlaylist,
-  addVirtualClip,
-  clipUserDataForRow,
-  createGamePlaylist,
-  deleteGamePlaylist,
-  deleteVirtualClip,
-  gameSportProfileId,
-  hidePhysicalClip,
-  mergeOverlayIntoRows,
-  moveClipInGamePlaylist,
-  overlayExtraColumns,
-  removeClipFromGamePlaylist,
-  renameGamePlaylist,
-  resolveReviewRows,
-  type ReviewMatcher,
-  unhideAllClips,
-  unhideClip,
-  updateClipUserData,
-  updateOverlaySettings,
-  virtualClipTimeRange,
-} from "./clipUserData";
-import { createGameOverlay, normalizeGameOverlay, type GameOverlay, type VirtualClip } from "./gameData";
-import type { ReviewRow } from "../breakdown/breakdownImport";
+import { addClipToGamePlaylist, addVirtualClip, clipUserDataForRow, createGamePlaylist, deleteGamePlaylist, deleteVirtualClip, gameSportProfileId, hidePhysicalClip, mergeOverlayIntoRows, moveClipInGamePlaylist, overlayExtraColumns, removeClipFromGamePlaylist, renameGamePlaylist, resolveReviewRows, type ReviewMatcher, unhideAllClips, unhideClip, updateClipUserData, updateOverlaySettings, virtualClipTimeRange } from "./clipUserData";
+import { createGameOverlay, normalizeGameOverlay, type GameOverlay, type VirtualClip } from "../records/gameData";
+import type { ReviewRow } from "../records/reviewRow";
 
 function overlayWith(extra: Record<string, unknown>): GameOverlay {
   return normalizeGameOverlay({ gameFolderPath: "/film/g", updatedAt: "2024-01-01T00:00:00.000Z", ...extra }, "/film/g");

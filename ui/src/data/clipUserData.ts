@@ -1,27 +1,12 @@
 // Operations that change a game's record (user data of a row, virtual clips, hidden clips,
 // per-game settings and playlists) and the merge of that record into review rows.
-import {
-  defaultVirtualClipName,
-  isEmptyClipUserData,
-  newGamePlaylistId,
-  normalizeClipUserData,
-  normalizeGameSettings,
-  type ClipUserData,
-  type GameOverlay,
-  type GamePlaylist,
-  type GameSettings,
-  type VirtualClip,
-} from "./gameData";
+import { defaultVirtualClipName, isEmptyClipUserData, newGamePlaylistId, normalizeClipUserData, normalizeGameSettings, type ClipUserData, type GameOverlay, type GamePlaylist, type GameSettings, type VirtualClip } from "../records/gameData";
 import { naturalCollator } from "../primitives/naturalOrder";
-import { nowIso, ownValue, recordFromEntries, setOwn, uuidV4, withEntry, withoutEntry } from "./records";
-import {
-  matchBreakdownToClips,
-  type BreakdownImportRow,
-  type ReviewMatchResult,
-  type ReviewRow,
-} from "../breakdown/breakdownImport";
-import { isSportProfileId, type SportProfileId } from "../breakdown/sportProfiles";
-import type { ClipFile, SourceVideo } from "../library/scan";
+import { nowIso, ownValue, recordFromEntries, setOwn, uuidV4, withEntry, withoutEntry } from "../records/json";
+import { matchBreakdownToClips, type ReviewMatchResult } from "../breakdown/breakdownImport";
+import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
+import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
+import type { ClipFile, SourceVideo } from "../records/clipFile";
 
 export const userFavoriteColumn = "USER FAVORITE";
 export const userNotesColumn = "USER NOTES";

@@ -1,15 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fnv1a32, fnv1a64 } from "./fnv";
-import {
-  createGameOverlay,
-  gameIdForFolder,
-  hasGameOverlay,
-  listGameOverlays,
-  loadGameOverlay,
-  normalizeGameOverlay,
-  normalizeGamePath,
-  saveGameOverlay,
-} from "./gameData";
+import { fnv1a32, fnv1a64 } from "../primitives/fnv";
+import { createGameOverlay, gameIdForFolder, normalizeGameOverlay, normalizeGamePath } from "../records/gameData";
+import { hasGameOverlay, listGameOverlays, loadGameOverlay, saveGameOverlay } from "./gameData";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 
 describe("game identity", () => {

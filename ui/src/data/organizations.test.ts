@@ -1,27 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { gameIdForFolder, loadGameOverlay, saveGameOverlay, createGameOverlay } from "./gameData";
-import {
-  activeTeam,
-  assignZiziTeamAndSeason,
-  ensureTeamSeason,
-  findTeam,
-  findTeamSeasonById,
-  importDefaultsForTeam,
-  inferZiziTeam,
-  matchesTeamFilter,
-  matchupSides,
-  openGameOverlay,
-  portableMetadataForExport,
-  reconcileAllGameSeasons,
-  reconcileZiziSeason,
-  setActiveTeam,
-  setTeamCurrentSeason,
-  teamNameKey,
-  type TeamAssignment,
-} from "./organizations";
-import { derivedLocalId } from "./settingsText";
+import { gameIdForFolder, createGameOverlay } from "../records/gameData";
+import { loadGameOverlay, saveGameOverlay } from "./gameData";
+import { activeTeam, assignZiziTeamAndSeason, ensureTeamSeason, findTeam, findTeamSeasonById, importDefaultsForTeam, inferZiziTeam, matchesTeamFilter, matchupSides, openGameOverlay, portableMetadataForExport, reconcileAllGameSeasons, reconcileZiziSeason, setActiveTeam, setTeamCurrentSeason, teamNameKey, type TeamAssignment } from "./organizations";
+import { derivedLocalId } from "../records/settingsText";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
-import { normalizeWorkspaceSettings, type WorkspaceSettings } from "./workspaceSettings";
+import { normalizeWorkspaceSettings, type WorkspaceSettings } from "../records/workspaceSettings";
 
 function workspace(teams: Array<Record<string, unknown>>, extra: Record<string, unknown> = {}): WorkspaceSettings {
   return normalizeWorkspaceSettings({

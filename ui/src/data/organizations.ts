@@ -1,45 +1,15 @@
 // Organisations, teams and seasons: lookups and edits on the workspace settings, team
 // inference for a film, season resolution, and opening a game's data with its season
 // reconciled against the workspace.
-import {
-  createGameOverlay,
-  hasGameOverlay,
-  listGameOverlays,
-  loadGameOverlay,
-  normalizeVirtualClip,
-  saveGameOverlay,
-  type ClipUserData,
-  type GameOverlay,
-  type NavigationMode,
-  type VirtualClip,
-} from "./gameData";
-import { normalizeGameMetadata, type GameMetadata, type ZiziScope, type ZiziSection } from "./gameMetadata";
-import { gameMetadataFromPackage } from "../packages/manifest";
-import { isRecord, ownValue, recordFromEntries } from "./records";
-import {
-  dedupeNames,
-  derivedLocalId,
-  localIdOf,
-  newLocalId,
-  newOrganizationId,
-  newTeamId,
-  seasonLabelKey,
-  seasonLabelText,
-  type LocalIdPrefix,
-} from "./settingsText";
-import type { SportProfileId } from "../breakdown/sportProfiles";
-import {
-  buildSeason,
-  buildTeam,
-  loadWorkspaceSettings,
-  normalizeTeam,
-  normalizeWorkspaceSettings,
-  updateWorkspaceSettings,
-  type Organization,
-  type Season,
-  type Team,
-  type WorkspaceSettings,
-} from "./workspaceSettings";
+import { createGameOverlay, normalizeVirtualClip, type ClipUserData, type GameOverlay, type NavigationMode, type VirtualClip } from "../records/gameData";
+import { hasGameOverlay, listGameOverlays, loadGameOverlay, saveGameOverlay } from "./gameData";
+import { normalizeGameMetadata, type GameMetadata, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
+import { gameMetadataFromPackage } from "../records/gameMetadata";
+import { isRecord, ownValue, recordFromEntries } from "../records/json";
+import { dedupeNames, derivedLocalId, localIdOf, newLocalId, newOrganizationId, newTeamId, seasonLabelKey, seasonLabelText, type LocalIdPrefix } from "../records/settingsText";
+import type { SportProfileId } from "../records/sportProfileId";
+import { buildSeason, buildTeam, normalizeTeam, normalizeWorkspaceSettings, type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
+import { loadWorkspaceSettings, updateWorkspaceSettings } from "./workspaceSettings";
 
 export { dedupeNames, newLocalId, newOrganizationId, newTeamId };
 

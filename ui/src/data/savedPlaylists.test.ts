@@ -1,15 +1,6 @@
 import { describe, expect, it } from "vitest";
-import {
-  applyGlobalPlaylistChange,
-  clipReferenceKey,
-  createGlobalPlaylist,
-  globalPlaylistNameError,
-  indexOfClipReference,
-  normalizeSavedPlaylists,
-  stepGlobalPlaylistCursor,
-  type ClipReference,
-  type SavedPlaylist,
-} from "./savedPlaylists";
+import { applyGlobalPlaylistChange, createGlobalPlaylist, globalPlaylistNameError, indexOfClipReference, stepGlobalPlaylistCursor } from "./savedPlaylists";
+import { clipReferenceKey, normalizeSavedPlaylists, type ClipReference, type SavedPlaylist } from "../records/savedPlaylist";
 
 const ref = (gamePath: string, clipId: string): ClipReference => ({ gamePath, clipId });
 const playlist = (id: string, name: string, items: ClipReference[] = []): SavedPlaylist => ({

@@ -1,20 +1,12 @@
 // Saved cross-game playlists (kept in the workspace settings) and references to a clip
 // of any game.
-import { normalizeGamePath } from "./gameData";
-import { isRecord, nowIso, ownValue, trimmedText, uuidV4 } from "./records";
-
-export interface ClipReference {
-  gamePath: string;
-  clipId: string;
-}
-
-export interface SavedPlaylist {
-  id: string;
-  name: string;
-  items: ClipReference[];
-  createdAt: string;
-  updatedAt: string;
-}
+import { nowIso, uuidV4 } from "../records/json";
+import {
+  clipReferenceKey,
+  maxPlaylistNameLength,
+  type ClipReference,
+  type SavedPlaylist,
+} from "../records/savedPlaylist";
 
 export type SavedPlaylistOperation =
   | { kind: "delete" }
@@ -26,15 +18,6 @@ export type SavedPlaylistOperation =
 export interface PlaylistCursor {
   item: ClipReference;
   sequence: readonly ClipReference[];
-}
-
-export const maxPlaylistNameLength = 80;
-/** The id of the favourites view when it plays as a playlist; no saved playlist may have it. */
-export const favoritesPlaylistId = "favorites-all";
-
-/** Identity of a clip across games: the game path's comparison key and the exact clip id. */
-export function clipReferenceKey(reference: ClipReference): string {
-  return JSON.stringify([normalizeGamePath(reference.gamePath), reference.clipId]);
 }
 
 export function indexOfClipReference(references: readonly ClipReference[], reference: ClipReference | null | undefined): number {
@@ -57,44 +40,6 @@ export function globalPlaylistNameError(
     return "A playlist already has that name.";
   }
   return "";
-}
-
-/** The stored `globalPlaylists` by the tolerant rules; anything but an array gives none. */
-export function normalizeSavedPlaylists(value: unknown): SavedPlaylist[] {
-  if (!Array.isArray(value)) return [];
-  const playlists: SavedPlaylist[] = [];
-  const takenIds = new Set<string>();
-  for (const stored of value) {
-    if (!isRecord(stored)) continue;
-    const storedId = ownValue(stored, "id");
-    const id = trimmedText(storedId);
-    const name = trimmedText(ownValue(stored, "name"));
-    if (id === undefined || name === undefined || id === favoritesPlaylistId || takenIds.has(id)) continue;
-    takenIds.add(id);
-    const items: ClipReference[] = [];
-    const seen = new Set<string>();
-    const storedItems = ownValue(stored, "items");
-    for (const item of Array.isArray(storedItems) ? storedItems : []) {
-      const gamePath = trimmedText(ownValue(item, "gamePath"));
-      const clipId = trimmedText(ownValue(item, "clipId"));
-      if (gamePath === undefined || clipId === undefined) continue;
-      const reference = { gamePath, clipId };
-      const key = clipReferenceKey(reference);
-      if (seen.has(key)) continue;
-      seen.add(key);
-      items.push(reference);
-    }
-    const createdAt = ownValue(stored, "createdAt");
-    const updatedAt = ownValue(stored, "updatedAt");
-    playlists.push({
-      id: storedId as string,
-      name,
-      items,
-      createdAt: typeof createdAt === "string" ? createdAt : "",
-      updatedAt: typeof updatedAt === "string" ? updatedAt : "",
-    });
-  }
-  return playlists;
 }
 
 /** A new saved playlist; throws the name message when the name is invalid. The caller appends it. */

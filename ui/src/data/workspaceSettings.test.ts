@@ -1,17 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { derivedLocalId, localIdOf, nameKey } from "./settingsText";
+import { derivedLocalId, localIdOf, nameKey } from "../records/settingsText";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
-import {
-  applyWorkspaceSettingsPatch,
-  defaultWorkspaceSettings,
-  loadWorkspaceSettings,
-  normalizeWorkspaceSettings,
-  readWorkspaceSettingsFile,
-  saveEditedWorkspaceSettings,
-  updateWorkspaceSettings,
-  workspaceSettingsForBackup,
-  type WorkspaceSettings,
-} from "./workspaceSettings";
+import { applyWorkspaceSettingsPatch, defaultWorkspaceSettings, normalizeWorkspaceSettings, workspaceSettingsForBackup, type WorkspaceSettings } from "../records/workspaceSettings";
+import { loadWorkspaceSettings, readWorkspaceSettingsFile, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "./workspaceSettings";
 
 const teamId = "team_eagles";
 

@@ -1,12 +1,7 @@
 // The "Video export" section of the Settings dialog's Export category.
 import { useId, useState } from "react";
 import { openFfmpegDownloadPage, openFfmpegRecommendedPage } from "./ffmpegCommands";
-import {
-  FFMPEG_DOWNLOAD_PAGE,
-  FFMPEG_RECOMMENDED_PAGE,
-  FFMPEG_RECOMMENDED_PROVIDER,
-  addressWithoutSection,
-} from "./ffmpegPages";
+import { FFMPEG_DOWNLOAD_PAGE, FFMPEG_RECOMMENDED_PAGE, FFMPEG_RECOMMENDED_PROVIDER, addressWithoutSection } from "./ffmpegPages";
 import "./VideoExportSetupSection.css";
 
 export interface VideoExportSetupSectionProps {

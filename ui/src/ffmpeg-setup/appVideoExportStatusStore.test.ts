@@ -1,12 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
-import { setFfmpegPathPersister, videoExportStatusStore } from "./appVideoExportStatusStore";
+import { createAppVideoExportStatusStore } from "./appVideoExportStatusStore";
 
 let host: FakeHost | null = null;
 afterEach(() => {
   host?.uninstall();
   host = null;
-  setFfmpegPathPersister(null);
   vi.restoreAllMocks();
 });
 
@@ -16,7 +15,7 @@ describe("the application's video export status store", () => {
   it("checks through get_video_export_status and chooses through choose_ffmpeg", async () => {
     host = installFakeHost(() => ready);
     const saved: unknown[] = [];
-    setFfmpegPathPersister(async (path) => {
+    const videoExportStatusStore = createAppVideoExportStatusStore(async (path) => {
       saved.push({ export: { customFfmpegPath: path } });
     });
     expect(await videoExportStatusStore.check()).toEqual(ready);
@@ -31,6 +30,9 @@ describe("the application's video export status store", () => {
   it("does not claim a choice was saved while nothing can save it", async () => {
     host = installFakeHost(() => ready);
     vi.spyOn(console, "error").mockImplementation(() => {});
+    const videoExportStatusStore = createAppVideoExportStatusStore(() =>
+      Promise.reject(new Error("The workspace settings cannot be written yet.")),
+    );
     await videoExportStatusStore.check();
     expect(await videoExportStatusStore.choose()).toEqual({
       status: "unavailable",

@@ -1,23 +1,11 @@
-// The application's single video export status store.
+// The application's video export status store: FFmpeg checked and chosen through the native
+// commands, a verified choice saved by the persister the application gives when it creates it.
 import { chooseFfmpeg, getVideoExportStatus } from "./ffmpegCommands";
-import { createVideoExportStatusStore } from "./videoExportStatusStore";
+import { createVideoExportStatusStore, type VideoExportStatusStore } from "./videoExportStatusStore";
 
 /** Saves a verified FFmpeg path: the workspace settings patch {export: {customFfmpegPath: path}}. */
 export type FfmpegPathPersister = (path: string) => Promise<unknown>;
 
-let persister: FfmpegPathPersister | null = null;
-
-/**
- * Installs how a chosen FFmpeg is saved: the root component passes a function that applies
- * {export: {customFfmpegPath: path}} through the workspace settings write chain.
- */
-export function setFfmpegPathPersister(next: FfmpegPathPersister | null): void {
-  persister = next;
+export function createAppVideoExportStatusStore(persist: FfmpegPathPersister): VideoExportStatusStore {
+  return createVideoExportStatusStore({ check: getVideoExportStatus, choose: chooseFfmpeg, persist });
 }
-
-export const videoExportStatusStore = createVideoExportStatusStore({
-  check: getVideoExportStatus,
-  choose: chooseFfmpeg,
-  persist: (path) =>
-    persister ? persister(path) : Promise.reject(new Error("The workspace settings cannot be written yet.")),
-});

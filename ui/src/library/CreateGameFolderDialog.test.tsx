@@ -3,10 +3,10 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
 import { useLibraryController, type LibraryControllerOptions } from "./useLibraryController";
-import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
+import { gameFolder, installFakeTree, testLibraryScan, type FakeTree, type FolderTree } from "./testTree";
 
-function Harness(props: LibraryControllerOptions & { onReady?: (controller: ReturnType<typeof useLibraryController>) => void }) {
-  const controller = useLibraryController(props);
+function Harness(props: Partial<LibraryControllerOptions> & { onReady?: (controller: ReturnType<typeof useLibraryController>) => void }) {
+  const controller = useLibraryController({ scan: testLibraryScan, ...props });
   props.onReady?.(controller);
   return (
     <>

@@ -2,7 +2,7 @@ import { useId, useRef, type FormEvent } from "react";
 import "./library.css";
 import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
-import type { StatusMessage } from "../app/statusMessage";
+import type { StatusMessage } from "../records/statusMessage";
 import { gameFolderFormError, newGameFolderPath, type CreateGameFolderForm } from "./libraryOperations";
 import { pathBaseName } from "./paths";
 

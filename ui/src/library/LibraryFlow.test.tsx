@@ -8,13 +8,14 @@ import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
 import { ZiziLibrarySidebar } from "./LibrarySidebar";
 import { addLibraryRoot, setLibraryRootCollapsed, setSidebarCollapsed } from "./libraryState";
 import { togglePath } from "./sidebarModel";
-import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
+import { gameFolder, installFakeTree, testLibraryScan, type FakeTree, type FolderTree } from "./testTree";
 import { useLibraryController } from "./useLibraryController";
 
 function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean> }) {
   const [currentGamePath, setCurrentGamePath] = useState("");
   const [expandedGamePaths, setExpandedGamePaths] = useState<string[]>([]);
   const library = useLibraryController({
+    scan: testLibraryScan,
     currentGamePath,
     openGame: async (path) => {
       const opened = await openGame(path);

@@ -1,7 +1,7 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { ZiziSection } from "../data/gameMetadata";
+import type { ZiziSection } from "../records/gameMetadata";
 import { ZiziLibrarySidebar, type ZiziLibrarySidebarProps } from "./LibrarySidebar";
 import { libraryRootGroups, type GameMetadataSummary } from "./libraryTree";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";

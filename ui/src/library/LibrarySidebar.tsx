@@ -2,48 +2,17 @@ import { createContext, useContext, useEffect, useMemo, useRef, useState, type K
 import "./library.css";
 import { BrandLogo } from "../primitives/BrandLogo";
 import { Button } from "../primitives/Button";
-import {
-  isGroupCollapsed,
-  isSportFilterValue,
-  readGroupCollapsePrefs,
-  readSportFilter,
-  toggleGroupCollapse,
-  writeGroupCollapsePrefs,
-  writeSportFilter,
-  type LibraryGroupCollapsePrefs,
-  type RecentGame,
-} from "./libraryState";
-import type {
-  GameMetadataSummaries,
-  LibraryEventGroup,
-  LibraryRootGroup,
-  LibrarySeasonGroup,
-  LibrarySectionGroup,
-  LibrarySportGroup,
-  LibraryTeam,
-  LibraryTreeItem,
-} from "./libraryTree";
-import { pathBaseName } from "./paths";
+import { isGroupCollapsed, isSportFilterValue, readGroupCollapsePrefs, readSportFilter, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryGroupCollapsePrefs, type RecentGame } from "./libraryState";
+import type { GameMetadataSummaries, LibraryEventGroup, LibraryRootGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup, LibraryTeam, LibraryTreeItem } from "./libraryTree";
 import { samePath } from "../primitives/paths";
-import type { BreakdownFile, LibraryGame } from "./scan";
+import type { BreakdownFile } from "../records/clipFile";
+import type { LibraryGame } from "./scan";
+import { BreakdownSection } from "./SidebarBreakdown";
+import { FavoritesSection } from "./SidebarFavorites";
 import { SidebarIcon } from "./SidebarIcon";
-import {
-  emptyLibraryText,
-  filmCountText,
-  filmItemCountText,
-  filterSidebar,
-  gameEntryDetail,
-  gameEntryTitle,
-  gameEntryTooltip,
-  groupKeyPath,
-  playlistsFor,
-  readyCountText,
-  recentGameDetail,
-  recentZiziToShow,
-  rootCountText,
-  teamOptionLabel,
-  textHash,
-} from "./sidebarModel";
+import { PlaylistsSection } from "./SidebarPlaylists";
+import { RecentSection } from "./SidebarRecent";
+import { emptyLibraryText, filmCountText, filmItemCountText, filterSidebar, gameEntryDetail, gameEntryTitle, gameEntryTooltip, groupKeyPath, playlistsFor, readyCountText, recentZiziToShow, rootCountText, teamOptionLabel, textHash } from "./sidebarModel";
 
 export interface SidebarSavedPlaylist {
   id: string;
@@ -86,7 +55,8 @@ export interface ZiziLibrarySidebarProps {
   onToggleSidebar: () => void;
   /** Shows the Favorites view; the Favorites entry is disabled without it. */
   onOpenFavorites?: () => void;
-  onOpenGlobalPlaylist: (id: string) => void;
+  /** Absent while the playlists are not part of the build. */
+  onOpenGlobalPlaylist?: (id: string) => void;
   onCreateGlobalPlaylist?: () => void;
   onToggleLibraryRoot: (root: string, collapsed: boolean) => void;
   onRemoveLibraryRoot: (root: string) => void;
@@ -96,15 +66,17 @@ export interface ZiziLibrarySidebarProps {
   onToggleGame: (path: string) => void;
   /** Opens Edit Zizi Details; the details buttons are disabled without it. */
   onEditLibraryGameDetails?: (game: LibraryGame) => void;
-  onSaveVisiblePlaylist: () => void;
-  onDeleteActivePlaylist: () => void;
+  /** Absent while the playlists are not part of the build. */
+  onSaveVisiblePlaylist?: () => void;
+  onDeleteActivePlaylist?: () => void;
   /** The Add Game(s) flow; its buttons are disabled without it. */
   onAddGameOrLibrary?: () => void;
   onCreateGameFolder: () => void;
   onRefreshLibraries: () => void;
   onResetLibraries: () => void;
-  onSelectBreakdownFile: () => void;
-  onSelectDetectedBreakdown: (path: string) => void;
+  /** Absent while the game review is not part of the build. */
+  onSelectBreakdownFile?: () => void;
+  onSelectDetectedBreakdown?: (path: string) => void;
   /** Opens Workspace Settings; its buttons are disabled without it. */
   onOpenWorkspaceSettings?: () => void;
 }
@@ -594,67 +566,25 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
       </header>
 
       <div className="library-sidebar-scroll">
-        <section className="library-section library-favorites">
-          <button
-            ref={favoritesHeadingRef}
-            type="button"
-            className="library-section-heading"
-            aria-label={isFavoritesOpen ? "Collapse Favorites" : "Expand Favorites"}
-            aria-expanded={isFavoritesOpen}
-            onClick={() => setIsFavoritesOpen((open) => !open)}
-          >
-            <SidebarIcon name="star" />
-            Favorites
-            <SidebarIcon name="chevron" expanded={isFavoritesOpen} />
-          </button>
-          {isFavoritesOpen && (
-            <button
-              type="button"
-              className={`library-entry${props.isFavoritesActive ? " active" : ""}`}
-              aria-current={props.isFavoritesActive ? "true" : undefined}
-              disabled={!props.onOpenFavorites}
-              onClick={props.onOpenFavorites}
-            >
-              <span>All</span>
-              <span className="library-count">{props.favoriteCount}</span>
-            </button>
-          )}
-        </section>
+        <FavoritesSection
+          isOpen={isFavoritesOpen}
+          onToggle={() => setIsFavoritesOpen((open) => !open)}
+          headingRef={favoritesHeadingRef}
+          favoriteCount={props.favoriteCount}
+          isFavoritesActive={props.isFavoritesActive}
+          onOpenFavorites={props.onOpenFavorites}
+        />
 
         {props.onCreateGlobalPlaylist && (
-          <section className="library-section library-playlists">
-            <button
-              ref={playlistsHeadingRef}
-              type="button"
-              className="library-section-heading"
-              aria-label={isPlaylistsOpen ? "Collapse Playlists" : "Expand Playlists"}
-              aria-expanded={isPlaylistsOpen}
-              onClick={() => setIsPlaylistsOpen((open) => !open)}
-            >
-              <SidebarIcon name="playlist" />
-              Playlists
-              <SidebarIcon name="chevron" expanded={isPlaylistsOpen} />
-            </button>
-            {isPlaylistsOpen && (
-              <div className="library-section-body">
-                {props.globalPlaylists.map((playlist) => (
-                  <button
-                    key={playlist.id}
-                    type="button"
-                    className={`library-entry${props.activeGlobalPlaylistId === playlist.id ? " active" : ""}`}
-                    title={`${playlist.name} · ${playlist.items.length} total entries`}
-                    onClick={() => props.onOpenGlobalPlaylist(playlist.id)}
-                  >
-                    <span>{playlist.name}</span>
-                    <span className="library-count">{playlist.items.length}</span>
-                  </button>
-                ))}
-                <button type="button" className="library-entry library-new-playlist" onClick={props.onCreateGlobalPlaylist}>
-                  + New Playlist
-                </button>
-              </div>
-            )}
-          </section>
+          <PlaylistsSection
+            isOpen={isPlaylistsOpen}
+            onToggle={() => setIsPlaylistsOpen((open) => !open)}
+            headingRef={playlistsHeadingRef}
+            globalPlaylists={props.globalPlaylists}
+            activeGlobalPlaylistId={props.activeGlobalPlaylistId}
+            onOpenGlobalPlaylist={props.onOpenGlobalPlaylist}
+            onCreateGlobalPlaylist={props.onCreateGlobalPlaylist}
+          />
         )}
 
         <nav className="library-section library-games" aria-label="Library film folders" data-tour-id="library-film">
@@ -787,36 +717,16 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
         </nav>
 
         {recentGames.length > 0 && (
-          <section className="library-section library-recent" data-tour-id="recent-film">
-            <button
-              type="button"
-              className="library-section-heading"
-              aria-expanded={isRecentOpen}
-              onClick={() => setIsRecentOpen((open) => !open)}
-            >
-              Recent Zizi
-              <SidebarIcon name="chevron" expanded={isRecentOpen} />
-            </button>
-            {isRecentOpen && (
-              <div className="library-section-body">
-                {recentToShow.map((game) => (
-                  <button
-                    key={game.path}
-                    type="button"
-                    className={`library-entry${isCurrent(game.path) ? " current" : ""}`}
-                    title={game.path}
-                    disabled={isScanning}
-                    onClick={() => props.onSelectRecentGame(game)}
-                  >
-                    <span className="library-game-title">{game.name || pathBaseName(game.path)}</span>
-                    <span className="library-game-detail">
-                      {recentGameDetail(game, currentGamePath, props.activePlaylistId)}
-                    </span>
-                  </button>
-                ))}
-              </div>
-            )}
-          </section>
+          <RecentSection
+            isOpen={isRecentOpen}
+            onToggle={() => setIsRecentOpen((open) => !open)}
+            games={recentToShow}
+            currentGamePath={currentGamePath}
+            activePlaylistId={props.activePlaylistId}
+            isScanning={isScanning}
+            isCurrent={isCurrent}
+            onSelectRecentGame={props.onSelectRecentGame}
+          />
         )}
 
         <div className="library-tools">
@@ -859,44 +769,13 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
         )}
 
         {hasBreakdownChooser && (
-          <section className="library-section library-breakdown">
-            <h3>Breakdown File</h3>
-            {props.selectedBreakdownFile ? (
-              <p>
-                Using <span title={props.selectedBreakdownFile}>{pathBaseName(props.selectedBreakdownFile)}</span>
-              </p>
-            ) : (
-              <p>
-                Review mode <span>Video only</span>
-              </p>
-            )}
-            {props.breakdownFiles.length === 0 && <p>Video can still be reviewed. Select a breakdown file to add table details.</p>}
-            {props.breakdownFiles.length > 1 && (
-              <>
-                <p>This folder has more than one breakdown file. Choose the one that matches this game.</p>
-                <label>
-                  <span>Choose breakdown</span>
-                  <select
-                    aria-label="Choose breakdown file"
-                    value={props.breakdownFiles.some((file) => samePath(file.path, props.selectedBreakdownFile)) ? props.selectedBreakdownFile : ""}
-                    onChange={(event) => props.onSelectDetectedBreakdown(event.target.value)}
-                  >
-                    <option value="">Review without breakdown</option>
-                    {props.breakdownFiles.map((file) => (
-                      <option key={file.path} value={file.path}>
-                        {file.name}
-                      </option>
-                    ))}
-                  </select>
-                </label>
-                <p>If you are not sure, try the newest or most specific file name.</p>
-              </>
-            )}
-            {props.breakdownReadWarning && <p className="import-notice warning">{props.breakdownReadWarning}</p>}
-            <Button variant="secondary" onClick={props.onSelectBreakdownFile}>
-              Select Breakdown File
-            </Button>
-          </section>
+          <BreakdownSection
+            breakdownFiles={props.breakdownFiles}
+            selectedBreakdownFile={props.selectedBreakdownFile}
+            breakdownReadWarning={props.breakdownReadWarning}
+            onSelectBreakdownFile={props.onSelectBreakdownFile}
+            onSelectDetectedBreakdown={props.onSelectDetectedBreakdown}
+          />
         )}
 
         <div className="library-status" role="status">

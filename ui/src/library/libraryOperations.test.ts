@@ -1,17 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { installFakeHost } from "../shell/fakeHost";
-import {
-  createGameFolder,
-  createGameFolderErrorText,
-  defaultNewFolderRoot,
-  folderNameError,
-  folderOpenErrorText,
-  gameFolderFormError,
-  invalidFolderNameText,
-  libraryScanStatusText,
-  newGameFolderPath,
-  unavailableLibraryFoldersText,
-} from "./libraryOperations";
+import { createGameFolder, createGameFolderErrorText, defaultNewFolderRoot, folderNameError, folderOpenErrorText, gameFolderFormError, invalidFolderNameText, libraryScanStatusText, newGameFolderPath, unavailableLibraryFoldersText } from "./libraryOperations";
 import type { LibraryGame } from "./scan";
 
 const games = (ready: number, clipsOnly: number): LibraryGame[] =>

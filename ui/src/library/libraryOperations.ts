@@ -1,7 +1,7 @@
 // Texts and steps of the library's own operations: scan status, the Create Game Folder form,
 // and the command call that creates the folder.
 import { invoke } from "../shell/bridge";
-export type { StatusMessage } from "../app/statusMessage";
+export type { StatusMessage } from "../records/statusMessage";
 import { joinFolderPath, pathContains } from "./paths";
 import { normalizePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";

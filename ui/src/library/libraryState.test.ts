@@ -1,21 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  addLibraryRoot,
-  emptyLibraryState,
-  isGroupCollapsed,
-  loadLibraryState,
-  normalizeLibraryState,
-  readGroupCollapsePrefs,
-  readSportFilter,
-  rememberRecentGame,
-  removeLibraryRoot,
-  resetLibraryState,
-  setLibraryRootCollapsed,
-  toggleGroupCollapse,
-  writeGroupCollapsePrefs,
-  writeSportFilter,
-  type LibraryState,
-} from "./libraryState";
+import { addLibraryRoot, emptyLibraryState, isGroupCollapsed, loadLibraryState, normalizeLibraryState, readGroupCollapsePrefs, readSportFilter, rememberRecentGame, removeLibraryRoot, resetLibraryState, setLibraryRootCollapsed, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryState } from "./libraryState";
 
 const loadTime = "2026-01-02T03:04:05.000Z";
 

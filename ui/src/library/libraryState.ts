@@ -2,8 +2,8 @@
 // games and the last opened game; plus the sidebar's tree-group and sport-filter preferences.
 import { pathBaseName, pathContains } from "./paths";
 import { normalizePath, samePath } from "../primitives/paths";
-import { isSportProfileId, type SportProfileId } from "../breakdown/sportProfiles";
-import { readStorageText, removeStorageItem, writeStorageText } from "../app/storage";
+import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
+import { readStorageText, removeStorageItem, writeStorageText } from "../primitives/storage";
 
 export interface RecentGame {
   path: string;

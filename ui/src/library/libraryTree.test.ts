@@ -1,17 +1,6 @@
 import { describe, expect, it } from "vitest";
-import {
-  buildLibraryTree,
-  defaultTeamContext,
-  libraryRootGroups,
-  libraryTreeItem,
-  looksLikeGameFolder,
-  seasonFolderNames,
-  seasonFromTexts,
-  sortLibraryRoots,
-  stripSportAndSeasonSegments,
-  type GameMetadataSummary,
-} from "./libraryTree";
-import type { GameMetadata } from "../data/gameMetadata";
+import { buildLibraryTree, defaultTeamContext, libraryRootGroups, libraryTreeItem, looksLikeGameFolder, seasonFolderNames, seasonFromTexts, sortLibraryRoots, stripSportAndSeasonSegments, type GameMetadataSummary } from "./libraryTree";
+import type { GameMetadata } from "../records/gameMetadata";
 import { matchesTeamFilter } from "../data/organizations";
 import { compareNumbersNewestFirst, compareTreeNames } from "./naturalOrder";
 import { parentSegmentsOf, type LibraryGame } from "./scan";

@@ -2,20 +2,11 @@
 // from each game's saved details and, where those are missing, from its folder names.
 import { compareNatural } from "../primitives/naturalOrder";
 import { compactText, compareTreeNames } from "./naturalOrder";
-import { isSportProfileId, sportProfileFor, sportProfileIds } from "../breakdown/sportProfiles";
+import { isSportProfileId, sportProfileIds } from "../records/sportProfileId";
+import { sportProfileFor } from "../breakdown/sportProfiles";
 import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
-import { buildTeam, type Organization, type Team } from "../data/workspaceSettings";
-import {
-  normalizeZiziScope,
-  parentEventKey,
-  ziziPlacementForCategory,
-  ziziPlacementOf,
-  ziziSectionForScope,
-  ziziSectionLabel,
-  ziziSectionsOfScope,
-  type GameMetadata,
-  type ZiziScope,
-} from "../data/gameMetadata";
+import { buildTeam, type Organization, type Team } from "../records/workspaceSettings";
+import { normalizeZiziScope, parentEventKey, ziziPlacementForCategory, ziziPlacementOf, ziziSectionForScope, ziziSectionLabel, ziziSectionsOfScope, type GameMetadata, type ZiziScope } from "../records/gameMetadata";
 import { pathBaseName, pathContains } from "./paths";
 import { normalizePath, samePath } from "../primitives/paths";
 import type { LibraryGame, UnavailableRoot } from "./scan";
@@ -116,7 +107,7 @@ function workspaceOrganizationsOf(teams: LibraryTeam[]): Organization[] {
 
 // The folder-name detection and matchup rules belong to the Add Game(s) subsystem and keep these
 // stand-ins until it is part of the build; the team inference is the data stores' own.
-const defaultServices: LibraryTreeServices = {
+const services: LibraryTreeServices = {
   detectMetadataFromPath: () => ({}),
   resolveMatchupOpponent: (details) => details,
   inferZiziTeam: (teams, metadata, detected, sourceName, sourcePath, parentSegments) =>
@@ -130,12 +121,6 @@ const defaultServices: LibraryTreeServices = {
       parentSegments,
     ),
 };
-let services: LibraryTreeServices = defaultServices;
-
-/** Installs the detection and team rules the tree uses (missing ones keep their stand-ins). */
-export function setLibraryTreeServices(next: Partial<LibraryTreeServices>): void {
-  services = { ...defaultServices, ...next };
-}
 
 export interface LibraryTreeItem {
   game: LibraryGame;

@@ -1,14 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import {
-  isSkippedLibraryFolder,
-  scanLibraryRoots,
-  scanZiziFolder,
-  setZiziPackageReader,
-  sortLibraryGames,
-  gameAtPathOrOnly,
-  type LibraryGame,
-  type PackageZizi,
-} from "./scan";
+import { shellFileSystem } from "../shell/ports";
+import { createLibraryScan, isSkippedLibraryFolder, sortLibraryGames, gameAtPathOrOnly, type LibraryGame, type PackageZizi, type ZiziPackageReader } from "./scan";
 import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 
 let fake: FakeTree | null = null;
@@ -32,15 +24,24 @@ const film = (displayName: string, clips = 0): PackageZizi => ({
   sourceVideos: [],
 });
 
+// The scan reads folders through the shell's file system, which the fake tree answers.
+const noPackages: ZiziPackageReader = async () => ({ clips: [], sourceVideos: [] });
+let packageReader: ZiziPackageReader = noPackages;
+const libraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: (folder) => packageReader(folder) });
+const scanZiziFolder = (folder: string) => libraryScan.scanZiziFolder(folder);
+const scanLibraryRoots = (roots: string[]) => libraryScan.scanLibraryRoots(roots);
+
 function withPackages(packages: Record<string, PackageZizi | string>): () => void {
-  setZiziPackageReader(async (folder) => {
+  packageReader = (async (folder: string) => {
     const answer = packages[folder];
     if (answer === undefined || typeof answer === "string") {
       throw new Error(`Velic Zizi could not read this package. ${answer ?? "Velic Zizi package manifest is missing."}`);
     }
     return answer;
   });
-  return () => setZiziPackageReader(async () => ({ clips: [], sourceVideos: [] }));
+  return () => {
+    packageReader = noPackages;
+  };
 }
 
 const gamePaths = (games: LibraryGame[]) => games.map((game) => game.path);

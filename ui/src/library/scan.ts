@@ -1,30 +1,19 @@
 // Finding games in library folders by folder and file names only; no video or spreadsheet
-// is ever opened. All file access is a folder listing through the shell (and the package
-// reader for film packages).
-import { readDir, type DirEntry } from "../shell/fs";
-import { readZiziPackage } from "../packages/packageCalls";
-import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../breakdown/breakdownImport";
+// is ever opened. All file access is a folder listing through the file-system port (and the
+// package reader for film packages), both given when the scan is created.
+import type { DirectoryEntry, FileSystemPort } from "../primitives/ports";
+import {
+  angleFromClipFileName,
+  clipNumberFromFileName,
+  isMp4FileName,
+  type BreakdownFile,
+  type ClipFile,
+  type SourceVideo,
+} from "../records/clipFile";
 import { compareNatural } from "../primitives/naturalOrder";
 import { joinFolderPath, pathBaseName } from "./paths";
 import { normalizePath, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
-
-export interface ClipFile {
-  name: string;
-  path: string;
-  clipNumber: number;
-  angle: string;
-}
-
-export interface SourceVideo {
-  name: string;
-  path: string;
-}
-
-export interface BreakdownFile {
-  name: string;
-  path: string;
-}
 
 /** A film package's one film, as far as the library reads it. */
 export interface PackageZizi {
@@ -91,12 +80,23 @@ const skipNames = new Set(libraryScanSkipNames);
 
 export type ZiziPackageReader = (folder: string) => Promise<PackageZizi>;
 
-// Film packages are read and validated by the package subsystem.
-let packageReader: ZiziPackageReader = readZiziPackage;
+/** What the scan reads through: folder listings, and film packages (read and validated by the package subsystem). */
+export interface LibraryScanPorts {
+  fs: Pick<FileSystemPort, "readDir">;
+  readPackage: ZiziPackageReader;
+}
 
-/** Replaces the package reader the scan uses for film packages (tests). */
-export function setZiziPackageReader(reader: ZiziPackageReader): void {
-  packageReader = reader;
+/** The scan of one game folder and of library folders, over the ports it was created with. */
+export interface LibraryScan {
+  scanZiziFolder(folder: string): Promise<ZiziScan>;
+  scanLibraryRoots(roots: string[]): Promise<LibraryScanResult>;
+}
+
+export function createLibraryScan(ports: LibraryScanPorts): LibraryScan {
+  return {
+    scanZiziFolder: (folder) => scanZiziFolder(folder, ports),
+    scanLibraryRoots: (roots) => scanLibraryRoots(roots, ports),
+  };
 }
 
 /** A breakdown spreadsheet or CSV file, by its extension. */
@@ -110,7 +110,7 @@ export function isSkippedLibraryFolder(name: string): boolean {
   return lower.startsWith(packageExportWorkingPrefix) || skipNames.has(lower.trim());
 }
 
-function holdsPackageManifest(entries: DirEntry[]): boolean {
+function holdsPackageManifest(entries: DirectoryEntry[]): boolean {
   return entries.some((entry) => entry.isFile && entry.name.toLowerCase() === packageManifestFileName);
 }
 
@@ -118,9 +118,9 @@ function compareClips(a: ClipFile, b: ClipFile): number {
   return a.clipNumber - b.clipNumber || compareNatural(a.angle, b.angle) || compareNatural(a.name, b.name);
 }
 
-async function scanListing(folder: string, entries: DirEntry[]): Promise<ZiziScan> {
+async function scanListing(folder: string, entries: DirectoryEntry[], ports: LibraryScanPorts): Promise<ZiziScan> {
   if (holdsPackageManifest(entries)) {
-    const film = await packageReader(folder);
+    const film = await ports.readPackage(folder);
     return { clips: film.clips, sourceVideos: film.sourceVideos, breakdownFiles: [], ziziPackage: film };
   }
   const clips: ClipFile[] = [];
@@ -144,8 +144,8 @@ async function scanListing(folder: string, entries: DirEntry[]): Promise<ZiziSca
 }
 
 /** What one folder holds; fails when it cannot be listed or its package cannot be read. */
-export async function scanZiziFolder(folder: string): Promise<ZiziScan> {
-  return scanListing(folder, await readDir(folder));
+async function scanZiziFolder(folder: string, ports: LibraryScanPorts): Promise<ZiziScan> {
+  return scanListing(folder, await ports.fs.readDir(folder), ports);
 }
 
 export function hasPlayableMedia(scan: ZiziScan): boolean {
@@ -192,16 +192,17 @@ interface WalkState {
 }
 
 /** Walks the listed folder's subfolders; game folders are leaves. */
-export async function walkLibraryFolders(
+async function walkLibraryFolders(
+  ports: LibraryScanPorts,
   folder: string,
   root: string,
   depth: number,
   games: LibraryGame[],
   walk: WalkState,
-  listing?: DirEntry[],
+  listing?: DirectoryEntry[],
 ): Promise<void> {
   if (depth >= libraryScanMaxDepth || walk.counter >= libraryScanMaxFolders) return;
-  const entries = listing ?? (await readDir(folder));
+  const entries = listing ?? (await ports.fs.readDir(folder));
   for (const entry of entries) {
     if (walk.counter >= libraryScanMaxFolders) return;
     if (!entry.isDirectory || isSkippedLibraryFolder(entry.name)) continue;
@@ -210,11 +211,11 @@ export async function walkLibraryFolders(
     if (walk.visited.has(key)) continue;
     walk.visited.add(key);
     walk.counter += 1;
-    let childEntries: DirEntry[];
+    let childEntries: DirectoryEntry[];
     let scan: ZiziScan;
     try {
-      childEntries = await readDir(child);
-      scan = await scanListing(child, childEntries);
+      childEntries = await ports.fs.readDir(child);
+      scan = await scanListing(child, childEntries, ports);
     } catch {
       continue;
     }
@@ -222,20 +223,20 @@ export async function walkLibraryFolders(
       games.push(libraryGameFromScan(child, root, scan));
       continue;
     }
-    await walkLibraryFolders(child, root, depth + 1, games, walk, childEntries);
+    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childEntries);
   }
 }
 
 /** Every game under one root, in library order; fails when the root cannot be listed. */
-export async function scanLibraryRoot(root: string): Promise<LibraryGame[]> {
-  const entries = await readDir(root);
+async function scanLibraryRoot(root: string, ports: LibraryScanPorts): Promise<LibraryGame[]> {
+  const entries = await ports.fs.readDir(root);
   if (holdsPackageManifest(entries)) {
-    return [libraryGameFromScan(root, root, await scanListing(root, entries))];
+    return [libraryGameFromScan(root, root, await scanListing(root, entries, ports))];
   }
   const games: LibraryGame[] = [];
   const walk: WalkState = { visited: new Set(), counter: 0 };
   try {
-    const scan = await scanListing(root, entries);
+    const scan = await scanListing(root, entries, ports);
     if (hasPlayableMedia(scan)) {
       games.push(libraryGameFromScan(root, root, scan));
       walk.visited.add(normalizePath(root));
@@ -243,16 +244,16 @@ export async function scanLibraryRoot(root: string): Promise<LibraryGame[]> {
   } catch {
     // The root's own media is optional; its subfolders are searched regardless.
   }
-  await walkLibraryFolders(root, root, 0, games, walk, entries);
+  await walkLibraryFolders(ports, root, root, 0, games, walk, entries);
   return sortLibraryGames(games);
 }
 
-export async function scanLibraryRoots(roots: string[]): Promise<LibraryScanResult> {
+async function scanLibraryRoots(roots: string[], ports: LibraryScanPorts): Promise<LibraryScanResult> {
   const games: LibraryGame[] = [];
   const unavailableRoots: UnavailableRoot[] = [];
   for (const root of roots) {
     try {
-      games.push(...(await scanLibraryRoot(root)));
+      games.push(...(await scanLibraryRoot(root, ports)));
     } catch (error) {
       unavailableRoots.push(unavailableRootRecord(root, error));
     }

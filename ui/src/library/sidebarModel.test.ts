@@ -1,14 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  addPathOnce,
-  formatGameDate,
-  readyCountText,
-  recentAndLibraryGamePaths,
-  recentZiziToShow,
-  rootCountText,
-  textHash,
-  togglePath,
-} from "./sidebarModel";
+import { addPathOnce, formatGameDate, readyCountText, recentAndLibraryGamePaths, recentZiziToShow, rootCountText, textHash, togglePath } from "./sidebarModel";
 
 describe("sidebar helpers", () => {
   it("hashes texts like a 32-bit h * 31 + unit", () => {

@@ -1,5 +1,8 @@
 // In-memory folder trees answering the shell's folder listings, for tests.
+import { readZiziPackage } from "../packages/packageCalls";
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
+import { shellFileSystem } from "../shell/ports";
+import { createLibraryScan } from "./scan";
 
 /** A folder: names mapped to sub-folders (objects) or files (any text). */
 export interface FolderTree {
@@ -72,3 +75,6 @@ export function gameFolder(count: number, extra: FolderTree = {}): FolderTree {
   }
   return folder;
 }
+
+/** The library scan over the shell's file system and package reader, which a fake tree answers. */
+export const testLibraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage });

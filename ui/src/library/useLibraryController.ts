@@ -2,45 +2,20 @@
 // the listed games, scans, reset and removal of libraries and the Create Game Folder dialog.
 // The root component calls this hook once and passes its values to the sidebar and dialog.
 import { useCallback, useMemo, useRef, useState, type FormEvent } from "react";
-import type { OpenGameOptions } from "../app/services";
-import type { SnapshotReason } from "../app/snapshotReasons";
-import type { StatusMessage } from "../app/statusMessage";
+import type { OpenGameOptions } from "../records/openGame";
+import type { SnapshotReason } from "../records/snapshotReason";
+import type { StatusMessage } from "../records/statusMessage";
 import { confirmStep } from "../shell/dialog";
-import {
-  clearLastOpenedGame,
-  loadLibraryState,
-  rememberRecentGame,
-  removeLibraryRoot,
-  resetLibraryState,
-  saveLibraryState,
-  libraryRootOf,
-  type LibraryState,
-} from "./libraryState";
-import {
-  addLibraryBeforeCreatingText,
-  createGameFolder,
-  createGameFolderErrorText,
-  creatingFolderText,
-  defaultNewFolderRoot,
-  folderCreatedText,
-  folderOpenErrorText,
-  gameFolderFormError,
-  libraryRemovedText,
-  librariesResetText,
-  librariesResetWithoutSnapshotText,
-  libraryScanStatusText,
-  newGameFolderPath,
-  removeLibraryQuestion,
-  resetLibrariesQuestion,
-  scanningStatusText,
-  type CreateGameFolderForm,
-} from "./libraryOperations";
+import { clearLastOpenedGame, loadLibraryState, rememberRecentGame, removeLibraryRoot, resetLibraryState, saveLibraryState, libraryRootOf, type LibraryState } from "./libraryState";
+import { addLibraryBeforeCreatingText, createGameFolder, createGameFolderErrorText, creatingFolderText, defaultNewFolderRoot, folderCreatedText, folderOpenErrorText, gameFolderFormError, libraryRemovedText, librariesResetText, librariesResetWithoutSnapshotText, libraryScanStatusText, newGameFolderPath, removeLibraryQuestion, resetLibrariesQuestion, scanningStatusText, type CreateGameFolderForm } from "./libraryOperations";
 import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryTree";
 import { pathBaseName, pathContains } from "./paths";
 import { samePath } from "../primitives/paths";
-import { scanLibraryRoots, unavailableRootRecord, type LibraryGame, type UnavailableRoot } from "./scan";
+import { unavailableRootRecord, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
 
 export interface LibraryControllerOptions {
+  /** The scan of the library folders, made with the file-system port. */
+  scan: LibraryScan;
   /** Opens a game (the review's opening); true when it opened. */
   openGame?: (gameFolder: string, options: OpenGameOptions) => Promise<boolean>;
   /** The automatic recovery snapshot; true when one was written. */
@@ -66,7 +41,7 @@ const closedDialog: CreateGameFolderDialogState = {
   isCreating: false,
 };
 
-export function useLibraryController(options: LibraryControllerOptions = {}) {
+export function useLibraryController(options: LibraryControllerOptions) {
   const [libraryState, setLibraryState] = useState<LibraryState>(loadLibraryState);
   const stateRef = useRef(libraryState);
   const [games, setGames] = useState<LibraryGame[]>([]);
@@ -130,7 +105,7 @@ export function useLibraryController(options: LibraryControllerOptions = {}) {
       setLibraryStatus(scanningStatusText);
       setIsScanning(true);
       try {
-        const result = await scanLibraryRoots(state.libraryRoots);
+        const result = await optionsRef.current.scan.scanLibraryRoots(state.libraryRoots);
         setGames(result.games);
         setUnavailableRoots(result.unavailableRoots);
         setLibraryStatus(

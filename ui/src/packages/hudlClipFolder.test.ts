@@ -1,4 +1,4 @@
-import { createGameOverlay } from "../data/gameData";
+import { createGameOverlay } from "../records/gameData";
 import { buildHudlClipExport, safeFileName } from "./hudlClipFolder";
 import { exportableReviewRows } from "./manifest";
 import { clipFile, filmFolder, physicalRow, testFilm } from "./testFilm";

@@ -1,10 +1,11 @@
 // The Hudl-compatible clip folder: one MP4 per clip and angle named "<Angle> - clip <NNNN>.mp4",
 // and "breakdown.csv" with Hudl's column labels.
-import type { ReviewRow } from "../breakdown/breakdownImport";
+import type { ReviewRow } from "../records/reviewRow";
 import { csvLine } from "../breakdown/csvExport";
-import { fieldCsvLabel, headerNameKey, isSportProfileId, matchProfileField } from "../breakdown/sportProfiles";
-import { normalizeGamePath } from "../data/gameData";
-import type { ZiziExportSource } from "../video-export/types";
+import { fieldCsvLabel, headerNameKey, matchProfileField } from "../breakdown/sportProfiles";
+import { isSportProfileId } from "../records/sportProfileId";
+import { normalizeGamePath } from "../records/gameData";
+import type { ZiziExportSource } from "../records/exportSource";
 import type { MediaOperation, PackageExportJob } from "./exportRecords";
 import { exportableReviewRows } from "./manifest";
 import { isReservedDeviceName, requireSegmentBounds } from "./packageRules";

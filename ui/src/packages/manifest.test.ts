@@ -1,15 +1,9 @@
-import {
-  buildZiziPackageExport,
-  exportableReviewRows,
-  gameMetadataFromPackage,
-  stripPrivateValues,
-  validateZiziPackage,
-  ziziFromPackage,
-  type ZiziPackageManifest,
-} from "./manifest";
+import { buildZiziPackageExport, exportableReviewRows, stripPrivateValues, validateZiziPackage, ziziFromPackage, type ZiziPackageManifest } from "./manifest";
+import { gameMetadataFromPackage } from "../records/gameMetadata";
 import { overlayFromZiziPackage } from "../data/organizations";
-import { defaultWorkspaceSettings } from "../data/workspaceSettings";
-import { checkPackageRelativePath, isPathLike, isPrivateColumn } from "./packageRules";
+import { defaultWorkspaceSettings } from "../records/workspaceSettings";
+import { checkPackageRelativePath, isPrivateColumn } from "./packageRules";
+import { isPathLike } from "../primitives/paths";
 import { clipFile, filmFolder, physicalRow, testFilm } from "./testFilm";
 
 function builtManifest(film = testFilm()): ZiziPackageManifest {

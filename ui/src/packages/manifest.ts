@@ -1,49 +1,20 @@
 // The film package manifest "velic-film-package.json": its records, the builder of a
 // package export, the privacy filter, the validation of a read manifest and the turning
 // of its relative media paths into absolute ones.
-import type { ReviewRow, RowKind } from "../breakdown/breakdownImport";
+import type { ReviewRow, RowKind } from "../records/reviewRow";
 import { appVersion } from "../breakdown/sportProfiles";
 import { mergeOverlayIntoRows } from "../data/clipUserData";
-import { normalizeGamePath, type VirtualClip } from "../data/gameData";
-import { normalizeGameMetadata, type GameMetadata } from "../data/gameMetadata";
-import type { ClipFile, SourceVideo } from "../library/scan";
-import type { ZiziExportSource } from "../video-export/types";
+import { normalizeGamePath, type VirtualClip } from "../records/gameData";
+import type { ClipFile, SourceVideo } from "../records/clipFile";
+import type { ZiziExportSource } from "../records/exportSource";
+import { gameMetadataFromPackage, portableMetadataKeys, type PortableMetadata } from "../records/gameMetadata";
 import type { PackageExportJob } from "./exportRecords";
-import {
-  checkPackageRelativePath,
-  forbiddenKeys,
-  isPathLike,
-  isPortableText,
-  isPrivateColumn,
-  passesNativePathLimits,
-  portableTextLimit,
-  requirePackage,
-  requireSegmentBounds,
-} from "./packageRules";
+import { checkPackageRelativePath, forbiddenKeys, isPortableText, isPrivateColumn, passesNativePathLimits, portableTextLimit, requirePackage, requireSegmentBounds } from "./packageRules";
+import { isPathLike } from "../primitives/paths";
 
 export const ziziPackageManifestFileName = "velic-film-package.json";
 export const ziziPackageFormat = "velic-film-package";
 export const ziziPackageMediaLimit = 50_000;
-
-export const portableMetadataKeys = [
-  "displayName",
-  "sportProfileId",
-  "seasonLabel",
-  "gameDate",
-  "opponent",
-  "eventName",
-  "ourTeam",
-  "organizationName",
-  "level",
-  "homeAwayNeutral",
-  "location",
-  "ziziCategory",
-  "ziziScope",
-  "ziziSection",
-  "parentEventTitle",
-] as const;
-export type PortableMetadataKey = (typeof portableMetadataKeys)[number];
-export type PortableMetadata = Partial<Record<PortableMetadataKey, string>>;
 
 export interface PackageMediaEntry {
   path: string;
@@ -101,18 +72,6 @@ export function stripPrivateValues(values: Record<string, unknown>): BreakdownVa
     kept[name] = value as string;
   }
   return kept;
-}
-
-/** The details a package carries: the portable members that are texts and not local paths, normalised. */
-export function gameMetadataFromPackage(value: unknown): GameMetadata {
-  if (!value || typeof value !== "object" || Array.isArray(value)) return {};
-  const source = value as Record<string, unknown>;
-  const picked: Record<string, string> = {};
-  for (const key of portableMetadataKeys) {
-    const member = Object.hasOwn(source, key) ? source[key] : undefined;
-    if (typeof member === "string" && !isPathLike(member)) picked[key] = member;
-  }
-  return normalizeGameMetadata(picked) ?? {};
 }
 
 /** The film's rows as they go into exports: hidden rows kept, user data merged, private columns removed. */

@@ -1,12 +1,6 @@
 // The page's calls of the native package commands.
 import { Channel, invoke } from "../shell/bridge";
-import type {
-  ExportProgress,
-  ExportProgressPhase,
-  ExportResult,
-  ExportZiziArgs,
-  PackageExportJob,
-} from "./exportRecords";
+import type { ExportProgress, ExportProgressPhase, ExportResult, ExportZiziArgs, PackageExportJob } from "./exportRecords";
 import { ziziFromPackage, type PackageZizi } from "./manifest";
 
 export const packageReadFailurePrefix = "Velic Zizi could not read this package. ";

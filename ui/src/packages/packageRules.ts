@@ -1,6 +1,7 @@
 // Text rules shared by the package builders and the package validation: relative media
 // paths, texts that look like local paths, private columns and segment bounds.
 import { headerNameKey } from "../breakdown/sportProfiles";
+import { isPathLike } from "../primitives/paths";
 
 export const invalidPackagePrefix = "Invalid Velic Zizi package: ";
 
@@ -43,16 +44,6 @@ const utf8 = new TextEncoder();
 /** The native reader's stricter limits: 500 UTF-8 bytes and no C1 control characters. */
 export function passesNativePathLimits(text: string): boolean {
   return utf8.encode(text).length <= 500 && !/[\u007f-\u009f]/.test(text);
-}
-
-/** A text that looks like a local path: a file URL, a drive path, a UNC path or an absolute path. */
-export function isPathLike(text: string): boolean {
-  return (
-    /file:\/\//i.test(text) ||
-    /(^|[^A-Za-z])[A-Za-z]:[/\\]/.test(text) ||
-    /\\\\/.test(text) ||
-    /(^|[\s"'=(])\/[^\s/]/.test(text)
-  );
 }
 
 export const portableTextLimit = 100_000;

@@ -1,9 +1,10 @@
 // A small film for the package tests: numbered clips in two angles and a source video,
 // matched to a breakdown as the review matches them, and the user's saved data.
-import { matchBreakdownToClips, type BreakdownImportRow, type ReviewRow } from "../breakdown/breakdownImport";
-import { createGameOverlay, type GameOverlay, type VirtualClip } from "../data/gameData";
-import type { ClipFile, SourceVideo } from "../library/scan";
-import type { ZiziExportSource } from "../video-export/types";
+import { matchBreakdownToClips } from "../breakdown/breakdownImport";
+import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
+import { createGameOverlay, type GameOverlay, type VirtualClip } from "../records/gameData";
+import type { ClipFile, SourceVideo } from "../records/clipFile";
+import type { ZiziExportSource } from "../records/exportSource";
 
 export const filmFolder = "C:\\Film\\Eagles vs Lions";
 

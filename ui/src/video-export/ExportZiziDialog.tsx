@@ -14,7 +14,8 @@ import { createExportRun, exportRunNotice, isExporting, type ExportServices } fr
 import { exportServices } from "./exportServices";
 import { useExportRun } from "./useExportRun";
 import { clipExportForSource, ziziHighlightJob } from "./highlightJobs";
-import type { ExportPlaylistOption, HighlightExportJob, Quality, ZiziExportSource } from "./types";
+import type { ExportPlaylistOption, HighlightExportJob, Quality } from "./types";
+import type { ZiziExportSource } from "../records/exportSource";
 
 export type ExportFormat = "clips" | "video" | "velic";
 

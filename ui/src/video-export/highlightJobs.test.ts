@@ -1,19 +1,13 @@
 import { describe, expect, it } from "vitest";
-import {
-  buildHighlightExportJob,
-  clipExportForSource,
-  exportRowsForSource,
-  resolveSavedPlaylistRows,
-  ziziHighlightJob,
-} from "./highlightJobs";
+import { buildHighlightExportJob, clipExportForSource, exportRowsForSource, resolveSavedPlaylistRows, ziziHighlightJob } from "./highlightJobs";
 import type { SavedPlaylistSources } from "./highlightJobs";
-import type { ReviewRow } from "../breakdown/breakdownImport";
+import type { ReviewRow } from "../records/reviewRow";
 import { createEmptyBreakdownImport } from "../breakdown/breakdownImport";
 import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
-import { createGameOverlay } from "../data/gameData";
+import { createGameOverlay } from "../records/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
-import type { ClipReference } from "../data/savedPlaylists";
-import { defaultWorkspaceSettings, type WorkspaceSettings } from "../data/workspaceSettings";
+import type { ClipReference } from "../records/savedPlaylist";
+import { defaultWorkspaceSettings, type WorkspaceSettings } from "../records/workspaceSettings";
 import type { ZiziScan } from "../library/scan";
 import { buildZiziPackageExport, ziziFromPackage } from "../packages/manifest";
 import { testFilm } from "../packages/testFilm";

@@ -1,18 +1,24 @@
 // Turning the open film, one of its per-game playlists or a saved cross-game playlist into
 // the clip list of a highlight video. Pure functions over records, except the preparation
 // of a saved playlist, which reads each game anew when its export starts.
-import { parseBreakdownWorkbook, type BreakdownImportRow, type ReviewRow } from "../breakdown/breakdownImport";
+import { parseBreakdownWorkbook } from "../breakdown/breakdownImport";
+import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
 import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
-import { hasGameOverlay, loadGameOverlay, normalizeGamePath } from "../data/gameData";
+import { hasGameOverlay, loadGameOverlay } from "../data/gameData";
+import { normalizeGamePath } from "../records/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
-import { loadWorkspaceSettings, type WorkspaceSettings } from "../data/workspaceSettings";
-import { scanZiziFolder } from "../library/scan";
+import { loadWorkspaceSettings } from "../data/workspaceSettings";
+import { type WorkspaceSettings } from "../records/workspaceSettings";
+import { createLibraryScan, type LibraryScan } from "../library/scan";
+import { readZiziPackage } from "../packages/packageCalls";
+import { shellFileSystem } from "../shell/ports";
 import type { PackageExportJob } from "../packages/exportRecords";
 import { buildHudlClipExport } from "../packages/hudlClipFolder";
 import { exportableReviewRows, type PackageZizi } from "../packages/manifest";
 import { compareAngles } from "../primitives/angles";
 import { readFile } from "../shell/fs";
-import type { ExportPlaylistOption, HighlightExportEntry, HighlightExportJob, HighlightPlaylist, ZiziExportSource } from "./types";
+import type { ExportPlaylistOption, HighlightExportEntry, HighlightExportJob, HighlightPlaylist } from "./types";
+import type { ZiziExportSource } from "../records/exportSource";
 
 const unavailableClip = "Source clip is unavailable. Reconnect the film and try again.";
 const duplicateAngle =
@@ -123,7 +129,7 @@ export function clipExportForSource(
 /** What preparing a saved cross-game playlist reads, from the data, library and breakdown stores. */
 export interface SavedPlaylistSources {
   loadWorkspaceSettings: typeof loadWorkspaceSettings;
-  scanZiziFolder: typeof scanZiziFolder;
+  scanZiziFolder: LibraryScan["scanZiziFolder"];
   loadGameOverlay: typeof loadGameOverlay;
   hasGameOverlay: typeof hasGameOverlay;
   overlayFromZiziPackage: typeof overlayFromZiziPackage;
@@ -133,10 +139,12 @@ export interface SavedPlaylistSources {
   mergeOverlayIntoRows: typeof mergeOverlayIntoRows;
 }
 
-/** The stores themselves. */
+const libraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage });
+
+/** The stores themselves, over the shell's ports. */
 export const savedPlaylistSources: SavedPlaylistSources = {
   loadWorkspaceSettings,
-  scanZiziFolder,
+  scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
   loadGameOverlay,
   hasGameOverlay,
   overlayFromZiziPackage,

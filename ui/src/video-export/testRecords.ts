@@ -1,8 +1,8 @@
 // Small records for the video export's tests.
-import type { ReviewRow } from "../breakdown/breakdownImport";
-import { createGameOverlay } from "../data/gameData";
-import type { ClipFile } from "../library/scan";
-import type { ZiziExportSource } from "./types";
+import type { ReviewRow } from "../records/reviewRow";
+import { createGameOverlay } from "../records/gameData";
+import type { ClipFile } from "../records/clipFile";
+import type { ZiziExportSource } from "../records/exportSource";
 
 export function clip(angle: string, path: string, clipNumber = 1): ClipFile {
   return { name: path.split("/").pop() ?? path, path, clipNumber, angle };

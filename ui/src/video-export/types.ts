@@ -1,22 +1,6 @@
-// The video export's own records: the open film as every export builder takes it, the
-// playlists offered for export and the highlight job with its entries and result.
-import type { ReviewRow } from "../breakdown/breakdownImport";
-import type { GameOverlay } from "../data/gameData";
-import type { GameMetadata } from "../data/gameMetadata";
-import type { ClipReference, SavedPlaylist } from "../data/savedPlaylists";
-import type { ClipFile, SourceVideo } from "../library/scan";
-
-/** The open film as input of every export builder. */
-export interface ZiziExportSource {
-  folder: string;
-  name: string;
-  clips: ClipFile[];
-  sourceVideos: SourceVideo[];
-  /** Review rows before the user's data is merged in. */
-  rows: ReviewRow[];
-  overlay: GameOverlay;
-  metadata: GameMetadata;
-}
+// The video export's own records: the playlists offered for export and the highlight job with
+// its entries and result.
+import type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 
 /** A playlist offered as export source: saved cross-game playlists first, then the film's own. */
 export type ExportPlaylistOption =

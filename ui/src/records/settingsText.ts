@@ -1,6 +1,6 @@
 // Texts, keys and local ids of the workspace settings file.
-import { fnv1a32Base36 } from "./fnv";
-import { collapsedText, trimmedText, uuidV4 } from "./records";
+import { fnv1a32Base36 } from "../primitives/fnv";
+import { collapsedText, trimmedText, uuidV4 } from "./json";
 
 export type LocalIdPrefix = "org" | "team" | "season";
 

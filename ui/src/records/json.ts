@@ -1,6 +1,5 @@
-// Small helpers shared by the data stores: tolerant reading of stored JSON, own-key
-// access that is safe for keys such as "__proto__", time stamps, ids and file text.
-import { isSportProfileId, type SportProfileId } from "../breakdown/sportProfiles";
+// Small helpers shared by the records: tolerant reading of stored JSON, own-key access that
+// is safe for keys such as "__proto__", time stamps, ids and file text.
 
 export type JsonRecord = Record<string, unknown>;
 
@@ -112,31 +111,4 @@ export function uuidV4(): string {
   bytes[8] = (bytes[8] & 0x3f) | 0x80;
   const hex = Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
   return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
-}
-
-/** Maps items with at most `limit` calls running at once; results keep the items' order. */
-export async function mapWithConcurrency<T, R>(
-  items: readonly T[],
-  limit: number,
-  task: (item: T, index: number) => Promise<R>,
-): Promise<R[]> {
-  const results = new Array<R>(items.length);
-  let next = 0;
-  const worker = async (): Promise<void> => {
-    while (next < items.length) {
-      const index = next;
-      next += 1;
-      results[index] = await task(items[index], index);
-    }
-  };
-  const workers = Array.from({ length: Math.max(1, Math.min(limit, items.length)) }, () => worker());
-  await Promise.all(workers);
-  return results;
-}
-
-/** A stored sport id trimmed when it is a known one. */
-export function knownSportProfileId(value: unknown): SportProfileId | undefined {
-  if (typeof value !== "string") return undefined;
-  const text = value.trim();
-  return isSportProfileId(text) ? text : undefined;
 }

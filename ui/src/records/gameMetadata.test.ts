@@ -1,22 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createGameOverlay } from "./gameData";
-import {
-  applyGameMetadataPatch,
-  deriveParentEventKey,
-  deriveParentEventTitle,
-  eventOpponentName,
-  normalizeGameMetadata,
-  ziziPlacementAfterCategoryChange,
-  ziziPlacementForCategory,
-  ziziPlacementForForm,
-  ziziPlacementOf,
-  ziziScopeHelp,
-  ziziSectionForScope,
-  ziziSectionLabel,
-  ziziSectionsOfScope,
-} from "./gameMetadata";
-import { gameMetadataFromPackage } from "../packages/manifest";
-import { isPathLike } from "../packages/packageRules";
+import { applyGameMetadataPatch, deriveParentEventKey, deriveParentEventTitle, eventOpponentName, normalizeGameMetadata, ziziPlacementAfterCategoryChange, ziziPlacementForCategory, ziziPlacementForForm, ziziPlacementOf, ziziScopeHelp, ziziSectionForScope, ziziSectionLabel, ziziSectionsOfScope } from "./gameMetadata";
+import { gameMetadataFromPackage } from "./gameMetadata";
+import { isPathLike } from "../primitives/paths";
 
 afterEach(() => vi.useRealTimers());
 

@@ -1,8 +1,9 @@
 // A game's details (GameMetadata) and the film taxonomy: categories, scopes, sections
 // and where a film belongs.
+import { isPathLike } from "../primitives/paths";
 import type { GameOverlay } from "./gameData";
-import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText, knownSportProfileId } from "./records";
-import type { SportProfileId } from "../breakdown/sportProfiles";
+import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText } from "./json";
+import { knownSportProfileId, type SportProfileId } from "./sportProfileId";
 
 export type HomeAwayNeutral = "home" | "away" | "neutral" | "unknown";
 export type ZiziCategory =
@@ -487,3 +488,37 @@ export function deriveParentEventTitle(details: unknown): string | undefined {
 export const parentEventKey = deriveParentEventKey;
 /** Same as deriveParentEventTitle, under the name other parts of the page use. */
 export const parentEventTitle = deriveParentEventTitle;
+
+// ---- Details as a film package carries them ----
+
+export const portableMetadataKeys = [
+  "displayName",
+  "sportProfileId",
+  "seasonLabel",
+  "gameDate",
+  "opponent",
+  "eventName",
+  "ourTeam",
+  "organizationName",
+  "level",
+  "homeAwayNeutral",
+  "location",
+  "ziziCategory",
+  "ziziScope",
+  "ziziSection",
+  "parentEventTitle",
+] as const;
+export type PortableMetadataKey = (typeof portableMetadataKeys)[number];
+export type PortableMetadata = Partial<Record<PortableMetadataKey, string>>;
+
+/** The details a package carries: the portable members that are texts and not local paths, normalised. */
+export function gameMetadataFromPackage(value: unknown): GameMetadata {
+  if (!value || typeof value !== "object" || Array.isArray(value)) return {};
+  const source = value as Record<string, unknown>;
+  const picked: Record<string, string> = {};
+  for (const key of portableMetadataKeys) {
+    const member = Object.hasOwn(source, key) ? source[key] : undefined;
+    if (typeof member === "string" && !isPathLike(member)) picked[key] = member;
+  }
+  return normalizeGameMetadata(picked) ?? {};
+}
