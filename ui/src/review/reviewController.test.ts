@@ -369,3 +369,30 @@ describe("hiding and restoring clips", () => {
     expect(t.stored(gameA)?.settings.hiddenClipIds).toBeUndefined();
   });
 });
+
+describe("a game data file that cannot be read", () => {
+  const broken = '{"clips": {"clip-1": {"clipNumber": 1, "notes": "half a no';
+
+  it("is kept beside the new file before the first edit replaces it", async () => {
+    putGame(t.fs, gameA, fourClips);
+    t.fs.putFile(t.dataFilePath(gameA), broken);
+    await t.review.openGame(gameA);
+    expect(state().overlayWarning).toBe(overlayLoadWarningText);
+    expect(await t.review.setRowFavorite(row("clip-1"), true)).toBe(true);
+    const kept = t.fs.filesIn(t.fs.appPath("game-data")).filter((file) => file.includes(".json.unreadable-"));
+    expect(kept).toHaveLength(1);
+    expect(t.fs.fileText(kept[0] as string)).toBe(broken);
+    expect(t.stored(gameA)?.clips["clip-1"]?.favorite).toBe(true);
+  });
+
+  it("stays untouched when it cannot be kept, and the edit fails visibly", async () => {
+    putGame(t.fs, gameA, fourClips);
+    t.fs.putFile(t.dataFilePath(gameA), broken);
+    await t.review.openGame(gameA);
+    t.fs.addFault((command, path) => (path.includes(".json.unreadable-") ? writeFault : undefined));
+    expect(await t.review.setRowFavorite(row("clip-1"), true)).toBe(false);
+    expect(state()).toMatchObject({ rowSaveStatus: "Save failed", overlayWarning: clipDataSaveWarning });
+    expect(row("clip-1").userData).toBeNull();
+    expect(t.storedText(gameA)).toBe(broken);
+  });
+});

@@ -234,7 +234,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     if (sets.navigationRows.length === 0) {
       if (!playlistActive || current.selectedRowId === "") return current;
       playback.setSelectedAngle("");
-      return { ...current, selectedRowId: "", rowSaveStatus: current.selectedRowId === state.selectedRowId ? "" : current.rowSaveStatus };
+      return { ...current, selectedRowId: "", rowSaveStatus: "" };
     }
     if (sets.navigationRows.some((row) => row.id === current.selectedRowId)) return current;
     const first = sets.navigationRows[0] as ReviewRow;
