@@ -389,7 +389,7 @@ describe("a game data file that cannot be read", () => {
     putGame(t.fs, gameA, fourClips);
     t.fs.putFile(t.dataFilePath(gameA), broken);
     await t.review.openGame(gameA);
-    t.fs.addFault((command, path) => (path.includes(".json.unreadable-") ? writeFault : undefined));
+    t.fs.addFault((_command, path) => (path.includes(".json.unreadable-") ? writeFault : undefined));
     expect(await t.review.setRowFavorite(row("clip-1"), true)).toBe(false);
     expect(state()).toMatchObject({ rowSaveStatus: "Save failed", overlayWarning: clipDataSaveWarning });
     expect(row("clip-1").userData).toBeNull();

@@ -2,8 +2,7 @@
 // its breakdown, the table's search, filters, ticks and Edit Data mode, and the row edits that
 // change the game's saved data. Components read it through `useReviewController`.
 import type { BreakdownImport } from "../breakdown/breakdownImport";
-import { searchReviewRows } from "../breakdown/breakdownImport";
-import { applyQuickFilters, createEmptyQuickFilters, hasActiveQuickFilters, toggleQuickFilter, type QuickFilterKey, type QuickFilterState } from "../breakdown/footballFilters";
+import { createEmptyQuickFilters, toggleQuickFilter, type QuickFilterKey, type QuickFilterState } from "../breakdown/footballFilters";
 import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
 import type { ZiziScan } from "../library/scan";
 import type { DialogPort } from "../primitives/ports";
@@ -16,6 +15,7 @@ import { breakdownReadErrorText, folderOpenErrorText, noVideosFoundText, preferr
 import { emptyLoadedGame, type LoadedGame } from "./loadedGame";
 import type { OverlaySaveQueue, SaveOverlay } from "./overlaySaveQueue";
 import { isPlayableRow } from "./playableRows";
+import { isTableFilterActive, navigationRows, selectionFollowingFilters, shownTableRows, tableBaseRows } from "./tableRows";
 import { inactiveReviewPlayback, type ReviewPlayback } from "./reviewPlayback";
 import { createRowEdits, type RowEdits } from "./rowEdits";
 
@@ -207,14 +207,10 @@ export function createReviewController(dependencies: ReviewControllerDependencie
       ? current.gameOverlay?.playlists.find((candidate) => candidate.id === current.activePlaylistId)
       : undefined;
     const playlistRows = playlist ? playback.gamePlaylistRows(playlist, rows) : null;
-    const isFilterActive = current.searchText.trim() !== "" || hasActiveQuickFilters(current.quickFilters);
-    const shownRows = applyQuickFilters(searchReviewRows(playlistRows ?? rows, current.searchText), current.quickFilters);
-    const navigationRows = isFilterActive
-      ? shownRows.filter(isPlayableRow)
-      : playlistRows
-        ? playlistRows.filter(isPlayableRow)
-        : playableRows;
-    return { reviewRows, rows, playableRows, playlistRows, shownRows, isFilterActive, navigationRows };
+    const isFilterActive = isTableFilterActive(current.searchText, current.quickFilters);
+    const shownRows = shownTableRows(tableBaseRows(rows, playlistRows), current.searchText, current.quickFilters);
+    const navigation = navigationRows({ shownRows, filterActive: isFilterActive, playlistRows, gameRows: rows });
+    return { reviewRows, rows, playableRows, playlistRows, shownRows, isFilterActive, navigationRows: navigation };
   }
 
   /**
@@ -229,17 +225,28 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     }
     if (playback.isInPlaylistMode() || current.loadedGame.gameFolder === "") return current;
     const sets = rowSetsOf(current);
-    const playlistActive = sets.playlistRows !== null;
-    if (!sets.isFilterActive && !playlistActive) return current;
-    if (sets.navigationRows.length === 0) {
-      if (!playlistActive || current.selectedRowId === "") return current;
-      playback.setSelectedAngle("");
-      return { ...current, selectedRowId: "", rowSaveStatus: "" };
+    const change = selectionFollowingFilters({
+      filterActive: sets.isFilterActive,
+      playlistActive: sets.playlistRows !== null,
+      navigationRowIds: sets.navigationRows.map((row) => row.id),
+      selectedRowId: current.selectedRowId,
+    });
+    switch (change.kind) {
+      case "keep":
+        return current;
+      case "clear":
+        playback.setSelectedAngle("");
+        return { ...current, selectedRowId: "", rowSaveStatus: "" };
+      case "select": {
+        const row = sets.navigationRows.find((candidate) => candidate.id === change.rowId);
+        playback.setSelectedAngle(row ? playback.firstAngleOfRow(row, playback.enabledAngles()) : "");
+        return { ...current, selectedRowId: change.rowId, rowSaveStatus: "" };
+      }
+      default: {
+        const unknownChange: never = change;
+        return unknownChange;
+      }
     }
-    if (sets.navigationRows.some((row) => row.id === current.selectedRowId)) return current;
-    const first = sets.navigationRows[0] as ReviewRow;
-    playback.setSelectedAngle(playback.firstAngleOfRow(first, playback.enabledAngles()));
-    return { ...current, selectedRowId: first.id, rowSaveStatus: "" };
   }
 
   /** Sets the selected row and, with a row of the game, its first enabled angle. */

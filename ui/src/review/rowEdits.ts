@@ -11,7 +11,8 @@ import { withEntry, withoutEntry } from "../records/json";
 import type { ReviewRow } from "../records/reviewRow";
 import { isSportProfileId } from "../records/sportProfileId";
 import type { OverlaySaveQueue } from "./overlaySaveQueue";
-import { hiddenClipEntries, idAfterRemoval } from "./pendingRowRules";
+import { hiddenClipEntries } from "./hiddenClips";
+import { selectionAfterRemoval } from "./rowRemoval";
 import { clipSequenceByRowId, isPlayableRow } from "./playableRows";
 import type { ReviewRowSets, ReviewState } from "./reviewController";
 import type { ReviewPlayback } from "./reviewPlayback";
@@ -122,11 +123,16 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     const remainingPlaylist = playlistActive ? after.playlists.find((playlist) => playlist.id === state.activePlaylistId) : undefined;
     const playlistEmptied = remainingPlaylist !== undefined && remainingPlaylist.clipIds.length === 0;
     const wasSelected = state.selectedRowId === row.id;
-    let next = "";
-    if (wasSelected) {
-      next = idAfterRemoval(row.id, sets.navigationRows);
-      if (next === "" && (playlistEmptied || (!playlistActive && !sets.isFilterActive))) next = idAfterRemoval(row.id, sets.playableRows);
-    }
+    const next = wasSelected
+      ? selectionAfterRemoval({
+          rowId: row.id,
+          navigationRows: sets.navigationRows,
+          gamePlayableRows: sets.playableRows,
+          filterActive: sets.isFilterActive,
+          playlistActive,
+          playlistEmptied,
+        })
+      : "";
     const kept = {
       selectedRowId: state.selectedRowId,
       selectedAngle: playback.selectedAngle(),
