@@ -396,3 +396,43 @@ describe("a game data file that cannot be read", () => {
     expect(t.storedText(gameA)).toBe(broken);
   });
 });
+
+describe("a film package", () => {
+  const packageFolder = "/film/Package";
+  const clip = (number: number) => ({ name: `Clip ${number}.mp4`, path: `${packageFolder}/media/000${number}/Clip ${number}.mp4`, clipNumber: number, angle: "Wide" });
+  const packageRow = (number: number, values: Record<string, string>): ReviewRow => ({
+    id: `clip-${number}`,
+    rowKind: "physical",
+    clipNumber: number,
+    playNumber: number,
+    clipName: `Clip ${number}.mp4`,
+    clipPath: clip(number).path,
+    clips: [clip(number)],
+    hasMetadata: true,
+    metadataRowIndex: number,
+    status: "matched",
+    values,
+  });
+
+  it("writes its first record through the queue, reads its columns from the rows and keeps its breakdown", async () => {
+    t.uninstall();
+    t = createTestReview({}, new Map([[packageFolder, { metadata: { displayName: "Package" }, clips: [clip(1), clip(2)], sourceVideos: [], rows: [packageRow(1, { ODK: "O" }), packageRow(2, { DN: "2", ODK: "D" })], virtualClips: [], virtualFields: {} }]]));
+    putGame(t.fs, packageFolder, [], ["velic-film-package.json"]);
+    t.gate.held = true;
+    const opening = t.review.openGame(packageFolder);
+    await settle();
+    expect(t.gate.pending).toBe(1);
+    t.gate.releaseAll();
+    expect(await opening).toBe(true);
+    expect(t.storedText(packageFolder)).toBeDefined();
+    expect(state().loadedGame).toMatchObject({ columns: ["ODK", "DN"], playNumberColumn: null, breakdownFiles: [] });
+    expect(state().loadedGame.packageRows).toHaveLength(2);
+
+    await t.review.selectBreakdownFile();
+    expect(t.dialogs.open).not.toHaveBeenCalled();
+    expect(state().errorMessage).toBe(packageBreakdownText);
+    t.review.selectRow(row("clip-2"));
+    await t.review.chooseDetectedBreakdown("");
+    expect(state().selectedRowId).toBe("clip-2");
+  });
+});

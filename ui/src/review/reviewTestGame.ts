@@ -6,7 +6,7 @@ import type { BreakdownImport } from "../breakdown/breakdownImport";
 import { saveGameOverlay } from "../data/gameData";
 import { openGameOverlay } from "../data/organizations";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
-import { createLibraryScan, type ZiziScan } from "../library/scan";
+import { createLibraryScan, type PackageZizi, type ZiziScan } from "../library/scan";
 import type { DialogPort } from "../primitives/ports";
 import { gameIdForFolder, normalizeGameOverlay, type GameOverlay } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";
@@ -114,11 +114,19 @@ export function putGame(fs: MemoryFs, folder: string, clipNames: readonly string
   for (const name of [...clipNames, ...otherFiles]) fs.putFile(`${folder}/${name}`, "");
 }
 
-export function createTestReview(overrides: Partial<ReviewControllerDependencies> = {}): TestReview {
+export function createTestReview(
+  overrides: Partial<ReviewControllerDependencies> = {},
+  packages: ReadonlyMap<string, PackageZizi> = new Map(),
+): TestReview {
   const fs = installMemoryFs();
   const gate = new WriteGate();
   const queue = createOverlaySaveQueue(gate.save);
-  const scan = createLibraryScan({ fs: shellFileSystem, readPackage: () => Promise.reject(new Error("no packages here")) });
+  const readPackage = async (folder: string): Promise<PackageZizi> => {
+    const film = packages.get(folder);
+    if (!film) throw new Error("Velic Zizi could not read this package. missing manifest");
+    return film;
+  };
+  const scan = createLibraryScan({ fs: shellFileSystem, readPackage });
   const heldScans = new Map<string, Promise<void>>();
   const breakdowns: TestReview["breakdowns"] = new Map();
   const playback: PlaybackLog = { calls: [], selectedAngle: "" };
