@@ -371,29 +371,35 @@ describe("hiding and restoring clips", () => {
 });
 
 describe("a game data file that cannot be read", () => {
-  const broken = '{"clips": {"clip-1": {"clipNumber": 1, "notes": "half a no';
+  const kinds: Array<[string, Uint8Array]> = [
+    ["broken JSON", new TextEncoder().encode('{"clips": {"clip-1": {"clipNumber": 1, "notes": "half a no')],
+    ["JSON that is not an object", new TextEncoder().encode('["clip-1", "clip-2"]')],
+    ["bytes that are not UTF-8", Uint8Array.of(0x7b, 0x22, 0x6e, 0xff, 0xfe, 0x22, 0x7d)],
+  ];
 
-  it("is kept beside the new file before the first edit replaces it", async () => {
+  it.each(kinds)("opens with the warning and is kept byte for byte before the first edit replaces it (%s)", async (_kind, bytes) => {
     putGame(t.fs, gameA, fourClips);
-    t.fs.putFile(t.dataFilePath(gameA), broken);
-    await t.review.openGame(gameA);
+    t.fs.putBytes(t.dataFilePath(gameA), bytes);
+    expect(await t.review.openGame(gameA)).toBe(true);
     expect(state().overlayWarning).toBe(overlayLoadWarningText);
+    expect(state().gameOverlay?.clips).toEqual({});
     expect(await t.review.setRowFavorite(row("clip-1"), true)).toBe(true);
     const kept = t.fs.filesIn(t.fs.appPath("game-data")).filter((file) => file.includes(".json.unreadable-"));
     expect(kept).toHaveLength(1);
-    expect(t.fs.fileText(kept[0] as string)).toBe(broken);
+    expect(t.fs.fileBytes(kept[0] as string)).toEqual(bytes);
     expect(t.stored(gameA)?.clips["clip-1"]?.favorite).toBe(true);
   });
 
-  it("stays untouched when it cannot be kept, and the edit fails visibly", async () => {
+  it.each(kinds)("stays untouched when it cannot be kept, and the edit fails visibly (%s)", async (_kind, bytes) => {
     putGame(t.fs, gameA, fourClips);
-    t.fs.putFile(t.dataFilePath(gameA), broken);
+    t.fs.putBytes(t.dataFilePath(gameA), bytes);
     await t.review.openGame(gameA);
     t.fs.addFault((_command, path) => (path.includes(".json.unreadable-") ? writeFault : undefined));
     expect(await t.review.setRowFavorite(row("clip-1"), true)).toBe(false);
     expect(state()).toMatchObject({ rowSaveStatus: "Save failed", overlayWarning: clipDataSaveWarning });
     expect(row("clip-1").userData).toBeNull();
-    expect(t.storedText(gameA)).toBe(broken);
+    expect(t.fs.fileBytes(t.dataFilePath(gameA))).toEqual(bytes);
+    expect(t.fs.filesIn(t.fs.appPath("game-data"))).toEqual([t.dataFilePath(gameA)]);
   });
 });
 
