@@ -1,8 +1,10 @@
+import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createGameOverlay, gameOverlayJsonText } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";
 import { clipUnavailableInFilmText, overlayLoadWarningText, packageBreakdownText, playlistClipUnavailableText } from "./reviewController";
 import { clipDataSaveWarning, hideClipQuestion, hideClipWarning } from "./rowEdits";
+import { useReviewController } from "./useReviewController";
 import { breakdownOf, createTestReview, deferred, putGame, settle, type TestReview } from "./reviewTestGame";
 
 const gameA = "/film/Game A";
@@ -33,6 +35,16 @@ const failWrites = () =>
   t.fs.addFault((command, path) => (command === "write_text_file" && path.includes("/game-data/") ? writeFault : undefined));
 
 describe("opening and closing a game", () => {
+  it("hands a component the current state and renders it again on every change", async () => {
+    putGame(t.fs, gameA, fourClips);
+    const { result } = renderHook(() => useReviewController(t.review));
+    expect(result.current.loadedGame.gameFolder).toBe("");
+    await act(() => t.review.openGame(gameA));
+    expect(result.current.loadedGame.gameFolder).toBe(gameA);
+    act(() => t.review.setSearchText("red"));
+    expect(result.current.selectedRowId).toBe("clip-2");
+  });
+
   it("shows only the latest of two opens, whichever finishes first, and never the first one's error", async () => {
     putGame(t.fs, gameB, fourClips);
     const releaseA = t.holdScan(gameA); // Game A does not exist: its scan fails once released.

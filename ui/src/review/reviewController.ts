@@ -200,7 +200,18 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     return rowCache;
   }
 
+  let setsCache: { key: readonly unknown[]; sets: ReviewRowSets } | null = null;
+
+  /** The row sets of a state, computed again only when a state member they depend on changed. */
   function rowSetsOf(current: ReviewState): ReviewRowSets {
+    const key = [current.loadedGame, current.gameOverlay, current.activePlaylistId, current.searchText, current.quickFilters] as const;
+    if (setsCache && setsCache.key.every((part, index) => part === key[index])) return setsCache.sets;
+    const sets = computeRowSets(current);
+    setsCache = { key, sets };
+    return sets;
+  }
+
+  function computeRowSets(current: ReviewState): ReviewRowSets {
     const { reviewRows, rows } = mergedRows(current.loadedGame, current.gameOverlay);
     const playableRows = rows.filter(isPlayableRow);
     const playlist = current.activePlaylistId
