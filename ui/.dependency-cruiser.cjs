@@ -1,7 +1,7 @@
 // Import rules of the page, checked by `npm run check:imports` (and by the page suite).
 // Folders under src/ depend on each other in one direction only: records and primitives at the
 // ground floor, the logic folders above them, components and app/ on top.
-const logicFolders = "^src/(records|data|breakdown|library|packages|video-export|ffmpeg-setup)/";
+const logicFolders = "^src/(records|data|breakdown|library|packages|video-export|ffmpeg-setup|review)/";
 
 /** @type {import("dependency-cruiser").IConfiguration} */
 module.exports = {

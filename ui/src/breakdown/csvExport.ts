@@ -5,7 +5,7 @@ import { save } from "../shell/dialog";
 import { writeTextFile } from "../shell/fs";
 import type { ReviewRow } from "../records/reviewRow";
 import { sortColumnsCanonically } from "./footballFilters";
-import { columnNameKey, type CsvExportPreset, fieldCsvLabel, isHudlFlavour, matchProfileField, profileFieldForColumn } from "./sportProfiles";
+import { columnNameKey, type CsvExportPreset, dedupeColumnNames, fieldCsvLabel, isHudlFlavour, matchProfileField, profileFieldForColumn } from "./sportProfiles";
 
 export type { CsvExportPreset } from "./sportProfiles";
 export { fieldCsvLabel, matchProfileField } from "./sportProfiles";
@@ -198,20 +198,12 @@ export function breakdownExportColumns(
   hasSourceVideos: boolean,
   overlayColumns: readonly string[],
 ): string[] {
-  const seenKeys = new Set<string>();
-  const names: string[] = [];
-  const candidates = [
+  const names = dedupeColumnNames([
     ...breakdownColumns.filter((column) => column !== playNumberColumn),
     ...(hasSourceVideos ? ["SOURCE VIDEO", "ZIZI TYPE"] : []),
     ...overlayColumns,
     ...footballExportColumns,
-  ];
-  for (const name of candidates) {
-    const key = columnNameKey(name);
-    if (key === "" || seenKeys.has(key)) continue;
-    seenKeys.add(key);
-    names.push(name);
-  }
+  ]);
   return sortColumnsCanonically(names, "football");
 }
 

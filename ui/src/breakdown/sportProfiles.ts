@@ -365,6 +365,19 @@ export function columnNameKey(name: string): string {
   return name.toLowerCase().replace(/[^a-z0-9#]/g, "");
 }
 
+/** The names with each column key once (the first spelling stays) and names without a key dropped. */
+export function dedupeColumnNames(names: readonly string[]): string[] {
+  const seenKeys = new Set<string>();
+  const kept: string[] = [];
+  for (const name of names) {
+    const key = columnNameKey(name);
+    if (key === "" || seenKeys.has(key)) continue;
+    seenKeys.add(key);
+    kept.push(name);
+  }
+  return kept;
+}
+
 /** The column key under the name the library and package code use for it. */
 export const headerNameKey = columnNameKey;
 

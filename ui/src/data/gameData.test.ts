@@ -191,6 +191,10 @@ describe("game data file store", () => {
   it("passes read and parse failures of a load to the caller", async () => {
     fs.putFile(fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`), "{ not json");
     await expect(loadGameOverlay("/film/bad")).rejects.toBeInstanceOf(SyntaxError);
+    for (const notARecord of ["[1, 2]", "null", '"notes"', "7"]) {
+      fs.putFile(fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`), notARecord);
+      await expect(loadGameOverlay("/film/bad")).rejects.toThrow("The game data file does not hold a record.");
+    }
     fs.addFault((command) => (command === "read_text_file" ? "Permission denied (os error 13)" : undefined));
     await expect(loadGameOverlay("/film/bad")).rejects.toBe("Permission denied (os error 13)");
   });

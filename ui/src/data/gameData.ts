@@ -33,13 +33,20 @@ export function gameOverlayPath(gameId: string): string {
 
 // ---- Store operations ----
 
-/** The saved data of a game folder, or a new record when there is none. Read and parse failures pass through. */
+export const notAGameRecordText = "The game data file does not hold a record.";
+
+/**
+ * The saved data of a game folder, or a new record when there is none. Read and parse failures
+ * pass through, and a file whose JSON is not an object fails too: like a damaged file it is
+ * not taken for an empty record (the next save keeps it beside the new one).
+ */
 export async function loadGameOverlay(path: string): Promise<GameOverlay> {
   const record = createGameOverlay(path);
   const file = gameOverlayPath(record.gameId);
   if (!(await exists(file, appData))) return record;
-  const text = await readTextFile(file, appData);
-  return normalizeGameOverlay(JSON.parse(text), path);
+  const value: unknown = JSON.parse(await readTextFile(file, appData));
+  if (!isRecord(value)) throw new Error(notAGameRecordText);
+  return normalizeGameOverlay(value, path);
 }
 
 export async function hasGameOverlay(path: string): Promise<boolean> {

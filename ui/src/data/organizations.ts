@@ -542,9 +542,14 @@ export function overlayFromZiziPackage(folderPath: string, packageFilm: PackageZ
 
 /**
  * A game's saved data with its season reconciled against the workspace; a film package opened
- * for the first time is built from the package and saved.
+ * for the first time is built from the package and saved. The review passes its write queue as
+ * `save`, so that this write waits its turn behind the game's pending edits.
  */
-export async function openGameOverlay(folderPath: string, packageFilm?: PackageZiziLike | null): Promise<GameOverlay> {
+export async function openGameOverlay(
+  folderPath: string,
+  packageFilm?: PackageZiziLike | null,
+  save: (overlay: GameOverlay) => Promise<GameOverlay> = saveGameOverlay,
+): Promise<GameOverlay> {
   const hasFile = await hasGameOverlay(folderPath);
   const firstPackageOpening = Boolean(packageFilm) && !hasFile;
   const record =
@@ -568,7 +573,7 @@ export async function openGameOverlay(folderPath: string, packageFilm?: PackageZ
   const next: GameOverlay = { ...record };
   if (gameMetadata) next.gameMetadata = gameMetadata;
   else delete next.gameMetadata;
-  return saveGameOverlay(next);
+  return save(next);
 }
 
 /** What a team (or, without one, the workspace) suggests for new film. */

@@ -1,0 +1,56 @@
+import { describe, expect, it } from "vitest";
+import { createGameOverlay, type GameOverlay } from "../records/gameData";
+import { createOverlaySaveQueue } from "./overlaySaveQueue";
+import { deferred, type Deferred } from "./reviewTestGame";
+
+describe("overlay save queue", () => {
+  it("runs one write at a time in the order issued, goes on after a failure and never fails its tail", async () => {
+    const started: string[] = [];
+    const writes: Array<Deferred<GameOverlay>> = [];
+    const queue = createOverlaySaveQueue((overlay) => {
+      started.push(overlay.gameFolderPath);
+      const write = deferred<GameOverlay>();
+      writes.push(write);
+      return write.promise;
+    });
+    const first = queue.enqueueOverlaySave(createGameOverlay("/film/a"));
+    const second = queue.enqueueOverlaySave(createGameOverlay("/film/b"));
+    const third = queue.enqueueOverlaySave(createGameOverlay("/film/c"));
+    let idle = false;
+    void queue.whenIdle().then(() => {
+      idle = true;
+    });
+    await Promise.resolve();
+    expect(started).toEqual(["/film/a"]);
+
+    writes[0]?.reject(new Error("disk full"));
+    await expect(first).rejects.toThrow("disk full");
+    await Promise.resolve();
+    expect(started).toEqual(["/film/a", "/film/b"]);
+
+    const savedB = createGameOverlay("/film/b");
+    writes[1]?.resolve(savedB);
+    await expect(second).resolves.toBe(savedB);
+    await Promise.resolve();
+    expect(started).toEqual(["/film/a", "/film/b", "/film/c"]);
+    expect(idle).toBe(false);
+
+    writes[2]?.reject(new Error("gone"));
+    await expect(third).rejects.toThrow("gone");
+    await queue.whenIdle();
+    expect(idle).toBe(true);
+  });
+
+  it("counts the writes of one game folder taken after a mark, by the folder's comparison key", () => {
+    const queue = createOverlaySaveQueue(async (overlay) => overlay);
+    void queue.enqueueOverlaySave(createGameOverlay("/film/a"));
+    const mark = queue.mark();
+    expect(queue.writesTakenSince(mark, "/film/a")).toBe(0);
+    void queue.enqueueOverlaySave(createGameOverlay("/film/b"));
+    void queue.enqueueOverlaySave(createGameOverlay("/FILM/A/"));
+    void queue.enqueueOverlaySave(createGameOverlay("/film/a"));
+    expect(queue.writesTakenSince(mark, "/film/a")).toBe(2);
+    expect(queue.writesTakenSince(mark, "/film/b")).toBe(1);
+    expect(queue.writesTakenSince(queue.mark(), "/film/a")).toBe(0);
+  });
+});

@@ -1,0 +1,567 @@
+// The review of the open game as one framework-free store: opening and closing a game, choosing
+// its breakdown, the table's search, filters, ticks and Edit Data mode, and the row edits that
+// change the game's saved data. Components read it through `useReviewController`.
+import type { BreakdownImport } from "../breakdown/breakdownImport";
+import { createEmptyQuickFilters, toggleQuickFilter, type QuickFilterKey, type QuickFilterState } from "../breakdown/footballFilters";
+import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
+import type { ZiziScan } from "../library/scan";
+import type { DialogPort } from "../primitives/ports";
+import { samePath } from "../primitives/paths";
+import { createGameOverlay, normalizeGamePath, type GameOverlay } from "../records/gameData";
+import type { OpenGameOptions } from "../records/openGame";
+import type { ReviewRow } from "../records/reviewRow";
+import type { StatusMessage } from "../records/statusMessage";
+import { breakdownReadErrorText, folderOpenErrorText, noVideosFoundText, preferredRowAfterLoad } from "./breakdownLoading";
+import { emptyLoadedGame, type LoadedGame } from "./loadedGame";
+import type { OverlaySaveQueue, SaveOverlay } from "./overlaySaveQueue";
+import { isPlayableRow } from "./playableRows";
+import { isTableFilterActive, navigationRows, selectionFollowingFilters, shownTableRows, tableBaseRows } from "./tableRows";
+import { inactiveReviewPlayback, type ReviewPlayback } from "./reviewPlayback";
+import { createRowEdits, type RowEdits } from "./rowEdits";
+
+export const overlayLoadWarningText = "Velic Zizi could not load saved clip data for this game. Video review can continue.";
+export const playlistClipUnavailableText =
+  "This playlist clip is no longer available. Refresh libraries after reconnecting its source film.";
+export const clipUnavailableInFilmText =
+  "This clip is no longer available in this film. The film has been reopened with its available clips.";
+export const packageBreakdownText = "This package uses its saved breakdown. Edit fields in the review table.";
+export const selectBreakdownFileTitle = "Select Breakdown File";
+
+/** The review state of the root component, replaced (never changed) on every change. */
+export interface ReviewState {
+  loadedGame: LoadedGame;
+  /** The open game's saved data as last shown. */
+  gameOverlay: GameOverlay | null;
+  errorMessage: string;
+  overlayWarning: string;
+  breakdownReadWarning: string;
+  rowSaveStatus: string;
+  selectedRowId: string;
+  /** Ticked row ids, in ticking order. */
+  manualSelectedClipIds: string[];
+  dismissedNoticeKeys: string[];
+  searchText: string;
+  quickFilters: QuickFilterState;
+  isEditDataModeEnabled: boolean;
+  activePlaylistId: string;
+  exportMessage: StatusMessage | null;
+  playlistMessage: StatusMessage | null;
+  navigationScrollTarget: string | null;
+}
+
+export function initialReviewState(): ReviewState {
+  return {
+    loadedGame: emptyLoadedGame,
+    gameOverlay: null,
+    errorMessage: "",
+    overlayWarning: "",
+    breakdownReadWarning: "",
+    rowSaveStatus: "",
+    selectedRowId: "",
+    manualSelectedClipIds: [],
+    dismissedNoticeKeys: [],
+    searchText: "",
+    quickFilters: createEmptyQuickFilters(),
+    isEditDataModeEnabled: false,
+    activePlaylistId: "",
+    exportMessage: null,
+    playlistMessage: null,
+    navigationScrollTarget: null,
+  };
+}
+
+/** Opens a game's saved data, writing a season fix (or a package's first record) through `save`. */
+export type OpenGameOverlay = (path: string, packageFilm: ZiziScan["ziziPackage"] | null, save: SaveOverlay) => Promise<GameOverlay>;
+
+export interface ReviewControllerDependencies {
+  dialogs: Pick<DialogPort, "open">;
+  scanZiziFolder: (folder: string) => Promise<ZiziScan>;
+  openGameOverlay: OpenGameOverlay;
+  readBreakdownFile: (path: string) => Promise<BreakdownImport>;
+  /** Records the game as the most recent one of the library. */
+  rememberRecentGame: (game: { path: string; rootPath?: string }) => void;
+  /** Forgets the last opened game, so it is not reopened at the next start. */
+  clearLastOpenedGame: () => void;
+  /** The window's confirmation dialog. */
+  confirm: (question: string) => boolean;
+  queue: OverlaySaveQueue;
+  playback?: Partial<ReviewPlayback>;
+}
+
+/** The rows of the open game, as the table, the navigation and the row edits see them. */
+export interface ReviewRowSets {
+  /** resolveReviewRows of the loaded game, before the saved data are merged. */
+  reviewRows: ReviewRow[];
+  /** All merged rows of the game. */
+  rows: ReviewRow[];
+  playableRows: ReviewRow[];
+  /** The rows of the active per-game playlist, or null when none is active. */
+  playlistRows: ReviewRow[] | null;
+  /** What the table shows after the search and the quick filters. */
+  shownRows: ReviewRow[];
+  isFilterActive: boolean;
+  /** What next and previous follow, and what a removal chooses from. */
+  navigationRows: ReviewRow[];
+}
+
+export interface ReviewController extends RowEdits {
+  getSnapshot(): ReviewState;
+  subscribe(callback: () => void): () => void;
+  /** The row sets of the current snapshot (computed once per game and saved data). */
+  rowSets(): ReviewRowSets;
+  openGame(path: string, options?: OpenGameOptions): Promise<boolean>;
+  closeGame(): void;
+  /** Supersedes an opening in flight (leaving the playlist modes counts as a newer request). */
+  supersedeOpen(): void;
+  chooseDetectedBreakdown(path: string): Promise<void>;
+  selectBreakdownFile(): Promise<void>;
+  loadBreakdownFile(path: string): Promise<void>;
+  setSearchText(text: string): void;
+  toggleQuickFilterValue(key: QuickFilterKey, value: string): void;
+  clearTableFilters(): void;
+  clearManualSelection(): void;
+  toggleEditDataMode(): void;
+  selectRow(row: ReviewRow): void;
+  toggleManualSelection(row: ReviewRow, ticked: boolean): void;
+  toggleVisibleManualSelection(ids: readonly string[], ticked: boolean): void;
+  dismissImportNotice(key: string): void;
+  setActivePlaylistId(id: string): void;
+  setExportMessage(message: StatusMessage | null): void;
+  setPlaylistMessage(message: StatusMessage | null): void;
+  clearNavigationScrollTarget(): void;
+}
+
+function packageRowsOf(scan: ZiziScan): ReviewRow[] | undefined {
+  if (!scan.ziziPackage) return undefined;
+  const rows = scan.ziziPackage.rows;
+  return Array.isArray(rows) ? (rows as ReviewRow[]) : [];
+}
+
+/** Every key of the rows' values, in first-seen order. */
+function packageColumns(rows: readonly ReviewRow[]): string[] {
+  const columns = new Set<string>();
+  for (const row of rows) for (const name of Object.keys(row.values)) columns.add(name);
+  return [...columns];
+}
+
+function withoutId(ids: readonly string[], id: string): string[] {
+  return ids.includes(id) ? ids.filter((entry) => entry !== id) : (ids as string[]);
+}
+
+export function createReviewController(dependencies: ReviewControllerDependencies): ReviewController {
+  const playback: ReviewPlayback = { ...inactiveReviewPlayback, ...dependencies.playback };
+  const { queue } = dependencies;
+  let state = initialReviewState();
+  const subscribers = new Set<() => void>();
+  let openRequestNumber = 0;
+  /** Advances when an opening commits or the game closes: a breakdown read started before is dropped. */
+  let gameGeneration = 0;
+  let breakdownRequestNumber = 0;
+
+  // ---- State ----
+
+  function publish(next: ReviewState): void {
+    state = next;
+    for (const callback of [...subscribers]) {
+      try {
+        callback();
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+
+  /** Applies a change; a change of the selected row empties the row save status unless it sets one. */
+  function update(change: Partial<ReviewState>): void {
+    let next: ReviewState = { ...state, ...change };
+    if (next.selectedRowId !== state.selectedRowId && change.rowSaveStatus === undefined) next = { ...next, rowSaveStatus: "" };
+    if ((next.loadedGame !== state.loadedGame || next.gameOverlay !== state.gameOverlay) && next.manualSelectedClipIds.length > 0) {
+      // Ticks follow the playable rows: an id that no longer names one leaves the selection.
+      const playable = new Set(rowSetsOf(next).playableRows.map((row) => row.id));
+      const kept = next.manualSelectedClipIds.filter((id) => playable.has(id));
+      if (kept.length !== next.manualSelectedClipIds.length) next = { ...next, manualSelectedClipIds: kept };
+    }
+    publish(followFilters(next));
+  }
+
+  // ---- Rows ----
+
+  let rowCache: { game: LoadedGame; overlay: GameOverlay | null; reviewRows: ReviewRow[]; rows: ReviewRow[] } | null = null;
+
+  function mergedRows(game: LoadedGame, overlay: GameOverlay | null): { reviewRows: ReviewRow[]; rows: ReviewRow[] } {
+    if (rowCache && rowCache.game === game && rowCache.overlay === overlay) return rowCache;
+    const reviewRows =
+      rowCache && rowCache.game === game
+        ? rowCache.reviewRows
+        : game.gameFolder === ""
+          ? []
+          : resolveReviewRows(game.rows, game.clips, game.sourceVideos, game.packageRows).reviewRows;
+    rowCache = { game, overlay, reviewRows, rows: mergeOverlayIntoRows(reviewRows, overlay) };
+    return rowCache;
+  }
+
+  let setsCache: { key: readonly unknown[]; sets: ReviewRowSets } | null = null;
+
+  /** The row sets of a state, computed again only when a state member they depend on changed. */
+  function rowSetsOf(current: ReviewState): ReviewRowSets {
+    const key = [current.loadedGame, current.gameOverlay, current.activePlaylistId, current.searchText, current.quickFilters] as const;
+    if (setsCache && setsCache.key.every((part, index) => part === key[index])) return setsCache.sets;
+    const sets = computeRowSets(current);
+    setsCache = { key, sets };
+    return sets;
+  }
+
+  function computeRowSets(current: ReviewState): ReviewRowSets {
+    const { reviewRows, rows } = mergedRows(current.loadedGame, current.gameOverlay);
+    const playableRows = rows.filter(isPlayableRow);
+    const playlist = current.activePlaylistId
+      ? current.gameOverlay?.playlists.find((candidate) => candidate.id === current.activePlaylistId)
+      : undefined;
+    const playlistRows = playlist ? playback.gamePlaylistRows(playlist, rows) : null;
+    const isFilterActive = isTableFilterActive(current.searchText, current.quickFilters);
+    const shownRows = shownTableRows(tableBaseRows(rows, playlistRows), current.searchText, current.quickFilters);
+    const navigation = navigationRows({ shownRows, filterActive: isFilterActive, playlistRows, gameRows: rows });
+    return { reviewRows, rows, playableRows, playlistRows, shownRows, isFilterActive, navigationRows: navigation };
+  }
+
+  /**
+   * The selection follows the filters: while a filter or a per-game playlist is active, a
+   * selected row outside the navigation rows gives way to the first of them; with none left, a
+   * playlist deselects and a filter keeps the selection. A playlist that no longer exists is dropped.
+   */
+  function followFilters(next: ReviewState): ReviewState {
+    let current = next;
+    if (current.activePlaylistId && !current.gameOverlay?.playlists.some((playlist) => playlist.id === current.activePlaylistId)) {
+      current = { ...current, activePlaylistId: "" };
+    }
+    if (playback.isInPlaylistMode() || current.loadedGame.gameFolder === "") return current;
+    const sets = rowSetsOf(current);
+    const change = selectionFollowingFilters({
+      filterActive: sets.isFilterActive,
+      playlistActive: sets.playlistRows !== null,
+      navigationRowIds: sets.navigationRows.map((row) => row.id),
+      selectedRowId: current.selectedRowId,
+    });
+    switch (change.kind) {
+      case "keep":
+        return current;
+      case "clear":
+        playback.setSelectedAngle("");
+        return { ...current, selectedRowId: "", rowSaveStatus: "" };
+      case "select": {
+        const row = sets.navigationRows.find((candidate) => candidate.id === change.rowId);
+        playback.setSelectedAngle(row ? playback.firstAngleOfRow(row, playback.enabledAngles()) : "");
+        return { ...current, selectedRowId: change.rowId, rowSaveStatus: "" };
+      }
+      default: {
+        const unknownChange: never = change;
+        return unknownChange;
+      }
+    }
+  }
+
+  /** Sets the selected row and, with a row of the game, its first enabled angle. */
+  function selectRowById(id: string, change: Partial<ReviewState> = {}): void {
+    const row = id ? rowSetsOf({ ...state, ...change }).rows.find((candidate) => candidate.id === id) : undefined;
+    if (!id) playback.setSelectedAngle("");
+    else if (row) playback.setSelectedAngle(playback.firstAngleOfRow(row, playback.enabledAngles()));
+    update({ ...change, selectedRowId: id });
+  }
+
+  // ---- Opening and closing ----
+
+  function supersedeOpen(): void {
+    openRequestNumber += 1;
+  }
+
+  async function openGame(path: string, options: OpenGameOptions = {}): Promise<boolean> {
+    const { sourcePlayback } = options;
+    if (!sourcePlayback) {
+      playback.leavePlaylistModes();
+      supersedeOpen();
+    }
+    supersedeOpen();
+    const requestNumber = openRequestNumber;
+    const isCurrent = () => openRequestNumber === requestNumber && (!sourcePlayback || sourcePlayback.isCurrent());
+    try {
+      await queue.whenIdle();
+      if (!isCurrent()) return false;
+      let writeMark = queue.mark();
+      const scan = await dependencies.scanZiziFolder(path);
+      if (!isCurrent()) return false;
+      if (scan.clips.length === 0 && scan.sourceVideos.length === 0) throw new Error(noVideosFoundText);
+      const packageRows = packageRowsOf(scan);
+
+      // The opening's own writes (a season fix) go through the queue like any other.
+      let ownWrites = 0;
+      const save: SaveOverlay = (overlay) => {
+        ownWrites += 1;
+        return queue.enqueueOverlaySave(overlay);
+      };
+      const readOverlay = async (): Promise<{ overlay: GameOverlay; warning: string }> => {
+        try {
+          return { overlay: await dependencies.openGameOverlay(path, scan.ziziPackage ?? null, save), warning: "" };
+        } catch (error) {
+          if (sourcePlayback || scan.ziziPackage) throw error;
+          console.error("Game data overlay load error", { gameFolder: path, message: String(error instanceof Error ? error.message : error) });
+          return { overlay: createGameOverlay(path), warning: overlayLoadWarningText };
+        }
+      };
+      let opened = await readOverlay();
+      if (!isCurrent()) return false;
+
+      const preferredRowStands = (overlay: GameOverlay): boolean => {
+        const id = options.preferredRowId;
+        if (!id) return false;
+        const candidates = mergeOverlayIntoRows(resolveReviewRows([], scan.clips, scan.sourceVideos, packageRows).reviewRows, overlay);
+        const scanned = new Set([...scan.clips, ...scan.sourceVideos].map((file) => normalizeGamePath(file.path)));
+        const row = candidates.find((candidate) => candidate.id === id);
+        return Boolean(row && row.clips.some((clip) => scanned.has(normalizeGamePath(clip.path))));
+      };
+      if (options.preferredRowId && !preferredRowStands(opened.overlay) && sourcePlayback) {
+        playback.removeCrossGameItem({ gamePath: path, clipId: options.preferredRowId });
+        update({ errorMessage: playlistClipUnavailableText });
+        return false;
+      }
+
+      // The breakdown: the preferred file among those found, else the only one.
+      const chosen = options.preferredBreakdownFile
+        ? scan.breakdownFiles.find((file) => samePath(file.path, options.preferredBreakdownFile as string))
+        : scan.breakdownFiles.length === 1
+          ? scan.breakdownFiles[0]
+          : undefined;
+      let breakdown: BreakdownImport | null = null;
+      let breakdownWarning = "";
+      if (chosen) {
+        try {
+          breakdown = await dependencies.readBreakdownFile(chosen.path);
+        } catch (error) {
+          console.error("Breakdown read error", { path: chosen.path, message: String(error instanceof Error ? error.message : error) });
+          breakdownWarning = breakdownReadErrorText(chosen.path);
+        }
+        if (!isCurrent()) return false;
+      }
+
+      // Edits of this game taken by the queue meanwhile (a reopen of the open game) are read back.
+      while (queue.writesTakenSince(writeMark, path) > ownWrites) {
+        writeMark = queue.mark();
+        ownWrites = 0;
+        await queue.whenIdle();
+        if (!isCurrent()) return false;
+        opened = await readOverlay();
+        if (!isCurrent()) return false;
+      }
+      const { overlay } = opened;
+
+      let errorMessage = "";
+      let preferredRowId = options.preferredRowId ?? "";
+      if (preferredRowId && !preferredRowStands(overlay)) {
+        if (sourcePlayback) {
+          playback.removeCrossGameItem({ gamePath: path, clipId: preferredRowId });
+          update({ errorMessage: playlistClipUnavailableText });
+          return false;
+        }
+        preferredRowId = "";
+        errorMessage = clipUnavailableInFilmText;
+      }
+
+      const loadedGame: LoadedGame = {
+        gameFolder: path,
+        clips: scan.clips,
+        sourceVideos: scan.sourceVideos,
+        ...(packageRows ? { packageRows } : {}),
+        breakdownFiles: scan.breakdownFiles,
+        breakdownFile: breakdown && chosen ? chosen.path : "",
+        rows: breakdown?.rows ?? [],
+        columns: packageRows ? packageColumns(packageRows) : (breakdown?.columns ?? []),
+        playNumberColumn: packageRows ? null : (breakdown?.playNumberColumn ?? null),
+      };
+      const rows = mergeOverlayIntoRows(
+        resolveReviewRows(loadedGame.rows, scan.clips, scan.sourceVideos, packageRows).reviewRows,
+        overlay,
+      );
+      const selectedRow = preferredRowId
+        ? rows.find((row) => row.id === preferredRowId)
+        : rows.find(isPlayableRow);
+      const enabledAngles = playback.enabledAnglesForGame(path, scan.clips);
+      const selectedAngle = selectedRow
+        ? sourcePlayback?.options.allAnglesStart === "last"
+          ? playback.lastAngleOfRow(selectedRow, enabledAngles)
+          : playback.firstAngleOfRow(selectedRow, enabledAngles)
+        : "";
+      const timeSeek = sourcePlayback?.options.timeSeek;
+
+      // Everything of the opening in one step.
+      gameGeneration += 1;
+      rowEdits.resetConfirmedOverlay(overlay);
+      playback.commitOpen({
+        gameFolder: path,
+        clips: scan.clips,
+        sourceVideos: scan.sourceVideos,
+        overlay,
+        enabledAngles,
+        selectedAngle,
+        pendingTimeSeek: timeSeek ? { rowId: selectedRow?.id ?? "", ...timeSeek } : null,
+        resolveNavigationMode: !sourcePlayback,
+      });
+      publish(
+        followFilters({
+          ...initialReviewState(),
+          loadedGame,
+          gameOverlay: overlay,
+          errorMessage,
+          overlayWarning: opened.warning,
+          breakdownReadWarning: breakdownWarning,
+          selectedRowId: selectedRow?.id ?? "",
+          navigationScrollTarget: selectedRow && selectedRow.id === preferredRowId ? selectedRow.id : null,
+        }),
+      );
+      if (options.rememberRecentGame) dependencies.rememberRecentGame({ path, rootPath: options.rootPath });
+      return true;
+    } catch (error) {
+      if (!isCurrent()) return false;
+      if (sourcePlayback) playback.markGameUnavailable(path);
+      if (!options.suppressError) update({ errorMessage: folderOpenErrorText(error, "game") });
+      return false;
+    }
+  }
+
+  function closeGame(): void {
+    playback.leavePlaylistModes();
+    supersedeOpen();
+    playback.unloadVideo();
+    gameGeneration += 1;
+    rowEdits.resetConfirmedOverlay(null);
+    publish({ ...initialReviewState() });
+    playback.resetOnClose();
+    dependencies.clearLastOpenedGame();
+  }
+
+  // ---- Breakdown of the open game ----
+
+  function isPackage(): boolean {
+    return state.loadedGame.packageRows !== undefined;
+  }
+
+  async function loadBreakdownFile(path: string): Promise<void> {
+    if (state.loadedGame.gameFolder === "") return;
+    breakdownRequestNumber += 1;
+    const request = breakdownRequestNumber;
+    const generation = gameGeneration;
+    const isCurrent = () => request === breakdownRequestNumber && generation === gameGeneration;
+    let breakdown: BreakdownImport | null;
+    try {
+      breakdown = await dependencies.readBreakdownFile(path);
+    } catch (error) {
+      if (!isCurrent()) return;
+      console.error("Breakdown read error", { path, message: String(error instanceof Error ? error.message : error) });
+      breakdown = null;
+    }
+    if (!isCurrent()) return;
+    const game = state.loadedGame;
+    if (breakdown) {
+      update({
+        errorMessage: "",
+        breakdownReadWarning: "",
+        selectedRowId: preferredRowAfterLoad(breakdown.rows, game.clips, game.sourceVideos, state.gameOverlay),
+        loadedGame: { ...game, breakdownFile: path, rows: breakdown.rows, columns: breakdown.columns, playNumberColumn: breakdown.playNumberColumn },
+      });
+    } else {
+      update({
+        selectedRowId: preferredRowAfterLoad([], game.clips, game.sourceVideos, state.gameOverlay),
+        loadedGame: { ...game, breakdownFile: "", rows: [], columns: [], playNumberColumn: null },
+        breakdownReadWarning: breakdownReadErrorText(path),
+      });
+    }
+  }
+
+  async function chooseDetectedBreakdown(path: string): Promise<void> {
+    if (state.loadedGame.gameFolder === "" || isPackage()) return;
+    breakdownRequestNumber += 1;
+    update({ errorMessage: "", breakdownReadWarning: "", selectedRowId: "", dismissedNoticeKeys: [] });
+    if (path === "") {
+      update({ loadedGame: { ...state.loadedGame, breakdownFile: "", rows: [], columns: [], playNumberColumn: null } });
+      return;
+    }
+    await loadBreakdownFile(path);
+  }
+
+  async function selectBreakdownFile(): Promise<void> {
+    if (state.loadedGame.gameFolder === "") return;
+    if (isPackage()) {
+      update({ errorMessage: packageBreakdownText });
+      return;
+    }
+    update({ errorMessage: "", breakdownReadWarning: "", dismissedNoticeKeys: [] });
+    const generation = gameGeneration;
+    let chosen: string | string[] | null;
+    try {
+      chosen = await dependencies.dialogs.open({ title: selectBreakdownFileTitle, multiple: false, directory: false });
+    } catch (error) {
+      console.error("Breakdown file dialog error", { message: String(error instanceof Error ? error.message : error) });
+      return;
+    }
+    // A file chosen for a game that has been closed or replaced meanwhile is not loaded into another.
+    if (typeof chosen !== "string" || chosen === "" || generation !== gameGeneration) return;
+    await loadBreakdownFile(chosen);
+  }
+
+  // ---- Table state ----
+
+  const rowEdits = createRowEdits({
+    getState: () => state,
+    update,
+    selectRowById,
+    rowSets: () => rowSetsOf(state),
+    queue,
+    confirm: dependencies.confirm,
+    playback,
+  });
+
+  return {
+    ...rowEdits,
+    getSnapshot: () => state,
+    subscribe(callback) {
+      subscribers.add(callback);
+      return () => {
+        subscribers.delete(callback);
+      };
+    },
+    rowSets: () => rowSetsOf(state),
+    openGame,
+    closeGame,
+    supersedeOpen,
+    chooseDetectedBreakdown,
+    selectBreakdownFile,
+    loadBreakdownFile,
+    setSearchText: (text) => update({ searchText: text }),
+    toggleQuickFilterValue: (key, value) => update({ quickFilters: toggleQuickFilter(state.quickFilters, key, value) }),
+    clearTableFilters: () => update({ searchText: "", quickFilters: createEmptyQuickFilters() }),
+    clearManualSelection: () => update({ manualSelectedClipIds: [] }),
+    toggleEditDataMode: () => update({ isEditDataModeEnabled: !state.isEditDataModeEnabled }),
+    selectRow(row) {
+      selectRowById(row.id, { navigationScrollTarget: null });
+    },
+    toggleManualSelection(row, ticked) {
+      if (!isPlayableRow(row)) return;
+      const ids = state.manualSelectedClipIds;
+      if (ticked && !ids.includes(row.id)) update({ manualSelectedClipIds: [...ids, row.id] });
+      else if (!ticked && ids.includes(row.id)) update({ manualSelectedClipIds: withoutId(ids, row.id) });
+    },
+    toggleVisibleManualSelection(ids, ticked) {
+      if (ids.length === 0) return;
+      const current = state.manualSelectedClipIds;
+      if (ticked) update({ manualSelectedClipIds: [...current, ...ids.filter((id, index) => !current.includes(id) && ids.indexOf(id) === index)] });
+      else update({ manualSelectedClipIds: current.filter((id) => !ids.includes(id)) });
+    },
+    dismissImportNotice(key) {
+      if (!state.dismissedNoticeKeys.includes(key)) update({ dismissedNoticeKeys: [...state.dismissedNoticeKeys, key] });
+    },
+    setActivePlaylistId: (id) => update({ activePlaylistId: id }),
+    setExportMessage: (message) => update({ exportMessage: message }),
+    setPlaylistMessage: (message) => update({ playlistMessage: message }),
+    clearNavigationScrollTarget: () => {
+      if (state.navigationScrollTarget !== null) update({ navigationScrollTarget: null });
+    },
+  };
+}
