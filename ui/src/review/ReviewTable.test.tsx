@@ -7,7 +7,14 @@ import type { ReviewRow } from "../records/reviewRow";
 import { clipSequenceByRowId } from "./playableRows";
 import { ReviewTable, type ReviewTableProps } from "./ReviewTable";
 import { deferredSaves, TableHarness } from "./reviewTableTesting";
+import { isFavoriteRow } from "./tableCells";
 import { reviewRow } from "./testRows";
+
+// Every row render asks whether its row is a favourite once: the spy counts row renders.
+vi.mock("./tableCells", async (importOriginal) => {
+  const original = await importOriginal<typeof import("./tableCells")>();
+  return { ...original, isFavoriteRow: vi.fn(original.isFavoriteRow) };
+});
 
 const columns = ["ODK", "DN", "DIST", "PLAY TYPE", "Coach"];
 
@@ -49,7 +56,10 @@ const bodyRows = () => screen.getAllByRole("row").filter((row) => row.classList.
 const rowOf = (clip: string) => screen.getByRole("button", { name: new RegExp(`^Favorite ${clip}$|^Remove ${clip} from favorites$`) }).closest("tr")!;
 const editor = (column: string) => screen.getByRole(column === "ODK" || column === "DN" ? "combobox" : "textbox", { name: `Edit ${column}` });
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.mocked(isFavoriteRow).mockClear();
+});
 
 describe("the review table's markup", () => {
   it("names the table area, its columns and its rows, and renders every text as text", () => {
@@ -140,5 +150,203 @@ describe("the review table's markup", () => {
     const row = reviewRow("clip-1", { values: JSON.parse('{"__proto__": "inner", "constructor": "built"}') });
     render(<ReviewTable {...tableProps([row], { metadataColumns: ["__proto__", "constructor", "toString"] })} />);
     expect(within(bodyRows()[0]!).getAllByRole("cell").slice(4, 7).map((cell) => cell.textContent)).toEqual(["inner", "built", ""]);
+  });
+});
+
+describe("inline editing", () => {
+  it("starts on a click, moves with Shift+Tab and Enter only after the write answered, and returns to the entry column", async () => {
+    const user = userEvent.setup();
+    const saves = deferredSaves();
+    render(<TableHarness rows={gameRows()} columns={columns} save={saves.save} />);
+    await user.click(within(rowOf("clip 1")).getByText("Run"));
+    expect(rowOf("clip 1")).toHaveAttribute("aria-current", "true");
+    const playType = editor("PLAY TYPE");
+    expect(playType).toHaveFocus();
+    expect(playType).toHaveValue("Run");
+    expect([(playType as HTMLInputElement).selectionStart, (playType as HTMLInputElement).selectionEnd]).toEqual([0, 3]);
+    expect(playType.closest("td")).toHaveClass("editable-table-cell editing");
+
+    // Unchanged: no write, the move happens at once.
+    await user.keyboard("{Shift>}{Tab}{/Shift}");
+    expect(saves.pending).toHaveLength(0);
+    expect(editor("DIST")).toHaveFocus();
+    await user.keyboard("12");
+    await user.keyboard("{Enter}");
+    expect(saves.pending.map(({ column, value }) => [column, value])).toEqual([["DIST", "12"]]);
+    expect(editor("DIST")).toHaveValue("12");
+    expect(rowOf("clip 1")).toContainElement(editor("DIST"));
+    await act(async () => saves.pending[0]!.resolve(true));
+    // The next playable row (the breakdown row without a clip is skipped), in the column where editing began.
+    expect(rowOf("clip 2")).toHaveAttribute("aria-current", "true");
+    expect(editor("PLAY TYPE")).toHaveFocus();
+    expect(editor("PLAY TYPE")).toHaveValue("Pass");
+    expect(within(rowOf("clip 1")).getByText("12")).toBeInTheDocument();
+  });
+
+  it("keeps the editor and the typed value when the write fails, and stays on the last cell", async () => {
+    const user = userEvent.setup();
+    const saves = deferredSaves();
+    render(<TableHarness rows={gameRows()} columns={columns} save={saves.save} />);
+    await user.click(within(rowOf("clip 3")).getByText("4", { selector: ".editable-cell-value" }));
+    await user.keyboard("{Control>}a{/Control}7");
+    await user.keyboard("{ArrowDown}");
+    await act(async () => saves.pending[0]!.resolve(false));
+    expect(editor("DIST")).toHaveValue("7");
+    expect(rowOf("clip 3")).toContainElement(editor("DIST"));
+    // The last playable row: a stored value, and the editor stays.
+    await user.keyboard("{Enter}");
+    await act(async () => saves.pending[1]!.resolve(true));
+    expect(rowOf("clip 3")).toContainElement(editor("DIST"));
+    expect(editor("DIST")).toHaveFocus();
+    // Tab past the last editable column saves nothing new and stays.
+    await user.keyboard("{Tab}");
+    expect(editor("PLAY TYPE")).toHaveFocus();
+    await user.keyboard("{Tab}");
+    expect(editor("PLAY TYPE")).toHaveFocus();
+    expect(saves.pending).toHaveLength(2);
+  });
+
+  it("ends without saving on Escape, saves on blur, and offers a drop-down whose first entry is empty", async () => {
+    const user = userEvent.setup();
+    const saves = deferredSaves();
+    const pageKeys = vi.fn();
+    window.addEventListener("keydown", pageKeys);
+    render(<TableHarness rows={gameRows()} columns={columns} save={saves.save} />);
+    await user.click(within(rowOf("clip 1")).getByText("Run"));
+    await user.keyboard("Sweep{Escape}");
+    expect(screen.queryByRole("textbox")).toBeNull();
+    expect(within(rowOf("clip 1")).getByText("Run")).toBeInTheDocument();
+    expect(saves.pending).toHaveLength(0);
+    expect(pageKeys.mock.calls.map(([event]) => (event as KeyboardEvent).key)).not.toContain("Escape");
+    window.removeEventListener("keydown", pageKeys);
+
+    const odkCell = within(rowOf("clip 1")).getByText("O");
+    await user.click(odkCell);
+    const odk = editor("ODK") as HTMLSelectElement;
+    expect([...odk.options].map((option) => [option.value, option.text])).toEqual([["", "-"], ["O", "O"], ["D", "D"], ["K", "K"]]);
+    await user.selectOptions(odk, "");
+    await user.click(within(rowOf("clip 2")).getByText("Pass"));
+    expect(saves.pending.map(({ row, column, value }) => [row.id, column, value])).toEqual([["clip-1", "ODK", ""]]);
+    // The click moved the editor on; the answer does not end the new editing.
+    await act(async () => saves.pending[0]!.resolve(true));
+    expect(editor("PLAY TYPE")).toHaveValue("Pass");
+
+    // A breakdown row without a clip does not edit.
+    await user.click(within(bodyRows()[2]!).getByText("Punt"));
+    expect(saves.pending).toHaveLength(1);
+    expect(screen.queryByRole("textbox")).toBeNull();
+  });
+
+  it("ends without saving when a search hides the edited row, and saves when Edit Data mode goes off", async () => {
+    const user = userEvent.setup();
+    const saves = deferredSaves();
+    const { rerender } = render(<TableHarness rows={gameRows()} columns={columns} save={saves.save} />);
+    await user.click(within(rowOf("clip 1")).getByText("Run"));
+    await user.keyboard("Sweep");
+    rerender(<TableHarness rows={gameRows()} columns={columns} save={saves.save} shows={(row) => row.id !== "clip-1"} />);
+    expect(screen.queryByRole("textbox")).toBeNull();
+    expect(saves.pending).toHaveLength(0);
+
+    await user.click(within(rowOf("clip 2")).getByText("Pass"));
+    await user.keyboard("{Control>}a{/Control}Screen");
+    rerender(<TableHarness rows={gameRows()} columns={columns} save={saves.save} shows={(row) => row.id !== "clip-1"} editMode={false} />);
+    expect(screen.queryByRole("textbox")).toBeNull();
+    expect(saves.pending.map(({ column, value }) => [column, value])).toEqual([["PLAY TYPE", "Screen"]]);
+  });
+});
+
+describe("windowing", () => {
+  const manyRows = (count: number) =>
+    Array.from({ length: count }, (_, index) => reviewRow(`clip-${index + 1}`, { playNumber: index + 1, values: { DIST: String(index + 1) } }));
+
+  /** A view 310 pixels high (ten rows) over a table of `count` rows without a measured header. */
+  function stubView(count: number) {
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(310);
+    vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(count * 31);
+  }
+
+  function scrollTo(section: HTMLElement, top: number) {
+    act(() => {
+      section.scrollTop = top;
+      fireEvent.scroll(section);
+    });
+  }
+
+  it("mounts the rows near the view between two hidden spacers and always keeps the selected row", () => {
+    stubView(2000);
+    const rows = manyRows(2000);
+    render(<ReviewTable {...tableProps(rows, { selectedRowId: "clip-1", visibleSelectableClipIds: rows.map((row) => row.id) })} />);
+    const section = screen.getByRole("region");
+    expect(screen.getByRole("table")).toHaveAttribute("aria-rowcount", "2001");
+    const spacers = () => [...section.querySelectorAll("tr.review-spacer-row")];
+    expect(bodyRows().length).toBeLessThanOrEqual(120);
+    expect(bodyRows()[0]).toHaveAttribute("aria-rowindex", "2");
+    expect(spacers()).toHaveLength(2);
+    expect(spacers().every((row) => row.getAttribute("aria-hidden") === "true")).toBe(true);
+
+    scrollTo(section, 31 * 1000);
+    const indices = bodyRows().map((row) => Number(row.getAttribute("aria-rowindex")));
+    expect(indices.length).toBeLessThanOrEqual(120);
+    expect(indices[0]).toBe(2);
+    expect(indices).toContain(1002);
+    expect(indices.slice(1).every((index) => index > 900 && index < 1100)).toBe(true);
+    // Every row keeps its place: the spacers stand for exactly the rows between.
+    const heights = spacers().map((row) => parseFloat((row.firstElementChild as HTMLElement).style.height));
+    expect(heights.reduce((sum, height) => sum + height, 0) + bodyRows().length * 31).toBe(2000 * 31);
+    expect(rowOf("clip 1")).toHaveAttribute("aria-current", "true");
+  });
+
+  it("keeps the editor of a row scrolled far away, and reveals a row out of view before its editor takes the focus", async () => {
+    stubView(2000);
+    const user = userEvent.setup();
+    const saves = deferredSaves();
+    const wrap = createRef<HTMLElement>();
+    render(<TableHarness rows={manyRows(2000)} columns={columns} save={saves.save} tableWrapRef={wrap} />);
+    const section = wrap.current!;
+    await user.click(within(rowOf("clip 6")).getByText("6", { selector: ".editable-cell-value" }));
+    await user.keyboard("{Control>}a{/Control}99");
+    scrollTo(section, 31 * 1500);
+    expect(editor("DIST")).toHaveFocus();
+    expect(editor("DIST")).toHaveValue("99");
+    expect(rowOf("clip 6")).toContainElement(editor("DIST"));
+
+    let scrollTopAtFocus = -1;
+    const onFocus = () => (scrollTopAtFocus = section.scrollTop);
+    document.addEventListener("focusin", onFocus);
+    await user.keyboard("{Enter}");
+    await act(async () => saves.pending[0]!.resolve(true));
+    document.removeEventListener("focusin", onFocus);
+    expect(rowOf("clip 7")).toContainElement(editor("DIST"));
+    expect(editor("DIST")).toHaveFocus();
+    // The row at 6 × 31 pixels stands 12 pixels below the top of the view.
+    expect(section.scrollTop).toBe(6 * 31 - 12);
+    expect(scrollTopAtFocus).toBe(6 * 31 - 12);
+  });
+});
+
+describe("row renders", () => {
+  it("renders no row again when the parent renders for something else, and only the changed row when one changes", () => {
+    const rows = gameRows();
+    // The root component builds new callbacks, sets, maps and column lists on every render.
+    function Parent({ tick, rows: shown }: { tick: number; rows: ReviewRow[] }) {
+      return (
+        <>
+          <p>time {tick}</p>
+          <ReviewTable {...tableProps(shown, { metadataColumns: [...columns], manualSelectedClipIds: new Set(["clip-1"]), onRowClick: () => {} })} />
+        </>
+      );
+    }
+    const { rerender } = render(<Parent tick={0} rows={rows} />);
+    const renders = () => vi.mocked(isFavoriteRow).mock.calls.length;
+    const first = renders();
+    expect(first).toBeGreaterThanOrEqual(4);
+    rerender(<Parent tick={1} rows={rows} />);
+    rerender(<Parent tick={2} rows={rows} />);
+    expect(screen.getByText("time 2")).toBeInTheDocument();
+    expect(renders()).toBe(first);
+    const changed = [rows[0]!, { ...rows[1]!, values: { "PLAY TYPE": "Screen" } }, rows[2]!, rows[3]!];
+    rerender(<Parent tick={3} rows={changed} />);
+    expect(renders()).toBe(first + 1);
+    expect(screen.getByText("Screen")).toBeInTheDocument();
   });
 });

@@ -4,7 +4,8 @@ import { reviewRowHeight, scrollTargetFor, type ScrollMode } from "./scrollTarge
 /**
  * Scrolls `container` at once (never smoothly) so that the row shows. `row` is the row's element,
  * or, for a row the windowed table has not mounted, its index among the shown rows: its top is
- * then the header's height plus index × 31 below the table's top. Does nothing without both.
+ * then the header's height plus index × 31 (the table starts at the top of the container).
+ * Does nothing without both.
  */
 export function scrollRowIntoView(
   container: HTMLElement | null | undefined,
@@ -20,9 +21,7 @@ export function scrollRowIntoView(
   let rowTop: number;
   let rowHeight: number;
   if (typeof row === "number") {
-    const table = container.querySelector("table");
-    const tableTop = table ? table.getBoundingClientRect().top - contentTop + scrollTop : 0;
-    rowTop = tableTop + headerHeight + row * reviewRowHeight;
+    rowTop = headerHeight + row * reviewRowHeight;
     rowHeight = reviewRowHeight;
   } else {
     const rowBox = row.getBoundingClientRect();
