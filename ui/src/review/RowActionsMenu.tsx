@@ -86,8 +86,14 @@ export function RowActionsMenu(props: RowActionsMenuProps) {
       stored = false;
     }
     if (inFlightRef.current === text) inFlightRef.current = null;
-    if (stored) lastSavedRef.current = text;
-  }, []);
+    if (!stored) return;
+    // The store trims the note; once it shows, the texts follow it as after any change of the note.
+    const note = savedNoteOf(latest.current.row);
+    if (typedRef.current === text && note === text.trim()) {
+      lastSavedRef.current = note;
+      setTyped(note);
+    } else lastSavedRef.current = text;
+  }, [setTyped]);
 
   const close = useCallback(
     (returnFocus: boolean) => {
