@@ -69,18 +69,3 @@ export function crossGameRowName(item: Pick<CrossGameRow, "gameName" | "clipSequ
   const clip = item.clipSequence === null ? "unavailable" : String(item.clipSequence);
   return `${item.gameName}: Clip ${clip}${playNumber === null ? "" : ` · Play ${playNumber}`}`;
 }
-
-/** Column names of several lists joined in first-seen order; names with the same column key count once. */
-export function unionColumns(lists: Iterable<readonly string[]>): string[] {
-  const seen = new Set<string>();
-  const columns: string[] = [];
-  for (const list of lists) {
-    for (const column of list) {
-      const key = columnNameKey(column) || `\u0000${column}`;
-      if (seen.has(key)) continue;
-      seen.add(key);
-      columns.push(column);
-    }
-  }
-  return columns;
-}
