@@ -1,6 +1,6 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { clipReferenceKey, type ClipReference } from "../records/savedPlaylist";
 import { AllFavoritesView } from "./AllFavoritesView";
 import { resolveCrossGameClips, type CrossGameClip } from "./crossGameClips";
@@ -43,6 +43,8 @@ function viewProps(items: readonly CrossGameClip[], overrides: Partial<Favorites
     ...overrides,
   };
 }
+
+afterEach(() => vi.restoreAllMocks());
 
 const tableRows = () => within(screen.getByRole("table")).getAllByRole("row").filter((row) => row.classList.contains("review-row"));
 
@@ -118,6 +120,28 @@ describe("the cross-game clip list", () => {
     for (const text of texts) expect(screen.getByText(text)).toBeInTheDocument();
     expect(screen.queryByRole("table") !== null).toBe(hasTable);
     expect(screen.getByRole("region", { name: "User playlist" }).getAttribute("aria-busy")).toBe(isLoading ? "true" : null);
+  });
+});
+
+describe("the selected clip", () => {
+  it("is scrolled to a quarter of the view in navigation mode each time the selection changes", () => {
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(310);
+    vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(41 * 31);
+    // Rows stand at their place in the table, moved up by the container's scroll.
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      const index = Number(this.getAttribute("aria-rowindex"));
+      if (this.tagName !== "TR" || !index) return new DOMRect(0, 0, 0, 0);
+      const section = this.closest("section.table-wrap")!;
+      return new DOMRect(0, (index - 1) * 31 - section.scrollTop, 600, 31);
+    });
+    const items = Array.from({ length: 40 }, (_, index) => clip("/films/Home", "Home", index + 1));
+    const keyOf = (item: CrossGameClip) => clipReferenceKey({ gamePath: item.gamePath, clipId: item.clipId });
+    const { rerender } = render(<FavoritesView {...viewProps(items, { scrollMode: "navigation", selectedKey: keyOf(items[0]!) })} />);
+    const section = screen.getByRole("region", { name: "Playlist clips" });
+    expect(section.scrollTop).toBe(0);
+    rerender(<FavoritesView {...viewProps(items, { scrollMode: "navigation", selectedKey: keyOf(items[29]!) })} />);
+    // The row's top (30 × 31 under a header row of 0 pixels here) brought to 25 % of 310 pixels.
+    expect(section.scrollTop).toBe(30 * 31 - 0.25 * 310);
   });
 });
 
