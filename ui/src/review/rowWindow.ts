@@ -11,8 +11,9 @@ export type WindowSlot =
 export const maxWindowRows = 116;
 
 /**
- * The slots of the table body, in order: always a spacer first and last (of height 0 at either
- * end), one between separate runs of mounted rows.
+ * The slots of the table body, in order: a spacer before and after the mounted rows (of height 0
+ * at either end of the table; a single spacer when no row is mounted), and one between separate
+ * runs of mounted rows.
  * @param range the first and last index of the rows in and near the view, or null for none
  * @param keptIndices indices that stay mounted wherever they are (out-of-bounds ones are ignored)
  */
