@@ -2,14 +2,11 @@
 // way back, drawn in the warning colours so that hidden film is never forgotten.
 import { useId } from "react";
 import { Button } from "../primitives/Button";
+import type { HiddenClipEntry } from "./hiddenClips";
 import { ToolbarMenu } from "./ToolbarMenu";
 
-/** What the menu shows of a hidden clip. */
-export interface HiddenClipMenuEntry {
-  id: string;
-  label: string;
-  detail: string;
-}
+/** What the menu shows of a hidden clip (`hiddenClipEntries`). */
+export type HiddenClipMenuEntry = Pick<HiddenClipEntry, "id" | "label" | "detail">;
 
 export interface HiddenClipsMenuProps {
   entries: readonly HiddenClipMenuEntry[];

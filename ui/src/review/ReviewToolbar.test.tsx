@@ -2,7 +2,9 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { createEmptyQuickFilters, toggleQuickFilter } from "../breakdown/footballFilters";
+import { hiddenClipEntries } from "./hiddenClips";
 import { ReviewToolbar, type ReviewToolbarProps } from "./ReviewToolbar";
+import { reviewRow } from "./testRows";
 
 const nineColumns = ["ODK", "DN", "DIST", "PLAY TYPE", "RESULT", "GN/LS", "DEF FRONT", "COVERAGE", "Notes"];
 
@@ -293,10 +295,9 @@ describe("the toolbar's menus", () => {
 });
 
 describe("the hidden clips menu", () => {
-  const entries = [
-    { id: "clip-7", label: "Clip 7", detail: "Physical clip hidden from review" },
-    { id: "clip-12", label: "Clip 12", detail: "PLAY # 14 · Q2 Wide.mp4 · 2 angles" },
-  ];
+  // Clip 7's file is gone from the folder; clip 12 still has its row.
+  const clip12 = reviewRow("clip-12", { playNumber: 14, clipName: "Q2 Wide.mp4" });
+  const entries = hiddenClipEntries(["clip-7", "clip-12"], [{ ...clip12, clips: [...clip12.clips, { ...clip12.clips[0]!, angle: "Tight" }] }]);
 
   it("shows only while clips are hidden", () => {
     renderToolbar();

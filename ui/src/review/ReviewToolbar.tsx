@@ -3,13 +3,14 @@
 // every action goes out as a callback; the root component holds the state.
 import "./reviewToolbar.css";
 import type { ReviewSummary } from "../breakdown/breakdownImport";
-import { hasActiveQuickFilters, shownClipsText, type QuickFilterState } from "../breakdown/footballFilters";
+import { shownClipsText, type QuickFilterState } from "../breakdown/footballFilters";
 import { sportProfiles, type CsvExportPreset } from "../breakdown/sportProfiles";
 import { Button } from "../primitives/Button";
 import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
 import { ColumnsMenu } from "./ColumnsMenu";
 import { HiddenClipsMenu, type HiddenClipMenuEntry } from "./HiddenClipsMenu";
 import { filteredClipCountText, reviewStatusText } from "./importNotices";
+import { isTableFilterActive } from "./tableRows";
 import { ToolbarMenu } from "./ToolbarMenu";
 
 export interface ReviewToolbarProps {
@@ -26,6 +27,7 @@ export interface ReviewToolbarProps {
   selectedCount: number;
   /** Whether a ticked row is a playable row of the game. */
   hasPlayableSelection: boolean;
+  /** The hidden clips menu's entries (`hiddenClipEntries`); the menu shows while there is one. */
   hiddenClips: readonly HiddenClipMenuEntry[];
   onRestoreHiddenClip: (id: string) => void;
   onRestoreAllHiddenClips: () => void;
@@ -83,7 +85,7 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
   const { shownClipCount, totalClipCount, selectedCount, activePlaylistName, hasRows, isEditDataModeEnabled } = props;
   const statusLine = filteredClipCountText(shownClipCount, totalClipCount);
   const statusTooltip = reviewStatusText(shownClipsText(shownClipCount, totalClipCount), props.summary, props.playNumberColumn);
-  const isFilterActive = props.searchText.trim() !== "" || hasActiveQuickFilters(props.quickFilters);
+  const isFilterActive = isTableFilterActive(props.searchText, props.quickFilters);
   const isFootball = props.sportProfileId === "football";
   const csvOptions = csvFlavourOptions.filter((option) => isFootball || !option.footballOnly);
 
