@@ -24,6 +24,11 @@ export function ToolbarMenu({ className, title, summary, summaryLabel, disabled 
   const summaryRef = useRef<HTMLElement>(null);
   const open = isOpen && !disabled;
 
+  // A menu that becomes unavailable while open stays shut when it comes back.
+  useEffect(() => {
+    if (disabled) setIsOpen(false);
+  }, [disabled]);
+
   useEffect(() => {
     if (!open) return;
     const onPointerDown = (event: PointerEvent) => {
