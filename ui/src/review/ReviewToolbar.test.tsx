@@ -278,11 +278,16 @@ describe("the export group", () => {
 });
 
 describe("the toolbar's menus", () => {
-  it("close on Escape with the focus back on their summary, and on a press outside", async () => {
-    renderToolbar();
+  it("open from the keyboard, close on Escape with the focus back on their summary, and on a press outside", async () => {
+    const { props } = renderToolbar();
     const summary = screen.getByTitle("Show or hide table columns");
-    await userEvent.click(summary);
-    await userEvent.click(screen.getByRole("checkbox", { name: "DIST" }));
+    summary.focus();
+    await userEvent.keyboard("{Enter}");
+    // The locked boxes take no focus.
+    await userEvent.tab();
+    expect(screen.getByRole("checkbox", { name: "ODK" })).toHaveFocus();
+    await userEvent.keyboard(" ");
+    expect(props.onToggleColumn).toHaveBeenCalledWith("ODK", false);
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("list", { name: "Table columns" })).toBeNull();
     expect(summary).toHaveFocus();

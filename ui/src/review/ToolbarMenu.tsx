@@ -44,6 +44,13 @@ export function ToolbarMenu({ className, title, summary, summaryLabel, disabled 
     event.preventDefault();
     if (!disabled) setIsOpen((wasOpen) => !wasOpen);
   };
+  // Enter and Space toggle the menu here rather than through the click they would cause, so a
+  // held key does not flap it open and shut.
+  const onSummaryKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    if (event.key !== "Enter" && event.key !== " ") return;
+    event.preventDefault();
+    if (!disabled && !event.repeat) setIsOpen((wasOpen) => !wasOpen);
+  };
   const onKeyDown = (event: KeyboardEvent<HTMLDetailsElement>) => {
     if (event.key !== "Escape" || !open) return;
     event.stopPropagation();
@@ -63,6 +70,7 @@ export function ToolbarMenu({ className, title, summary, summaryLabel, disabled 
         aria-label={summaryLabel}
         aria-disabled={disabled || undefined}
         onClick={onSummaryClick}
+        onKeyDown={onSummaryKeyDown}
       >
         {summary}
       </summary>
