@@ -64,7 +64,12 @@ describe("the style sheet", () => {
 
   it("is the only source of the variables and colours that the subsystems' own style sheets use", () => {
     const lightRoot = all.find((rule) => rule.selector === ":root")!;
-    for (const file of ["../library/library.css", "../ffmpeg-setup/VideoExportSetupSection.css", "../review/review.css"]) {
+    for (const file of [
+      "../library/library.css",
+      "../ffmpeg-setup/VideoExportSetupSection.css",
+      "../review/review.css",
+      "../review/reviewToolbar.css",
+    ]) {
       const own = readFileSync(resolve(__dirname, file), "utf8").replace(/\/\*[\s\S]*?\*\//g, "");
       const used = [...new Set([...own.matchAll(/var\(\s*(--[\w-]+)/g)].map((match) => match[1]))];
       expect(used.filter((name) => !new RegExp(`${name}\\s*:`).test(lightRoot.body)), file).toEqual([]);
