@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         args.entries.push_back(entry);
     }
 
-    std::atomic<bool> cancel{false};
+    const platform::CancelToken cancel;
     double duration = 0;
     const auto export_once = [&] {
         fs::remove(args.output_path);

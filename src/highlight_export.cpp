@@ -5,13 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "export_locks.h"
 #include "ffmpeg.h"
@@ -90,6 +96,128 @@ std::string clip_sentence(std::size_t position, const std::string& rest) {
 
 std::filesystem::path ffprobe_beside(const std::filesystem::path& ffmpeg) { return ffmpeg.parent_path() / "ffprobe"; }
 
+// The checks of one clip that need no ffprobe, in their order; answers the canonical source.
+Result<std::filesystem::path> check_clip_source(const HighlightEntry& entry, std::size_t position,
+                                                const std::filesystem::path& save_folder) {
+    if (entry.index != position || entry.clip_id.empty() || entry.game_path.empty() || entry.angle.empty())
+        return fail(clip_sentence(position, " has an invalid saved reference."));
+    auto source = platform::canonical_path(entry.source_path);
+    if (!source)
+        return fail(clip_sentence(position, " is unavailable. Reconnect " + entry.game_path + " and try again."));
+    if (!is_existing_regular_file(*source)) return fail(clip_sentence(position, " is not a video file."));
+    auto game_folder = platform::canonical_path(entry.game_path);
+    if (!game_folder) return fail(clip_sentence(position, " source film folder is unavailable."));
+    if (path_starts_with(save_folder, *game_folder) || path_starts_with(save_folder, source->parent_path()))
+        return fail("Choose a save folder outside every source film folder.");
+    return std::move(*source);
+}
+
+// Probes a list of files on a few threads at once, taking them in list order, under a token
+// linked to the job's. Leaving scope cancels what still runs and waits for the workers.
+// Used from one thread: the one that made it.
+class ProbePool {
+public:
+    ProbePool(const std::filesystem::path& ffprobe, std::vector<std::filesystem::path> files,
+              const platform::CancelToken& cancel)
+        : m_ffprobe(ffprobe), m_files(std::move(files)), m_cancel(cancel.linked()), m_results(m_files.size()) {
+        const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t workers = std::min({max_workers, hardware, m_files.size()});
+        try {
+            for (std::size_t i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+    ProbePool(const ProbePool&) = delete;
+    ProbePool& operator=(const ProbePool&) = delete;
+    ~ProbePool() { stop(); }
+
+    // Blocks until the probe of files[position] has ended.
+    const Result<VideoProbe>& wait(std::size_t position) {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_results[position].outcome.has_value() || m_results[position].error; });
+        if (m_results[position].error) std::rethrow_exception(m_results[position].error);
+        return *m_results[position].outcome;
+    }
+
+    static constexpr std::size_t max_workers = 4;
+
+private:
+    struct Slot {
+        std::optional<Result<VideoProbe>> outcome;
+        std::exception_ptr error;
+    };
+
+    void work() {
+        for (;;) {
+            const std::size_t position = m_next.fetch_add(1);
+            if (position >= m_files.size()) return;
+            Slot slot;
+            try {
+                slot.outcome.emplace(probe_video(m_ffprobe, m_files[position], m_cancel));
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            {
+                std::lock_guard guard(m_mutex);
+                m_results[position] = std::move(slot);
+            }
+            m_done.notify_all();
+        }
+    }
+
+    void stop() {
+        m_cancel.cancel();
+        for (auto& worker : m_workers) worker.join();
+        m_workers.clear();
+    }
+
+    const std::filesystem::path m_ffprobe;
+    const std::vector<std::filesystem::path> m_files;
+    const platform::CancelToken m_cancel;
+    std::atomic<std::size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::vector<Slot> m_results;  // guarded by m_mutex
+    std::vector<std::thread> m_workers;
+};
+
+// One video tool run on its own thread under a token linked to the job's, so that the
+// pipeline can take the next independent step meanwhile. Leaving scope without `finish`
+// cancels the run and waits for it. Used from one thread: the one that made it.
+class BackgroundRun {
+public:
+    BackgroundRun(platform::ProcessOptions command, const platform::CancelToken& cancel,
+                  std::chrono::nanoseconds time_limit)
+        : m_cancel(cancel.linked()), m_thread([this, command = std::move(command), time_limit]() mutable {
+              try {
+                  m_outcome.emplace(run_video_tool(std::move(command), m_cancel, time_limit));
+              } catch (...) {
+                  m_error = std::current_exception();
+              }
+          }) {}
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+    ~BackgroundRun() {
+        m_cancel.cancel();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    // Waits for the run's end and answers what run_video_tool answered.
+    Result<std::string> finish() {
+        m_thread.join();
+        if (m_error) std::rethrow_exception(m_error);
+        return std::move(*m_outcome);
+    }
+
+private:
+    const platform::CancelToken m_cancel;
+    std::optional<Result<std::string>> m_outcome;
+    std::exception_ptr m_error;
+    std::thread m_thread;  // last: starts once the members it writes exist
+};
+
 }  // namespace
 
 // ---- video tool runner ----------------------------------------------------------------
@@ -153,32 +281,49 @@ Result<HighlightExportResult> run_highlight_export(const std::filesystem::path& 
         return fail(
             "Video inspection requires ffprobe beside FFmpeg. Choose FFmpeg from a complete build in Settings > Export.");
 
-    // 2. Every clip is checked and probed before anything is rendered.
+    // 2. Every clip is checked and probed before anything is rendered. The checks that need no
+    // ffprobe come first, up to the first clip they refuse; the distinct sources of the clips
+    // before it are then probed a few at once, each file once. Cancel checks, messages and the
+    // answer still go clip by clip, so the first bad clip in clip order decides the sentence.
     const std::size_t count = args.entries.size();
+    std::vector<std::filesystem::path> sources;
+    std::vector<std::size_t> probe_of_clip;
+    std::vector<std::filesystem::path> probed_files;
+    std::optional<std::string> refusal;
+    {
+        std::map<std::filesystem::path, std::size_t> probe_of_file;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto source = check_clip_source(args.entries[i], i, save_folder);
+            if (!source) {
+                refusal = source.error();
+                break;
+            }
+            const auto [found, added] = probe_of_file.try_emplace(*source, probed_files.size());
+            if (added) probed_files.push_back(*source);
+            probe_of_clip.push_back(found->second);
+            sources.push_back(std::move(*source));
+        }
+    }
     std::vector<PlannedClip> plan;
     plan.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const HighlightEntry& entry = args.entries[i];
-        if (auto cancelled = check_highlight_cancelled(cancel)) return fail(*cancelled);
-        send_export_progress(progress, "preparing", i, count);
-        if (entry.index != i || entry.clip_id.empty() || entry.game_path.empty() || entry.angle.empty())
-            return fail(clip_sentence(i, " has an invalid saved reference."));
-        auto source = platform::canonical_path(entry.source_path);
-        if (!source) return fail(clip_sentence(i, " is unavailable. Reconnect " + entry.game_path + " and try again."));
-        if (!is_existing_regular_file(*source)) return fail(clip_sentence(i, " is not a video file."));
-        auto game_folder = platform::canonical_path(entry.game_path);
-        if (!game_folder) return fail(clip_sentence(i, " source film folder is unavailable."));
-        if (path_starts_with(save_folder, *game_folder) || path_starts_with(save_folder, source->parent_path()))
-            return fail("Choose a save folder outside every source film folder.");
-        auto probe = probe_video(ffprobe, *source, cancel);
-        if (!probe) return fail(clip_prefixed(i, probe.error()));
-        const double duration = probe->duration;
-        const double start = entry.start_seconds;
-        const double end = entry.end_seconds.value_or(duration);
-        if (!std::isfinite(start) || !std::isfinite(end) || start >= duration || start < 0 || end > duration + 0.025 ||
-            start >= end)
-            return fail(clip_sentence(i, " has invalid time boundaries. Correct Mark In / Mark Out in its source film."));
-        plan.push_back(PlannedClip{*probe, std::min(end, duration) - start, *source});
+    {
+        ProbePool probes(ffprobe, probed_files, cancel);
+        for (std::size_t i = 0; i < count; ++i) {
+            const HighlightEntry& entry = args.entries[i];
+            if (auto cancelled = check_highlight_cancelled(cancel)) return fail(*cancelled);
+            send_export_progress(progress, "preparing", i, count);
+            if (i == sources.size()) return fail(*refusal);
+            const Result<VideoProbe>& probe = probes.wait(probe_of_clip[i]);
+            if (!probe) return fail(clip_prefixed(i, probe.error()));
+            const double duration = probe->duration;
+            const double start = entry.start_seconds;
+            const double end = entry.end_seconds.value_or(duration);
+            if (!std::isfinite(start) || !std::isfinite(end) || start >= duration || start < 0 ||
+                end > duration + 0.025 || start >= end)
+                return fail(
+                    clip_sentence(i, " has invalid time boundaries. Correct Mark In / Mark Out in its source film."));
+            plan.push_back(PlannedClip{*probe, std::min(end, duration) - start, sources[i]});
+        }
     }
 
     // 3. One frame for the whole video, from the first clip.
@@ -193,9 +338,20 @@ Result<HighlightExportResult> run_highlight_export(const std::filesystem::path& 
     if (::mkdir(working_path.c_str(), 0777) != 0) return fail("Could not create export temporary files in this folder.");
     const WorkingFolderGuard working(working_path);
 
-    // 5. One uniform intermediate file per clip.
+    // 5. One uniform intermediate file per clip, rendered one after another. While ffprobe
+    // checks clip k, FFmpeg already renders clip k + 1; its result is only looked at once clip
+    // k has passed, and a failure of clip k drops it.
+    const auto render_command = [&](std::size_t k) {
+        const PlannedClip& clip = plan[k];
+        platform::ProcessOptions command = hidden_command(ffmpeg);
+        command.arguments = clip_render_arguments(ClipRender{args.entries[k].start_seconds, clip.source, clip.probe,
+                                                             clip.length, std::ceil(clip.length * 30) / 30, frame,
+                                                             args.quality, working.path() / clip_file_name(k)});
+        return command;
+    };
     double expected_total = 0;
     std::string join_list;
+    std::optional<BackgroundRun> next_render;
     for (std::size_t k = 0; k < count; ++k) {
         if (auto cancelled = check_highlight_cancelled(cancel)) return fail(*cancelled);
         send_export_progress(progress, "rendering", k, count);
@@ -204,12 +360,10 @@ Result<HighlightExportResult> run_highlight_export(const std::filesystem::path& 
         const double frames = std::ceil(clip.length * 30);
         const double rendered_duration = frames / 30;
 
-        platform::ProcessOptions command = hidden_command(ffmpeg);
-        command.arguments = clip_render_arguments(ClipRender{args.entries[k].start_seconds, clip.source, clip.probe,
-                                                             clip.length, rendered_duration, frame, args.quality,
-                                                             clip_path});
-        auto rendered = run_video_tool(std::move(command), cancel, ffmpeg_run_limit);
+        auto rendered = next_render ? next_render->finish() : run_video_tool(render_command(k), cancel, ffmpeg_run_limit);
+        next_render.reset();
         if (!rendered) return fail(clip_prefixed(k, rendered.error()));
+        if (k + 1 < count && !cancel.is_cancelled()) next_render.emplace(render_command(k + 1), cancel, ffmpeg_run_limit);
 
         auto check = probe_video(ffprobe, clip_path, cancel);
         if (!check) return Failure{check.error()};
@@ -239,8 +393,15 @@ Result<HighlightExportResult> run_highlight_export(const std::filesystem::path& 
         if (!joined) return Failure{joined.error()};
     }
 
-    // 7, 8. The joined file is probed and decoded completely.
+    // 7, 8. The joined file is probed and decoded completely; both only read it, so the decode
+    // runs while ffprobe reads, and its result counts after the probe's checks.
     send_export_progress(progress, "finishing", count, count);
+    std::optional<BackgroundRun> decode_check;
+    if (!cancel.is_cancelled()) {
+        platform::ProcessOptions command = hidden_command(ffmpeg);
+        command.arguments = decode_check_arguments(complete);
+        decode_check.emplace(std::move(command), cancel, ffmpeg_run_limit);
+    }
     auto final_probe = probe_video(ffprobe, complete, cancel);
     if (!final_probe) return Failure{final_probe.error()};
     struct stat info {};
@@ -249,9 +410,7 @@ Result<HighlightExportResult> run_highlight_export(const std::filesystem::path& 
         !(std::abs(final_probe->duration - expected_total) <= static_cast<double>(count) / 30 + 0.15))
         return fail("Completed video failed stream/duration verification. No output was published.");
     {
-        platform::ProcessOptions command = hidden_command(ffmpeg);
-        command.arguments = decode_check_arguments(complete);
-        auto decoded = run_video_tool(std::move(command), cancel, ffmpeg_run_limit);
+        auto decoded = decode_check ? decode_check->finish() : Result<std::string>(fail(export_cancelled_sentence));
         if (!decoded) return Failure{decoded.error()};
     }
 

@@ -20,6 +20,10 @@ public:
     bool is_cancelled() const;
     // Blocks until cancelled or until `timeout` has passed; true when cancelled.
     bool wait_for(std::chrono::nanoseconds timeout) const;
+    // A new token that is cancelled as soon as this one is (at once when it already is) and
+    // that can also be cancelled alone, without touching this one: work started on behalf of
+    // a job that the job may drop early.
+    CancelToken linked() const;
 
 private:
     struct State;
