@@ -56,13 +56,7 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   // ---- Library --------------------------------------------------------------
   const [loadedGame, setLoadedGame] = useState<LoadedGame>(emptyLoadedGame);
-  const library = useLibraryController({
-    scan: services.libraryScan,
-    openGame: review ? (path, options) => review.openGame(path, options) : undefined,
-    takeAutomaticSnapshot,
-    loadWorkspaceSettings,
-    currentGamePath: loadedGame.gameFolder,
-  });
+  const library = useLibraryController(services.library, loadedGame.gameFolder);
   const { libraryState, commitLibraryState, isScanning, rememberOpenedGame } = library;
   const [expandedGamePaths, setExpandedGamePaths] = useState<string[]>([]);
   const sidebarGamePaths = useMemo(

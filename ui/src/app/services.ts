@@ -9,13 +9,16 @@
 import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
+import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
 import { readZiziPackage } from "../packages/packageCalls";
-import { updateWorkspaceSettings } from "../data/workspaceSettings";
+import { loadWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { createBackups, type Backups } from "../data/backups";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
 import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
 import type { OpenGameOptions } from "../records/openGame";
+// The run's one snapshot taker (it reads `backups` from here when it runs).
+import { takeAutomaticSnapshot } from "./automaticSnapshot";
 
 
 // ---- Game and workspace data stores ---------------------------------------
@@ -85,6 +88,8 @@ export const stopHeldKeyPlayback: (() => void) | null = null;
 /** The stores the root component works with, each made with the ports it needs. */
 export interface AppServices {
   libraryScan: LibraryScan;
+  /** The library: its state, scans, tree and recent games. */
+  library: LibraryStore;
   videoExportStatusStore: VideoExportStatusStore;
   /** Tells when a chosen FFmpeg was saved in the settings; returns the unsubscribe function. */
   subscribeFfmpegPathSaved(listener: (saved: WorkspaceSettings) => void): () => void;
@@ -100,8 +105,11 @@ export function composeAppServices(): AppServices {
     for (const listener of ffmpegPathSaved) listener(saved);
     return saved;
   });
+  const libraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage });
+  const library = createLibraryStore({ scan: libraryScan, takeAutomaticSnapshot, loadWorkspaceSettings });
   return {
-    libraryScan: createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage }),
+    libraryScan,
+    library,
     videoExportStatusStore,
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);
