@@ -18,7 +18,7 @@ import { emptyLoadedGame } from "./constants";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
-import { composeAppServices, defaultSportProfileId, guidedTour, loadWorkspaceSettings, reconcileAllGameSeasons, saveEditedWorkspaceSettings, sportProfiles, stopHeldKeyPlayback, type AppServices, type LoadedGame } from "./services";
+import { composeAppServices, defaultSportProfileId, loadWorkspaceSettings, reconcileAllGameSeasons, saveEditedWorkspaceSettings, sportProfiles, type AppServices, type LoadedGame } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
@@ -33,7 +33,7 @@ export interface AppProps {
 
 export function App({ services: givenServices }: AppProps = {}) {
   const [services] = useState(() => givenServices ?? composeAppServices());
-  const { videoExportStatusStore, review } = services;
+  const { videoExportStatusStore, review, guidedTour, stopHeldKeyPlayback } = services;
   const { appearancePreference, saveAppearance } = useAppearancePreference();
   const videoExportStatus = useVideoExportStatus(videoExportStatusStore);
 
@@ -168,7 +168,7 @@ export function App({ services: givenServices }: AppProps = {}) {
       tutorialAutoOpenAttempted.current = true;
       openTutorial();
     }
-  }, [isAppShellReady, isTutorialOpen, hasBlockingDialogOpen, openTutorial]);
+  }, [guidedTour, isAppShellReady, isTutorialOpen, hasBlockingDialogOpen, openTutorial]);
 
   // ---- Derived values ------------------------------------------------------------
   const libraryRoots = libraryState.libraryRoots;

@@ -77,11 +77,6 @@ export interface GuidedTourServices {
   stepCount: number;
 }
 
-/** The guided tour; null until it is part of this build (the tour then never opens). */
-export const guidedTour: GuidedTourServices | null = null;
-
-/** Ends any held arrow-key playback; null until the player is part of this build. */
-export const stopHeldKeyPlayback: (() => void) | null = null;
 
 // ---- Composition ------------------------------------------------------------------------
 
@@ -95,6 +90,10 @@ export interface AppServices {
   subscribeFfmpegPathSaved(listener: (saved: WorkspaceSettings) => void): () => void;
   /** The game review, once it is part of this build (no game can be opened before). */
   review?: ReviewServices;
+  /** The guided tour, once it is part of this build (the tour never opens before). */
+  guidedTour?: GuidedTourServices;
+  /** Ends any held arrow-key playback, once the player is part of this build. */
+  stopHeldKeyPlayback?: () => void;
 }
 
 /** The application's stores over the shell's ports. */
