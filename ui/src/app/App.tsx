@@ -18,7 +18,7 @@ import { emptyLoadedGame } from "./constants";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
-import { composeAppServices, defaultSportProfileId, loadWorkspaceSettings, reconcileAllGameSeasons, saveEditedWorkspaceSettings, sportProfiles, type AppServices, type LoadedGame } from "./services";
+import { composeAppServices, defaultSportProfileId, loadWorkspaceSettings, reconcileAllGameSeasons, sportProfiles, type AppServices, type LoadedGame } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
@@ -37,13 +37,10 @@ export function App({ services: givenServices }: AppProps = {}) {
   const { appearancePreference, saveAppearance } = useAppearancePreference();
   const videoExportStatus = useVideoExportStatus(videoExportStatusStore);
 
-  const settings = useWorkspaceSettings({
+  const settings = useWorkspaceSettings(services.workspaceSettings, {
     appearancePreference,
     saveAppearance,
     isVideoExportChecking: videoExportStatus.status === "checking",
-    takeAutomaticSnapshot,
-    reconcileAllGameSeasons,
-    saveEditedWorkspaceSettings,
   });
   const {
     workspaceSettings,

@@ -11,7 +11,9 @@ import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusSt
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
 import { readZiziPackage } from "../packages/packageCalls";
-import { loadWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
+import { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
+import { reconcileAllGameSeasons } from "../data/organizations";
+import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { createBackups, type Backups } from "../data/backups";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
@@ -85,6 +87,8 @@ export interface AppServices {
   libraryScan: LibraryScan;
   /** The library: its state, scans, tree and recent games. */
   library: LibraryStore;
+  /** The workspace settings and the Workspace Settings dialog's state. */
+  workspaceSettings: WorkspaceSettingsStore;
   videoExportStatusStore: VideoExportStatusStore;
   /** Tells when a chosen FFmpeg was saved in the settings; returns the unsubscribe function. */
   subscribeFfmpegPathSaved(listener: (saved: WorkspaceSettings) => void): () => void;
@@ -106,9 +110,15 @@ export function composeAppServices(): AppServices {
   });
   const libraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage });
   const library = createLibraryStore({ scan: libraryScan, takeAutomaticSnapshot, loadWorkspaceSettings });
+  const workspaceSettings = createWorkspaceSettingsStore({
+    takeAutomaticSnapshot,
+    reconcileAllGameSeasons: () => reconcileAllGameSeasons(),
+    saveEditedWorkspaceSettings,
+  });
   return {
     libraryScan,
     library,
+    workspaceSettings,
     videoExportStatusStore,
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);
