@@ -9,7 +9,6 @@ import type { GuidedTourServices } from "./services";
 import { composeAppServices } from "./services";
 
 const fakes = vi.hoisted(() => ({
-  guidedTour: null as GuidedTourServices | null,
   reconcileAllGameSeasons: null as unknown as Mock<typeof reconcileAllGameSeasons>,
 }));
 
@@ -18,9 +17,6 @@ vi.mock("./services", async (importOriginal) => {
   fakes.reconcileAllGameSeasons = vi.fn(original.reconcileAllGameSeasons);
   return {
     ...original,
-    get guidedTour() {
-      return fakes.guidedTour;
-    },
     reconcileAllGameSeasons: () => fakes.reconcileAllGameSeasons(),
   };
 });
@@ -67,7 +63,6 @@ beforeEach(() => {
   localStorage.clear();
   nativeCalls = [];
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-  fakes.guidedTour = null;
   fs = installMemoryFs({
     fallback: (cmd, args) => {
       nativeCalls.push(cmd);
@@ -196,8 +191,7 @@ describe("the guided tour on first run", () => {
     fs.putDir(root);
     storeLibraryState({ libraryRoots: [root] });
     const finishScan = holdListing(root);
-    fakes.guidedTour = fakeTour(false);
-    const { container } = render(<App />);
+    const { container } = render(<App services={{ ...composeAppServices(), guidedTour: fakeTour(false) }} />);
     const main = container.querySelector("main")!;
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
     expect(screen.getByText("Scanning film folders...")).toBeInTheDocument();
@@ -207,8 +201,7 @@ describe("the guided tour on first run", () => {
   });
 
   it("stays closed once it has been handled on this computer", async () => {
-    fakes.guidedTour = fakeTour(true);
-    const { container } = render(<App />);
+    const { container } = render(<App services={{ ...composeAppServices(), guidedTour: fakeTour(true) }} />);
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(container.querySelector("main")).toHaveClass("workspace-idle");

@@ -18,7 +18,7 @@ import { emptyLoadedGame } from "./constants";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
-import { composeAppServices, defaultSportProfileId, guidedTour, loadWorkspaceSettings, reconcileAllGameSeasons, saveEditedWorkspaceSettings, sportProfiles, stopHeldKeyPlayback, type AppServices, type LoadedGame } from "./services";
+import { composeAppServices, defaultSportProfileId, loadWorkspaceSettings, reconcileAllGameSeasons, sportProfiles, type AppServices, type LoadedGame } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
@@ -33,17 +33,14 @@ export interface AppProps {
 
 export function App({ services: givenServices }: AppProps = {}) {
   const [services] = useState(() => givenServices ?? composeAppServices());
-  const { videoExportStatusStore, review } = services;
+  const { videoExportStatusStore, review, guidedTour, stopHeldKeyPlayback } = services;
   const { appearancePreference, saveAppearance } = useAppearancePreference();
   const videoExportStatus = useVideoExportStatus(videoExportStatusStore);
 
-  const settings = useWorkspaceSettings({
+  const settings = useWorkspaceSettings(services.workspaceSettings, {
     appearancePreference,
     saveAppearance,
     isVideoExportChecking: videoExportStatus.status === "checking",
-    takeAutomaticSnapshot,
-    reconcileAllGameSeasons,
-    saveEditedWorkspaceSettings,
   });
   const {
     workspaceSettings,
@@ -56,13 +53,7 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   // ---- Library --------------------------------------------------------------
   const [loadedGame, setLoadedGame] = useState<LoadedGame>(emptyLoadedGame);
-  const library = useLibraryController({
-    scan: services.libraryScan,
-    openGame: review ? (path, options) => review.openGame(path, options) : undefined,
-    takeAutomaticSnapshot,
-    loadWorkspaceSettings,
-    currentGamePath: loadedGame.gameFolder,
-  });
+  const library = useLibraryController(services.library, loadedGame.gameFolder);
   const { libraryState, commitLibraryState, isScanning, rememberOpenedGame } = library;
   const [expandedGamePaths, setExpandedGamePaths] = useState<string[]>([]);
   const sidebarGamePaths = useMemo(
@@ -174,7 +165,7 @@ export function App({ services: givenServices }: AppProps = {}) {
       tutorialAutoOpenAttempted.current = true;
       openTutorial();
     }
-  }, [isAppShellReady, isTutorialOpen, hasBlockingDialogOpen, openTutorial]);
+  }, [guidedTour, isAppShellReady, isTutorialOpen, hasBlockingDialogOpen, openTutorial]);
 
   // ---- Derived values ------------------------------------------------------------
   const libraryRoots = libraryState.libraryRoots;

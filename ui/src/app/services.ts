@@ -9,13 +9,18 @@
 import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
+import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
 import { readZiziPackage } from "../packages/packageCalls";
-import { updateWorkspaceSettings } from "../data/workspaceSettings";
+import { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
+import { reconcileAllGameSeasons } from "../data/organizations";
+import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { createBackups, type Backups } from "../data/backups";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
 import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
 import type { OpenGameOptions } from "../records/openGame";
+// The run's one snapshot taker (it reads `backups` from here when it runs).
+import { takeAutomaticSnapshot } from "./automaticSnapshot";
 
 
 // ---- Game and workspace data stores ---------------------------------------
@@ -74,22 +79,25 @@ export interface GuidedTourServices {
   stepCount: number;
 }
 
-/** The guided tour; null until it is part of this build (the tour then never opens). */
-export const guidedTour: GuidedTourServices | null = null;
-
-/** Ends any held arrow-key playback; null until the player is part of this build. */
-export const stopHeldKeyPlayback: (() => void) | null = null;
 
 // ---- Composition ------------------------------------------------------------------------
 
 /** The stores the root component works with, each made with the ports it needs. */
 export interface AppServices {
   libraryScan: LibraryScan;
+  /** The library: its state, scans, tree and recent games. */
+  library: LibraryStore;
+  /** The workspace settings and the Workspace Settings dialog's state. */
+  workspaceSettings: WorkspaceSettingsStore;
   videoExportStatusStore: VideoExportStatusStore;
   /** Tells when a chosen FFmpeg was saved in the settings; returns the unsubscribe function. */
   subscribeFfmpegPathSaved(listener: (saved: WorkspaceSettings) => void): () => void;
   /** The game review, once it is part of this build (no game can be opened before). */
   review?: ReviewServices;
+  /** The guided tour, once it is part of this build (the tour never opens before). */
+  guidedTour?: GuidedTourServices;
+  /** Ends any held arrow-key playback, once the player is part of this build. */
+  stopHeldKeyPlayback?: () => void;
 }
 
 /** The application's stores over the shell's ports. */
@@ -100,8 +108,17 @@ export function composeAppServices(): AppServices {
     for (const listener of ffmpegPathSaved) listener(saved);
     return saved;
   });
+  const libraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage });
+  const library = createLibraryStore({ scan: libraryScan, takeAutomaticSnapshot, loadWorkspaceSettings });
+  const workspaceSettings = createWorkspaceSettingsStore({
+    takeAutomaticSnapshot,
+    reconcileAllGameSeasons: () => reconcileAllGameSeasons(),
+    saveEditedWorkspaceSettings,
+  });
   return {
-    libraryScan: createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage }),
+    libraryScan,
+    library,
+    workspaceSettings,
     videoExportStatusStore,
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);

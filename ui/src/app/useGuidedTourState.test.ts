@@ -41,7 +41,7 @@ describe("guided tour state", () => {
   it("never opens while the tour is not part of the page", () => {
     const closeWorkspaceSettings = vi.fn();
     const { result } = renderHook(() =>
-      useGuidedTourState({ tour: null, stopHeldKeyPlayback: null, closeWorkspaceSettings }),
+      useGuidedTourState({ closeWorkspaceSettings }),
     );
     act(() => result.current.openTutorial());
     expect(result.current.isTutorialOpen).toBe(false);

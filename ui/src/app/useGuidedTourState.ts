@@ -3,8 +3,10 @@ import { useCallback, useState } from "react";
 import type { GuidedTourServices } from "./services";
 
 export interface GuidedTourStateDependencies {
-  tour: GuidedTourServices | null;
-  stopHeldKeyPlayback: (() => void) | null;
+  /** The tour; absent while it is not part of this build (it then never opens). */
+  tour?: GuidedTourServices;
+  /** Ends any held arrow-key playback; absent while the player is not part of this build. */
+  stopHeldKeyPlayback?: () => void;
   closeWorkspaceSettings: () => void;
 }
 

@@ -3,7 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AppearancePreference } from "../appearance/appearance";
 import { defaultWorkspaceSettings } from "../records/workspaceSettings";
 import type { WorkspaceSettings } from "./services";
-import { useWorkspaceSettings, type WorkspaceSettingsDependencies } from "./useWorkspaceSettings";
+import { useWorkspaceSettings } from "./useWorkspaceSettings";
+import { createWorkspaceSettingsStore, type WorkspaceSettingsSaveContext, type WorkspaceSettingsStoreDependencies } from "./workspaceSettingsStore";
+
+type WorkspaceSettingsDependencies = WorkspaceSettingsStoreDependencies & WorkspaceSettingsSaveContext;
 
 const stored: WorkspaceSettings = defaultWorkspaceSettings();
 const edited: WorkspaceSettings = { ...stored, workspace: { organizationName: "Larkfen" } };
@@ -29,7 +32,8 @@ function setup(overrides: Partial<WorkspaceSettingsDependencies> = {}) {
     saveEditedWorkspaceSettings: vi.fn(async () => saved),
     ...overrides,
   };
-  const hook = renderHook((props: WorkspaceSettingsDependencies) => useWorkspaceSettings(props), {
+  const store = createWorkspaceSettingsStore(dependencies);
+  const hook = renderHook((props: WorkspaceSettingsDependencies) => useWorkspaceSettings(store, props), {
     initialProps: dependencies,
   });
   return { ...hook, dependencies };

@@ -2,11 +2,16 @@ import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
-import { useLibraryController, type LibraryControllerOptions } from "./useLibraryController";
+import { useState } from "react";
+import { createLibraryStore, type LibraryStoreDependencies } from "./libraryStore";
+import { useLibraryController } from "./useLibraryController";
 import { gameFolder, installFakeTree, testLibraryScan, type FakeTree, type FolderTree } from "./testTree";
 
-function Harness(props: Partial<LibraryControllerOptions> & { onReady?: (controller: ReturnType<typeof useLibraryController>) => void }) {
-  const controller = useLibraryController({ scan: testLibraryScan, ...props });
+function Harness(
+  props: Partial<LibraryStoreDependencies> & { currentGamePath?: string; onReady?: (controller: ReturnType<typeof useLibraryController>) => void },
+) {
+  const [store] = useState(() => createLibraryStore({ scan: testLibraryScan, ...props }));
+  const controller = useLibraryController(store, props.currentGamePath);
   props.onReady?.(controller);
   return (
     <>

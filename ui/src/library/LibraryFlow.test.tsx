@@ -9,20 +9,23 @@ import { ZiziLibrarySidebar } from "./LibrarySidebar";
 import { addLibraryRoot, setLibraryRootCollapsed, setSidebarCollapsed } from "./libraryState";
 import { togglePath } from "./sidebarModel";
 import { gameFolder, installFakeTree, testLibraryScan, type FakeTree, type FolderTree } from "./testTree";
+import { createLibraryStore } from "./libraryStore";
 import { useLibraryController } from "./useLibraryController";
 
 function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean> }) {
   const [currentGamePath, setCurrentGamePath] = useState("");
   const [expandedGamePaths, setExpandedGamePaths] = useState<string[]>([]);
-  const library = useLibraryController({
-    scan: testLibraryScan,
-    currentGamePath,
-    openGame: async (path) => {
-      const opened = await openGame(path);
-      if (opened) setCurrentGamePath(path);
-      return opened;
-    },
-  });
+  const [store] = useState(() =>
+    createLibraryStore({
+      scan: testLibraryScan,
+      openGame: async (path) => {
+        const opened = await openGame(path);
+        if (opened) setCurrentGamePath(path);
+        return opened;
+      },
+    }),
+  );
+  const library = useLibraryController(store, currentGamePath);
   const addLibrary = async (root: string) => {
     const next = addLibraryRoot(library.libraryState, root);
     library.commitLibraryState(next);

@@ -1,5 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createLibraryStore } from "./libraryStore";
 import { useLibraryController } from "./useLibraryController";
 import { gameFolder, installFakeTree, testLibraryScan, type FakeTree } from "./testTree";
 
@@ -26,7 +27,8 @@ describe("useLibraryController", () => {
   it("scans at start-up and reopens the last game", async () => {
     storeState({ libraryRoots: ["/Zizi", "/Gone"], lastOpenedGamePath: "/Zizi/2024/1 North" });
     const openGame = vi.fn(async () => true);
-    const { result } = renderHook(() => useLibraryController({ scan: testLibraryScan, openGame }));
+    const store = createLibraryStore({ scan: testLibraryScan, openGame });
+    const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.startLibrary());
     expect(result.current.games.map((game) => game.name)).toEqual(["1 North", "2 South"]);
     expect(result.current.unavailableRoots.map((root) => root.path)).toEqual(["/Gone"]);
@@ -37,7 +39,8 @@ describe("useLibraryController", () => {
 
   it("forgets the last game when it no longer opens", async () => {
     storeState({ libraryRoots: ["/Zizi"], lastOpenedGamePath: "/Zizi/2024/Gone" });
-    const { result } = renderHook(() => useLibraryController({ scan: testLibraryScan, openGame: async () => false }));
+    const store = createLibraryStore({ scan: testLibraryScan, openGame: async () => false });
+    const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.scanLibraries(result.current.libraryState, true));
     expect(result.current.libraryState.lastOpenedGamePath).toBe("");
     expect(stored().lastOpenedGamePath).toBe("");
@@ -46,7 +49,8 @@ describe("useLibraryController", () => {
   it("only reopens the last game at start-up when no library is stored", async () => {
     storeState({ lastOpenedGamePath: "/Manual/Game" });
     const openGame = vi.fn(async () => true);
-    const { result } = renderHook(() => useLibraryController({ scan: testLibraryScan, openGame }));
+    const store = createLibraryStore({ scan: testLibraryScan, openGame });
+    const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.startLibrary());
     expect(openGame).toHaveBeenCalledWith("/Manual/Game", { suppressError: true });
     expect(fake!.listings()).toBe(0);
@@ -57,7 +61,8 @@ describe("useLibraryController", () => {
     storeState({ libraryRoots: ["/Zizi"], recentGames: [{ path: "/Zizi/2024/1 North" }] });
     localStorage.setItem("morvane.librarySportFilter", "soccer");
     const snapshot = vi.fn(async () => false);
-    const { result } = renderHook(() => useLibraryController({ scan: testLibraryScan, takeAutomaticSnapshot: snapshot }));
+    const store = createLibraryStore({ scan: testLibraryScan, takeAutomaticSnapshot: snapshot });
+    const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.scanLibraries(result.current.libraryState));
 
     const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
@@ -86,7 +91,8 @@ describe("useLibraryController", () => {
       lastOpenedGamePath: "/Zizi/2024/1 North",
     });
     vi.spyOn(window, "confirm").mockReturnValue(true);
-    const { result } = renderHook(() => useLibraryController({ scan: testLibraryScan }));
+    const store = createLibraryStore({ scan: testLibraryScan });
+    const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.scanLibraries(result.current.libraryState));
     await act(() => result.current.removeLibrary("/zizi/"));
     expect(result.current.libraryState.libraryRoots).toEqual(["/Film"]);
@@ -99,7 +105,8 @@ describe("useLibraryController", () => {
 
   it("remembers an opened game with its root", () => {
     storeState({ libraryRoots: ["/Zizi"], collapsedLibraryRoots: ["/Zizi"] });
-    const { result } = renderHook(() => useLibraryController({ scan: testLibraryScan }));
+    const store = createLibraryStore({ scan: testLibraryScan });
+    const { result } = renderHook(() => useLibraryController(store));
     act(() => result.current.rememberOpenedGame("/Zizi/2024/1 North"));
     expect(result.current.libraryState.recentGames[0]).toMatchObject({ path: "/Zizi/2024/1 North", name: "1 North", rootPath: "/Zizi" });
     expect(result.current.libraryState.collapsedLibraryRoots).toEqual([]);

@@ -1,0 +1,279 @@
+// The library as a framework-free store: the library state, the listed games, scans, reset and
+// removal of libraries, the recent games and the Create Game Folder dialog. The application makes
+// one store with its dependencies; views read it through `useLibraryController`.
+import type { OpenGameOptions } from "../records/openGame";
+import type { SnapshotReason } from "../records/snapshotReason";
+import type { StatusMessage } from "../records/statusMessage";
+import { confirmStep } from "../shell/dialog";
+import { clearLastOpenedGame, loadLibraryState, rememberRecentGame, removeLibraryRoot, resetLibraryState, saveLibraryState, libraryRootOf, type LibraryState } from "./libraryState";
+import { addLibraryBeforeCreatingText, createGameFolder, createGameFolderErrorText, creatingFolderText, defaultNewFolderRoot, folderCreatedText, folderOpenErrorText, gameFolderFormError, libraryRemovedText, librariesResetText, librariesResetWithoutSnapshotText, libraryScanStatusText, newGameFolderPath, removeLibraryQuestion, resetLibrariesQuestion, scanningStatusText, type CreateGameFolderForm } from "./libraryOperations";
+import { sortLibraryRoots } from "./libraryTree";
+import { pathBaseName, pathContains } from "./paths";
+import { samePath } from "../primitives/paths";
+import { unavailableRootRecord, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
+
+export interface LibraryStoreDependencies {
+  /** The scan of the library folders, made with the file-system port. */
+  scan: LibraryScan;
+  /** Opens a game (the review's opening); true when it opened. */
+  openGame?: (gameFolder: string, options: OpenGameOptions) => Promise<boolean>;
+  /** The automatic recovery snapshot; true when one was written. */
+  takeAutomaticSnapshot?: (reason: SnapshotReason) => Promise<boolean>;
+  /** The workspace settings, for the new-folder default. */
+  loadWorkspaceSettings?: () => Promise<unknown>;
+}
+
+export interface CreateGameFolderDialogState extends CreateGameFolderForm {
+  isOpen: boolean;
+  notice: StatusMessage | null;
+  isCreating: boolean;
+}
+
+export interface LibrarySnapshot {
+  libraryState: LibraryState;
+  games: LibraryGame[];
+  unavailableRoots: UnavailableRoot[];
+  libraryStatus: string;
+  libraryError: string;
+  isScanning: boolean;
+  createDialog: CreateGameFolderDialogState;
+}
+
+export interface LibraryStore {
+  getSnapshot: () => LibrarySnapshot;
+  /** Calls the callback after every snapshot change; answers a function that removes it. */
+  subscribe: (callback: () => void) => () => void;
+  /** Makes the state current and stores it. */
+  commitLibraryState: (state: LibraryState) => void;
+  setLibraryStatus: (status: string) => void;
+  setLibraryError: (error: string) => void;
+  scanLibraries: (state: LibraryState, reopen?: boolean) => Promise<void>;
+  /** The start-up job: scan the libraries and then reopen the last game, or only reopen it. */
+  startLibrary: () => Promise<void>;
+  reopenLastGame: (state: LibraryState) => Promise<void>;
+  rememberOpenedGame: (path: string, rootPath?: string) => void;
+  resetLibraries: () => Promise<void>;
+  removeLibrary: (root: string) => Promise<void>;
+  /** Opens the Create Game Folder dialog; `currentGamePath` is the open game's folder, "" when none. */
+  openCreateGameFolder: (currentGamePath?: string) => Promise<void>;
+  closeCreateGameFolder: () => void;
+  updateCreateGameFolderForm: (patch: Partial<CreateGameFolderForm>) => void;
+  /** Takes the form's submit event, whose default it prevents. */
+  submitCreateGameFolder: (event?: { preventDefault(): void }) => Promise<void>;
+}
+
+const closedDialog: CreateGameFolderDialogState = {
+  isOpen: false,
+  libraryRoot: "",
+  seasonName: "",
+  gameName: "",
+  notice: null,
+  isCreating: false,
+};
+
+/** A library store over the stored library state (read once, when the store is made). */
+export function createLibraryStore(dependencies: LibraryStoreDependencies): LibraryStore {
+  let snapshot: LibrarySnapshot = {
+    libraryState: loadLibraryState(),
+    games: [],
+    unavailableRoots: [],
+    libraryStatus: "",
+    libraryError: "",
+    isScanning: false,
+    createDialog: closedDialog,
+  };
+  const subscribers = new Set<() => void>();
+
+  function update(patch: Partial<LibrarySnapshot>): void {
+    snapshot = { ...snapshot, ...patch };
+    for (const callback of [...subscribers]) {
+      try {
+        callback();
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+
+  function updateDialog(change: (current: CreateGameFolderDialogState) => CreateGameFolderDialogState): void {
+    const next = change(snapshot.createDialog);
+    if (next !== snapshot.createDialog) update({ createDialog: next });
+  }
+
+  function commitLibraryState(state: LibraryState): void {
+    update({ libraryState: state });
+    saveLibraryState(state);
+  }
+
+  function rememberOpenedGame(path: string, rootPath?: string): void {
+    const current = snapshot.libraryState;
+    commitLibraryState(
+      rememberRecentGame(current, {
+        path,
+        name: pathBaseName(path),
+        rootPath: rootPath || libraryRootOf(current.libraryRoots, path),
+        lastOpenedAt: new Date().toISOString(),
+      }),
+    );
+  }
+
+  async function reopenLastGame(state: LibraryState): Promise<void> {
+    const openGame = dependencies.openGame;
+    if (!state.lastOpenedGamePath || !openGame) return;
+    const opened = await openGame(state.lastOpenedGamePath, { suppressError: true });
+    if (!opened) commitLibraryState(clearLastOpenedGame(state));
+  }
+
+  async function scanLibraries(state: LibraryState, reopen = false): Promise<void> {
+    if (state.libraryRoots.length === 0) {
+      update({ games: [], unavailableRoots: [], libraryStatus: "" });
+      return;
+    }
+    update({ libraryError: "", libraryStatus: scanningStatusText, isScanning: true });
+    try {
+      const result = await dependencies.scan.scanLibraryRoots(state.libraryRoots);
+      update({
+        games: result.games,
+        unavailableRoots: result.unavailableRoots,
+        libraryStatus: libraryScanStatusText(result.games, state.libraryRoots.length, result.unavailableRoots.length),
+      });
+      if (reopen && state.lastOpenedGamePath) await reopenLastGame(state);
+    } catch (error) {
+      console.error("Library scan error", error);
+      update({
+        games: [],
+        unavailableRoots: state.libraryRoots.map((root) => unavailableRootRecord(root, error)),
+        libraryStatus: "",
+        libraryError: folderOpenErrorText(error, "library"),
+      });
+    } finally {
+      update({ isScanning: false });
+    }
+  }
+
+  async function startLibrary(): Promise<void> {
+    const state = snapshot.libraryState;
+    if (state.libraryRoots.length > 0) await scanLibraries(state, true);
+    else if (state.lastOpenedGamePath) await reopenLastGame(state);
+  }
+
+  async function resetLibraries(): Promise<void> {
+    if (!confirmStep(resetLibrariesQuestion)) return;
+    let snapshotWritten = false;
+    try {
+      snapshotWritten = (await dependencies.takeAutomaticSnapshot?.("beforeResetLibraries")) ?? false;
+    } catch (error) {
+      console.error("Automatic snapshot error", error);
+    }
+    update({
+      libraryState: resetLibraryState(),
+      games: [],
+      unavailableRoots: [],
+      libraryError: "",
+      libraryStatus: snapshotWritten ? librariesResetText : librariesResetWithoutSnapshotText,
+    });
+  }
+
+  async function removeLibrary(root: string): Promise<void> {
+    if (!confirmStep(removeLibraryQuestion)) return;
+    const next = removeLibraryRoot(snapshot.libraryState, root);
+    commitLibraryState(next);
+    update({
+      libraryError: "",
+      unavailableRoots: snapshot.unavailableRoots.filter((entry) => !samePath(entry.path, root)),
+    });
+    await scanLibraries(next);
+    update({ libraryStatus: libraryRemovedText });
+  }
+
+  async function openCreateGameFolder(currentGamePath = ""): Promise<void> {
+    const roots = sortLibraryRoots(snapshot.libraryState.libraryRoots);
+    if (roots.length === 0) {
+      update({ libraryError: addLibraryBeforeCreatingText });
+      return;
+    }
+    let settings: unknown = null;
+    try {
+      settings = (await dependencies.loadWorkspaceSettings?.()) ?? null;
+    } catch (error) {
+      console.error("Workspace settings load error", error);
+    }
+    const preset =
+      defaultNewFolderRoot(roots, settings) ??
+      (currentGamePath ? roots.find((root) => pathContains(root, currentGamePath)) : undefined) ??
+      roots[0];
+    update({ libraryError: "", createDialog: { ...closedDialog, isOpen: true, libraryRoot: preset } });
+  }
+
+  function closeCreateGameFolder(): void {
+    updateDialog((current) => (current.isCreating ? current : { ...current, isOpen: false, notice: null }));
+  }
+
+  function updateCreateGameFolderForm(patch: Partial<CreateGameFolderForm>): void {
+    updateDialog((current) => (current.isCreating ? current : { ...current, ...patch, notice: null }));
+  }
+
+  async function submitCreateGameFolder(event?: { preventDefault(): void }): Promise<void> {
+    event?.preventDefault();
+    const form = snapshot.createDialog;
+    if (form.isCreating) return;
+    updateDialog((current) => ({ ...current, notice: null }));
+    const formError = gameFolderFormError(form);
+    if (formError) {
+      updateDialog((current) => ({
+        ...current,
+        notice: { key: "create-game-validation", tone: "warning", message: formError },
+      }));
+      return;
+    }
+    const preview = newGameFolderPath(form);
+    if (!confirmStep(`Create this folder?\n\n${preview}\n\nVelic Zizi will only create folders. It will not copy, move, or delete files.`)) {
+      return;
+    }
+    updateDialog((current) => ({
+      ...current,
+      isCreating: true,
+      notice: { key: "create-game-working", tone: "info", message: creatingFolderText },
+    }));
+    try {
+      await createGameFolder({ libraryRoot: form.libraryRoot, seasonName: form.seasonName, gameName: form.gameName });
+      await scanLibraries(snapshot.libraryState);
+      update({ libraryStatus: folderCreatedText });
+      updateDialog((current) => ({
+        ...current,
+        gameName: "",
+        notice: { key: "create-game-success", tone: "info", message: folderCreatedText },
+      }));
+    } catch (error) {
+      updateDialog((current) => ({
+        ...current,
+        notice: { key: "create-game-failed", tone: "warning", message: createGameFolderErrorText(error) },
+      }));
+    } finally {
+      updateDialog((current) => ({ ...current, isCreating: false }));
+    }
+  }
+
+  return {
+    getSnapshot: () => snapshot,
+    subscribe(callback) {
+      subscribers.add(callback);
+      return () => {
+        subscribers.delete(callback);
+      };
+    },
+    commitLibraryState,
+    setLibraryStatus: (libraryStatus) => update({ libraryStatus }),
+    setLibraryError: (libraryError) => update({ libraryError }),
+    scanLibraries,
+    startLibrary,
+    reopenLastGame,
+    rememberOpenedGame,
+    resetLibraries,
+    removeLibrary,
+    openCreateGameFolder,
+    closeCreateGameFolder,
+    updateCreateGameFolderForm,
+    submitCreateGameFolder,
+  };
+}
