@@ -199,8 +199,11 @@ describe("the guided tour on first run", () => {
     fakes.guidedTour = fakeTour(false);
     const { container } = render(<App />);
     const main = container.querySelector("main")!;
-    await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
-    expect(screen.getByText("Scanning film folders...")).toBeInTheDocument();
+    // The start-up jobs run after the first paint, so their state reaches the page a render later.
+    await waitFor(() => {
+      expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled();
+      expect(screen.getByText("Scanning film folders...")).toBeInTheDocument();
+    });
     expect(main).toHaveClass("workspace-idle");
     finishScan();
     await waitFor(() => expect(main).not.toHaveClass("workspace-idle"));

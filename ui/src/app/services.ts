@@ -9,7 +9,6 @@
 import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
-import { readZiziPackage } from "../packages/packageCalls";
 import { updateWorkspaceSettings } from "../data/workspaceSettings";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { createBackups, type Backups } from "../data/backups";
@@ -101,7 +100,11 @@ export function composeAppServices(): AppServices {
     return saved;
   });
   return {
-    libraryScan: createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage }),
+    // The package reader loads when the scan first meets a package.
+    libraryScan: createLibraryScan({
+      fs: shellFileSystem,
+      readPackage: async (folder) => (await import("../packages/packageCalls")).readZiziPackage(folder),
+    }),
     videoExportStatusStore,
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);
