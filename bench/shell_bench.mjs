@@ -10,12 +10,16 @@
 //  4. the asset endpoint reading a file in 1,024,000-byte ranges over one kept-alive
 //     connection, against range_reference_server.py (sendfile, no HTTP library) serving the
 //     same file over the same loopback to the same client (target: ratio at least 0.5).
+// It also prints the size of what the page loads for its first paint (the entry script, the
+// scripts it preloads and the style sheets index.html names), read from the built page next to
+// the program; the reference's page is a few hundred bytes of inline HTML.
 // Everything is written under one temporary folder that is removed at the end.
 // Usage: node bench/shell_bench.mjs   (after a build; BENCH_FILE_BYTES=1000000000 by default)
 import { execFileSync } from "node:child_process";
-import { closeSync, openSync, writeSync } from "node:fs";
-import { join } from "node:path";
+import { closeSync, openSync, readFileSync, statSync, writeSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { startReferenceServer } from "./range_server.mjs";
+import { binary as appBinary } from "../e2e/harness.mjs";
 import {
   alternate,
   buildReference,
@@ -117,6 +121,21 @@ async function referenceThroughput(path) {
   }
 }
 
+/** The bytes of the scripts and style sheets that index.html loads before the page's first paint. */
+function firstPaintBundle() {
+  const files = join(dirname(appBinary), "ui-dist", "files");
+  const html = readFileSync(join(files, "index.html"), "utf8");
+  const sizes = { script: 0, style: 0, html: Buffer.byteLength(html) };
+  for (const tag of html.match(/<(script|link)\b[^>]*>/g) ?? []) {
+    const url = /\b(?:src|href)="([^"]+)"/.exec(tag)?.[1];
+    if (!url || /^[a-z]+:/i.test(url)) continue;
+    const size = statSync(join(files, url.replace(/^\//, ""))).size;
+    if (tag.startsWith("<script") || /rel="modulepreload"/.test(tag)) sizes.script += size;
+    else if (/rel="stylesheet"/.test(tag)) sizes.style += size;
+  }
+  return sizes;
+}
+
 const sleep = (ms) => new Promise((wait) => setTimeout(wait, ms));
 
 const folder = makeBenchFolder();
@@ -147,6 +166,12 @@ try {
   printComparison(results, "paint", "first contentful paint after process start", "ms", { target: "≤ 1.25" });
   printComparison(results, "navigation", "  of which before the page's navigation started", "ms");
   printComparison(results, "navigationToPaint", "  of which the page's load to first paint", "ms");
+  const bundle = firstPaintBundle();
+  console.log(
+    `first-paint bundle: ours ${((bundle.script + bundle.style) / 1000).toFixed(1)} KB ` +
+      `(script ${(bundle.script / 1000).toFixed(1)} KB, style sheets ${(bundle.style / 1000).toFixed(1)} KB, ` +
+      `index.html ${(bundle.html / 1000).toFixed(1)} KB), reference: one inline page of under 0.2 KB, no script`,
+  );
   printComparison(results, "memory", "resident memory of the process tree, idle", "MB");
   printComparison(results, "roundTrip", "command round trip (median of 100 samples)", "ms", { digits: 3, target: "ours < 1 ms" });
   printComparison(results, "throughput", `asset endpoint, ${rangeLength}-byte ranges of ${fileSize / 1e6} MB (reference: sendfile server)`, "MB/s", {

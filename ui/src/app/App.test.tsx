@@ -193,8 +193,11 @@ describe("the guided tour on first run", () => {
     const finishScan = holdListing(root);
     const { container } = render(<App services={{ ...composeAppServices(), guidedTour: fakeTour(false) }} />);
     const main = container.querySelector("main")!;
-    await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
-    expect(screen.getByText("Scanning film folders...")).toBeInTheDocument();
+    // The start-up jobs run after the first paint, so their state reaches the page a render later.
+    await waitFor(() => {
+      expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled();
+      expect(screen.getByText("Scanning film folders...")).toBeInTheDocument();
+    });
     expect(main).toHaveClass("workspace-idle");
     finishScan();
     await waitFor(() => expect(main).not.toHaveClass("workspace-idle"));

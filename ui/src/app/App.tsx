@@ -1,8 +1,7 @@
 // The root component: owns the page's state, runs the start-up jobs and lays out the page.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useAppearancePreference } from "../appearance/useAppearancePreference";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
-import { CreateGameFolderDialog } from "../library/CreateGameFolderDialog";
 import { ZiziLibrarySidebar } from "../library/LibrarySidebar";
 import { unavailableLibraryFoldersText } from "../library/libraryOperations";
 import { clearLastOpenedGame, setLibraryRootCollapsed, setSidebarCollapsed } from "../library/libraryState";
@@ -23,6 +22,13 @@ import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
 import { WorkspaceHeader } from "./WorkspaceHeader";
+import { afterFirstPaint } from "./afterFirstPaint";
+
+// Dialogs load on first opening, so the first paint carries only what it shows.
+const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
+const CreateGameFolderDialog = lazy(() =>
+  loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
+);
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
@@ -116,20 +122,26 @@ export function App({ services: givenServices }: AppProps = {}) {
   useEffect(() => {
     const { startLibrary, acceptStartupSettings: accept, videoExportStatusStore: exportStatus } = startupState.current;
     let mounted = true;
-    void takeAutomaticSnapshot("startup");
-    void exportStatus.check();
-    void startLibrary();
-    loadWorkspaceSettings()
-      .then((loaded) => {
-        if (!mounted) return;
-        accept(loaded);
-        return reconcileAllGameSeasons();
-      })
-      .catch((error: unknown) => {
-        console.warn("Historical season reconciliation deferred", errorMessageText(error));
-      });
+    // The jobs start once the first frame is on screen, in this order.
+    const cancel = afterFirstPaint(() => {
+      void takeAutomaticSnapshot("startup");
+      void exportStatus.check();
+      void startLibrary();
+      loadWorkspaceSettings()
+        .then((loaded) => {
+          if (!mounted) return;
+          accept(loaded);
+          return reconcileAllGameSeasons();
+        })
+        .catch((error: unknown) => {
+          console.warn("Historical season reconciliation deferred", errorMessageText(error));
+        });
+      // Fetched ahead so that the dialog opens at once when asked for.
+      void loadCreateGameFolderDialog();
+    });
     return () => {
       mounted = false;
+      cancel();
     };
   }, []);
 
@@ -260,17 +272,21 @@ export function App({ services: givenServices }: AppProps = {}) {
         )}
       </main>
       {/* The saved-playlist and Name playlist dialogs mount here as their subsystem joins the build. */}
-      <CreateGameFolderDialog
-        isOpen={library.createDialog.isOpen}
-        libraryRoots={library.sortedRoots}
-        form={library.createDialog}
-        seasonSuggestions={library.seasonSuggestions}
-        notice={library.createDialog.notice}
-        isCreating={library.createDialog.isCreating}
-        onChange={library.updateCreateGameFolderForm}
-        onCancel={library.closeCreateGameFolder}
-        onSubmit={(event) => void library.submitCreateGameFolder(event)}
-      />
+      {library.createDialog.isOpen ? (
+        <Suspense fallback={null}>
+          <CreateGameFolderDialog
+            isOpen
+            libraryRoots={library.sortedRoots}
+            form={library.createDialog}
+            seasonSuggestions={library.seasonSuggestions}
+            notice={library.createDialog.notice}
+            isCreating={library.createDialog.isCreating}
+            onChange={library.updateCreateGameFolderForm}
+            onCancel={library.closeCreateGameFolder}
+            onSubmit={(event) => void library.submitCreateGameFolder(event)}
+          />
+        </Suspense>
+      ) : null}
       {/* Then, in this order, as their subsystems join the build: Edit Zizi Details, Export Zizi, Workspace
           Settings, the Add Game(s) Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
     </div>

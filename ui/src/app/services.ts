@@ -10,7 +10,6 @@ import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportS
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
-import { readZiziPackage } from "../packages/packageCalls";
 import { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
 import { reconcileAllGameSeasons } from "../data/organizations";
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
@@ -108,7 +107,11 @@ export function composeAppServices(): AppServices {
     for (const listener of ffmpegPathSaved) listener(saved);
     return saved;
   });
-  const libraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage });
+  // The package reader loads when the scan first meets a package.
+  const libraryScan = createLibraryScan({
+    fs: shellFileSystem,
+    readPackage: async (folder) => (await import("../packages/packageCalls")).readZiziPackage(folder),
+  });
   const library = createLibraryStore({ scan: libraryScan, takeAutomaticSnapshot, loadWorkspaceSettings });
   const workspaceSettings = createWorkspaceSettingsStore({
     takeAutomaticSnapshot,
