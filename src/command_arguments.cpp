@@ -32,6 +32,21 @@ Result<std::int64_t> read_integer(const json& value) {
     return fail(mismatch_reason(value, "an integer"));
 }
 
+Result<std::uint64_t> read_u64(const json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number >= 0) return static_cast<std::uint64_t>(number);
+        return fail("invalid value: " + json_value_description(value) + ", expected u64");
+    }
+    return fail(mismatch_reason(value, "u64"));
+}
+
+Result<double> read_f64(const json& value) {
+    if (!value.is_number()) return fail(mismatch_reason(value, "f64"));
+    return value.get<double>();
+}
+
 Argument<std::shared_ptr<ProgressChannel>> channel_arg(std::string key) {
     return Argument<std::shared_ptr<ProgressChannel>>{
         [key = std::move(key)](const Call& call) -> Result<std::shared_ptr<ProgressChannel>> {

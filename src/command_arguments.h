@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "command.h"
 #include "json_reading.h"
@@ -21,6 +23,40 @@ Result<std::string> read_string(const json& value);
 Result<double> read_number(const json& value);
 // An integer, also given as a float without a fraction (below 9e15).
 Result<std::int64_t> read_integer(const json& value);
+// "u64": an integer from 0 (a negative one is an invalid value, a float an invalid type).
+Result<std::uint64_t> read_u64(const json& value);
+// "f64": any number.
+Result<double> read_f64(const json& value);
+
+// A reader of null (nothing) or of what `reader` reads.
+template <class Reader>
+auto optional_of(Reader reader) {
+    using T = std::remove_cvref_t<decltype(reader(std::declval<const json&>()).value())>;
+    return [reader = std::move(reader)](const json& value) -> Result<std::optional<T>> {
+        if (value.is_null()) return std::optional<T>();
+        Result<T> read = reader(value);
+        if (!read) return fail(read.error());
+        return std::optional<T>(std::move(read.value()));
+    };
+}
+
+// A reader of an array ("a sequence") whose elements `reader` reads in order; the first
+// element refused is the answer.
+template <class Reader>
+auto sequence_of(Reader reader) {
+    using T = std::remove_cvref_t<decltype(reader(std::declval<const json&>()).value())>;
+    return [reader = std::move(reader)](const json& value) -> Result<std::vector<T>> {
+        if (!value.is_array()) return fail(mismatch_reason(value, "a sequence"));
+        std::vector<T> elements;
+        elements.reserve(value.size());
+        for (const json& element : value) {
+            Result<T> read = reader(element);
+            if (!read) return fail(read.error());
+            elements.push_back(std::move(read.value()));
+        }
+        return elements;
+    };
+}
 
 // One argument: how to read it from a call. The error is the complete reply sentence.
 template <class T>

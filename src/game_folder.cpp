@@ -95,9 +95,9 @@ Result<CreateGameFolderArgs> read_create_game_folder_args(const json& value) {
     static const RecordShape<CreateGameFolderArgs> shape{
         "CreateGameFolderArgs",
         {
-            {"libraryRoot", true, into(&CreateGameFolderArgs::library_root, read_string)},
-            {"seasonName", true, into(&CreateGameFolderArgs::season_name, read_string)},
-            {"gameName", true, into(&CreateGameFolderArgs::game_name, read_string)},
+            {"libraryRoot", Presence::required, into(&CreateGameFolderArgs::library_root, read_string)},
+            {"seasonName", Presence::required, into(&CreateGameFolderArgs::season_name, read_string)},
+            {"gameName", Presence::required, into(&CreateGameFolderArgs::game_name, read_string)},
         },
         UnknownFields::ignore,
         MemberOrder::by_field,

@@ -110,12 +110,25 @@ enum class MemberOrder {
     by_field,  // the record's field order
 };
 
+// Whether a field may be left out. A field left out keeps the record's default.
+enum class Presence {
+    required,            // in both forms
+    optional,            // in both forms
+    optional_in_object,  // left out of an object only; an array needs a value at its position
+};
+
 template <class Record>
 struct RecordField {
     std::string key;
-    bool required = true;  // an optional field left out keeps the record's default
+    Presence presence = Presence::required;
     // Reads the member's value into the record; the error is the mismatch reason.
     std::function<Status(Record&, const nlohmann::json&)> read;
+};
+
+// When an array longer than the record is refused.
+enum class LongArrays {
+    after_fields,   // once the record's positions were read (an error in them comes first)
+    before_fields,  // before any position is read
 };
 
 // The shape of a record: its name ("struct <name>" in the reasons) and its fields in
@@ -126,6 +139,7 @@ struct RecordShape {
     std::vector<RecordField<Record>> fields;
     UnknownFields unknown = UnknownFields::refuse;
     MemberOrder order = MemberOrder::by_name;
+    LongArrays long_arrays = LongArrays::after_fields;
 };
 
 // A field reader that stores what `reader` reads into `member`.
@@ -143,10 +157,11 @@ std::function<Status(Record&, const nlohmann::json&)> into(T Record::*member, Re
 // - an object, by key: each member goes to its field (an unknown one is ignored or refused
 //   as the shape says); afterwards the first required field not met, in field order, is
 //   refused as missing;
-// - an array, by position in field order: an array that ends before a required field is
-//   refused with "invalid length <position of that field>, expected struct <name> with
-//   <n> elements" (optional fields may be left off the end); a longer one, after its
-//   fields were read, with "invalid length <size>, expected fewer elements in array";
+// - an array, by position in field order: an array that ends before a field that is not
+//   optional in both forms is refused with "invalid length <position of that field>,
+//   expected struct <name> with <n> elements"; a longer one, before or after its fields
+//   were read as the shape says, with "invalid length <size>, expected fewer elements in
+//   array";
 // - anything else: "invalid type: <found>, expected struct <name>".
 // The first error met ends the reading. Member names given twice are seen at parse time
 // (parse_json_limited) and refused where the arguments are read, before the record.
@@ -192,21 +207,25 @@ Result<Record> read_record(const nlohmann::json& value, const RecordShape<Record
             }
         }
         for (std::size_t index = 0; index < fields.size(); ++index) {
-            if (fields[index].required && !seen[index]) return fail(missing_field_reason(fields[index].key));
+            if (fields[index].presence == Presence::required && !seen[index]) {
+                return fail(missing_field_reason(fields[index].key));
+            }
         }
         return record;
     }
     if (value.is_array()) {
         const std::size_t length = value.size();
+        const auto too_long = [&] { return invalid_length_reason(length, "fewer elements in array"); };
+        if (shape.long_arrays == LongArrays::before_fields && length > fields.size()) return fail(too_long());
         for (std::size_t index = 0; index < fields.size(); ++index) {
             if (index >= length) {
-                if (!fields[index].required) continue;
+                if (fields[index].presence == Presence::optional) continue;
                 return fail(invalid_length_reason(index, "struct " + shape.name + " with " +
                                                              std::to_string(fields.size()) + " elements"));
             }
             if (Status read = fields[index].read(record, value[index]); !read) return fail(read.error());
         }
-        if (length > fields.size()) return fail(invalid_length_reason(length, "fewer elements in array"));
+        if (length > fields.size()) return fail(too_long());
         return record;
     }
     return fail(mismatch_reason(value, "struct " + shape.name));

@@ -1,5 +1,4 @@
 #include "portable_export.h"
-#include "json_reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "command_arguments.h"
 #include "export_locks.h"
 #include "ffmpeg.h"
 #include "platform/files.h"
@@ -81,129 +81,6 @@ Existence existence_of(const fs::path& path) {
 using text::ascii_lower;
 using text::has_mp4_extension;
 using text::unicode_lower;
-
-// ---- JSON record reading ----------------------------------------------------------
-
-Failure invalid_type(const json& value, std::string_view wanted) {
-    return fail(mismatch_reason(value, wanted));
-}
-
-std::string expected_list(const std::vector<std::string_view>& keys) {
-    std::string text;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += "`" + std::string(keys[i]) + "`";
-    }
-    return text;
-}
-
-Status read_string(const json& value, std::string& out) {
-    if (!value.is_string()) return invalid_type(value, "a string");
-    out = value.get<std::string>();
-    return success();
-}
-
-Status read_optional_string(const json& value, std::optional<std::string>& out) {
-    if (value.is_null()) {
-        out.reset();
-        return success();
-    }
-    if (!value.is_string()) return invalid_type(value, "a string");
-    out = value.get<std::string>();
-    return success();
-}
-
-Status read_optional_seconds(const json& value, std::optional<double>& out) {
-    if (value.is_null()) {
-        out.reset();
-        return success();
-    }
-    if (!value.is_number()) return invalid_type(value, "f64");
-    out = value.get<double>();
-    return success();
-}
-
-Status read_bool(const json& value, bool& out) {
-    if (!value.is_boolean()) return invalid_type(value, "a boolean");
-    out = value.get<bool>();
-    return success();
-}
-
-const std::vector<std::string_view> media_operation_keys{"sourcePath", "relativePath", "startSeconds", "endSeconds"};
-const std::vector<std::string_view> export_args_keys{"includeBreakdown", "jobId",         "target",
-                                                     "sourceRoot",       "destinationParent", "folderName",
-                                                     "files",            "metadataName",  "metadataContents"};
-
-Status read_media_field(MediaOperation& operation, std::string_view key, const json& value) {
-    if (key == "sourcePath") return read_string(value, operation.source_path);
-    if (key == "relativePath") return read_string(value, operation.relative_path);
-    if (key == "startSeconds") return read_optional_seconds(value, operation.start_seconds);
-    return read_optional_seconds(value, operation.end_seconds);
-}
-
-Status read_files(const json& value, std::vector<MediaOperation>& files) {
-    if (!value.is_array()) return invalid_type(value, "a sequence");
-    files.clear();
-    files.reserve(value.size());
-    for (const auto& element : value) {
-        auto operation = read_media_operation(element);
-        if (!operation) return fail(operation.error());
-        files.push_back(std::move(operation.value()));
-    }
-    return success();
-}
-
-Status read_args_field(ExportZiziArgs& args, std::string_view key, const json& value) {
-    if (key == "includeBreakdown") return read_bool(value, args.include_breakdown);
-    if (key == "jobId") return read_optional_string(value, args.job_id);
-    if (key == "target") return read_string(value, args.target);
-    if (key == "sourceRoot") return read_string(value, args.source_root);
-    if (key == "destinationParent") return read_string(value, args.destination_parent);
-    if (key == "folderName") return read_string(value, args.folder_name);
-    if (key == "files") return read_files(value, args.files);
-    if (key == "metadataName") return read_string(value, args.metadata_name);
-    return read_string(value, args.metadata_contents);
-}
-
-// Reads a record by key (object) or by position (array), in the manner of a strict
-// deserialiser: unknown keys, wrong types, missing required fields and wrong lengths are refused.
-template <class Record, class FieldReader>
-Result<Record> read_record(const json& value, std::string_view struct_name, const std::vector<std::string_view>& keys,
-                           const std::vector<bool>& required, FieldReader read_field) {
-    Record record;
-    if (value.is_object()) {
-        std::vector<bool> seen(keys.size(), false);
-        for (const auto& [key, member] : value.items()) {
-            std::size_t index = keys.size();
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (keys[i] == key) index = i;
-            }
-            if (index == keys.size()) {
-                return fail("unknown field `" + key + "`, expected one of " + expected_list(keys));
-            }
-            if (seen[index]) return fail("duplicate field `" + key + "`");
-            seen[index] = true;
-            if (auto status = read_field(record, keys[index], member); !status) return fail(status.error());
-        }
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (required[i] && !seen[i]) return fail("missing field `" + std::string(keys[i]) + "`");
-        }
-        return record;
-    }
-    if (value.is_array()) {
-        const std::string what =
-            "struct " + std::string(struct_name) + " with " + std::to_string(keys.size()) + " elements";
-        if (value.size() > keys.size()) {
-            return fail("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
-        }
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (i >= value.size()) return fail("invalid length " + std::to_string(i) + ", expected " + what);
-            if (auto status = read_field(record, keys[i], value[i]); !status) return fail(status.error());
-        }
-        return record;
-    }
-    return invalid_type(value, "struct " + std::string(struct_name));
-}
 
 // ---- cancellation and progress --------------------------------------------------------
 
@@ -421,14 +298,43 @@ std::string remove_temporary_folder(const fs::path& destination_parent, const fs
 
 // ---- records ----------------------------------------------------------------------------
 
+// Both records refuse members they do not know, and an array longer than the record
+// before reading any of it.
 Result<MediaOperation> read_media_operation(const json& value) {
-    return read_record<MediaOperation>(value, "MediaOperation", media_operation_keys, {true, true, false, false},
-                                       read_media_field);
+    static const RecordShape<MediaOperation> shape{
+        "MediaOperation",
+        {
+            {"sourcePath", Presence::required, into(&MediaOperation::source_path, read_string)},
+            {"relativePath", Presence::required, into(&MediaOperation::relative_path, read_string)},
+            {"startSeconds", Presence::optional_in_object, into(&MediaOperation::start_seconds, optional_of(read_f64))},
+            {"endSeconds", Presence::optional_in_object, into(&MediaOperation::end_seconds, optional_of(read_f64))},
+        },
+        UnknownFields::refuse,
+        MemberOrder::by_name,
+        LongArrays::before_fields,
+    };
+    return read_record(value, shape);
 }
 
 Result<ExportZiziArgs> read_export_zizi_args(const json& value) {
-    return read_record<ExportZiziArgs>(value, "ExportZiziArgs", export_args_keys,
-                                       {false, false, true, true, true, true, true, true, true}, read_args_field);
+    static const RecordShape<ExportZiziArgs> shape{
+        "ExportZiziArgs",
+        {
+            {"includeBreakdown", Presence::optional_in_object, into(&ExportZiziArgs::include_breakdown, read_bool)},
+            {"jobId", Presence::optional_in_object, into(&ExportZiziArgs::job_id, optional_of(read_string))},
+            {"target", Presence::required, into(&ExportZiziArgs::target, read_string)},
+            {"sourceRoot", Presence::required, into(&ExportZiziArgs::source_root, read_string)},
+            {"destinationParent", Presence::required, into(&ExportZiziArgs::destination_parent, read_string)},
+            {"folderName", Presence::required, into(&ExportZiziArgs::folder_name, read_string)},
+            {"files", Presence::required, into(&ExportZiziArgs::files, sequence_of(read_media_operation))},
+            {"metadataName", Presence::required, into(&ExportZiziArgs::metadata_name, read_string)},
+            {"metadataContents", Presence::required, into(&ExportZiziArgs::metadata_contents, read_string)},
+        },
+        UnknownFields::refuse,
+        MemberOrder::by_name,
+        LongArrays::before_fields,
+    };
+    return read_record(value, shape);
 }
 
 json export_result_json(const ExportResult& result) {

@@ -1,5 +1,4 @@
 #include "video_export.h"
-#include "json_reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "command_arguments.h"
 #include "export_locks.h"
 #include "ffmpeg.h"
 #include "highlight_export.h"
@@ -21,21 +21,6 @@ namespace {
 
 // The end of FFmpeg's standard error kept while it runs: far more than a last line needs.
 constexpr std::size_t playlist_video_error_tail = 1u << 20;
-
-Result<std::vector<std::string>> read_paths(const json& value) {
-    if (!value.is_array()) return fail(mismatch_reason(value, "a sequence"));
-    std::vector<std::string> paths;
-    for (const auto& item : value) {
-        if (!item.is_string()) return fail(mismatch_reason(item, "a string"));
-        paths.push_back(item.get<std::string>());
-    }
-    return paths;
-}
-
-Result<std::string> read_path(const json& value) {
-    if (!value.is_string()) return fail(mismatch_reason(value, "a string"));
-    return value.get<std::string>();
-}
 
 // A path FFmpeg may be given: absolute, and nothing in it that could end a list line
 // or cut it short before the system sees it.
@@ -82,41 +67,17 @@ bool write_list_file(const std::filesystem::path& path, const std::string& conte
 
 }  // namespace
 
+// Members it does not know are skipped.
 Result<ExportPlaylistVideoArgs> read_export_playlist_video_args(const json& value) {
-    ExportPlaylistVideoArgs args;
-    if (value.is_object()) {
-        bool has_inputs = false, has_output = false;
-        for (const auto& [key, item] : value.items()) {
-            if (key == "inputPaths") {
-                auto paths = read_paths(item);
-                if (!paths) return Failure{paths.error()};
-                args.input_paths = std::move(paths.value());
-                has_inputs = true;
-            } else if (key == "outputPath") {
-                auto path = read_path(item);
-                if (!path) return Failure{path.error()};
-                args.output_path = std::move(path.value());
-                has_output = true;
-            }
-        }
-        if (!has_inputs) return fail("missing field `inputPaths`");
-        if (!has_output) return fail("missing field `outputPath`");
-        return args;
-    }
-    if (value.is_array()) {
-        const std::string expected = "struct ExportPlaylistVideoArgs with 2 elements";
-        if (value.empty()) return fail("invalid length 0, expected " + expected);
-        auto paths = read_paths(value[0]);
-        if (!paths) return Failure{paths.error()};
-        args.input_paths = std::move(paths.value());
-        if (value.size() < 2) return fail("invalid length 1, expected " + expected);
-        auto path = read_path(value[1]);
-        if (!path) return Failure{path.error()};
-        args.output_path = std::move(path.value());
-        if (value.size() > 2) return fail("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
-        return args;
-    }
-    return fail("invalid type: " + json_value_description(value) + ", expected struct ExportPlaylistVideoArgs");
+    static const RecordShape<ExportPlaylistVideoArgs> shape{
+        "ExportPlaylistVideoArgs",
+        {
+            {"inputPaths", Presence::required, into(&ExportPlaylistVideoArgs::input_paths, sequence_of(read_string))},
+            {"outputPath", Presence::required, into(&ExportPlaylistVideoArgs::output_path, read_string)},
+        },
+        UnknownFields::ignore,
+    };
+    return read_record(value, shape);
 }
 
 std::string playlist_video_export_result_text(const PlaylistVideoExportResult& result) {
