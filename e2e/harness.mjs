@@ -2,7 +2,7 @@
 // Each started app gets its own data folders (XDG_*), so local storage never leaks
 // from one test into the next unless a test passes the same folders again.
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -217,6 +217,19 @@ export class App {
   }
 
   async quit() {
+    // The driver's window close reaches the program as the view's "close": the program asks the
+    // page to store what it holds, then ends by itself. The driver's quit would end it within a
+    // moment, before that, so close first and wait for the program to end (at most 6 s).
+    try {
+      const found = spawnSync("pgrep", ["-g", String(this.driverGroup), "-x", "velic-zizi"], { encoding: "utf8" });
+      const pid = Number(found.stdout.trim().split("\n")[0]);
+      await this.driver.close().catch(() => {});
+      const deadline = Date.now() + 6000;
+      const ended = () => !existsSync(`/proc/${pid}`) || / Z /.test(readFileSync(`/proc/${pid}/stat`, "utf8"));
+      while (pid > 0 && Date.now() < deadline && !ended()) await new Promise((wait) => setTimeout(wait, 50));
+    } catch {
+      // the program may already be gone
+    }
     try {
       await this.driver.quit();
     } catch {

@@ -15,6 +15,7 @@
 #include "shell/asset_server.h"
 #include "shell/bridge.h"
 #include "shell/caption_gtk.h"
+#include "shell/close_handshake.h"
 #include "shell/dialogs.h"
 #include "shell/glib_runtime.h"
 #include "shell/gobject_ptr.h"
@@ -64,8 +65,13 @@ private:
     void create_window();
     void receive_from_page(const std::string& text, const std::string& page_uri);
     void route(Call call);
+    // The window's close button or the automation's close: asks the page first.
+    void request_close();
+    void close_window();
 
     static void on_window_destroy(GtkWidget*, gpointer self);
+    static gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_close_timeout(gpointer self);
 
     AppContext m_context;
     ShellOptions m_options;
@@ -84,6 +90,8 @@ private:
 
     std::unique_ptr<WebView> m_web_view;
     GObjectPtr<GtkWidget> m_window;
+    CloseHandshake m_close;
+    guint m_close_timer = 0;
 };
 
 void Shell::receive_from_page(const std::string& text, const std::string& page_uri) {
@@ -93,13 +101,49 @@ void Shell::receive_from_page(const std::string& text, const std::string& page_u
 }
 
 void Shell::route(Call call) {
+    if (call.name == close_ready_command) {
+        call.respond(CommandReply::success());
+        if (m_close.answer()) close_window();
+        return;
+    }
     const Responder respond = call.respond;
     const std::string sentence = unknown_command_sentence(call, m_services);
     if (!dispatch(m_table, std::move(call), m_environment, m_runtime)) respond(CommandReply::failure(sentence));
 }
 
+void Shell::request_close() {
+    if (!m_window || m_close.request() != CloseHandshake::Step::ask_page) return;
+    // The page stores what it holds, then answers with the reserved command.
+    m_bridge.post_to_page(json{{"kind", "closeRequest"}});
+    m_close_timer = g_timeout_add(static_cast<guint>(close_answer_timeout.count()), on_close_timeout, this);
+}
+
+void Shell::close_window() {
+    if (m_close_timer != 0) {
+        g_source_remove(m_close_timer);
+        m_close_timer = 0;
+    }
+    if (m_window) gtk_widget_destroy(m_window.get());
+}
+
+gboolean Shell::on_close_timeout(gpointer self) {
+    auto* shell = static_cast<Shell*>(self);
+    shell->m_close_timer = 0;
+    if (shell->m_close.timeout()) shell->close_window();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean Shell::on_window_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<Shell*>(self)->request_close();
+    return TRUE;  // the window closes once the page answered or the wait ran out
+}
+
 void Shell::on_window_destroy(GtkWidget*, gpointer self) {
     auto* shell = static_cast<Shell*>(self);
+    if (shell->m_close_timer != 0) {
+        g_source_remove(shell->m_close_timer);
+        shell->m_close_timer = 0;
+    }
     shell->m_window.reset();
     gtk_main_quit();
 }
@@ -145,9 +189,7 @@ void Shell::create_window() {
     view_options.cache_folder = std::filesystem::path(g_get_user_cache_dir()) / app_identifier / "webview";
     WebViewEvents events;
     events.on_message = [this](const std::string& text, const std::string& page_uri) { receive_from_page(text, page_uri); };
-    events.on_close = [this] {
-        if (m_window) gtk_widget_destroy(m_window.get());
-    };
+    events.on_close = [this] { request_close(); };
     m_web_view = std::make_unique<WebView>(m_context.page, std::move(view_options), std::move(events));
 
     // A toplevel window is owned by GTK until destroyed; hold a reference of our own too.
@@ -168,6 +210,7 @@ void Shell::create_window() {
     }
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(m_window.get(), "destroy", G_CALLBACK(on_window_destroy), this);
+    g_signal_connect(m_window.get(), "delete-event", G_CALLBACK(on_window_delete), this);
 
     m_web_view->load_page(config.url);
     if (config.visible) gtk_widget_show_all(m_window.get());

@@ -5,7 +5,8 @@
 //   reads it with the depth limit and the repeated-name check of json_reading.h, and every
 //   message whose id can be recovered is answered, a broken one with "invalid message: ...";
 // - native -> page: replies and channel messages go through one first-in-first-out queue
-//   drained on the main thread. Each message reaches the page as a JSON string literal
+//   drained on the main thread (the shell also sends {kind: "closeRequest"} this way,
+//   see close_handshake.h). Each message reaches the page as a JSON string literal
 //   that the page's bridge hands to JSON.parse (data, never script source).
 //
 // Plain C++: the web view is reached through the Deliver function.

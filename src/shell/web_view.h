@@ -28,7 +28,7 @@ struct WebViewOptions {
 struct WebViewEvents {
     // A message the page posted (text), with the address of the page that posted it.
     std::function<void(const std::string& text, const std::string& page_uri)> on_message;
-    // The page or the automation asked to close the view.
+    // The page or the automation asked to close the view (the shell asks the page first).
     std::function<void()> on_close;
 };
 

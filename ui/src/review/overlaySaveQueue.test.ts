@@ -1,6 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
-import { createOverlaySaveQueue } from "./overlaySaveQueue";
+import { prepareForClose } from "../shell/closeGuard";
+import { createOverlaySaveQueue, guardCloseWithQueue } from "./overlaySaveQueue";
 import { deferred, type Deferred } from "./reviewTestGame";
 
 describe("overlay save queue", () => {
@@ -52,5 +53,36 @@ describe("overlay save queue", () => {
     expect(queue.writesTakenSince(mark, "/film/a")).toBe(2);
     expect(queue.writesTakenSince(mark, "/film/b")).toBe(1);
     expect(queue.writesTakenSince(queue.mark(), "/film/a")).toBe(0);
+  });
+});
+
+describe("closing the window with writes queued", () => {
+  it("waits for the queued writes and for a write taken while it waits (an editor saving on blur)", async () => {
+    const writes: Array<Deferred<GameOverlay>> = [];
+    const queue = createOverlaySaveQueue(() => {
+      const write = deferred<GameOverlay>();
+      writes.push(write);
+      return write.promise;
+    });
+    const removeGuard = guardCloseWithQueue(queue);
+    void queue.enqueueOverlaySave(createGameOverlay("/film/a")).catch(() => {});
+    let ready = false;
+    void prepareForClose().then(() => {
+      ready = true;
+    });
+    await vi.waitFor(() => expect(writes).toHaveLength(1));
+    // The blur's save joins the queue after the close began.
+    void queue.enqueueOverlaySave(createGameOverlay("/film/a")).catch(() => {});
+    writes[0]?.reject(new Error("disk full"));
+    await vi.waitFor(() => expect(writes).toHaveLength(2));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(ready).toBe(false);
+    writes[1]?.resolve(createGameOverlay("/film/a"));
+    await vi.waitFor(() => expect(ready).toBe(true));
+
+    removeGuard();
+    void queue.enqueueOverlaySave(createGameOverlay("/film/a"));
+    await prepareForClose();
+    expect(writes).toHaveLength(3);
   });
 });

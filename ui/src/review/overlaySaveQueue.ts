@@ -2,6 +2,7 @@
 // restoring, the sport choice, the season fix of an opening) runs here, one at a time in the
 // order issued, so an older record can never land after a newer one.
 import { normalizeGamePath, type GameOverlay } from "../records/gameData";
+import { onCloseRequest } from "../shell/closeGuard";
 
 /** Writes one record and answers it exactly as written (`saveGameOverlay` of data/gameData). */
 export type SaveOverlay = (overlay: GameOverlay) => Promise<GameOverlay>;
@@ -47,4 +48,18 @@ export function createOverlaySaveQueue(save: SaveOverlay): OverlaySaveQueue {
       return count;
     },
   };
+}
+
+/**
+ * Makes closing the window wait until the queue is idle, including writes taken while it
+ * waits (an editor saving on blur). Answers the function that removes the guard.
+ */
+export function guardCloseWithQueue(queue: OverlaySaveQueue): () => void {
+  return onCloseRequest(async () => {
+    let seen: number;
+    do {
+      seen = queue.mark();
+      await queue.whenIdle();
+    } while (queue.mark() !== seen);
+  });
 }

@@ -5,15 +5,19 @@
 //   {kind: "reply", id, ok: true, value} | {kind: "reply", id, ok: false, error}
 //   {kind: "channel", channel, index, message}
 //   {kind: "channelEnd", channel, count}
+//   {kind: "closeRequest"}: the window is closing; the page answers with the command
+//     "shell|close_ready" once it stored what it holds (closeGuard.ts)
 // A Channel travels inside the arguments as {"__velicChannel": id}.
 // Messages arrive as data (JSON text read with JSON.parse), never as script source, so a
 // member named "__proto__" in a reply stays a plain own member.
+import { closeReadyCommand, prepareForClose } from "./closeGuard";
 
 export type HostMessage =
   | { kind: "reply"; id: number; ok: true; value: unknown }
   | { kind: "reply"; id: number; ok: false; error: string }
   | { kind: "channel"; channel: number; index: number; message: unknown }
-  | { kind: "channelEnd"; channel: number; count: number };
+  | { kind: "channelEnd"; channel: number; count: number }
+  | { kind: "closeRequest" };
 
 export interface HostPort {
   postMessage(text: string): unknown;
@@ -121,6 +125,8 @@ export function readHostMessage(text: string): HostMessage | null {
     case "channelEnd":
       if (typeof value.channel !== "number" || typeof value.count !== "number") return null;
       return { kind: "channelEnd", channel: value.channel, count: value.count };
+    case "closeRequest":
+      return { kind: "closeRequest" };
     default:
       return null;
   }
@@ -141,6 +147,11 @@ function deliver(message: HostMessage): void {
       return;
     case "channelEnd":
       openChannels.get(message.channel)?.end(message.count);
+      return;
+    case "closeRequest":
+      void prepareForClose()
+        .then(() => invoke(closeReadyCommand))
+        .catch((error: unknown) => console.error(error));
       return;
     default: {
       const unknownKind: never = message;
