@@ -38,22 +38,6 @@ Stop cancelled() { return Stop{true, {}}; }
 Stop because(std::string reason) { return Stop{false, std::move(reason)}; }
 Stop system_error(int error_number) { return because(platform::os_error_text(error_number)); }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { close(); }
-    int get() const { return m_fd; }
-    void close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
 // Owns the temporary file from the moment this publication created it.
 class TemporaryOutputGuard {
 public:
@@ -150,14 +134,14 @@ std::optional<Stop> publish(const std::filesystem::path& source_path, const std:
     const std::filesystem::path folder = destination.parent_path();
     if (folder.empty()) return because("Missing destination folder");
 
-    FileDescriptor source(::open(source_path.c_str(), O_RDONLY | O_CLOEXEC));
+    platform::FileDescriptor source(::open(source_path.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) return system_error(errno);
     auto expected_size = file_size(source.get());
     if (!expected_size) return because(expected_size.error());
     if (*expected_size == 0) return because("Verified output is empty");
 
     const std::filesystem::path temporary_path = folder / publication_temporary_name();
-    FileDescriptor temporary(
+    platform::FileDescriptor temporary(
         ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (temporary.get() < 0) return system_error(errno);
     TemporaryOutputGuard guard(temporary_path);

@@ -14,26 +14,6 @@
 #include "text/utf8.h"
 
 namespace velic {
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
-}  // namespace
 
 // ---- reading a package ----------------------------------------------------------------------------
 
@@ -44,9 +24,9 @@ Result<json> read_zizi_package(const std::string& folder_text) {
     if (!manifest_path) return fail("Velic Zizi package manifest is missing.");
     if (!is_inside_folder(manifest_path.value(), folder.value())) return fail("Package manifest leaves its folder.");
 
-    FileDescriptor file(::open(manifest_path->c_str(), O_RDONLY | O_CLOEXEC));
+    platform::FileDescriptor file(::open(manifest_path->c_str(), O_RDONLY | O_CLOEXEC));
     struct stat file_info {};
-    if (!file.valid() || ::fstat(file.get(), &file_info) != 0 || S_ISDIR(file_info.st_mode)) {
+    if (!file || ::fstat(file.get(), &file_info) != 0 || S_ISDIR(file_info.st_mode)) {
         return fail("Cannot open the package manifest.");
     }
     std::string bytes;
@@ -62,7 +42,7 @@ Result<json> read_zizi_package(const std::string& folder_text) {
         if (count == 0) break;
         bytes.append(buffer.data(), static_cast<std::size_t>(count));
     }
-    file.reset();
+    file.close();
     if (bytes.size() > package_manifest_limit) return fail("Package manifest is too large.");
 
     // A byte order mark is not part of the format (the parser would skip one silently).

@@ -31,26 +31,6 @@ namespace {
 
 // ---- small helpers -------------------------------------------------------------
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes the descriptor; false when the close reported an error.
-    bool reset() {
-        bool ok = true;
-        if (m_fd >= 0) ok = ::close(m_fd) == 0;
-        m_fd = -1;
-        return ok;
-    }
-
-private:
-    int m_fd;
-};
-
 struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modified_seconds = 0;
@@ -136,10 +116,10 @@ Status write_all(int fd, const char* data, std::size_t size) {
 
 Status copy_whole_file(const PreparedExportFile& file, std::size_t index, const fs::path& output,
                        const std::optional<std::string>& job_id) {
-    FileDescriptor source(::open(file.source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid()) return fail("Could not open source media.");
-    FileDescriptor target(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!target.valid()) return fail("Could not create media output.");
+    platform::FileDescriptor source(::open(file.source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source) return fail("Could not open source media.");
+    platform::FileDescriptor target(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!target) return fail("Could not create media output.");
     ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     std::vector<char> buffer(copy_block_size, 0);
@@ -163,7 +143,7 @@ Status copy_whole_file(const PreparedExportFile& file, std::size_t index, const 
     // The data and the size that finds it; the last-write time need not reach the disk first.
     if (::fdatasync(target.get()) != 0) return fail("Could not finish media output.");
     if (copied != file.source_stamp.size) return fail("Source size changed while copying. Export was not completed.");
-    if (!target.reset()) return fail("Could not finish media output.");
+    if (target.close() != 0) return fail("Could not finish media output.");
     return success();
 }
 
@@ -244,10 +224,10 @@ Result<ExportResult> fill_export_folder(const FillInputs& in) {
             bytes = in.request.metadata_contents;
         }
         const fs::path metadata_path = in.temporary_folder / in.metadata_file_name;
-        FileDescriptor metadata(::open(metadata_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (!metadata.valid()) return fail("Cannot create export metadata.");
+        platform::FileDescriptor metadata(::open(metadata_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!metadata) return fail("Cannot create export metadata.");
         if (!write_all(metadata.get(), bytes.data(), bytes.size()) || ::fsync(metadata.get()) != 0 ||
-            !metadata.reset()) {
+            metadata.close() != 0) {
             return fail("Cannot finish writing export metadata.");
         }
     }
