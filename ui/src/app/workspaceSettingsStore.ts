@@ -6,6 +6,7 @@ import { errorMessageText } from "../primitives/errors";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { SnapshotReason } from "../records/snapshotReason";
 import { infoMessage, warningMessage, type StatusMessage } from "../records/statusMessage";
+import { createSubscribers } from "../primitives/subscribers";
 
 export type SettingsCategory = "general" | "export" | "help";
 
@@ -56,19 +57,13 @@ export function createWorkspaceSettingsStore(dependencies: WorkspaceSettingsStor
     settingsMessage: null,
     isSettingsSaving: false,
   };
-  const subscribers = new Set<() => void>();
+  const subscribers = createSubscribers();
   let saving = false;
   let openingNumber = 0;
 
   function update(patch: Partial<WorkspaceSettingsSnapshot>): void {
     snapshot = { ...snapshot, ...patch };
-    for (const callback of [...subscribers]) {
-      try {
-        callback();
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    subscribers.notify();
   }
 
   async function openWorkspaceSettings(category: SettingsCategory = "general"): Promise<void> {
@@ -151,12 +146,7 @@ export function createWorkspaceSettingsStore(dependencies: WorkspaceSettingsStor
 
   return {
     getSnapshot: () => snapshot,
-    subscribe(callback) {
-      subscribers.add(callback);
-      return () => {
-        subscribers.delete(callback);
-      };
-    },
+    subscribe: subscribers.subscribe,
     setWorkspaceSettings(change) {
       const next = typeof change === "function" ? change(snapshot.workspaceSettings) : change;
       if (next !== snapshot.workspaceSettings) update({ workspaceSettings: next });

@@ -1,6 +1,7 @@
 // The page's one view of FFmpeg: the current video export status, at most one check or
 // choice at a time (a second caller joins the running one), and saving a chosen FFmpeg.
 import { NOT_CHECKED_STATUS, normalizeVideoExportStatus, type VideoExportStatus } from "./videoExportStatus";
+import { createSubscribers } from "../primitives/subscribers";
 
 export interface VideoExportStatusStoreDependencies {
   /** Asks the native side for the status (`get_video_export_status`). */
@@ -43,18 +44,12 @@ function failureText(error: unknown): string {
 
 export function createVideoExportStatusStore(dependencies: VideoExportStatusStoreDependencies): VideoExportStatusStore {
   let snapshot: VideoExportStatus = NOT_CHECKED_STATUS;
-  const subscribers = new Set<() => void>();
+  const subscribers = createSubscribers();
   let running: Promise<VideoExportStatus> | null = null;
 
   function publish(next: VideoExportStatus): void {
     snapshot = next;
-    for (const callback of [...subscribers]) {
-      try {
-        callback();
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    subscribers.notify();
   }
 
   async function answerOf(kind: OperationKind): Promise<VideoExportStatus | null> {
@@ -104,12 +99,7 @@ export function createVideoExportStatusStore(dependencies: VideoExportStatusStor
 
   return {
     getSnapshot: () => snapshot,
-    subscribe(callback) {
-      subscribers.add(callback);
-      return () => {
-        subscribers.delete(callback);
-      };
-    },
+    subscribe: subscribers.subscribe,
     check: () => start("check"),
     choose: () => start("choose"),
   };

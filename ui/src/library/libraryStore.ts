@@ -11,6 +11,7 @@ import { sortLibraryRoots } from "./libraryTree";
 import { pathBaseName, pathContains } from "./paths";
 import { samePath } from "../primitives/paths";
 import { unavailableRootRecord, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
+import { createSubscribers } from "../primitives/subscribers";
 
 export interface LibraryStoreDependencies {
   /** The scan of the library folders, made with the file-system port. */
@@ -82,17 +83,11 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
     isScanning: false,
     createDialog: closedDialog,
   };
-  const subscribers = new Set<() => void>();
+  const subscribers = createSubscribers();
 
   function update(patch: Partial<LibrarySnapshot>): void {
     snapshot = { ...snapshot, ...patch };
-    for (const callback of [...subscribers]) {
-      try {
-        callback();
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    subscribers.notify();
   }
 
   function updateDialog(change: (current: CreateGameFolderDialogState) => CreateGameFolderDialogState): void {
@@ -256,12 +251,7 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
 
   return {
     getSnapshot: () => snapshot,
-    subscribe(callback) {
-      subscribers.add(callback);
-      return () => {
-        subscribers.delete(callback);
-      };
-    },
+    subscribe: subscribers.subscribe,
     commitLibraryState,
     setLibraryStatus: (libraryStatus) => update({ libraryStatus }),
     setLibraryError: (libraryError) => update({ libraryError }),

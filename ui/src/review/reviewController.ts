@@ -18,6 +18,7 @@ import { isPlayableRow } from "./playableRows";
 import { isTableFilterActive, navigationRows, selectionFollowingFilters, shownTableRows, tableBaseRows } from "./tableRows";
 import { inactiveReviewPlayback, type ReviewPlayback } from "./reviewPlayback";
 import { createRowEdits, type RowEdits } from "./rowEdits";
+import { createSubscribers } from "../primitives/subscribers";
 
 export const overlayLoadWarningText = "Velic Zizi could not load saved clip data for this game. Video review can continue.";
 export const playlistClipUnavailableText =
@@ -152,7 +153,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
   const playback: ReviewPlayback = { ...inactiveReviewPlayback, ...dependencies.playback };
   const { queue } = dependencies;
   let state = initialReviewState();
-  const subscribers = new Set<() => void>();
+  const subscribers = createSubscribers();
   let openRequestNumber = 0;
   /** Advances when an opening commits or the game closes: a breakdown read started before is dropped. */
   let gameGeneration = 0;
@@ -162,13 +163,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
 
   function publish(next: ReviewState): void {
     state = next;
-    for (const callback of [...subscribers]) {
-      try {
-        callback();
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    subscribers.notify();
   }
 
   /** Applies a change; a change of the selected row empties the row save status unless it sets one. */
@@ -521,12 +516,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
   return {
     ...rowEdits,
     getSnapshot: () => state,
-    subscribe(callback) {
-      subscribers.add(callback);
-      return () => {
-        subscribers.delete(callback);
-      };
-    },
+    subscribe: subscribers.subscribe,
     rowSets: () => rowSetsOf(state),
     openGame,
     closeGame,

@@ -7,6 +7,7 @@ import type { ExportProgress, ExportResult, PackageExportJob } from "../packages
 import { errorMessageText } from "../primitives/errors";
 import { ensureMp4Extension } from "./exportDialogText";
 import type { HighlightExportJob, HighlightExportResult, Quality } from "./types";
+import { createSubscribers } from "../primitives/subscribers";
 
 export type ProgressHandler = (progress: ExportProgress) => void;
 
@@ -137,18 +138,12 @@ export function createExportRun(
 ): ExportRun {
   let phase: ExportRunPhase = idle;
   let active: ActiveRun | null = null;
-  const subscribers = new Set<() => void>();
+  const subscribers = createSubscribers();
 
   function publish(next: ExportRunPhase): void {
     if (next === phase) return;
     phase = next;
-    for (const callback of [...subscribers]) {
-      try {
-        callback();
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    subscribers.notify();
   }
 
   /** The phase with its sentence replaced; without a result or a run, the sentence is a failure. */
@@ -270,12 +265,7 @@ export function createExportRun(
 
   return {
     getSnapshot: () => phase,
-    subscribe(callback) {
-      subscribers.add(callback);
-      return () => {
-        subscribers.delete(callback);
-      };
-    },
+    subscribe: subscribers.subscribe,
     chooseDestination,
     start,
     cancel,
