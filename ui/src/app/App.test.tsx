@@ -1,23 +1,28 @@
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
-import type { reconcileAllGameSeasons } from "../data/organizations";
+import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { gameIdForFolder } from "../records/gameData";
 import { gameOverlayPath } from "../data/gameData";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import type { GuidedTourServices } from "./services";
 import { composeAppServices } from "./services";
 
+// The start-up's season reconciliation of every composition goes through this fake, which runs
+// the real one unless a test says otherwise.
 const fakes = vi.hoisted(() => ({
-  reconcileAllGameSeasons: null as unknown as Mock<typeof reconcileAllGameSeasons>,
+  reconcileAllGameSeasons: null as unknown as Mock<(real: () => Promise<WorkspaceSettings>) => Promise<WorkspaceSettings>>,
 }));
 
 vi.mock("./services", async (importOriginal) => {
   const original = await importOriginal<typeof import("./services")>();
-  fakes.reconcileAllGameSeasons = vi.fn(original.reconcileAllGameSeasons);
   return {
     ...original,
-    reconcileAllGameSeasons: () => fakes.reconcileAllGameSeasons(),
+    composeAppServices: () => {
+      const services = original.composeAppServices();
+      const real = services.seasons.reconcileAllGameSeasons;
+      return { ...services, seasons: { ...services.seasons, reconcileAllGameSeasons: () => fakes.reconcileAllGameSeasons(real) } };
+    },
   };
 });
 
@@ -60,6 +65,7 @@ let fs: MemoryFs;
 let nativeCalls: string[];
 let warn: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
+  fakes.reconcileAllGameSeasons = vi.fn((real) => real());
   localStorage.clear();
   nativeCalls = [];
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
@@ -118,9 +124,9 @@ describe("App on first run", () => {
 
   it("takes the start-up snapshot once per run and loads the settings, then reconciles seasons", async () => {
     fs.putFile(settingsFile(fs), JSON.stringify({ version: 1, workspace: { organizationName: "Larkfen" } }));
-    vi.resetModules();
-    const { App: FreshApp } = await import("./App");
-    const first = render(<FreshApp />);
+    // One run: the services are composed once and the root component is mounted again over them.
+    const services = composeAppServices();
+    const first = render(<App services={services} />);
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalledTimes(1));
     await waitFor(() => expect(snapshotFiles(fs)).toHaveLength(1));
     const snapshot = JSON.parse(fs.fileText(snapshotFiles(fs)[0])!);
@@ -128,7 +134,7 @@ describe("App on first run", () => {
     expect(snapshot.workspaceSettings.workspace.organizationName).toBe("Larkfen");
     first.unmount();
 
-    render(<FreshApp />);
+    render(<App services={services} />);
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalledTimes(2));
     expect(snapshotFiles(fs)).toHaveLength(1);
   });

@@ -12,12 +12,11 @@ import { useLibraryController } from "../library/useLibraryController";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
-import { takeAutomaticSnapshot } from "./automaticSnapshot";
 import { emptyLoadedGame } from "./constants";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
-import { composeAppServices, defaultSportProfileId, loadWorkspaceSettings, reconcileAllGameSeasons, sportProfiles, type AppServices, type LoadedGame } from "./services";
+import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices, type LoadedGame } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
@@ -66,7 +65,7 @@ export function App({ services: givenServices }: AppProps = {}) {
     () => recentAndLibraryGamePaths(libraryState.recentGames, library.games),
     [libraryState.recentGames, library.games],
   );
-  const { playlistsByGamePath, gameMetadataByPath } = useSidebarSummaries(sidebarGamePaths);
+  const { playlistsByGamePath, gameMetadataByPath } = useSidebarSummaries(sidebarGamePaths, services.gameData.loadGameOverlay);
 
   // ---- Open game and review -------------------------------------------------
   const [workspaceError, setWorkspaceError] = useState("");
@@ -118,20 +117,22 @@ export function App({ services: givenServices }: AppProps = {}) {
   );
 
   // ---- Start-up: once, after the first render ------------------------------------
-  const startupState = useRef({ startLibrary: library.startLibrary, acceptStartupSettings, videoExportStatusStore });
+  const startupState = useRef({ startLibrary: library.startLibrary, acceptStartupSettings, services });
   useEffect(() => {
-    const { startLibrary, acceptStartupSettings: accept, videoExportStatusStore: exportStatus } = startupState.current;
+    const { startLibrary, acceptStartupSettings: accept, services: startup } = startupState.current;
+    const { takeAutomaticSnapshot, videoExportStatusStore: exportStatus, settingsFile, seasons } = startup;
     let mounted = true;
     // The jobs start once the first frame is on screen, in this order.
     const cancel = afterFirstPaint(() => {
       void takeAutomaticSnapshot("startup");
       void exportStatus.check();
       void startLibrary();
-      loadWorkspaceSettings()
+      settingsFile
+        .loadWorkspaceSettings()
         .then((loaded) => {
           if (!mounted) return;
           accept(loaded);
-          return reconcileAllGameSeasons();
+          return seasons.reconcileAllGameSeasons();
         })
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));

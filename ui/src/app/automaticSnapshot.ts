@@ -1,6 +1,6 @@
 // Automatic recovery snapshots before risky changes, with a per-reason throttle kept in local storage.
+// The application makes one taker per run when it composes its stores (app/services.ts).
 import { errorMessageText } from "../primitives/errors";
-import * as services from "./services";
 import { isThrottledReason, type SnapshotReason } from "../records/snapshotReason";
 import { pageStorage } from "../primitives/storage";
 
@@ -79,9 +79,3 @@ export function createAutomaticSnapshotTaker(dependencies: SnapshotTakerDependen
     }
   };
 }
-
-/** The page's automatic snapshot before risky changes; see `createAutomaticSnapshotTaker`. */
-export const takeAutomaticSnapshot = createAutomaticSnapshotTaker({
-  createMetadataSnapshot: (reason) => services.backups.createMetadataSnapshot(reason),
-  isSnapshotDue: (time) => services.isSnapshotDue(time),
-});

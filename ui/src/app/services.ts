@@ -1,8 +1,10 @@
 // What the root component uses of the page's other subsystems, gathered in one place, and the
 // composition of the stores that need the shell: `composeAppServices` gives each store the
-// shell's ports when the application starts.
+// shell's ports when the application starts. The data stores (game data, the settings file and
+// its one write chain, season reconciliation, backups, the automatic snapshot) are made once
+// there; every part of the page reaches them through `AppServices`.
 //
-// The data stores and the sport profiles come from their own modules. A subsystem that is not
+// The sport profiles come from their own module. A subsystem that is not
 // part of this build yet (the game review, the guided tour, the player) is simply absent: the
 // root component leaves its part of the page empty.
 
@@ -10,27 +12,23 @@ import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportS
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
-import { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
-import { reconcileAllGameSeasons } from "../data/organizations";
+import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettings";
+import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createSeasonReconciliation, type SeasonReconciliation } from "../data/organizations";
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
-import { createBackups, type Backups } from "../data/backups";
+import type { SnapshotReason } from "../records/snapshotReason";
+import { createBackups, isSnapshotDue, type Backups } from "../data/backups";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
 import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
 import type { OpenGameOptions } from "../records/openGame";
-// The run's one snapshot taker (it reads `backups` from here when it runs).
-import { takeAutomaticSnapshot } from "./automaticSnapshot";
+import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
 
 
 // ---- Game and workspace data stores ---------------------------------------
 
-export { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
 export { type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
-export { reconcileAllGameSeasons } from "../data/organizations";
 export { isSnapshotDue, type MetadataSnapshotResult } from "../data/backups";
-
-/** Data backups and recovery snapshots over the shell's file system, dialogs and known folders. */
-export const backups: Backups = createBackups({ fs: shellFileSystem, dialogs: shellDialogs, knownFolders: shellKnownFolders });
 export type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 
 // ---- Breakdown data -----------------------------------------------------------
@@ -83,6 +81,16 @@ export interface GuidedTourServices {
 
 /** The stores the root component works with, each made with the ports it needs. */
 export interface AppServices {
+  /** The game data files (`loadGameOverlay`, `saveGameOverlay`, `hasGameOverlay`, `listGameOverlays`). */
+  gameData: GameDataStore;
+  /** The workspace settings file and its one write chain (`loadWorkspaceSettings`, `updateWorkspaceSettings`, ...). */
+  settingsFile: WorkspaceSettingsFileStore;
+  /** Seasons reconciled with the workspace (`reconcileAllGameSeasons`, `reconcileZiziSeason`, `openGameOverlay`). */
+  seasons: SeasonReconciliation;
+  /** Data backups and recovery snapshots. */
+  backups: Backups;
+  /** The run's automatic recovery snapshot before risky changes; the start-up one is taken once. */
+  takeAutomaticSnapshot: (reason: SnapshotReason) => Promise<boolean>;
   libraryScan: LibraryScan;
   /** The library: its state, scans, tree and recent games. */
   library: LibraryStore;
@@ -101,9 +109,23 @@ export interface AppServices {
 
 /** The application's stores over the shell's ports. */
 export function composeAppServices(): AppServices {
+  const gameData = createGameDataStore(shellFileSystem);
+  const settingsFile = createWorkspaceSettingsFileStore(shellFileSystem);
+  const seasons = createSeasonReconciliation({ gameData, settingsFile });
+  const backups = createBackups({
+    fs: shellFileSystem,
+    dialogs: shellDialogs,
+    knownFolders: shellKnownFolders,
+    gameData,
+    settingsFile,
+  });
+  const takeAutomaticSnapshot = createAutomaticSnapshotTaker({
+    createMetadataSnapshot: (reason) => backups.createMetadataSnapshot(reason),
+    isSnapshotDue: (time) => isSnapshotDue(time),
+  });
   const ffmpegPathSaved = new Set<(saved: WorkspaceSettings) => void>();
   const videoExportStatusStore = createAppVideoExportStatusStore(async (path) => {
-    const saved = await updateWorkspaceSettings({ export: { customFfmpegPath: path } });
+    const saved = await settingsFile.updateWorkspaceSettings({ export: { customFfmpegPath: path } });
     for (const listener of ffmpegPathSaved) listener(saved);
     return saved;
   });
@@ -112,13 +134,22 @@ export function composeAppServices(): AppServices {
     fs: shellFileSystem,
     readPackage: async (folder) => (await import("../packages/packageCalls")).readZiziPackage(folder),
   });
-  const library = createLibraryStore({ scan: libraryScan, takeAutomaticSnapshot, loadWorkspaceSettings });
+  const library = createLibraryStore({
+    scan: libraryScan,
+    takeAutomaticSnapshot,
+    loadWorkspaceSettings: settingsFile.loadWorkspaceSettings,
+  });
   const workspaceSettings = createWorkspaceSettingsStore({
     takeAutomaticSnapshot,
-    reconcileAllGameSeasons: () => reconcileAllGameSeasons(),
-    saveEditedWorkspaceSettings,
+    reconcileAllGameSeasons: seasons.reconcileAllGameSeasons,
+    saveEditedWorkspaceSettings: settingsFile.saveEditedWorkspaceSettings,
   });
   return {
+    gameData,
+    settingsFile,
+    seasons,
+    backups,
+    takeAutomaticSnapshot,
     libraryScan,
     library,
     workspaceSettings,

@@ -1,7 +1,7 @@
 // The saved data of the recent and library games as the library sidebar shows it: each game's
 // per-game playlists and its saved details summary, loaded in the background.
 import { useEffect, useState } from "react";
-import { loadGameOverlay, overlayReadConcurrency } from "../data/gameData";
+import { overlayReadConcurrency } from "../data/gameData";
 import { type GameOverlay } from "../records/gameData";
 import { mapWithConcurrency } from "../primitives/concurrency";
 import type { SidebarGamePlaylist } from "../library/LibrarySidebar";
@@ -28,10 +28,11 @@ export function sidebarSummaryOf(overlay: GameOverlay): { playlists: SidebarGame
 /**
  * Loads the saved data of the given games whenever the list changes. A game whose data cannot be
  * read gives empty entries and a console warning; answers that arrive after a newer list are dropped.
+ * `loadOverlay` is the game data store's `loadGameOverlay`.
  */
 export function useSidebarSummaries(
   gamePaths: readonly string[],
-  loadOverlay: (path: string) => Promise<GameOverlay> = loadGameOverlay,
+  loadOverlay: (path: string) => Promise<GameOverlay>,
 ): SidebarSummaries {
   const [summaries, setSummaries] = useState<SidebarSummaries>(noSummaries);
   const pathsKey = JSON.stringify(gamePaths);

@@ -1,16 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backupResultText, createBackups, isSnapshotDue, parentFolderOf, withBackupExtension, type BackupStatusMessage } from "./backups";
 import { createGameOverlay, gameIdForFolder } from "../records/gameData";
-import { saveGameOverlay } from "./gameData";
+import { createGameDataStore } from "./gameData";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
-import { updateWorkspaceSettings } from "./workspaceSettings";
+import { createWorkspaceSettingsFileStore } from "./workspaceSettings";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
 
 // Backups over the shell's ports, which the in-memory file system and its fallback answer.
+const gameData = createGameDataStore(shellFileSystem);
+const settingsFile = createWorkspaceSettingsFileStore(shellFileSystem);
+const { saveGameOverlay } = gameData;
+const { updateWorkspaceSettings } = settingsFile;
 const { createMetadataSnapshot, defaultBackupSavePath, exportDataBackup } = createBackups({
   fs: shellFileSystem,
   dialogs: shellDialogs,
   knownFolders: shellKnownFolders,
+  gameData,
+  settingsFile,
 });
 
 describe("backup names and texts", () => {

@@ -3,19 +3,21 @@
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { StatusMessage } from "../records/statusMessage";
 import type { DialogPort, FileSystemPort, KnownFoldersPort } from "../primitives/ports";
-import { listGameOverlays, type SkippedOverlay } from "./gameData";
+import type { GameDataStore, SkippedOverlay } from "./gameData";
 import { normalizeGameOverlay, type GameOverlay } from "../records/gameData";
 import { isRecord, jsonText } from "../records/json";
 import { defaultWorkspaceSettings, workspaceSettingsForBackup, workspaceSettingsPath, type WorkspaceSettings } from "../records/workspaceSettings";
-import { readWorkspaceSettingsFile } from "./workspaceSettings";
+import type { WorkspaceSettingsFileStore } from "./workspaceSettings";
 
 export type { SnapshotReason };
 
-/** What backups and snapshots write through, given when they are created. */
+/** What backups and snapshots read and write through, given when they are created. */
 export interface BackupPorts {
   fs: Pick<FileSystemPort, "exists" | "mkdir" | "readDir" | "remove" | "writeTextFile">;
   dialogs: Pick<DialogPort, "save">;
   knownFolders: KnownFoldersPort;
+  gameData: Pick<GameDataStore, "listGameOverlays">;
+  settingsFile: Pick<WorkspaceSettingsFileStore, "readWorkspaceSettingsFile">;
 }
 
 /** The backup actions over the ports they were created with. */
@@ -268,9 +270,9 @@ function errorText(error: unknown): string {
 async function exportDataBackup(ports: BackupPorts, setMessage: (message: BackupStatusMessage | null) => void): Promise<void> {
   setMessage(null);
   try {
-    const listing = await listGameOverlays();
+    const listing = await ports.gameData.listGameOverlays();
     const settingsFileExists = await ports.fs.exists(workspaceSettingsPath, appData);
-    const read = settingsFileExists ? await readWorkspaceSettingsFile() : { settings: defaultWorkspaceSettings() };
+    const read = settingsFileExists ? await ports.settingsFile.readWorkspaceSettingsFile() : { settings: defaultWorkspaceSettings() };
     const skippedSections: SkippedSection[] =
       read.warning !== undefined ? [{ section: "workspaceSettings", reason: read.warning }] : [];
     if (listing.overlays.length === 0 && listing.skippedOverlays.length === 0 && !settingsFileExists) {
@@ -322,13 +324,13 @@ async function createMetadataSnapshot(
   reason: SnapshotReason,
   time: Date = new Date(),
 ): Promise<MetadataSnapshotResult | null> {
-  const listing = await listGameOverlays();
+  const listing = await ports.gameData.listGameOverlays();
   const settingsFileExists = await ports.fs.exists(workspaceSettingsPath, appData);
   if (listing.overlays.length === 0 && listing.skippedOverlays.length === 0 && !settingsFileExists) return null;
   let settings: WorkspaceSettings | undefined;
   const skippedSections: SkippedSection[] = [];
   if (settingsFileExists) {
-    const read = await readWorkspaceSettingsFile();
+    const read = await ports.settingsFile.readWorkspaceSettingsFile();
     settings = read.settings;
     if (read.warning !== undefined) skippedSections.push({ section: "workspaceSettings", reason: read.warning });
   }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fnv1a32, fnv1a64 } from "../primitives/fnv";
 import { createGameOverlay, gameIdForFolder, normalizeGameOverlay, normalizeGamePath } from "../records/gameData";
-import { hasGameOverlay, listGameOverlays, loadGameOverlay, saveGameOverlay } from "./gameData";
+import { createGameDataStore, type GameDataStore } from "./gameData";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 
 describe("game identity", () => {
@@ -136,8 +136,10 @@ describe("normalizeGameOverlay", () => {
 
 describe("game data file store", () => {
   let fs: MemoryFs;
+  let store: GameDataStore;
   beforeEach(() => {
     fs = installMemoryFs();
+    store = createGameDataStore(fs.fileSystem);
   });
   afterEach(() => {
     fs.uninstall();
@@ -145,11 +147,11 @@ describe("game data file store", () => {
   });
 
   it("loads a folder without a file as a new record and writes nothing", async () => {
-    const overlay = await loadGameOverlay("/film/Game 1");
+    const overlay = await store.loadGameOverlay("/film/Game 1");
     expect(overlay).toMatchObject({ gameFolderPath: "/film/Game 1", clips: {}, virtualClips: {}, playlists: [], settings: {} });
     expect(fs.log.every((call) => call.command === "exists")).toBe(true);
     expect(fs.hasDir(fs.appPath("game-data"))).toBe(false);
-    expect(await hasGameOverlay("/film/Game 1")).toBe(false);
+    expect(await store.hasGameOverlay("/film/Game 1")).toBe(false);
   });
 
   it("saves two-space JSON in member order, stamped now, and loads it back", async () => {
@@ -158,7 +160,7 @@ describe("game data file store", () => {
     const record = { ...createGameOverlay("/film/Game 1"), updatedAt: "1999-01-01T00:00:00.000Z" };
     record.clips = { "clip-1": { clipNumber: 1, favorite: true }, "clip-2": { clipNumber: 2 } };
     record.gameMetadata = { opponent: "Lions" };
-    const saved = await saveGameOverlay(record);
+    const saved = await store.saveGameOverlay(record);
     expect(saved.updatedAt).toBe("2024-09-01T18:03:12.345Z");
     const text = fs.fileText(fs.appPath(`game-data/${gameIdForFolder("/film/Game 1")}.json`));
     expect(text).toBe(JSON.stringify(saved, null, 2));
@@ -175,28 +177,28 @@ describe("game data file store", () => {
       "settings",
     ]);
     expect(Object.keys(saved.clips)).toEqual(["clip-1"]);
-    expect(await hasGameOverlay("C:/../film/game 1/".replace("C:/..", ""))).toBe(true);
-    expect(await loadGameOverlay("/FILM/Game 1/")).toEqual({ ...saved, gameFolderPath: "/film/Game 1" });
+    expect(await store.hasGameOverlay("C:/../film/game 1/".replace("C:/..", ""))).toBe(true);
+    expect(await store.loadGameOverlay("/FILM/Game 1/")).toEqual({ ...saved, gameFolderPath: "/film/Game 1" });
   });
 
   it("names the file from the folder, never from a stored id", async () => {
     const record = { ...createGameOverlay("/film/Game 2"), gameId: "../workspace-settings/settings" };
-    const saved = await saveGameOverlay(record);
+    const saved = await store.saveGameOverlay(record);
     expect(saved.gameId).toBe("../workspace-settings/settings");
     expect(fs.fileText(fs.appPath("workspace-settings/settings.json"))).toBeUndefined();
     expect(fs.filesIn(fs.appPath("game-data"))).toEqual([fs.appPath(`game-data/${gameIdForFolder("/film/Game 2")}.json`)]);
-    expect((await loadGameOverlay("/film/Game 2")).gameId).toBe("../workspace-settings/settings");
+    expect((await store.loadGameOverlay("/film/Game 2")).gameId).toBe("../workspace-settings/settings");
   });
 
   it("passes read and parse failures of a load to the caller", async () => {
     fs.putFile(fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`), "{ not json");
-    await expect(loadGameOverlay("/film/bad")).rejects.toBeInstanceOf(SyntaxError);
+    await expect(store.loadGameOverlay("/film/bad")).rejects.toBeInstanceOf(SyntaxError);
     for (const notARecord of ["[1, 2]", "null", '"notes"', "7"]) {
       fs.putFile(fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`), notARecord);
-      await expect(loadGameOverlay("/film/bad")).rejects.toThrow("The game data file does not hold a record.");
+      await expect(store.loadGameOverlay("/film/bad")).rejects.toThrow("The game data file does not hold a record.");
     }
     fs.addFault((command) => (command === "read_text_file" ? "Permission denied (os error 13)" : undefined));
-    await expect(loadGameOverlay("/film/bad")).rejects.toBe("Permission denied (os error 13)");
+    await expect(store.loadGameOverlay("/film/bad")).rejects.toBe("Permission denied (os error 13)");
   });
 
   it("keeps the text of an unreadable file beside it before saving over it", async () => {
@@ -204,12 +206,12 @@ describe("game data file store", () => {
     vi.setSystemTime(new Date("2024-09-01T18:03:12.345Z"));
     const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
     fs.putFile(file, '{"clips": {"clip-1": {"clipNumber": 1, "notes": "coach notes"}');
-    await saveGameOverlay(createGameOverlay("/film/bad"));
+    await store.saveGameOverlay(createGameOverlay("/film/bad"));
     expect(fs.fileText(`${file}.unreadable-20240901T180312345Z`)).toBe('{"clips": {"clip-1": {"clipNumber": 1, "notes": "coach notes"}');
     expect(JSON.parse(fs.fileText(file) ?? "").gameFolderPath).toBe("/film/bad");
-    await saveGameOverlay(createGameOverlay("/film/bad"));
+    await store.saveGameOverlay(createGameOverlay("/film/bad"));
     expect(fs.filesIn(fs.appPath("game-data"))).toHaveLength(2);
-    expect((await listGameOverlays()).overlays).toHaveLength(1);
+    expect((await store.listGameOverlays()).overlays).toHaveLength(1);
   });
 
   const utf8 = (text: string) => Uint8Array.from(new TextEncoder().encode(text));
@@ -225,14 +227,14 @@ describe("game data file store", () => {
     vi.setSystemTime(new Date("2024-09-01T18:03:12.345Z"));
     const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
     fs.putBytes(file, bytes);
-    await saveGameOverlay(createGameOverlay("/film/bad"));
+    await store.saveGameOverlay(createGameOverlay("/film/bad"));
     expect(fs.fileBytes(`${file}.unreadable-20240901T180312345Z`)).toEqual(bytes);
     const copiedAt = fs.log.findIndex((call) => call.command === "copy_file");
     expect(copiedAt).toBeGreaterThanOrEqual(0);
     expect(copiedAt).toBeLessThan(fs.log.findIndex((call) => call.command === "write_text_file"));
     expect(JSON.parse(fs.fileText(file) ?? "").gameFolderPath).toBe("/film/bad");
     vi.setSystemTime(new Date("2024-09-01T18:04:00.000Z"));
-    await saveGameOverlay(createGameOverlay("/film/bad"));
+    await store.saveGameOverlay(createGameOverlay("/film/bad"));
     expect(fs.filesIn(fs.appPath("game-data"))).toEqual([file, `${file}.unreadable-20240901T180312345Z`]);
   });
 
@@ -245,7 +247,7 @@ describe("game data file store", () => {
     const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
     fs.putBytes(file, latin1Notes);
     arrange(fs);
-    await expect(saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toMatch(error);
+    await expect(store.saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toMatch(error);
     expect(fs.fileBytes(file)).toEqual(latin1Notes);
     expect(fs.log.some((call) => call.command === "write_text_file")).toBe(false);
   });
@@ -254,17 +256,17 @@ describe("game data file store", () => {
     const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
     fs.putFile(file, "{ broken");
     fs.addFault((command, path) => (command === "copy_file" && path.includes(".unreadable-") ? "No space left on device (os error 28)" : undefined));
-    await expect(saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toBe("No space left on device (os error 28)");
+    await expect(store.saveGameOverlay(createGameOverlay("/film/bad"))).rejects.toBe("No space left on device (os error 28)");
     expect(fs.fileText(file)).toBe("{ broken");
   });
 
   it("fails a save with the shell's error when the write fails", async () => {
     fs.addFault((command) => (command === "write_text_file" ? "Read-only file system (os error 30)" : undefined));
-    await expect(saveGameOverlay(createGameOverlay("/film/x"))).rejects.toBe("Read-only file system (os error 30)");
+    await expect(store.saveGameOverlay(createGameOverlay("/film/x"))).rejects.toBe("Read-only file system (os error 30)");
   });
 
   it("lists only .json files, in name order, reporting unreadable ones", async () => {
-    expect(await listGameOverlays()).toEqual({ overlays: [], skippedOverlays: [] });
+    expect(await store.listGameOverlays()).toEqual({ overlays: [], skippedOverlays: [] });
     expect(fs.hasDir(fs.appPath("game-data"))).toBe(false);
     const dir = fs.appPath("game-data");
     fs.putFile(`${dir}/b.json`, JSON.stringify({ gameFolderPath: "/b" }));
@@ -275,7 +277,7 @@ describe("game data file store", () => {
     fs.putFile(`${dir}/notes.txt`, "{}");
     fs.putDir(`${dir}/folder.json`);
     fs.addFault((command, path) => (command === "read_text_file" && path.endsWith("/e.json") ? "Input/output error (os error 5)" : undefined));
-    const listing = await listGameOverlays();
+    const listing = await store.listGameOverlays();
     expect(listing.overlays.map((overlay) => overlay.gameFolderPath)).toEqual(["/a", "/b", ""]);
     expect(listing.overlays[2].gameId).toBe("game-33niihzj4ux45");
     expect(listing.skippedOverlays).toEqual([
@@ -288,7 +290,7 @@ describe("game data file store", () => {
     const dir = fs.appPath("game-data");
     const names = Array.from({ length: 60 }, (_, index) => `game-${String(index).padStart(3, "0")}`);
     for (const name of names) fs.putFile(`${dir}/${name}.json`, JSON.stringify({ gameFolderPath: `/${name}` }));
-    const listing = await listGameOverlays();
+    const listing = await store.listGameOverlays();
     expect(listing.overlays.map((overlay) => overlay.gameFolderPath)).toEqual(names.map((name) => `/${name}`));
   });
 });

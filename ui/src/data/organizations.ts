@@ -2,14 +2,14 @@
 // inference for a film, season resolution, and opening a game's data with its season
 // reconciled against the workspace.
 import { createGameOverlay, normalizeVirtualClip, type ClipUserData, type GameOverlay, type NavigationMode, type VirtualClip } from "../records/gameData";
-import { hasGameOverlay, listGameOverlays, loadGameOverlay, saveGameOverlay } from "./gameData";
+import type { GameDataStore } from "./gameData";
 import { normalizeGameMetadata, type GameMetadata, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
 import { gameMetadataFromPackage } from "../records/gameMetadata";
 import { isRecord, ownValue, recordFromEntries } from "../records/json";
 import { dedupeNames, derivedLocalId, localIdOf, newLocalId, newOrganizationId, newTeamId, seasonLabelKey, seasonLabelText, type LocalIdPrefix } from "../records/settingsText";
 import type { SportProfileId } from "../records/sportProfileId";
 import { buildSeason, buildTeam, normalizeTeam, normalizeWorkspaceSettings, type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
-import { loadWorkspaceSettings, updateWorkspaceSettings } from "./workspaceSettings";
+import type { WorkspaceSettingsFileStore } from "./workspaceSettings";
 
 export { dedupeNames, newLocalId, newOrganizationId, newTeamId };
 
@@ -451,31 +451,92 @@ function sameSeasons(left: readonly Season[], right: readonly Season[]): boolean
   return JSON.stringify(left) === JSON.stringify(right);
 }
 
-/** Resolves a film's team and season through the settings write chain; writes only when a season is added. */
-export async function reconcileZiziSeason(
-  details: Partial<GameMetadata> | null | undefined,
-  options: Omit<SeasonAssignmentOptions, "metadata"> = {},
-): Promise<{ metadata: GameMetadata; settings: WorkspaceSettings }> {
-  let metadata: GameMetadata = normalizeGameMetadata(details ?? {}) ?? {};
-  const settings = await updateWorkspaceSettings((current) => {
-    const resolution = assignZiziTeamAndSeason(current, { ...options, metadata: details ?? {} });
-    metadata = resolution.metadata;
-    return sameSeasons(resolution.settings.seasons, current.seasons) ? current : resolution.settings;
-  });
-  return { metadata, settings };
+/** What reconciling seasons reads and writes: the game data files and the settings write chain. */
+export interface SeasonReconciliationStores {
+  gameData: Pick<GameDataStore, "hasGameOverlay" | "listGameOverlays" | "loadGameOverlay" | "saveGameOverlay">;
+  settingsFile: Pick<WorkspaceSettingsFileStore, "loadWorkspaceSettings" | "updateWorkspaceSettings">;
 }
 
-/** Merges the seasons named by every saved game into the workspace; writes only when they change. */
-export async function reconcileAllGameSeasons(): Promise<WorkspaceSettings> {
-  const listing = await listGameOverlays();
-  return updateWorkspaceSettings((current) => {
-    let settings = current;
-    for (const overlay of listing.overlays) {
-      if (!overlay.gameMetadata) continue;
-      settings = assignZiziTeamAndSeason(settings, { metadata: overlay.gameMetadata }).settings;
+/** Reconciling games' seasons with the workspace, over the stores it was made with. */
+export interface SeasonReconciliation {
+  /** Resolves a film's team and season through the settings write chain; writes only when a season is added. */
+  reconcileZiziSeason(
+    details: Partial<GameMetadata> | null | undefined,
+    options?: Omit<SeasonAssignmentOptions, "metadata">,
+  ): Promise<{ metadata: GameMetadata; settings: WorkspaceSettings }>;
+  /** Merges the seasons named by every saved game into the workspace; writes only when they change. */
+  reconcileAllGameSeasons(): Promise<WorkspaceSettings>;
+  /**
+   * A game's saved data with its season reconciled against the workspace; a film package opened
+   * for the first time is built from the package and saved. The review passes its write queue as
+   * `save` (the game data store's `saveGameOverlay` when not given), so that this write waits its
+   * turn behind the game's pending edits.
+   */
+  openGameOverlay(
+    folderPath: string,
+    packageFilm?: PackageZiziLike | null,
+    save?: (overlay: GameOverlay) => Promise<GameOverlay>,
+  ): Promise<GameOverlay>;
+}
+
+export function createSeasonReconciliation({ gameData, settingsFile }: SeasonReconciliationStores): SeasonReconciliation {
+  async function reconcileZiziSeason(
+    details: Partial<GameMetadata> | null | undefined,
+    options: Omit<SeasonAssignmentOptions, "metadata"> = {},
+  ): Promise<{ metadata: GameMetadata; settings: WorkspaceSettings }> {
+    let metadata: GameMetadata = normalizeGameMetadata(details ?? {}) ?? {};
+    const settings = await settingsFile.updateWorkspaceSettings((current) => {
+      const resolution = assignZiziTeamAndSeason(current, { ...options, metadata: details ?? {} });
+      metadata = resolution.metadata;
+      return sameSeasons(resolution.settings.seasons, current.seasons) ? current : resolution.settings;
+    });
+    return { metadata, settings };
+  }
+
+  async function reconcileAllGameSeasons(): Promise<WorkspaceSettings> {
+    const listing = await gameData.listGameOverlays();
+    return settingsFile.updateWorkspaceSettings((current) => {
+      let settings = current;
+      for (const overlay of listing.overlays) {
+        if (!overlay.gameMetadata) continue;
+        settings = assignZiziTeamAndSeason(settings, { metadata: overlay.gameMetadata }).settings;
+      }
+      return settings === current || sameSeasons(settings.seasons, current.seasons) ? current : settings;
+    });
+  }
+
+  async function openGameOverlay(
+    folderPath: string,
+    packageFilm?: PackageZiziLike | null,
+    save: (overlay: GameOverlay) => Promise<GameOverlay> = gameData.saveGameOverlay,
+  ): Promise<GameOverlay> {
+    const hasFile = await gameData.hasGameOverlay(folderPath);
+    const firstPackageOpening = Boolean(packageFilm) && !hasFile;
+    const record =
+      firstPackageOpening && packageFilm
+        ? overlayFromZiziPackage(folderPath, packageFilm, await settingsFile.loadWorkspaceSettings())
+        : await gameData.loadGameOverlay(folderPath);
+    let resolved: GameMetadata;
+    try {
+      resolved = (await reconcileZiziSeason(record.gameMetadata ?? {}, { allowCurrentDefault: firstPackageOpening })).metadata;
+    } catch (error) {
+      if (firstPackageOpening) throw error;
+      console.warn("Zizi season reconciliation deferred", {
+        gameFolderPath: folderPath,
+        message: error instanceof Error ? error.message : String(error),
+      });
+      return record;
     }
-    return settings === current || sameSeasons(settings.seasons, current.seasons) ? current : settings;
-  });
+    const stored = normalizeGameMetadata(record.gameMetadata ?? {}) ?? {};
+    if (!firstPackageOpening && JSON.stringify(resolved) === JSON.stringify(stored)) return record;
+    const gameMetadata = normalizeGameMetadata(resolved);
+    const next: GameOverlay = { ...record };
+    if (gameMetadata) next.gameMetadata = gameMetadata;
+    else delete next.gameMetadata;
+    return save(next);
+  }
+
+  return { reconcileZiziSeason, reconcileAllGameSeasons, openGameOverlay };
 }
 
 // ---- Film packages ----
@@ -538,42 +599,6 @@ export function overlayFromZiziPackage(folderPath: string, packageFilm: PackageZ
     virtualClips: recordFromEntries(virtualClips),
     settings: sport ? { sportProfileId: sport } : {},
   };
-}
-
-/**
- * A game's saved data with its season reconciled against the workspace; a film package opened
- * for the first time is built from the package and saved. The review passes its write queue as
- * `save`, so that this write waits its turn behind the game's pending edits.
- */
-export async function openGameOverlay(
-  folderPath: string,
-  packageFilm?: PackageZiziLike | null,
-  save: (overlay: GameOverlay) => Promise<GameOverlay> = saveGameOverlay,
-): Promise<GameOverlay> {
-  const hasFile = await hasGameOverlay(folderPath);
-  const firstPackageOpening = Boolean(packageFilm) && !hasFile;
-  const record =
-    firstPackageOpening && packageFilm
-      ? overlayFromZiziPackage(folderPath, packageFilm, await loadWorkspaceSettings())
-      : await loadGameOverlay(folderPath);
-  let resolved: GameMetadata;
-  try {
-    resolved = (await reconcileZiziSeason(record.gameMetadata ?? {}, { allowCurrentDefault: firstPackageOpening })).metadata;
-  } catch (error) {
-    if (firstPackageOpening) throw error;
-    console.warn("Zizi season reconciliation deferred", {
-      gameFolderPath: folderPath,
-      message: error instanceof Error ? error.message : String(error),
-    });
-    return record;
-  }
-  const stored = normalizeGameMetadata(record.gameMetadata ?? {}) ?? {};
-  if (!firstPackageOpening && JSON.stringify(resolved) === JSON.stringify(stored)) return record;
-  const gameMetadata = normalizeGameMetadata(resolved);
-  const next: GameOverlay = { ...record };
-  if (gameMetadata) next.gameMetadata = gameMetadata;
-  else delete next.gameMetadata;
-  return save(next);
 }
 
 /** What a team (or, without one, the workspace) suggests for new film. */

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { derivedLocalId, localIdOf, nameKey } from "../records/settingsText";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 import { applyWorkspaceSettingsPatch, defaultWorkspaceSettings, normalizeWorkspaceSettings, workspaceSettingsForBackup, type WorkspaceSettings } from "../records/workspaceSettings";
-import { loadWorkspaceSettings, readWorkspaceSettingsFile, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "./workspaceSettings";
+import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "./workspaceSettings";
 
 const teamId = "team_eagles";
 
@@ -178,28 +178,30 @@ describe("applyWorkspaceSettingsPatch", () => {
 describe("settings file and write chain", () => {
   let fs: MemoryFs;
   let file: string;
+  let store: WorkspaceSettingsFileStore;
   beforeEach(() => {
     fs = installMemoryFs();
+    store = createWorkspaceSettingsFileStore(fs.fileSystem);
     file = fs.appPath("workspace-settings/settings.json");
   });
   afterEach(() => fs.uninstall());
 
   it("reads defaults without a warning when the file is missing, and with one when it is damaged", async () => {
-    const missing = await readWorkspaceSettingsFile();
+    const missing = await store.readWorkspaceSettingsFile();
     expect(missing.warning).toBeUndefined();
     expect(missing.settings.teams).toEqual([]);
     fs.putFile(file, "{ nope");
-    const damaged = await readWorkspaceSettingsFile();
+    const damaged = await store.readWorkspaceSettingsFile();
     expect(damaged.warning).toBe("Could not load workspace settings");
     expect(damaged.settings.teams).toEqual([]);
-    expect((await loadWorkspaceSettings()).version).toBe(1);
+    expect((await store.loadWorkspaceSettings()).version).toBe(1);
   });
 
   it("writes nothing when a change returns its input, and writes an equal copy", async () => {
-    const same = await updateWorkspaceSettings((settings) => settings);
+    const same = await store.updateWorkspaceSettings((settings) => settings);
     expect(fs.fileText(file)).toBeUndefined();
     expect(same.version).toBe(1);
-    const written = await updateWorkspaceSettings((settings) => ({ ...settings, advanced: {} }));
+    const written = await store.updateWorkspaceSettings((settings) => ({ ...settings, advanced: {} }));
     const text = fs.fileText(file) ?? "";
     expect(text).toBe(JSON.stringify(written, null, 2));
     expect(text.endsWith("\n")).toBe(false);
@@ -207,7 +209,7 @@ describe("settings file and write chain", () => {
 
   it("drops stored advanced content on the next write", async () => {
     fs.putFile(file, JSON.stringify(storedSettings({ advanced: { secret: true } })));
-    await updateWorkspaceSettings({ onboarding: { quickStartSeen: true } });
+    await store.updateWorkspaceSettings({ onboarding: { quickStartSeen: true } });
     const stored = JSON.parse(fs.fileText(file) ?? "");
     expect(stored.advanced).toEqual({});
     expect(stored.onboarding).toEqual({ quickStartSeen: true, showQuickStartOnStartup: false });
@@ -222,12 +224,12 @@ describe("settings file and write chain", () => {
       return "No space left on device (os error 28)";
     });
     const calls = [
-      updateWorkspaceSettings({ workspace: { workspaceName: "One" } }),
-      updateWorkspaceSettings((settings) => {
+      store.updateWorkspaceSettings({ workspace: { workspaceName: "One" } }),
+      store.updateWorkspaceSettings((settings) => {
         failNext = true;
         return { ...settings, workspace: { ...settings.workspace, defaultTeamName: "Lost" } };
       }),
-      updateWorkspaceSettings((settings) => ({ ...settings, workspace: { ...settings.workspace, organizationName: `${settings.workspace.workspaceName} Two` } })),
+      store.updateWorkspaceSettings((settings) => ({ ...settings, workspace: { ...settings.workspace, organizationName: `${settings.workspace.workspaceName} Two` } })),
     ];
     const results = await Promise.allSettled(calls);
     expect(results.map((result) => result.status)).toEqual(["fulfilled", "rejected", "fulfilled"]);
@@ -237,21 +239,21 @@ describe("settings file and write chain", () => {
 
   it("never replaces an unreadable file", async () => {
     fs.putFile(file, "{ damaged");
-    await expect(updateWorkspaceSettings({ workspace: { workspaceName: "X" } })).rejects.toThrow("Could not load workspace settings");
-    await expect(saveEditedWorkspaceSettings(defaultWorkspaceSettings())).rejects.toThrow("Could not load workspace settings");
+    await expect(store.updateWorkspaceSettings({ workspace: { workspaceName: "X" } })).rejects.toThrow("Could not load workspace settings");
+    await expect(store.saveEditedWorkspaceSettings(defaultWorkspaceSettings())).rejects.toThrow("Could not load workspace settings");
     expect(fs.fileText(file)).toBe("{ damaged");
   });
 
   it("saves the dialog's copy but keeps stored playlists, new seasons and the FFmpeg path", async () => {
     fs.putFile(file, JSON.stringify(storedSettings({ seasons: [{ localSeasonId: "season_old", teamId, seasonLabel: "2023" }] })));
-    const edited = await loadWorkspaceSettings();
-    await updateWorkspaceSettings((settings) => ({
+    const edited = await store.loadWorkspaceSettings();
+    await store.updateWorkspaceSettings((settings) => ({
       ...settings,
       seasons: [...settings.seasons, { localSeasonId: "season_new", teamId, seasonLabel: "2025" }],
       globalPlaylists: [{ id: "p1", name: "Reds", items: [], createdAt: "", updatedAt: "" }],
     }));
-    await updateWorkspaceSettings({ export: { customFfmpegPath: "/opt/ffmpeg" } });
-    const saved = await saveEditedWorkspaceSettings({
+    await store.updateWorkspaceSettings({ export: { customFfmpegPath: "/opt/ffmpeg" } });
+    const saved = await store.saveEditedWorkspaceSettings({
       ...edited,
       workspace: { workspaceName: "Edited" },
       export: { customFfmpegPath: "/tmp/evil", preferredCsvExportType: "hudl" },

@@ -1,7 +1,8 @@
 // The workspace settings file ("workspace-settings/settings.json"): reading it and the one
-// write chain through which the page changes it. The record, its normalisation and patch
-// rules live in records/workspaceSettings.ts.
-import { exists, mkdir, readTextFile, writeTextFile } from "../shell/fs";
+// write chain through which the page changes it, over the file-system port the store is made
+// with. The application makes one store, so that every change goes through the same chain. The
+// record, its normalisation and patch rules live in records/workspaceSettings.ts.
+import type { FileSystemPort } from "../primitives/ports";
 import { isRecord, nowIso, ownValue, type JsonRecord } from "../records/json";
 import {
   applyWorkspaceSettingsPatch,
@@ -24,28 +25,28 @@ export interface WorkspaceSettingsRead {
   warning?: string;
 }
 
-/** Reads the file: defaults when it does not exist; defaults and a warning when it cannot be read. */
-export async function readWorkspaceSettingsFile(): Promise<WorkspaceSettingsRead> {
-  try {
-    if (!(await exists(workspaceSettingsPath, appData))) return { settings: defaultWorkspaceSettings() };
-    const text = await readTextFile(workspaceSettingsPath, appData);
-    return { settings: normalizeWorkspaceSettings(JSON.parse(text)) };
-  } catch {
-    return { settings: defaultWorkspaceSettings(), warning: settingsLoadWarning };
-  }
-}
+/** What the settings file store reads and writes through. */
+export type WorkspaceSettingsFileSystem = Pick<FileSystemPort, "exists" | "mkdir" | "readTextFile" | "writeTextFile">;
 
-/** The settings as read; never fails. */
-export async function loadWorkspaceSettings(): Promise<WorkspaceSettings> {
-  return (await readWorkspaceSettingsFile()).settings;
-}
-
-/** Writes the whole file, stamped now. Used only by the write chain. */
-export async function writeWorkspaceSettings(settings: WorkspaceSettings): Promise<WorkspaceSettings> {
-  const normalized = normalizeWorkspaceSettings({ ...settings, updatedAt: nowIso() });
-  await mkdir(workspaceSettingsFolder, { ...appData, recursive: true });
-  await writeTextFile(workspaceSettingsPath, workspaceSettingsJsonText(normalized), appData);
-  return normalized;
+/** The settings file and its write chain over the file system the store was made with. */
+export interface WorkspaceSettingsFileStore {
+  /** Reads the file: defaults when it does not exist; defaults and a warning when it cannot be read. */
+  readWorkspaceSettingsFile(): Promise<WorkspaceSettingsRead>;
+  /** The settings as read; never fails. */
+  loadWorkspaceSettings(): Promise<WorkspaceSettings>;
+  /** Writes the whole file, stamped now. Used only by the write chain. */
+  writeWorkspaceSettings(settings: WorkspaceSettings): Promise<WorkspaceSettings>;
+  /**
+   * The only way the page changes the settings file. Calls run one at a time in call order;
+   * each reads the file afresh, applies the change and writes the whole file. A change function
+   * that returns its input writes nothing. An unreadable file is never replaced.
+   */
+  updateWorkspaceSettings(change: WorkspaceSettingsChange): Promise<WorkspaceSettings>;
+  /**
+   * The Workspace Settings dialog's save: the edited settings, keeping the stored saved
+   * playlists, stored seasons the edit lacks and the stored FFmpeg path.
+   */
+  saveEditedWorkspaceSettings(edited: WorkspaceSettings): Promise<WorkspaceSettings>;
 }
 
 function isWholeSettings(value: unknown): boolean {
@@ -58,52 +59,74 @@ function isWholeSettings(value: unknown): boolean {
   );
 }
 
-let writeChain: Promise<unknown> = Promise.resolve();
+export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem): WorkspaceSettingsFileStore {
+  async function readWorkspaceSettingsFile(): Promise<WorkspaceSettingsRead> {
+    try {
+      if (!(await fs.exists(workspaceSettingsPath, appData))) return { settings: defaultWorkspaceSettings() };
+      const text = await fs.readTextFile(workspaceSettingsPath, appData);
+      return { settings: normalizeWorkspaceSettings(JSON.parse(text)) };
+    } catch {
+      return { settings: defaultWorkspaceSettings(), warning: settingsLoadWarning };
+    }
+  }
 
-/** Runs a task after every earlier chain call has finished, successful or not. */
-function enqueue<T>(task: () => Promise<T>): Promise<T> {
-  const run = writeChain.then(task);
-  writeChain = run.catch(() => undefined);
-  return run;
-}
+  async function loadWorkspaceSettings(): Promise<WorkspaceSettings> {
+    return (await readWorkspaceSettingsFile()).settings;
+  }
 
-/**
- * The only way the page changes the settings file. Calls run one at a time in call order;
- * each reads the file afresh, applies the change and writes the whole file. A change function
- * that returns its input writes nothing. An unreadable file is never replaced.
- */
-export function updateWorkspaceSettings(change: WorkspaceSettingsChange): Promise<WorkspaceSettings> {
-  return enqueue(async () => {
-    const read = await readWorkspaceSettingsFile();
-    if (read.warning !== undefined) throw new Error(read.warning);
-    const next = typeof change === "function" ? await change(read.settings) : change;
-    if (next === read.settings) return read.settings;
-    const settings = isWholeSettings(next)
-      ? normalizeWorkspaceSettings(next)
-      : applyWorkspaceSettingsPatch(read.settings, next);
-    return writeWorkspaceSettings(settings);
-  });
-}
+  async function writeWorkspaceSettings(settings: WorkspaceSettings): Promise<WorkspaceSettings> {
+    const normalized = normalizeWorkspaceSettings({ ...settings, updatedAt: nowIso() });
+    await fs.mkdir(workspaceSettingsFolder, { ...appData, recursive: true });
+    await fs.writeTextFile(workspaceSettingsPath, workspaceSettingsJsonText(normalized), appData);
+    return normalized;
+  }
 
-/**
- * The Workspace Settings dialog's save: the edited settings, keeping the stored saved
- * playlists, stored seasons the edit lacks and the stored FFmpeg path.
- */
-export function saveEditedWorkspaceSettings(edited: WorkspaceSettings): Promise<WorkspaceSettings> {
-  return updateWorkspaceSettings((current) => {
-    const editedSeasons: unknown[] = Array.isArray(edited.seasons) ? edited.seasons : [];
-    const editedIds = new Set(editedSeasons.map((season) => ownValue(season, "localSeasonId")));
-    const exportPreferences: JsonRecord = { ...(isRecord(edited.export) ? edited.export : {}) };
-    delete exportPreferences.customFfmpegPath;
-    if (current.export.customFfmpegPath !== undefined) exportPreferences.customFfmpegPath = current.export.customFfmpegPath;
-    return normalizeWorkspaceSettings({
-      ...edited,
-      version: 1,
-      organizations: Array.isArray(edited.organizations) ? edited.organizations : [],
-      teams: Array.isArray(edited.teams) ? edited.teams : [],
-      globalPlaylists: current.globalPlaylists,
-      seasons: [...editedSeasons, ...current.seasons.filter((season) => !editedIds.has(season.localSeasonId))],
-      export: exportPreferences,
+  let writeChain: Promise<unknown> = Promise.resolve();
+
+  /** Runs a task after every earlier chain call has finished, successful or not. */
+  function enqueue<T>(task: () => Promise<T>): Promise<T> {
+    const run = writeChain.then(task);
+    writeChain = run.catch(() => undefined);
+    return run;
+  }
+
+  function updateWorkspaceSettings(change: WorkspaceSettingsChange): Promise<WorkspaceSettings> {
+    return enqueue(async () => {
+      const read = await readWorkspaceSettingsFile();
+      if (read.warning !== undefined) throw new Error(read.warning);
+      const next = typeof change === "function" ? await change(read.settings) : change;
+      if (next === read.settings) return read.settings;
+      const settings = isWholeSettings(next)
+        ? normalizeWorkspaceSettings(next)
+        : applyWorkspaceSettingsPatch(read.settings, next);
+      return writeWorkspaceSettings(settings);
     });
-  });
+  }
+
+  function saveEditedWorkspaceSettings(edited: WorkspaceSettings): Promise<WorkspaceSettings> {
+    return updateWorkspaceSettings((current) => {
+      const editedSeasons: unknown[] = Array.isArray(edited.seasons) ? edited.seasons : [];
+      const editedIds = new Set(editedSeasons.map((season) => ownValue(season, "localSeasonId")));
+      const exportPreferences: JsonRecord = { ...(isRecord(edited.export) ? edited.export : {}) };
+      delete exportPreferences.customFfmpegPath;
+      if (current.export.customFfmpegPath !== undefined) exportPreferences.customFfmpegPath = current.export.customFfmpegPath;
+      return normalizeWorkspaceSettings({
+        ...edited,
+        version: 1,
+        organizations: Array.isArray(edited.organizations) ? edited.organizations : [],
+        teams: Array.isArray(edited.teams) ? edited.teams : [],
+        globalPlaylists: current.globalPlaylists,
+        seasons: [...editedSeasons, ...current.seasons.filter((season) => !editedIds.has(season.localSeasonId))],
+        export: exportPreferences,
+      });
+    });
+  }
+
+  return {
+    readWorkspaceSettingsFile,
+    loadWorkspaceSettings,
+    writeWorkspaceSettings,
+    updateWorkspaceSettings,
+    saveEditedWorkspaceSettings,
+  };
 }

@@ -14,13 +14,24 @@ export interface DirectoryEntry {
   isSymlink: boolean;
 }
 
+/**
+ * Reads refuse anything but a regular file and files larger than `maxBytes` (64 MiB unless
+ * given; at most 1 GiB).
+ */
+export interface ReadFileOptions extends FileSystemOptions {
+  maxBytes?: number;
+}
+
 export interface FileSystemPort {
-  readTextFile(path: string, options?: FileSystemOptions): Promise<string>;
+  readTextFile(path: string, options?: ReadFileOptions): Promise<string>;
+  readFile(path: string, options?: ReadFileOptions): Promise<Uint8Array>;
   writeTextFile(path: string, contents: string, options?: FileSystemOptions): Promise<void>;
   readDir(path: string, options?: FileSystemOptions): Promise<DirectoryEntry[]>;
   exists(path: string, options?: FileSystemOptions): Promise<boolean>;
   mkdir(path: string, options?: FileSystemOptions & { recursive?: boolean }): Promise<void>;
   remove(path: string, options?: FileSystemOptions & { recursive?: boolean }): Promise<void>;
+  /** Copies a file byte for byte; never replaces anything (fails when `to` exists). `baseDir` applies to both paths. */
+  copyFile(from: string, to: string, options?: FileSystemOptions): Promise<void>;
 }
 
 export interface DialogFileFilter {

@@ -3,8 +3,9 @@
 // folder, breakdown reads answered by the test, and a player stand-in that records its calls.
 import { vi } from "vitest";
 import type { BreakdownImport } from "../breakdown/breakdownImport";
-import { saveGameOverlay } from "../data/gameData";
-import { openGameOverlay } from "../data/organizations";
+import { createGameDataStore } from "../data/gameData";
+import { createSeasonReconciliation } from "../data/organizations";
+import { createWorkspaceSettingsFileStore } from "../data/workspaceSettings";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createLibraryScan, type PackageZizi, type ZiziScan } from "../library/scan";
 import type { DialogPort } from "../primitives/ports";
@@ -40,9 +41,10 @@ export async function settle(): Promise<void> {
 export class WriteGate {
   held = false;
   private readonly waiting: Array<() => void> = [];
+  constructor(private readonly write: (overlay: GameOverlay) => Promise<GameOverlay>) {}
   readonly save = async (overlay: GameOverlay): Promise<GameOverlay> => {
     if (this.held) await new Promise<void>((go) => this.waiting.push(go));
-    return saveGameOverlay(overlay);
+    return this.write(overlay);
   };
   get pending(): number {
     return this.waiting.length;
@@ -119,7 +121,9 @@ export function createTestReview(
   packages: ReadonlyMap<string, PackageZizi> = new Map(),
 ): TestReview {
   const fs = installMemoryFs();
-  const gate = new WriteGate();
+  const gameData = createGameDataStore(fs.fileSystem);
+  const seasons = createSeasonReconciliation({ gameData, settingsFile: createWorkspaceSettingsFileStore(fs.fileSystem) });
+  const gate = new WriteGate(gameData.saveGameOverlay);
   const queue = createOverlaySaveQueue(gate.save);
   const readPackage = async (folder: string): Promise<PackageZizi> => {
     const film = packages.get(folder);
@@ -171,7 +175,7 @@ export function createTestReview(
   test.review = createReviewController({
     dialogs,
     scanZiziFolder,
-    openGameOverlay,
+    openGameOverlay: seasons.openGameOverlay,
     readBreakdownFile,
     rememberRecentGame: (game) => test.remembered.push(game),
     clearLastOpenedGame: () => {

@@ -1,10 +1,19 @@
 // The shell's file system, dialogs and known folders as the ports the page's stores receive.
 import type { DialogPort, FileSystemPort, KnownFoldersPort } from "../primitives/ports";
 import { message, open, save } from "./dialog";
-import { exists, mkdir, readDir, readTextFile, remove, writeTextFile } from "./fs";
+import { copyFile, exists, mkdir, readDir, readFile, readTextFile, remove, writeTextFile } from "./fs";
 import { desktopDir, documentDir } from "./path";
 
-export const shellFileSystem: FileSystemPort = { readTextFile, writeTextFile, readDir, exists, mkdir, remove };
+export const shellFileSystem: FileSystemPort = {
+  readTextFile,
+  readFile,
+  writeTextFile,
+  readDir,
+  exists,
+  mkdir,
+  remove,
+  copyFile,
+};
 
 export const shellDialogs: DialogPort = { open, save, message };
 

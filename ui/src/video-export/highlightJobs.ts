@@ -4,19 +4,17 @@
 import { parseBreakdownWorkbook } from "../breakdown/breakdownImport";
 import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
 import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
-import { hasGameOverlay, loadGameOverlay } from "../data/gameData";
+import type { GameDataStore } from "../data/gameData";
 import { normalizeGamePath } from "../records/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
-import { loadWorkspaceSettings } from "../data/workspaceSettings";
+import type { WorkspaceSettingsFileStore } from "../data/workspaceSettings";
 import { type WorkspaceSettings } from "../records/workspaceSettings";
-import { createLibraryScan, type LibraryScan } from "../library/scan";
-import { readZiziPackage } from "../packages/packageCalls";
-import { shellFileSystem } from "../shell/ports";
+import type { LibraryScan } from "../library/scan";
 import type { PackageExportJob } from "../packages/exportRecords";
 import { buildHudlClipExport } from "../packages/hudlClipFolder";
 import { exportableReviewRows, type PackageZizi } from "../packages/manifest";
 import { compareAngles } from "../primitives/angles";
-import { readFile } from "../shell/fs";
+import type { FileSystemPort } from "../primitives/ports";
 import type { ExportPlaylistOption, HighlightExportEntry, HighlightExportJob, HighlightPlaylist } from "./types";
 import type { ZiziExportSource } from "../records/exportSource";
 
@@ -128,10 +126,10 @@ export function clipExportForSource(
 
 /** What preparing a saved cross-game playlist reads, from the data, library and breakdown stores. */
 export interface SavedPlaylistSources {
-  loadWorkspaceSettings: typeof loadWorkspaceSettings;
+  loadWorkspaceSettings: WorkspaceSettingsFileStore["loadWorkspaceSettings"];
   scanZiziFolder: LibraryScan["scanZiziFolder"];
-  loadGameOverlay: typeof loadGameOverlay;
-  hasGameOverlay: typeof hasGameOverlay;
+  loadGameOverlay: GameDataStore["loadGameOverlay"];
+  hasGameOverlay: GameDataStore["hasGameOverlay"];
   overlayFromZiziPackage: typeof overlayFromZiziPackage;
   readFile(path: string): Promise<Uint8Array>;
   parseBreakdownWorkbook: typeof parseBreakdownWorkbook;
@@ -139,20 +137,28 @@ export interface SavedPlaylistSources {
   mergeOverlayIntoRows: typeof mergeOverlayIntoRows;
 }
 
-const libraryScan = createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage });
+/** The stores a saved playlist's preparation reads through. */
+export interface SavedPlaylistStores {
+  fs: Pick<FileSystemPort, "readFile">;
+  gameData: Pick<GameDataStore, "loadGameOverlay" | "hasGameOverlay">;
+  settingsFile: Pick<WorkspaceSettingsFileStore, "loadWorkspaceSettings">;
+  libraryScan: Pick<LibraryScan, "scanZiziFolder">;
+}
 
-/** The stores themselves, over the shell's ports. */
-export const savedPlaylistSources: SavedPlaylistSources = {
-  loadWorkspaceSettings,
-  scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
-  loadGameOverlay,
-  hasGameOverlay,
-  overlayFromZiziPackage,
-  readFile: (path) => readFile(path),
-  parseBreakdownWorkbook,
-  resolveReviewRows,
-  mergeOverlayIntoRows,
-};
+/** The sources over the given stores, with the breakdown and review-row functions themselves. */
+export function createSavedPlaylistSources({ fs, gameData, settingsFile, libraryScan }: SavedPlaylistStores): SavedPlaylistSources {
+  return {
+    loadWorkspaceSettings: () => settingsFile.loadWorkspaceSettings(),
+    scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
+    loadGameOverlay: (path) => gameData.loadGameOverlay(path),
+    hasGameOverlay: (path) => gameData.hasGameOverlay(path),
+    overlayFromZiziPackage,
+    readFile: (path) => fs.readFile(path),
+    parseBreakdownWorkbook,
+    resolveReviewRows,
+    mergeOverlayIntoRows,
+  };
+}
 
 /** The stored review rows of a film package as the scan's package reader gives them. */
 function storedPackageRows(ziziPackage: unknown): ReviewRow[] | undefined {
@@ -182,7 +188,7 @@ async function prepareGame(gamePath: string, settings: WorkspaceSettings, source
 /** Reads a saved cross-game playlist's games and builds its highlight job; done only when its export starts. */
 export async function resolveSavedPlaylistRows(
   playlistId: string,
-  sources: SavedPlaylistSources = savedPlaylistSources,
+  sources: SavedPlaylistSources,
 ): Promise<HighlightExportJob> {
   const settings = await sources.loadWorkspaceSettings();
   const playlist = settings.globalPlaylists.find((candidate) => candidate.id === playlistId);

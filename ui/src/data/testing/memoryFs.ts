@@ -1,7 +1,10 @@
 // An in-memory file system behind the fake shell for page tests. It answers the file-system
 // service's calls the way the program does and refuses paths outside the same scopes as the
-// program's access list ("forbidden path: " + path).
+// program's access list ("forbidden path: " + path). Stores under test take `fileSystem`, the
+// file-system port whose every call this memory answers.
+import type { FileSystemPort } from "../../primitives/ports";
 import { installFakeHost, type FakeCallHandler, type FakeHost } from "../../shell/fakeHost";
+import { shellFileSystem } from "../../shell/ports";
 
 export type FsCommand =
   | "exists"
@@ -25,6 +28,8 @@ export type FsFault = (command: FsCommand, path: string) => string | undefined;
 
 export interface MemoryFs {
   host: FakeHost;
+  /** The file-system port answered by this memory, for the stores under test. */
+  fileSystem: FileSystemPort;
   appDataDir: string;
   /** Absolute path of a path relative to the application-data folder. */
   appPath(relative: string): string;
@@ -247,6 +252,7 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
   const host = installFakeHost(handler);
   return {
     host,
+    fileSystem: shellFileSystem,
     appDataDir,
     appPath: (relative) => normalizeAbsolute(`${appDataDir}/${relative}`),
     putFile: (path, text) => {
