@@ -23,6 +23,8 @@ import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports
 import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
 import type { OpenGameOptions } from "../records/openGame";
 import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
+import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/csvExport";
+import type { ExportServices } from "../video-export/exportServices";
 
 
 // ---- Game and workspace data stores ---------------------------------------
@@ -91,6 +93,10 @@ export interface AppServices {
   backups: Backups;
   /** The run's automatic recovery snapshot before risky changes; the start-up one is taken once. */
   takeAutomaticSnapshot: (reason: SnapshotReason) => Promise<boolean>;
+  /** The review's CSV export over the save dialog and the file system. */
+  csvExport: BreakdownCsvExport;
+  /** The Export Zizi dialog's services, loaded with the export code on first use (the same ones every time). */
+  loadExportServices(): Promise<ExportServices>;
   libraryScan: LibraryScan;
   /** The library: its state, scans, tree and recent games. */
   library: LibraryStore;
@@ -134,6 +140,15 @@ export function composeAppServices(): AppServices {
     fs: shellFileSystem,
     readPackage: async (folder) => (await import("../packages/packageCalls")).readZiziPackage(folder),
   });
+  let exportServices: Promise<ExportServices> | undefined;
+  const loadExportServices = () =>
+    (exportServices ??= Promise.all([import("../video-export/exportServices"), import("../video-export/highlightJobs")]).then(
+      ([{ createExportServices }, { createSavedPlaylistSources }]) =>
+        createExportServices({
+          dialogs: shellDialogs,
+          savedPlaylistSources: createSavedPlaylistSources({ fs: shellFileSystem, gameData, settingsFile, libraryScan }),
+        }),
+    ));
   const library = createLibraryStore({
     scan: libraryScan,
     takeAutomaticSnapshot,
@@ -150,6 +165,8 @@ export function composeAppServices(): AppServices {
     seasons,
     backups,
     takeAutomaticSnapshot,
+    csvExport: createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs }),
+    loadExportServices,
     libraryScan,
     library,
     workspaceSettings,

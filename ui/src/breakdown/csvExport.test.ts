@@ -1,8 +1,12 @@
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
+import { shellDialogs, shellFileSystem } from "../shell/ports";
 import type { ClipFile } from "../records/clipFile";
 import { matchBreakdownToClips, parseBreakdownWorkbook } from "./breakdownImport";
 import { type ReviewRow } from "../records/reviewRow";
-import { breakdownCsvFileName, breakdownExportColumns, buildBreakdownCsv, type CsvExportMessage, csvLine, fieldCsvLabel, matchProfileField, runBreakdownCsvExport, withCsvExtension } from "./csvExport";
+import { breakdownCsvFileName, breakdownExportColumns, buildBreakdownCsv, type CsvExportMessage, csvLine, fieldCsvLabel, matchProfileField, createBreakdownCsvExport, withCsvExtension } from "./csvExport";
+
+// The export over the shell's ports, which the fake shell of each test answers.
+const { runBreakdownCsvExport } = createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs });
 
 const footballColumns = ["ODK", "DN", "DIST", "PLAY TYPE", "RESULT", "GN/LS", "YARD LN", "HASH", "OFF FORM", "OFF PLAY", "DEF FRONT", "COVERAGE"];
 

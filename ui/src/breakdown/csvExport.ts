@@ -1,8 +1,7 @@
 // CSV breakdown export: the program's own flavour, which it reads back as a breakdown, and the
 // Hudl-compatible football flavour; the line builder is shared with the Hudl-compatible clip folder.
 import type { StatusMessage } from "../records/statusMessage";
-import { save } from "../shell/dialog";
-import { writeTextFile } from "../shell/fs";
+import type { DialogPort, FileSystemPort } from "../primitives/ports";
 import type { ReviewRow } from "../records/reviewRow";
 import { sortColumnsCanonically } from "./footballFilters";
 import { columnNameKey, type CsvExportPreset, dedupeColumnNames, fieldCsvLabel, isHudlFlavour, matchProfileField, profileFieldForColumn } from "./sportProfiles";
@@ -267,12 +266,30 @@ function errorText(error: unknown): string {
   return String(error);
 }
 
-/**
- * The root component's CSV export after it has closed the export menu: asks for a file with the
- * save dialog, writes the CSV there (replacing a file of that name) and reports through
- * `setExportMessage`, which is cleared first. Cancelling the dialog ends silently.
- */
-export async function runBreakdownCsvExport(
+/** What the CSV export asks and writes through, given when it is created. */
+export interface BreakdownCsvExportPorts {
+  fs: Pick<FileSystemPort, "writeTextFile">;
+  dialogs: Pick<DialogPort, "save">;
+}
+
+export interface BreakdownCsvExport {
+  /**
+   * The root component's CSV export after it has closed the export menu: asks for a file with the
+   * save dialog, writes the CSV there (replacing a file of that name) and reports through
+   * `setExportMessage`, which is cleared first. Cancelling the dialog ends silently.
+   */
+  runBreakdownCsvExport(
+    request: BreakdownCsvExportRequest,
+    setExportMessage: (message: CsvExportMessage | null) => void,
+  ): Promise<BreakdownCsvExportOutcome>;
+}
+
+export function createBreakdownCsvExport(ports: BreakdownCsvExportPorts): BreakdownCsvExport {
+  return { runBreakdownCsvExport: (request, setExportMessage) => runBreakdownCsvExport(ports, request, setExportMessage) };
+}
+
+async function runBreakdownCsvExport(
+  { fs, dialogs }: BreakdownCsvExportPorts,
   request: BreakdownCsvExportRequest,
   setExportMessage: (message: CsvExportMessage | null) => void,
 ): Promise<BreakdownCsvExportOutcome> {
@@ -280,7 +297,7 @@ export async function runBreakdownCsvExport(
   const flavour = csvExportPresetFor(request.requested, request.sportProfileId);
   setExportMessage(null);
   try {
-    const chosen = await save({
+    const chosen = await dialogs.save({
       title: "Export CSV",
       defaultPath: breakdownCsvFileName(gameNameOfFolder(request.gameFolderPath), flavour),
       filters: [{ name: "CSV", extensions: ["csv"] }],
@@ -289,7 +306,7 @@ export async function runBreakdownCsvExport(
     const path = withCsvExtension(chosen);
     const text = buildBreakdownCsv(request.rows, request.columns, flavour);
     setExportMessage({ key: "export-writing", tone: "info", message: "Exporting CSV..." });
-    await writeTextFile(path, text);
+    await fs.writeTextFile(path, text);
     const count = request.rows.length;
     const flavourName = flavour === "hudl-football" ? "Hudl-compatible Football" : "Velic Zizi";
     setExportMessage({

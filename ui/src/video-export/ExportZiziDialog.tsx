@@ -11,7 +11,6 @@ import { Dialog } from "../primitives/Dialog";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { errorMessageText } from "../primitives/errors";
 import { createExportRun, exportRunNotice, isExporting, type ExportServices } from "./exportRun";
-import { exportServices } from "./exportServices";
 import { useExportRun } from "./useExportRun";
 import { clipExportForSource, ziziHighlightJob } from "./highlightJobs";
 import type { ExportPlaylistOption, HighlightExportJob, Quality } from "./types";
@@ -24,7 +23,8 @@ export interface ExportZiziDialogProps {
   playlists?: ExportPlaylistOption[];
   initialSourceId?: string;
   initialFormat?: ExportFormat;
-  services?: ExportServices;
+  /** The export services the application composed (`AppServices.loadExportServices`). */
+  services: ExportServices;
   ffmpegReady?: boolean;
   canExportHudlCsv?: boolean;
   onClose(): void;
@@ -111,7 +111,7 @@ export function ExportZiziDialog({
   playlists = [],
   initialSourceId = "current",
   initialFormat = "clips",
-  services = exportServices,
+  services,
   ffmpegReady = false,
   canExportHudlCsv = false,
   onClose,

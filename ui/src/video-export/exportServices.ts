@@ -1,40 +1,39 @@
-// The export services over the native commands and the file dialogs.
-import { createGameDataStore } from "../data/gameData";
-import { createWorkspaceSettingsFileStore } from "../data/workspaceSettings";
+// The export services over the native commands and the file dialogs and stores they are made with.
 import { getVideoExportStatus } from "../ffmpeg-setup/ffmpegCommands";
-import { createLibraryScan } from "../library/scan";
-import { cancelPortableZizi, exportPortableZizi, readZiziPackage } from "../packages/packageCalls";
-import { open, save } from "../shell/dialog";
-import { shellFileSystem } from "../shell/ports";
+import { cancelPortableZizi, exportPortableZizi } from "../packages/packageCalls";
+import type { DialogPort } from "../primitives/ports";
 import { defaultHighlightFileName } from "./exportDialogText";
 import type { ExportServices } from "./exportRun";
-import { createSavedPlaylistSources, resolveSavedPlaylistRows } from "./highlightJobs";
+import { resolveSavedPlaylistRows, type SavedPlaylistSources } from "./highlightJobs";
 import { cancelHighlightVideo, exportHighlightVideo, revealHighlightVideo } from "./videoExportCalls";
 
 export type { ExportServices, ProgressHandler } from "./exportRun";
 
-async function chooseFolder(): Promise<string | null> {
-  const chosen = await open({ title: "Choose Destination", directory: true, multiple: false });
-  return Array.isArray(chosen) ? (chosen[0] ?? null) : chosen;
-}
-
-function chooseVideo(name: string): Promise<string | null> {
-  return save({
-    title: "Choose Destination",
-    defaultPath: defaultHighlightFileName(name),
-    filters: [{ name: "MP4 Video", extensions: ["mp4"] }],
-  });
+/** What the export services ask and read through, given when they are made. */
+export interface ExportServiceDependencies {
+  dialogs: Pick<DialogPort, "open" | "save">;
+  /** Where a saved playlist's games are read afresh when its export starts. */
+  savedPlaylistSources: SavedPlaylistSources;
 }
 
 /** The services over the native commands, with any of them replaced. */
-export function createExportServices(changes: Partial<ExportServices> = {}): ExportServices {
-  // A saved playlist's games are read afresh from the files when its export starts.
-  const savedPlaylistSources = createSavedPlaylistSources({
-    fs: shellFileSystem,
-    gameData: createGameDataStore(shellFileSystem),
-    settingsFile: createWorkspaceSettingsFileStore(shellFileSystem),
-    libraryScan: createLibraryScan({ fs: shellFileSystem, readPackage: readZiziPackage }),
-  });
+export function createExportServices(
+  { dialogs, savedPlaylistSources }: ExportServiceDependencies,
+  changes: Partial<ExportServices> = {},
+): ExportServices {
+  async function chooseFolder(): Promise<string | null> {
+    const chosen = await dialogs.open({ title: "Choose Destination", directory: true, multiple: false });
+    return Array.isArray(chosen) ? (chosen[0] ?? null) : chosen;
+  }
+
+  function chooseVideo(name: string): Promise<string | null> {
+    return dialogs.save({
+      title: "Choose Destination",
+      defaultPath: defaultHighlightFileName(name),
+      filters: [{ name: "MP4 Video", extensions: ["mp4"] }],
+    });
+  }
+
   return {
     status: getVideoExportStatus,
     chooseFolder,
@@ -48,6 +47,3 @@ export function createExportServices(changes: Partial<ExportServices> = {}): Exp
     ...changes,
   };
 }
-
-/** The services the dialog uses unless it is given others. */
-export const exportServices: ExportServices = createExportServices();
