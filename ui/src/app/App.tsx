@@ -4,7 +4,7 @@ import { useAppearancePreference } from "../appearance/useAppearancePreference";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
 import { ZiziLibrarySidebar } from "../library/LibrarySidebar";
 import { unavailableLibraryFoldersText } from "../library/libraryOperations";
-import { clearLastOpenedGame, setLibraryRootCollapsed, setSidebarCollapsed } from "../library/libraryState";
+import { clearLastOpenedGame } from "../library/libraryState";
 import type { LibraryTeam } from "../library/libraryTree";
 import { pathBaseName } from "../library/paths";
 import { recentAndLibraryGamePaths, togglePath } from "../library/sidebarModel";
@@ -210,15 +210,9 @@ export function App({ services: givenServices }: AppProps = {}) {
   return (
     <div className={libraryState.sidebarCollapsed ? "app-shell sidebar-collapsed" : "app-shell"}>
       <ZiziLibrarySidebar
+        library={services.library}
         currentGamePath={viewMode === "review" ? loadedGame.gameFolder : ""}
-        isSidebarCollapsed={libraryState.sidebarCollapsed}
-        gameGroups={library.gameGroups}
-        collapsedRootPaths={libraryState.collapsedLibraryRoots}
-        isScanning={isScanning}
-        libraryError={library.libraryError}
-        libraryStatus={library.libraryStatus}
-        libraryRootCount={libraryRoots.length}
-        recentGames={libraryState.recentGames}
+        loadedGamePath={loadedGame.gameFolder}
         favoriteCount={0}
         isFavoritesActive={false}
         globalPlaylists={workspaceSettings?.globalPlaylists ?? []}
@@ -234,16 +228,10 @@ export function App({ services: givenServices }: AppProps = {}) {
         selectedBreakdownFile={loadedGame.breakdownFile}
         breakdownReadWarning=""
         isZiziPackage={false}
-        onToggleSidebar={() => commitLibraryState(setSidebarCollapsed(libraryState, !libraryState.sidebarCollapsed))}
-        onToggleLibraryRoot={(root, collapsed) => commitLibraryState(setLibraryRootCollapsed(libraryState, root, collapsed))}
-        onRemoveLibraryRoot={(root) => void library.removeLibrary(root)}
         onSelectLibraryGame={(game) => void selectLibraryGame(game)}
         onSelectRecentGame={(game) => void selectLibraryGame(game)}
         onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
-        onCreateGameFolder={() => void library.openCreateGameFolder()}
-        onRefreshLibraries={() => void library.scanLibraries(libraryState)}
-        onResetLibraries={() => void library.resetLibraries()}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"}>
         {/* The update notice mounts here once the update flow is part of this build. */}

@@ -6,7 +6,7 @@ import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
 import { ZiziLibrarySidebar } from "./LibrarySidebar";
-import { addLibraryRoot, setLibraryRootCollapsed, setSidebarCollapsed } from "./libraryState";
+import { addLibraryRoot } from "./libraryState";
 import { togglePath } from "./sidebarModel";
 import { gameFolder, installFakeTree, testLibraryScan, type FakeTree, type FolderTree } from "./testTree";
 import { createLibraryStore } from "./libraryStore";
@@ -37,15 +37,8 @@ function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean
         Add test library
       </button>
       <ZiziLibrarySidebar
+        library={store}
         currentGamePath={currentGamePath}
-        isSidebarCollapsed={library.libraryState.sidebarCollapsed}
-        gameGroups={library.gameGroups}
-        collapsedRootPaths={library.libraryState.collapsedLibraryRoots}
-        isScanning={library.isScanning}
-        libraryError={library.libraryError}
-        libraryStatus={library.libraryStatus}
-        libraryRootCount={library.libraryState.libraryRoots.length}
-        recentGames={library.libraryState.recentGames}
         favoriteCount={0}
         isFavoritesActive={false}
         globalPlaylists={[]}
@@ -58,11 +51,8 @@ function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean
         selectedBreakdownFile=""
         breakdownReadWarning=""
         isZiziPackage={false}
-        onToggleSidebar={() => library.commitLibraryState(setSidebarCollapsed(library.libraryState, !library.libraryState.sidebarCollapsed))}
         onOpenFavorites={() => {}}
         onOpenGlobalPlaylist={() => {}}
-        onToggleLibraryRoot={(root, collapsed) => library.commitLibraryState(setLibraryRootCollapsed(library.libraryState, root, collapsed))}
-        onRemoveLibraryRoot={(root) => void library.removeLibrary(root)}
         onSelectLibraryGame={async (game) => {
           if (await openGame(game.path)) {
             setCurrentGamePath(game.path);
@@ -76,9 +66,6 @@ function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean
         onSaveVisiblePlaylist={() => {}}
         onDeleteActivePlaylist={() => {}}
         onAddGameOrLibrary={() => {}}
-        onCreateGameFolder={() => void library.openCreateGameFolder()}
-        onRefreshLibraries={() => void library.scanLibraries(library.libraryState)}
-        onResetLibraries={() => void library.resetLibraries()}
         onSelectBreakdownFile={() => {}}
         onSelectDetectedBreakdown={() => {}}
         onOpenWorkspaceSettings={() => {}}

@@ -2,10 +2,12 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ZiziSection } from "../records/gameMetadata";
-import { ZiziLibrarySidebar, type ZiziLibrarySidebarProps } from "./LibrarySidebar";
-import { libraryRootGroups, type GameMetadataSummary } from "./libraryTree";
+import { createSubscribers } from "../primitives/subscribers";
+import { ZiziLibrarySidebar, type LibrarySidebarStore, type ZiziLibrarySidebarProps } from "./LibrarySidebar";
+import type { GameMetadataSummary } from "./libraryTree";
+import type { LibrarySnapshot } from "./libraryStore";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
-import type { RecentGame } from "./libraryState";
+import { emptyLibraryState, type LibraryState, type RecentGame } from "./libraryState";
 
 function game(rootPath: string, relativePath: string, extra: Partial<LibraryGame> = {}): LibraryGame {
   return {
@@ -21,18 +23,64 @@ function game(rootPath: string, relativePath: string, extra: Partial<LibraryGame
   };
 }
 
-function props(games: LibraryGame[], overrides: Partial<ZiziLibrarySidebarProps> = {}, unavailable: UnavailableRoot[] = []) {
+/** What a test sets of the library store's state. */
+interface LibraryOverrides {
+  isSidebarCollapsed?: boolean;
+  isScanning?: boolean;
+  libraryStatus?: string;
+  libraryError?: string;
+  /** The saved library folders; by default the folders of the games and unavailable folders. */
+  libraryRoots?: string[];
+  recentGames?: RecentGame[];
+}
+
+type TestLibrary = LibrarySidebarStore & {
+  [Operation in Exclude<keyof LibrarySidebarStore, "subscribe" | "getSnapshot">]: ReturnType<typeof vi.fn<LibrarySidebarStore[Operation]>>;
+};
+
+/** A library store holding the given state; its operations are recorded, and a committed state becomes current. */
+function testLibrary(games: LibraryGame[], unavailable: UnavailableRoot[], overrides: LibraryOverrides): TestLibrary {
   const roots = [...new Set([...games.map((entry) => entry.rootPath), ...unavailable.map((entry) => entry.path)])];
-  const base: ZiziLibrarySidebarProps = {
+  const libraryState: LibraryState = {
+    ...emptyLibraryState(),
+    libraryRoots: overrides.libraryRoots ?? roots,
+    sidebarCollapsed: overrides.isSidebarCollapsed ?? false,
+    recentGames: overrides.recentGames ?? [],
+  };
+  let snapshot: LibrarySnapshot = {
+    libraryState,
+    games,
+    unavailableRoots: unavailable,
+    libraryStatus: overrides.libraryStatus ?? "1 library folder - 0 ready film folders - 1 clips-only",
+    libraryError: overrides.libraryError ?? "",
+    isScanning: overrides.isScanning ?? false,
+    createDialog: { isOpen: false, libraryRoot: "", seasonName: "", gameName: "", notice: null, isCreating: false },
+  };
+  const subscribers = createSubscribers();
+  return {
+    subscribe: subscribers.subscribe,
+    getSnapshot: () => snapshot,
+    commitLibraryState: vi.fn((state: LibraryState) => {
+      snapshot = { ...snapshot, libraryState: state };
+      subscribers.notify();
+    }),
+    removeLibrary: vi.fn(async () => {}),
+    scanLibraries: vi.fn(async () => {}),
+    resetLibraries: vi.fn(async () => {}),
+    openCreateGameFolder: vi.fn(async () => {}),
+  };
+}
+
+function props(
+  games: LibraryGame[],
+  { isSidebarCollapsed, isScanning, libraryStatus, libraryError, libraryRoots, recentGames, ...overrides }: Partial<ZiziLibrarySidebarProps> &
+    LibraryOverrides = {},
+  unavailable: UnavailableRoot[] = [],
+) {
+  const library = testLibrary(games, unavailable, { isSidebarCollapsed, isScanning, libraryStatus, libraryError, libraryRoots, recentGames });
+  const base: ZiziLibrarySidebarProps & { library: TestLibrary } = {
+    library,
     currentGamePath: "",
-    isSidebarCollapsed: false,
-    gameGroups: libraryRootGroups(roots, games, unavailable),
-    collapsedRootPaths: [],
-    isScanning: false,
-    libraryError: "",
-    libraryStatus: "1 library folder - 0 ready film folders - 1 clips-only",
-    libraryRootCount: roots.length,
-    recentGames: [],
     favoriteCount: 3,
     isFavoritesActive: false,
     globalPlaylists: [],
@@ -45,11 +93,8 @@ function props(games: LibraryGame[], overrides: Partial<ZiziLibrarySidebarProps>
     selectedBreakdownFile: "",
     breakdownReadWarning: "",
     isZiziPackage: false,
-    onToggleSidebar: vi.fn(),
     onOpenFavorites: vi.fn(),
     onOpenGlobalPlaylist: vi.fn(),
-    onToggleLibraryRoot: vi.fn(),
-    onRemoveLibraryRoot: vi.fn(),
     onSelectLibraryGame: vi.fn(),
     onSelectRecentGame: vi.fn(),
     onSelectLibraryGamePlaylist: vi.fn(),
@@ -58,9 +103,6 @@ function props(games: LibraryGame[], overrides: Partial<ZiziLibrarySidebarProps>
     onSaveVisiblePlaylist: vi.fn(),
     onDeleteActivePlaylist: vi.fn(),
     onAddGameOrLibrary: vi.fn(),
-    onCreateGameFolder: vi.fn(),
-    onRefreshLibraries: vi.fn(),
-    onResetLibraries: vi.fn(),
     onSelectBreakdownFile: vi.fn(),
     onSelectDetectedBreakdown: vi.fn(),
     onOpenWorkspaceSettings: vi.fn(),
@@ -197,7 +239,7 @@ describe("ZiziLibrarySidebar", () => {
       rootPath: name === "b" ? undefined : "/Zizi",
       lastOpenedAt: "t",
     }));
-    render(<ZiziLibrarySidebar {...props([], { recentGames: recent, currentGamePath: "/Zizi/d", libraryRootCount: 1 })} />);
+    render(<ZiziLibrarySidebar {...props([], { recentGames: recent, currentGamePath: "/Zizi/d", libraryRoots: ["/Zizi"] })} />);
     await userEvent.click(screen.getByRole("button", { name: "Recent Zizi" }));
     const section = screen.getByRole("button", { name: "Recent Zizi" }).closest("section")!;
     const entries = within(section).getAllByRole("button").slice(1);
@@ -216,7 +258,7 @@ describe("ZiziLibrarySidebar", () => {
     expect(more).toHaveFocus();
     await userEvent.keyboard("{Enter}");
     await userEvent.click(screen.getByRole("button", { name: "Remove Zizi from Velic Zizi" }));
-    expect(input.onRemoveLibraryRoot).toHaveBeenCalledWith("/Zizi");
+    expect(input.library.removeLibrary).toHaveBeenCalledWith("/Zizi");
     expect(more).toHaveFocus();
   });
 
@@ -240,7 +282,7 @@ describe("ZiziLibrarySidebar", () => {
   });
 
   it("guides a first run and explains New Folder", () => {
-    render(<ZiziLibrarySidebar {...props([], { libraryRootCount: 0, libraryStatus: "" })} />);
+    render(<ZiziLibrarySidebar {...props([], { libraryRoots: [], libraryStatus: "" })} />);
     expect(screen.getByText("Start with your film folder.")).toBeInTheDocument();
     expect(screen.getByText("No libraries added yet.")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "New Folder" })).toHaveAttribute(
@@ -252,13 +294,31 @@ describe("ZiziLibrarySidebar", () => {
 
   it("opens Favorites from the rail and focuses its heading once expanded", async () => {
     const input = props([game("/Zizi", "2024/1 North")], { isSidebarCollapsed: true });
-    const view = render(<ZiziLibrarySidebar {...input} />);
+    render(<ZiziLibrarySidebar {...input} />);
     expect(screen.queryByRole("navigation", { name: "Library film folders" })).not.toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "Open Favorites" }));
-    expect(input.onToggleSidebar).toHaveBeenCalled();
+    expect(input.library.commitLibraryState).toHaveBeenCalledWith(expect.objectContaining({ sidebarCollapsed: false }));
     expect(input.onOpenFavorites).toHaveBeenCalled();
-    view.rerender(<ZiziLibrarySidebar {...input} isSidebarCollapsed={false} />);
     expect(screen.getByRole("button", { name: "Collapse Favorites" })).toHaveFocus();
+  });
+
+  it("acts on the library store with its folder tools", async () => {
+    const input = props([game("/Zizi", "2024/1 North")], { currentGamePath: "", loadedGamePath: "/Zizi/2024/1 North" });
+    render(<ZiziLibrarySidebar {...input} />);
+    await userEvent.click(screen.getByRole("button", { name: "New Folder" }));
+    expect(input.library.openCreateGameFolder).toHaveBeenCalledWith("/Zizi/2024/1 North");
+    await userEvent.click(screen.getByRole("button", { name: "Refresh" }));
+    expect(input.library.scanLibraries).toHaveBeenCalledWith(expect.objectContaining({ libraryRoots: ["/Zizi"] }));
+    await userEvent.click(screen.getByRole("button", { name: "More library tools" }));
+    await userEvent.click(screen.getByRole("button", { name: "Reset Libraries" }));
+    expect(input.library.resetLibraries).toHaveBeenCalled();
+
+    // A collapsed library folder is stored in the library state and hides its games.
+    await userEvent.click(within(films()).getByRole("button", { name: /^Zizi/ }));
+    expect(input.library.commitLibraryState).toHaveBeenLastCalledWith(expect.objectContaining({ collapsedLibraryRoots: ["/Zizi"] }));
+    expect(within(films()).queryByRole("button", { name: /^1 North/ })).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Collapse Zizi Library sidebar" }));
+    expect(screen.getByRole("button", { name: "Expand Zizi Library sidebar" })).toBeInTheDocument();
   });
 
   it("lets the user choose among several breakdown files of the open game", async () => {

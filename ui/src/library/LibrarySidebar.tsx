@@ -2,8 +2,9 @@ import { createContext, useContext, useEffect, useMemo, useRef, useState, type K
 import "./library.css";
 import { BrandLogo } from "../primitives/BrandLogo";
 import { Button } from "../primitives/Button";
-import { isGroupCollapsed, isSportFilterValue, readGroupCollapsePrefs, readSportFilter, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryGroupCollapsePrefs, type RecentGame } from "./libraryState";
-import type { GameMetadataSummaries, LibraryEventGroup, LibraryRootGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup, LibraryTeam, LibraryTreeItem } from "./libraryTree";
+import { isGroupCollapsed, isSportFilterValue, readGroupCollapsePrefs, readSportFilter, setLibraryRootCollapsed, setSidebarCollapsed, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryGroupCollapsePrefs, type RecentGame } from "./libraryState";
+import type { LibraryStore } from "./libraryStore";
+import type { GameMetadataSummaries, LibraryEventGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup, LibraryTeam, LibraryTreeItem } from "./libraryTree";
 import { samePath } from "../primitives/paths";
 import type { BreakdownFile } from "../records/clipFile";
 import type { LibraryGame } from "./scan";
@@ -12,6 +13,7 @@ import { FavoritesSection } from "./SidebarFavorites";
 import { SidebarIcon } from "./SidebarIcon";
 import { PlaylistsSection } from "./SidebarPlaylists";
 import { RecentSection } from "./SidebarRecent";
+import { useLibraryTree } from "./useLibraryController";
 import { emptyLibraryText, filmCountText, filmItemCountText, filterSidebar, gameEntryDetail, gameEntryTitle, gameEntryTooltip, groupKeyPath, playlistsFor, readyCountText, recentZiziToShow, rootCountText, teamOptionLabel, textHash } from "./sidebarModel";
 
 export interface SidebarSavedPlaylist {
@@ -26,16 +28,22 @@ export interface SidebarGamePlaylist {
   clipIds: string[];
 }
 
+/** What the sidebar reads and does of the library store. */
+export type LibrarySidebarStore = Pick<
+  LibraryStore,
+  "subscribe" | "getSnapshot" | "commitLibraryState" | "removeLibrary" | "scanLibraries" | "resetLibraries" | "openCreateGameFolder"
+>;
+
 export interface ZiziLibrarySidebarProps {
+  /**
+   * The library: its folders, games, scan, recent games and status, and the sidebar's collapsed
+   * states, read from the store; its folder tools act on it.
+   */
+  library: LibrarySidebarStore;
+  /** The game the review shows as current, "" when none. */
   currentGamePath: string;
-  isSidebarCollapsed: boolean;
-  gameGroups: LibraryRootGroup[];
-  collapsedRootPaths: string[];
-  isScanning: boolean;
-  libraryError: string;
-  libraryStatus: string;
-  libraryRootCount: number;
-  recentGames: RecentGame[];
+  /** The open game's folder, where New Folder starts; the current game path when not given. */
+  loadedGamePath?: string;
   favoriteCount: number;
   isFavoritesActive: boolean;
   globalPlaylists: SidebarSavedPlaylist[];
@@ -52,14 +60,11 @@ export interface ZiziLibrarySidebarProps {
   breakdownReadWarning: string;
   isZiziPackage: boolean;
 
-  onToggleSidebar: () => void;
   /** Shows the Favorites view; the Favorites entry is disabled without it. */
   onOpenFavorites?: () => void;
   /** Absent while the playlists are not part of the build. */
   onOpenGlobalPlaylist?: (id: string) => void;
   onCreateGlobalPlaylist?: () => void;
-  onToggleLibraryRoot: (root: string, collapsed: boolean) => void;
-  onRemoveLibraryRoot: (root: string) => void;
   onSelectLibraryGame: (game: LibraryGame) => void;
   onSelectRecentGame: (game: RecentGame) => void;
   onSelectLibraryGamePlaylist: (game: LibraryGame, playlistId: string) => void;
@@ -71,9 +76,6 @@ export interface ZiziLibrarySidebarProps {
   onDeleteActivePlaylist?: () => void;
   /** The Add Game(s) flow; its buttons are disabled without it. */
   onAddGameOrLibrary?: () => void;
-  onCreateGameFolder: () => void;
-  onRefreshLibraries: () => void;
-  onResetLibraries: () => void;
   /** Absent while the game review is not part of the build. */
   onSelectBreakdownFile?: () => void;
   onSelectDetectedBreakdown?: (path: string) => void;
@@ -145,6 +147,7 @@ function DisclosureMenu({
 
 interface TreeContextValue {
   props: ZiziLibrarySidebarProps;
+  isScanning: boolean;
   groupPrefs: LibraryGroupCollapsePrefs;
   toggleGroup: (key: string, collapsed: boolean) => void;
   isCurrent: (path: string) => boolean;
@@ -196,8 +199,7 @@ function GroupSection({
 
 
 function GameEntry({ item }: { item: LibraryTreeItem }) {
-  const { props, isCurrent } = useContext(TreeContext)!;
-  const { isScanning } = props;
+  const { props, isScanning, isCurrent } = useContext(TreeContext)!;
   const game = item.game;
   const current = isCurrent(game.path);
   const playlists = playlistsFor(props.playlistsByGamePath, game.path);
@@ -286,17 +288,20 @@ function GameEntry({ item }: { item: LibraryTreeItem }) {
 
 
 export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
-  const {
-    currentGamePath,
-    isSidebarCollapsed,
-    gameGroups,
-    collapsedRootPaths,
-    isScanning,
-    libraryRootCount,
-    recentGames,
-    activeTeamId,
-    libraryTeamContexts,
-  } = props;
+  const { library, currentGamePath, activeTeamId, libraryTeamContexts } = props;
+  const { libraryState, gameGroups, isScanning, libraryStatus, libraryError } = useLibraryTree(library);
+  const isSidebarCollapsed = libraryState.sidebarCollapsed;
+  const collapsedRootPaths = libraryState.collapsedLibraryRoots;
+  const libraryRootCount = libraryState.libraryRoots.length;
+  const recentGames: RecentGame[] = libraryState.recentGames;
+
+  // The folder tools act on the library as it is when they are used.
+  const toggleSidebar = () => {
+    const current = library.getSnapshot().libraryState;
+    library.commitLibraryState(setSidebarCollapsed(current, !current.sidebarCollapsed));
+  };
+  const toggleLibraryRoot = (root: string, collapsed: boolean) =>
+    library.commitLibraryState(setLibraryRootCollapsed(library.getSnapshot().libraryState, root, collapsed));
 
   const [isFavoritesOpen, setIsFavoritesOpen] = useState(true);
   const [isPlaylistsOpen, setIsPlaylistsOpen] = useState(true);
@@ -490,19 +495,19 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
 
   const onRailFavorites = () => {
     setPendingSection("favorites");
-    props.onToggleSidebar();
+    toggleSidebar();
     props.onOpenFavorites?.();
   };
   const onRailPlaylists = () => {
     setPendingSection("playlists");
-    props.onToggleSidebar();
+    toggleSidebar();
   };
 
   if (isSidebarCollapsed) {
     return (
       <aside className="library-sidebar collapsed" aria-label="Zizi Library navigator">
         <nav className="library-rail">
-          <button type="button" aria-label="Expand Zizi Library sidebar" title="Expand Zizi Library sidebar" onClick={props.onToggleSidebar}>
+          <button type="button" aria-label="Expand Zizi Library sidebar" title="Expand Zizi Library sidebar" onClick={toggleSidebar}>
             <SidebarIcon name="panel" />
           </button>
           <button type="button" aria-label="Open Favorites" title="Favorites" onClick={onRailFavorites}>
@@ -546,7 +551,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
   const chosenTeam = libraryTeamContexts.find((team) => team.localTeamId === teamView);
   const sportLabel = filters.sportOptions.find((option) => option.id === filters.sportInForce)?.label;
 
-  const treeContext: TreeContextValue = { props, groupPrefs, toggleGroup, isCurrent };
+  const treeContext: TreeContextValue = { props, isScanning, groupPrefs, toggleGroup, isCurrent };
 
   return (
     <TreeContext.Provider value={treeContext}>
@@ -559,7 +564,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
           className="library-sidebar-collapse"
           aria-label="Collapse Zizi Library sidebar"
           title="Collapse Zizi Library sidebar"
-          onClick={props.onToggleSidebar}
+          onClick={toggleSidebar}
         >
           <SidebarIcon name="panel" />
         </button>
@@ -676,7 +681,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
                       className="library-root-toggle"
                       aria-expanded={!collapsed}
                       title={group.rootPath}
-                      onClick={() => props.onToggleLibraryRoot(group.rootPath, !collapsed)}
+                      onClick={() => toggleLibraryRoot(group.rootPath, !collapsed)}
                     >
                       <SidebarIcon name="chevron" expanded={!collapsed} />
                       <span className="library-root-name">{group.rootName}</span>{" "}
@@ -690,7 +695,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
                           disabled={isScanning}
                           onClick={() => {
                             close();
-                            props.onRemoveLibraryRoot(group.rootPath);
+                            void library.removeLibrary(group.rootPath);
                           }}
                         >
                           Remove Library
@@ -738,11 +743,11 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
                 : "Create an empty season/game folder under a saved library."
             }
             disabled={isScanning}
-            onClick={props.onCreateGameFolder}
+            onClick={() => void library.openCreateGameFolder(props.loadedGamePath ?? currentGamePath)}
           >
             New Folder
           </Button>
-          <Button variant="secondary" disabled={isScanning} onClick={props.onRefreshLibraries}>
+          <Button variant="secondary" disabled={isScanning} onClick={() => void library.scanLibraries(library.getSnapshot().libraryState)}>
             Refresh
           </Button>
           <DisclosureMenu label="More library tools" title="More library tools" summary="More">
@@ -751,7 +756,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
                 type="button"
                 onClick={() => {
                   close();
-                  props.onResetLibraries();
+                  void library.resetLibraries();
                 }}
               >
                 Reset Libraries
@@ -783,10 +788,10 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
             {libraryRootCount > 0
               ? isScanning
                 ? "Scanning film folders..."
-                : props.libraryStatus
+                : libraryStatus
               : "Add a film folder, or add a folder that contains seasons and film."}
           </p>
-          {props.libraryError && <p className="library-error">{props.libraryError}</p>}
+          {libraryError && <p className="library-error">{libraryError}</p>}
         </div>
       </div>
 

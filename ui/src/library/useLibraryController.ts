@@ -5,22 +5,27 @@ import { useMemo, useSyncExternalStore } from "react";
 import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryTree";
 import type { LibraryStore } from "./libraryStore";
 
-export function useLibraryController(store: LibraryStore, currentGamePath = "") {
+/** The store's snapshot with the library folders sorted and the games grouped under them. */
+export function useLibraryTree(store: Pick<LibraryStore, "subscribe" | "getSnapshot">) {
   const snapshot = useSyncExternalStore(store.subscribe, store.getSnapshot);
-  const { libraryState, games, unavailableRoots, createDialog } = snapshot;
+  const { libraryState, games, unavailableRoots } = snapshot;
   const sortedRoots = useMemo(() => sortLibraryRoots(libraryState.libraryRoots), [libraryState.libraryRoots]);
   const gameGroups: LibraryRootGroup[] = useMemo(
     () => libraryRootGroups(sortedRoots, games, unavailableRoots),
     [sortedRoots, games, unavailableRoots],
   );
+  return { ...snapshot, gameGroups, sortedRoots };
+}
+
+export function useLibraryController(store: LibraryStore, currentGamePath = "") {
+  const tree = useLibraryTree(store);
+  const { games, createDialog } = tree;
   const seasonSuggestions = useMemo(
     () => (createDialog.libraryRoot ? seasonFolderNames(games, createDialog.libraryRoot) : []),
     [games, createDialog.libraryRoot],
   );
   return {
-    ...snapshot,
-    gameGroups,
-    sortedRoots,
+    ...tree,
     seasonSuggestions,
     commitLibraryState: store.commitLibraryState,
     setLibraryStatus: store.setLibraryStatus,
