@@ -151,6 +151,7 @@ export function composeAppServices(): AppServices {
     ));
   const library = createLibraryStore({
     scan: libraryScan,
+    confirm: shellDialogs.confirm,
     takeAutomaticSnapshot,
     loadWorkspaceSettings: settingsFile.loadWorkspaceSettings,
   });

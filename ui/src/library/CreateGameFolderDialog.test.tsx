@@ -5,12 +5,12 @@ import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
 import { useState } from "react";
 import { createLibraryStore, type LibraryStoreDependencies } from "./libraryStore";
 import { useLibraryController } from "./useLibraryController";
-import { gameFolder, installFakeTree, testLibraryScan, type FakeTree, type FolderTree } from "./testTree";
+import { gameFolder, installFakeTree, testLibraryScan, testConfirm, type FakeTree, type FolderTree } from "./testTree";
 
 function Harness(
   props: Partial<LibraryStoreDependencies> & { currentGamePath?: string; onReady?: (controller: ReturnType<typeof useLibraryController>) => void },
 ) {
-  const [store] = useState(() => createLibraryStore({ scan: testLibraryScan, ...props }));
+  const [store] = useState(() => createLibraryStore({ scan: testLibraryScan, confirm: testConfirm, ...props }));
   const controller = useLibraryController(store, props.currentGamePath);
   props.onReady?.(controller);
   return (

@@ -8,7 +8,7 @@ import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
 import { ZiziLibrarySidebar } from "./LibrarySidebar";
 import { addLibraryRoot } from "./libraryState";
 import { togglePath } from "./sidebarModel";
-import { gameFolder, installFakeTree, testLibraryScan, type FakeTree, type FolderTree } from "./testTree";
+import { gameFolder, installFakeTree, testLibraryScan, testConfirm, type FakeTree, type FolderTree } from "./testTree";
 import { createLibraryStore } from "./libraryStore";
 import { useLibraryController } from "./useLibraryController";
 
@@ -18,6 +18,7 @@ function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean
   const [store] = useState(() =>
     createLibraryStore({
       scan: testLibraryScan,
+      confirm: testConfirm,
       openGame: async (path) => {
         const opened = await openGame(path);
         if (opened) setCurrentGamePath(path);

@@ -4,7 +4,6 @@
 import type { OpenGameOptions } from "../records/openGame";
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { StatusMessage } from "../records/statusMessage";
-import { confirmStep } from "../shell/dialog";
 import { clearLastOpenedGame, loadLibraryState, rememberRecentGame, removeLibraryRoot, resetLibraryState, saveLibraryState, libraryRootOf, type LibraryState } from "./libraryState";
 import { addLibraryBeforeCreatingText, createGameFolder, createGameFolderErrorText, creatingFolderText, defaultNewFolderRoot, folderCreatedText, folderOpenErrorText, gameFolderFormError, libraryRemovedText, librariesResetText, librariesResetWithoutSnapshotText, libraryScanStatusText, newGameFolderPath, removeLibraryQuestion, resetLibrariesQuestion, scanningStatusText, type CreateGameFolderForm } from "./libraryOperations";
 import { sortLibraryRoots } from "./libraryTree";
@@ -22,6 +21,8 @@ export interface LibraryStoreDependencies {
   takeAutomaticSnapshot?: (reason: SnapshotReason) => Promise<boolean>;
   /** The workspace settings, for the new-folder default. */
   loadWorkspaceSettings?: () => Promise<unknown>;
+  /** The window's confirmation prompt; true only when the user confirms. */
+  confirm: (question: string) => boolean;
 }
 
 export interface CreateGameFolderDialogState extends CreateGameFolderForm {
@@ -153,7 +154,7 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
   }
 
   async function resetLibraries(): Promise<void> {
-    if (!confirmStep(resetLibrariesQuestion)) return;
+    if (!dependencies.confirm(resetLibrariesQuestion)) return;
     let snapshotWritten = false;
     try {
       snapshotWritten = (await dependencies.takeAutomaticSnapshot?.("beforeResetLibraries")) ?? false;
@@ -170,7 +171,7 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
   }
 
   async function removeLibrary(root: string): Promise<void> {
-    if (!confirmStep(removeLibraryQuestion)) return;
+    if (!dependencies.confirm(removeLibraryQuestion)) return;
     const next = removeLibraryRoot(snapshot.libraryState, root);
     commitLibraryState(next);
     update({
@@ -222,7 +223,7 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
       return;
     }
     const preview = newGameFolderPath(form);
-    if (!confirmStep(`Create this folder?\n\n${preview}\n\nVelic Zizi will only create folders. It will not copy, move, or delete files.`)) {
+    if (!dependencies.confirm(`Create this folder?\n\n${preview}\n\nVelic Zizi will only create folders. It will not copy, move, or delete files.`)) {
       return;
     }
     updateDialog((current) => ({

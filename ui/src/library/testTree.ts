@@ -1,8 +1,11 @@
 // In-memory folder trees answering the shell's folder listings, for tests.
 import { readZiziPackage } from "../packages/packageCalls";
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
-import { shellFileSystem } from "../shell/ports";
+import { shellDialogs, shellFileSystem } from "../shell/ports";
 import { createLibraryScan } from "./scan";
+
+/** The window's confirmation prompt, which tests answer with a spy on window.confirm. */
+export const testConfirm = shellDialogs.confirm;
 
 /** A folder: names mapped to sub-folders (objects) or files (any text). */
 export interface FolderTree {

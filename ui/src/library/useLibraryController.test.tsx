@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createLibraryStore } from "./libraryStore";
 import { useLibraryController } from "./useLibraryController";
-import { gameFolder, installFakeTree, testLibraryScan, type FakeTree } from "./testTree";
+import { gameFolder, installFakeTree, testLibraryScan, testConfirm, type FakeTree } from "./testTree";
 
 let fake: FakeTree | null = null;
 beforeEach(() => {
@@ -27,7 +27,7 @@ describe("useLibraryController", () => {
   it("scans at start-up and reopens the last game", async () => {
     storeState({ libraryRoots: ["/Zizi", "/Gone"], lastOpenedGamePath: "/Zizi/2024/1 North" });
     const openGame = vi.fn(async () => true);
-    const store = createLibraryStore({ scan: testLibraryScan, openGame });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm, openGame });
     const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.startLibrary());
     expect(result.current.games.map((game) => game.name)).toEqual(["1 North", "2 South"]);
@@ -39,7 +39,7 @@ describe("useLibraryController", () => {
 
   it("forgets the last game when it no longer opens", async () => {
     storeState({ libraryRoots: ["/Zizi"], lastOpenedGamePath: "/Zizi/2024/Gone" });
-    const store = createLibraryStore({ scan: testLibraryScan, openGame: async () => false });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm, openGame: async () => false });
     const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.scanLibraries(result.current.libraryState, true));
     expect(result.current.libraryState.lastOpenedGamePath).toBe("");
@@ -49,7 +49,7 @@ describe("useLibraryController", () => {
   it("only reopens the last game at start-up when no library is stored", async () => {
     storeState({ lastOpenedGamePath: "/Manual/Game" });
     const openGame = vi.fn(async () => true);
-    const store = createLibraryStore({ scan: testLibraryScan, openGame });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm, openGame });
     const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.startLibrary());
     expect(openGame).toHaveBeenCalledWith("/Manual/Game", { suppressError: true });
@@ -61,7 +61,7 @@ describe("useLibraryController", () => {
     storeState({ libraryRoots: ["/Zizi"], recentGames: [{ path: "/Zizi/2024/1 North" }] });
     localStorage.setItem("morvane.librarySportFilter", "soccer");
     const snapshot = vi.fn(async () => false);
-    const store = createLibraryStore({ scan: testLibraryScan, takeAutomaticSnapshot: snapshot });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm, takeAutomaticSnapshot: snapshot });
     const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.scanLibraries(result.current.libraryState));
 
@@ -91,7 +91,7 @@ describe("useLibraryController", () => {
       lastOpenedGamePath: "/Zizi/2024/1 North",
     });
     vi.spyOn(window, "confirm").mockReturnValue(true);
-    const store = createLibraryStore({ scan: testLibraryScan });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm });
     const { result } = renderHook(() => useLibraryController(store));
     await act(() => result.current.scanLibraries(result.current.libraryState));
     await act(() => result.current.removeLibrary("/zizi/"));
@@ -105,7 +105,7 @@ describe("useLibraryController", () => {
 
   it("remembers an opened game with its root", () => {
     storeState({ libraryRoots: ["/Zizi"], collapsedLibraryRoots: ["/Zizi"] });
-    const store = createLibraryStore({ scan: testLibraryScan });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm });
     const { result } = renderHook(() => useLibraryController(store));
     act(() => result.current.rememberOpenedGame("/Zizi/2024/1 North"));
     expect(result.current.libraryState.recentGames[0]).toMatchObject({ path: "/Zizi/2024/1 North", name: "1 North", rootPath: "/Zizi" });

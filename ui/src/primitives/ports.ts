@@ -59,6 +59,8 @@ export interface DialogPort {
   /** The chosen path, or null when the user cancels. */
   save(options?: SaveFileDialogOptions): Promise<string | null>;
   message(text: string, options?: { title?: string; kind?: "info" | "warning" | "error" }): Promise<void>;
+  /** The window's confirmation prompt; true only when the user confirms. */
+  confirm(question: string): boolean;
 }
 
 /** The user's known folders, for the folder a save dialog starts in. */

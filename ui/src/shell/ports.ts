@@ -1,6 +1,6 @@
 // The shell's file system, dialogs and known folders as the ports the page's stores receive.
 import type { DialogPort, FileSystemPort, KnownFoldersPort } from "../primitives/ports";
-import { message, open, save } from "./dialog";
+import { confirmStep, message, open, save } from "./dialog";
 import { copyFile, exists, mkdir, readDir, readFile, readTextFile, remove, writeTextFile } from "./fs";
 import { desktopDir, documentDir } from "./path";
 
@@ -15,6 +15,6 @@ export const shellFileSystem: FileSystemPort = {
   copyFile,
 };
 
-export const shellDialogs: DialogPort = { open, save, message };
+export const shellDialogs: DialogPort = { open, save, message, confirm: confirmStep };
 
 export const shellKnownFolders: KnownFoldersPort = { documentDir, desktopDir };
