@@ -3,21 +3,22 @@
 // shell's ports when the application starts.
 //
 // The data stores and the sport profiles come from their own modules. A subsystem that is not
-// part of this build yet (the game review, the guided tour, the player) is simply absent: the
-// root component leaves its part of the page empty.
+// part of this build yet (the guided tour, the player) is simply absent: the root component
+// leaves its part of the page empty.
 
 import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
+import { clearLastOpenedGame } from "../library/libraryState";
 import { loadWorkspaceSettings, saveEditedWorkspaceSettings, updateWorkspaceSettings } from "../data/workspaceSettings";
 import { reconcileAllGameSeasons } from "../data/organizations";
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { createBackups, type Backups } from "../data/backups";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
-import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
-import type { OpenGameOptions } from "../records/openGame";
+import type { ReviewPlayback } from "../review/reviewPlayback";
+import { createReviewServices, type ReviewServices } from "./reviewServices";
 // The run's one snapshot taker (it reads `backups` from here when it runs).
 import { takeAutomaticSnapshot } from "./automaticSnapshot";
 
@@ -44,22 +45,8 @@ export { videoExportStatusLabel, type VideoExportStatus } from "../ffmpeg-setup/
 
 // ---- Game review (the open game) ----------------------------------------------------
 
-export interface LoadedGame {
-  gameFolder: string;
-  breakdownFile: string;
-  breakdownFiles: BreakdownFile[];
-  clips: ClipFile[];
-  sourceVideos: SourceVideo[];
-  rows: unknown[];
-  columns: string[];
-  playNumberColumn: string | null;
-  packageRows?: unknown[];
-}
-
-export interface ReviewServices {
-  /** Opens a game folder into the review; true when it opened, false otherwise. */
-  openGame(gameFolder: string, options: OpenGameOptions): Promise<boolean>;
-}
+export type { LoadedGame } from "../review/loadedGame";
+export type { ReviewServices } from "./reviewServices";
 
 
 // ---- Guided tour and playback keys ---------------------------------------------------
@@ -91,16 +78,24 @@ export interface AppServices {
   videoExportStatusStore: VideoExportStatusStore;
   /** Tells when a chosen FFmpeg was saved in the settings; returns the unsubscribe function. */
   subscribeFfmpegPathSaved(listener: (saved: WorkspaceSettings) => void): () => void;
-  /** The game review, once it is part of this build (no game can be opened before). */
-  review?: ReviewServices;
+  /**
+   * The game review: opening and closing games, the review state and controller, and the one
+   * write queue of game data files (`enqueueOverlaySave`).
+   */
+  review: ReviewServices;
   /** The guided tour, once it is part of this build (the tour never opens before). */
   guidedTour?: GuidedTourServices;
   /** Ends any held arrow-key playback, once the player is part of this build. */
   stopHeldKeyPlayback?: () => void;
 }
 
+export interface AppServiceOptions {
+  /** The player and the playlists as the review sees them (nothing happens without them). */
+  reviewPlayback?: Partial<ReviewPlayback>;
+}
+
 /** The application's stores over the shell's ports. */
-export function composeAppServices(): AppServices {
+export function composeAppServices(options: AppServiceOptions = {}): AppServices {
   const ffmpegPathSaved = new Set<(saved: WorkspaceSettings) => void>();
   const videoExportStatusStore = createAppVideoExportStatusStore(async (path) => {
     const saved = await updateWorkspaceSettings({ export: { customFfmpegPath: path } });
@@ -112,7 +107,20 @@ export function composeAppServices(): AppServices {
     fs: shellFileSystem,
     readPackage: async (folder) => (await import("../packages/packageCalls")).readZiziPackage(folder),
   });
-  const library = createLibraryStore({ scan: libraryScan, takeAutomaticSnapshot, loadWorkspaceSettings });
+  // The review and the library know each other: the library reopens games through the review,
+  // and the review records its openings in the library's recent games.
+  const review = createReviewServices({
+    scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
+    rememberRecentGame: (game) => library.rememberOpenedGame(game.path, game.rootPath),
+    clearLastOpenedGame: () => library.commitLibraryState(clearLastOpenedGame(library.getSnapshot().libraryState)),
+    ...(options.reviewPlayback ? { playback: options.reviewPlayback } : {}),
+  });
+  const library = createLibraryStore({
+    scan: libraryScan,
+    openGame: (gameFolder, openOptions) => review.openGame(gameFolder, openOptions),
+    takeAutomaticSnapshot,
+    loadWorkspaceSettings,
+  });
   const workspaceSettings = createWorkspaceSettingsStore({
     takeAutomaticSnapshot,
     reconcileAllGameSeasons: () => reconcileAllGameSeasons(),
@@ -123,6 +131,7 @@ export function composeAppServices(): AppServices {
     library,
     workspaceSettings,
     videoExportStatusStore,
+    review,
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);
       return () => ffmpegPathSaved.delete(listener);

@@ -1,0 +1,45 @@
+// The review of the open game over the shell's ports: the one write queue of game data files and
+// the review controller that writes through it. Loaded with the review's code on first use
+// (`createReviewServices`), so the first paint does not carry it.
+import { saveGameOverlay } from "../data/gameData";
+import { openGameOverlay } from "../data/organizations";
+import type { ZiziScan } from "../library/scan";
+import { readBreakdownFile } from "../review/breakdownLoading";
+import { createOverlaySaveQueue, guardCloseWithQueue, type OverlaySaveQueue } from "../review/overlaySaveQueue";
+import { createReviewController, type ReviewController } from "../review/reviewController";
+import type { ReviewPlayback } from "../review/reviewPlayback";
+import { readFile } from "../shell/fs";
+import { shellDialogs } from "../shell/ports";
+
+export interface ReviewCompositionDependencies {
+  scanZiziFolder: (folder: string) => Promise<ZiziScan>;
+  /** Records the game as the most recent one of the library. */
+  rememberRecentGame: (game: { path: string; rootPath?: string }) => void;
+  /** Forgets the last opened game in the library state. */
+  clearLastOpenedGame: () => void;
+  /** The player and the playlists as the review sees them; nothing happens without them. */
+  playback?: Partial<ReviewPlayback>;
+}
+
+export interface ComposedReview {
+  controller: ReviewController;
+  queue: OverlaySaveQueue;
+}
+
+export function composeReview(dependencies: ReviewCompositionDependencies): ComposedReview {
+  const queue = createOverlaySaveQueue(saveGameOverlay);
+  // Closing the window waits until every queued write has settled.
+  guardCloseWithQueue(queue);
+  const controller = createReviewController({
+    dialogs: shellDialogs,
+    scanZiziFolder: dependencies.scanZiziFolder,
+    openGameOverlay,
+    readBreakdownFile: (path) => readBreakdownFile(path, readFile),
+    rememberRecentGame: dependencies.rememberRecentGame,
+    clearLastOpenedGame: dependencies.clearLastOpenedGame,
+    confirm: (question) => window.confirm(question),
+    queue,
+    ...(dependencies.playback ? { playback: dependencies.playback } : {}),
+  });
+  return { controller, queue };
+}
