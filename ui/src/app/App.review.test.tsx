@@ -23,13 +23,17 @@ function putGame(fs: MemoryFs, folder: string, clipCount: number) {
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });
 
 let fs: MemoryFs;
+/** What the save dialog answers: a path, or null for Cancel. */
+let savePath: string | null;
 beforeEach(() => {
+  savePath = null;
   localStorage.clear();
   vi.spyOn(console, "warn").mockImplementation(() => {});
   fs = installMemoryFs({
     fallback: (cmd) => {
       if (cmd === "get_video_export_status") return { status: "not_configured", message: "Configure FFmpeg.", ffmpegPath: null };
       if (cmd === "set_native_caption_theme") return null;
+      if (cmd === "plugin:dialog|save") return savePath;
       throw `Command ${cmd} not found`;
     },
   });
@@ -99,5 +103,37 @@ describe("App with a game open in the review", () => {
     await userEvent.click(screen.getByRole("checkbox", { name: "RESULT" }));
     expect(within(table()).queryByRole("columnheader", { name: /RESULT/ })).toBeNull();
     expect(localStorage.getItem("morvane.columnVisibility")).toContain("result");
+  });
+});
+
+describe("the CSV export of the open game", () => {
+  const game = `${root}/2024-25/Week 3`;
+
+  it("writes the rows from the toolbar's menu and says so under Export messages; Cancel writes nothing", async () => {
+    putGame(fs, game, 2);
+    fs.putFile(`${game}/plays.csv`, "PLAY #,DN,OFF PLAY\n1,1,\"Trips, Right\"\n2,2,Zoom\n");
+    storeLibraryState({ libraryRoots: [root] });
+    render(<App />);
+    await userEvent.click(await within(films()).findByRole("button", { name: /^Week 3/ }, { timeout: 5000 }));
+    await screen.findByRole("cell", { name: "Zoom" }, { timeout: 5000 });
+
+    const exportCsv = async (flavour: string) => {
+      await userEvent.click(screen.getByText("Export CSV"));
+      await userEvent.click(within(screen.getByRole("menu", { name: "CSV export options" })).getByRole("menuitem", { name: flavour }));
+    };
+    await exportCsv("Velic Zizi CSV");
+    await waitFor(() => expect(screen.queryByRole("menu", { name: "CSV export options" })).toBeNull());
+    expect(fs.fileText("/out/plays.csv")).toBeUndefined();
+    expect(screen.queryByRole("region", { name: "Export messages" })).toBeNull();
+
+    fs.putDir("/out");
+    savePath = "/out/plays";
+    await exportCsv("Hudl-compatible Football CSV");
+    const messages = await screen.findByRole("region", { name: "Export messages" });
+    await waitFor(() => expect(messages).toHaveTextContent("Exported 2 rows as Hudl-compatible Football CSV to plays.csv."));
+    const lines = fs.fileText("/out/plays.csv")!.split("\r\n");
+    expect(lines[0]).toMatch(/^Clip #,PLAY #,ODK,Down,Distance,/);
+    expect(lines).toHaveLength(3);
+    expect(lines[1]).toContain('"Trips, Right"');
   });
 });

@@ -276,7 +276,7 @@ export function App({ services: givenServices }: AppProps = {}) {
               controller={reviewController}
               hasExportSource={false}
               onExportZizi={() => undefined}
-              onExportCsv={() => undefined}
+              onExportCsv={(preset) => void reviewController.exportCsv(preset)}
             />
           </Suspense>
         ) : (

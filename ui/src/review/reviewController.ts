@@ -9,7 +9,8 @@ import {
   type QuickFilterKey,
   type QuickFilterState,
 } from "../breakdown/footballFilters";
-import { gameSportProfileId, mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
+import { breakdownExportColumns, runBreakdownCsvExport, type BreakdownCsvExportOutcome } from "../breakdown/csvExport";
+import { gameSportProfileId, mergeOverlayIntoRows, overlayExtraColumns, resolveReviewRows } from "../data/clipUserData";
 import type { ZiziScan } from "../library/scan";
 import type { DialogPort } from "../primitives/ports";
 import { samePath } from "../primitives/paths";
@@ -153,6 +154,11 @@ export interface ReviewController extends RowEdits {
   toggleColumnVisibility(column: string, visible: boolean): void;
   /** Forgets the column choices of every sport. */
   resetColumns(): void;
+  /**
+   * Writes the open game's rows as a CSV file of the flavour asked for ("hudl-football" only for a
+   * football game) to a file the coach chooses; the outcome shows as `exportMessage`.
+   */
+  exportCsv(requested: string): Promise<BreakdownCsvExportOutcome>;
 }
 
 function packageRowsOf(scan: ZiziScan): ReviewRow[] | undefined {
@@ -589,5 +595,23 @@ export function createReviewController(dependencies: ReviewControllerDependencie
       update(filter && state.quickFilters[filter].length > 0 ? { columnVisibility, quickFilters: { ...state.quickFilters, [filter]: [] } } : { columnVisibility });
     },
     resetColumns: () => update({ columnVisibility: resetColumnVisibility() }),
+    async exportCsv(requested) {
+      const { loadedGame: game, gameOverlay: overlay } = state;
+      if (game.gameFolder === "") return "nothing-to-export";
+      const generation = gameGeneration;
+      return runBreakdownCsvExport(
+        {
+          gameFolderPath: game.gameFolder,
+          sportProfileId: gameSportProfileId(overlay?.settings),
+          rows: rowSetsOf(state).rows,
+          columns: breakdownExportColumns(game.columns, game.playNumberColumn, game.sourceVideos.length > 0, overlayExtraColumns(overlay)),
+          requested,
+        },
+        // The messages belong to the game they were written for.
+        (message) => {
+          if (generation === gameGeneration) update({ exportMessage: message });
+        },
+      );
+    },
   };
 }
