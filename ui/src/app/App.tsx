@@ -1,10 +1,9 @@
 // The root component: owns the page's state, runs the start-up jobs and lays out the page.
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useAppearancePreference } from "../appearance/useAppearancePreference";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
 import { ZiziLibrarySidebar } from "../library/LibrarySidebar";
 import { unavailableLibraryFoldersText } from "../library/libraryOperations";
-import { clearLastOpenedGame } from "../library/libraryState";
 import type { LibraryTeam } from "../library/libraryTree";
 import { pathBaseName } from "../library/paths";
 import { recentAndLibraryGamePaths, togglePath } from "../library/sidebarModel";
@@ -12,11 +11,10 @@ import { useLibraryController } from "../library/useLibraryController";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
-import { emptyLoadedGame } from "./constants";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
-import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices, type LoadedGame } from "./services";
+import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
@@ -28,6 +26,9 @@ const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDial
 const CreateGameFolderDialog = lazy(() =>
   loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
 );
+// The review view comes with the review's code (loaded by the first opening of a game).
+const loadReviewView = () => import("../review/ReviewView");
+const ReviewView = lazy(() => loadReviewView().then((module) => ({ default: module.ReviewView })));
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
@@ -56,10 +57,16 @@ export function App({ services: givenServices }: AppProps = {}) {
     acceptStartupSettings,
   } = settings;
 
+  // ---- Open game and review -------------------------------------------------
+  // Null until the review's code has loaded; no game is open before.
+  const reviewState = useSyncExternalStore(review.subscribe, review.getState);
+  const reviewController = review.loaded()?.controller ?? null;
+  const loadedGame = reviewState?.loadedGame;
+  const gameFolder = loadedGame?.gameFolder ?? "";
+
   // ---- Library --------------------------------------------------------------
-  const [loadedGame, setLoadedGame] = useState<LoadedGame>(emptyLoadedGame);
-  const library = useLibraryController(services.library, loadedGame.gameFolder);
-  const { libraryState, commitLibraryState, isScanning, rememberOpenedGame } = library;
+  const library = useLibraryController(services.library, gameFolder);
+  const { libraryState, isScanning } = library;
   const [expandedGamePaths, setExpandedGamePaths] = useState<string[]>([]);
   const sidebarGamePaths = useMemo(
     () => recentAndLibraryGamePaths(libraryState.recentGames, library.games),
@@ -67,11 +74,10 @@ export function App({ services: givenServices }: AppProps = {}) {
   );
   const { playlistsByGamePath, gameMetadataByPath } = useSidebarSummaries(sidebarGamePaths, services.gameData.loadGameOverlay);
 
-  // ---- Open game and review -------------------------------------------------
-  const [workspaceError, setWorkspaceError] = useState("");
+  const workspaceError = reviewState?.errorMessage ?? "";
   const [savedPlaylistStatus] = useState("");
   const viewMode: ViewMode = "review";
-  const isGameOpen = loadedGame.gameFolder !== "";
+  const isGameOpen = gameFolder !== "";
 
   // ---- Guided tour ------------------------------------------------------------
   const { isTutorialOpen, openTutorial } = useGuidedTourState({
@@ -97,18 +103,14 @@ export function App({ services: givenServices }: AppProps = {}) {
   /** Leaves the playlist views and opens a library or recent game, remembering it. */
   const selectLibraryGame = useCallback(
     async (game: { path: string; rootPath?: string }) => {
-      if (!review || samePath(game.path, loadedGame.gameFolder)) return;
-      const opened = await review.openGame(game.path, { rootPath: game.rootPath });
-      if (opened) rememberOpenedGame(game.path, game.rootPath);
+      if (samePath(game.path, gameFolder)) return;
+      await review.openGame(game.path, { rememberRecentGame: true, rootPath: game.rootPath });
     },
-    [review, loadedGame.gameFolder, rememberOpenedGame],
+    [review, gameFolder],
   );
 
-  const closeGameAndForget = useCallback(() => {
-    setLoadedGame(emptyLoadedGame);
-    setWorkspaceError("");
-    commitLibraryState(clearLastOpenedGame(libraryState));
-  }, [commitLibraryState, libraryState]);
+  /** Closes the game and forgets it as the last opened one. */
+  const closeGameAndForget = useCallback(() => review.closeGame(), [review]);
 
   // A chosen FFmpeg is saved through the settings write chain; the loaded settings follow it.
   useEffect(
@@ -137,8 +139,9 @@ export function App({ services: givenServices }: AppProps = {}) {
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));
         });
-      // Fetched ahead so that the dialog opens at once when asked for.
+      // Fetched ahead so that the dialog and the review open at once when asked for.
       void loadCreateGameFolderDialog();
+      void loadReviewView();
     });
     return () => {
       mounted = false;
@@ -204,15 +207,15 @@ export function App({ services: givenServices }: AppProps = {}) {
     });
   }, [workspaceSettings]);
   const isWorkspaceIdle = !isGameOpen && viewMode === "review" && !isTutorialOpen;
-  const gameBaseName = isGameOpen ? pathBaseName(loadedGame.gameFolder) : "";
+  const gameBaseName = isGameOpen ? pathBaseName(gameFolder) : "";
   const headerTitle = isGameOpen ? gameBaseName : "Zizi Review";
 
   return (
     <div className={libraryState.sidebarCollapsed ? "app-shell sidebar-collapsed" : "app-shell"}>
       <ZiziLibrarySidebar
         library={services.library}
-        currentGamePath={viewMode === "review" ? loadedGame.gameFolder : ""}
-        loadedGamePath={loadedGame.gameFolder}
+        currentGamePath={viewMode === "review" ? gameFolder : ""}
+        loadedGamePath={gameFolder}
         favoriteCount={0}
         isFavoritesActive={false}
         globalPlaylists={workspaceSettings?.globalPlaylists ?? []}
@@ -224,10 +227,12 @@ export function App({ services: givenServices }: AppProps = {}) {
         activePlaylistId=""
         expandedGamePaths={expandedGamePaths}
         canSaveVisiblePlaylist={false}
-        breakdownFiles={loadedGame.breakdownFiles}
-        selectedBreakdownFile={loadedGame.breakdownFile}
-        breakdownReadWarning=""
-        isZiziPackage={false}
+        breakdownFiles={loadedGame?.breakdownFiles ?? []}
+        selectedBreakdownFile={loadedGame?.breakdownFile ?? ""}
+        breakdownReadWarning={reviewState?.breakdownReadWarning ?? ""}
+        isZiziPackage={loadedGame?.packageRows !== undefined}
+        onSelectBreakdownFile={() => void reviewController?.selectBreakdownFile()}
+        onSelectDetectedBreakdown={(path) => void reviewController?.chooseDetectedBreakdown(path)}
         onSelectLibraryGame={(game) => void selectLibraryGame(game)}
         onSelectRecentGame={(game) => void selectLibraryGame(game)}
         onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
@@ -251,12 +256,25 @@ export function App({ services: givenServices }: AppProps = {}) {
             {savedPlaylistStatus}
           </p>
         ) : null}
-        {isGameOpen ? null /* The review view mounts here once the game review is part of this build. */ : (
+        {isGameOpen && reviewController ? (
+          // The review view mounts here; the player and the per-game playlist bar join it as
+          // its `player` and `playlistBar`.
+          <Suspense fallback={null}>
+            <ReviewView
+              controller={reviewController}
+              hasExportSource={false}
+              onExportZizi={() => undefined}
+              onExportCsv={(preset) => void reviewController.exportCsv(preset)}
+            />
+          </Suspense>
+        ) : (
           <EmptyWorkspace
             sportProfiles={sportProfiles}
             sportProfileId={defaultSportProfileId}
             hasLibraryRoots={libraryRoots.length > 0}
             unavailableLibraryText={unavailableLibraryText}
+            columnVisibility={reviewState?.columnVisibility}
+            quickFilters={reviewState?.quickFilters}
           />
         )}
       </main>

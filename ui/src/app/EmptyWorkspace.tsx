@@ -1,9 +1,16 @@
 // What the workspace shows in review mode while no game is open. While the workspace is idle the
 // style sheet hides everything but the getting-started section; while the guided tour runs, the
 // disabled review tools show so that the tour can point at them.
+import { lazy, Suspense } from "react";
+import type { QuickFilterState } from "../breakdown/footballFilters";
 import { Button } from "../primitives/Button";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
+import type { ColumnVisibilityPrefs } from "../review/columnVisibility";
+import { defaultSportProfileId, isSportProfileId } from "../records/sportProfileId";
 import type { SportProfile } from "./services";
+
+// The empty review table comes with the review's code, after the first paint.
+const EmptyReviewTable = lazy(() => import("../review/EmptyReviewTable").then((module) => ({ default: module.EmptyReviewTable })));
 
 export interface EmptyWorkspaceProps {
   sportProfiles: readonly Pick<SportProfile, "id" | "label">[];
@@ -15,6 +22,9 @@ export interface EmptyWorkspaceProps {
   onAddGames?: () => void;
   /** Opens Workspace Settings on Help; the button is disabled without it. */
   onOpenHelp?: () => void;
+  /** The review's column choices and quick filters, once the review has loaded. */
+  columnVisibility?: ColumnVisibilityPrefs;
+  quickFilters?: QuickFilterState;
 }
 
 const noop = () => {};
@@ -26,6 +36,8 @@ export function EmptyWorkspace({
   unavailableLibraryText,
   onAddGames,
   onOpenHelp,
+  columnVisibility,
+  quickFilters,
 }: EmptyWorkspaceProps) {
   return (
     <>
@@ -85,7 +97,14 @@ export function EmptyWorkspace({
           </button>
         </div>
       </section>
-      {/* The per-game playlist bar and the review table mount here, in their empty states, once they are part of this build. */}
+      {/* The per-game playlist bar mounts here, in its empty state, once it is part of this build. */}
+      <Suspense fallback={null}>
+        <EmptyReviewTable
+          sportProfileId={isSportProfileId(sportProfileId) ? sportProfileId : defaultSportProfileId}
+          columnVisibility={columnVisibility}
+          quickFilters={quickFilters}
+        />
+      </Suspense>
       <section className="first-run-empty-state" aria-label="Getting started">
         <div className="first-run-copy">
           <h2>{hasLibraryRoots ? "Open a game from the Library" : "Add film to get started"}</h2>

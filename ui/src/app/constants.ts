@@ -1,18 +1,6 @@
 // Values the root component and its views share.
 import { naturalCollator as sharedNaturalCollator } from "../primitives/naturalOrder";
 import { libraryScanSkipNames } from "../library/scan";
-import type { LoadedGame } from "./services";
-
-export const emptyLoadedGame: LoadedGame = {
-  gameFolder: "",
-  breakdownFile: "",
-  breakdownFiles: [],
-  clips: [],
-  sourceVideos: [],
-  rows: [],
-  columns: [],
-  playNumberColumn: null,
-};
 
 export const enabledAnglesStorageKey = "morvane.enabledAnglesByGame";
 export const loopCurrentClipStorageKey = "morvane.loopCurrentClip";

@@ -4,9 +4,9 @@
 // its one write chain, season reconciliation, backups, the automatic snapshot) are made once
 // there; every part of the page reaches them through `AppServices`.
 //
-// The sport profiles come from their own module. A subsystem that is not
-// part of this build yet (the game review, the guided tour, the player) is simply absent: the
-// root component leaves its part of the page empty.
+// The sport profiles come from their own module. A subsystem that is not part of this build yet
+// (the guided tour, the player) is simply absent: the root component leaves its part of the page
+// empty.
 
 import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
@@ -20,11 +20,12 @@ import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { SnapshotReason } from "../records/snapshotReason";
 import { createBackups, isSnapshotDue, type Backups } from "../data/backups";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
-import type { BreakdownFile, ClipFile, SourceVideo } from "../records/clipFile";
-import type { OpenGameOptions } from "../records/openGame";
 import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
 import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";
+import type { ReviewPlayback } from "../review/reviewPlayback";
+import { createReviewServices, type ReviewServices } from "./reviewServices";
+import { clearLastOpenedGame } from "../library/libraryState";
 
 
 // ---- Game and workspace data stores ---------------------------------------
@@ -44,22 +45,8 @@ export { videoExportStatusLabel, type VideoExportStatus } from "../ffmpeg-setup/
 
 // ---- Game review (the open game) ----------------------------------------------------
 
-export interface LoadedGame {
-  gameFolder: string;
-  breakdownFile: string;
-  breakdownFiles: BreakdownFile[];
-  clips: ClipFile[];
-  sourceVideos: SourceVideo[];
-  rows: unknown[];
-  columns: string[];
-  playNumberColumn: string | null;
-  packageRows?: unknown[];
-}
-
-export interface ReviewServices {
-  /** Opens a game folder into the review; true when it opened, false otherwise. */
-  openGame(gameFolder: string, options: OpenGameOptions): Promise<boolean>;
-}
+export type { LoadedGame } from "../review/loadedGame";
+export type { ReviewServices } from "./reviewServices";
 
 
 // ---- Guided tour and playback keys ---------------------------------------------------
@@ -105,16 +92,24 @@ export interface AppServices {
   videoExportStatusStore: VideoExportStatusStore;
   /** Tells when a chosen FFmpeg was saved in the settings; returns the unsubscribe function. */
   subscribeFfmpegPathSaved(listener: (saved: WorkspaceSettings) => void): () => void;
-  /** The game review, once it is part of this build (no game can be opened before). */
-  review?: ReviewServices;
+  /**
+   * The game review: opening and closing games, the review state and controller, and the one
+   * write queue of game data files (`enqueueOverlaySave`).
+   */
+  review: ReviewServices;
   /** The guided tour, once it is part of this build (the tour never opens before). */
   guidedTour?: GuidedTourServices;
   /** Ends any held arrow-key playback, once the player is part of this build. */
   stopHeldKeyPlayback?: () => void;
 }
 
+export interface AppServiceOptions {
+  /** The player and the playlists as the review sees them (nothing happens without them). */
+  reviewPlayback?: Partial<ReviewPlayback>;
+}
+
 /** The application's stores over the shell's ports. */
-export function composeAppServices(): AppServices {
+export function composeAppServices(options: AppServiceOptions = {}): AppServices {
   const gameData = createGameDataStore(shellFileSystem);
   const settingsFile = createWorkspaceSettingsFileStore(shellFileSystem);
   const seasons = createSeasonReconciliation({ gameData, settingsFile });
@@ -149,8 +144,21 @@ export function composeAppServices(): AppServices {
           savedPlaylistSources: createSavedPlaylistSources({ fs: shellFileSystem, gameData, settingsFile, libraryScan }),
         }),
     ));
+  // The review and the library know each other: the library reopens games through the review,
+  // and the review records its openings in the library's recent games.
+  const csvExport = createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs });
+  const review = createReviewServices({
+    gameData,
+    seasons,
+    csvExport,
+    scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
+    rememberRecentGame: (game) => library.rememberOpenedGame(game.path, game.rootPath),
+    clearLastOpenedGame: () => library.commitLibraryState(clearLastOpenedGame(library.getSnapshot().libraryState)),
+    ...(options.reviewPlayback ? { playback: options.reviewPlayback } : {}),
+  });
   const library = createLibraryStore({
     scan: libraryScan,
+    openGame: (gameFolder, openOptions) => review.openGame(gameFolder, openOptions),
     confirm: shellDialogs.confirm,
     takeAutomaticSnapshot,
     loadWorkspaceSettings: settingsFile.loadWorkspaceSettings,
@@ -166,12 +174,13 @@ export function composeAppServices(): AppServices {
     seasons,
     backups,
     takeAutomaticSnapshot,
-    csvExport: createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs }),
+    csvExport,
     loadExportServices,
     libraryScan,
     library,
     workspaceSettings,
     videoExportStatusStore,
+    review,
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);
       return () => ffmpegPathSaved.delete(listener);

@@ -454,3 +454,28 @@ describe("a film package", () => {
     expect(state().selectedRowId).toBe("clip-2");
   });
 });
+
+describe("shown columns", () => {
+  it("hides a column for the game's sport, empties the quick filter it feeds, and keeps the choice across games", async () => {
+    putGame(t.fs, gameA, fourClips, ["plays.csv"]);
+    t.breakdowns.set(`${gameA}/plays.csv`, breakdownOf("PLAY TYPE", ["Run", "Pass", "Run", "Pass"]));
+    await t.review.openGame(gameA);
+    t.review.toggleQuickFilterValue("playType", "pass");
+    t.review.toggleQuickFilterValue("odk", "O");
+    expect(t.review.rowSets().shownRows.map((shown) => shown.id)).toEqual([]);
+
+    t.review.toggleColumnVisibility("PLAY TYPE", false);
+    expect(state().quickFilters.playType).toEqual([]);
+    expect(state().quickFilters.odk).toEqual(["O"]);
+    expect(JSON.parse(localStorage.getItem("morvane.columnVisibility") ?? "{}").profiles.football.hiddenDefaultColumnNames).toEqual(["playtype"]);
+
+    // The choice belongs to the computer: closing and opening another game keep it; a reset forgets it.
+    t.review.closeGame();
+    putGame(t.fs, gameB, fourClips);
+    await t.review.openGame(gameB);
+    expect(state().columnVisibility.profiles.football?.hiddenDefaultColumnNames).toEqual(["playtype"]);
+    t.review.resetColumns();
+    expect(state().columnVisibility.profiles).toEqual({});
+    expect(localStorage.getItem("morvane.columnVisibility")).toBeNull();
+  });
+});

@@ -1,9 +1,16 @@
 // The review of the open game as one framework-free store: opening and closing a game, choosing
 // its breakdown, the table's search, filters, ticks and Edit Data mode, and the row edits that
 // change the game's saved data. Components read it through `useReviewController`.
-import type { BreakdownImport } from "../breakdown/breakdownImport";
-import { createEmptyQuickFilters, toggleQuickFilter, type QuickFilterKey, type QuickFilterState } from "../breakdown/footballFilters";
-import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
+import type { BreakdownImport, ReviewSummary } from "../breakdown/breakdownImport";
+import {
+  createEmptyQuickFilters,
+  quickFilterForColumn,
+  toggleQuickFilter,
+  type QuickFilterKey,
+  type QuickFilterState,
+} from "../breakdown/footballFilters";
+import { breakdownExportColumns, type BreakdownCsvExport, type BreakdownCsvExportOutcome } from "../breakdown/csvExport";
+import { gameSportProfileId, mergeOverlayIntoRows, overlayExtraColumns, resolveReviewRows } from "../data/clipUserData";
 import type { ZiziScan } from "../library/scan";
 import type { DialogPort } from "../primitives/ports";
 import { samePath } from "../primitives/paths";
@@ -19,6 +26,13 @@ import { isTableFilterActive, navigationRows, selectionFollowingFilters, shownTa
 import { inactiveReviewPlayback, type ReviewPlayback } from "./reviewPlayback";
 import { createRowEdits, type RowEdits } from "./rowEdits";
 import { createSubscribers } from "../primitives/subscribers";
+import {
+  loadColumnVisibility,
+  resetColumnVisibility,
+  saveColumnVisibility,
+  setColumnVisible,
+  type ColumnVisibilityPrefs,
+} from "./columnVisibility";
 
 export const overlayLoadWarningText = "Velic Zizi could not load saved clip data for this game. Video review can continue.";
 export const playlistClipUnavailableText =
@@ -48,9 +62,12 @@ export interface ReviewState {
   exportMessage: StatusMessage | null;
   playlistMessage: StatusMessage | null;
   navigationScrollTarget: string | null;
+  /** Shown and hidden breakdown columns per sport; belongs to the computer and outlives the game. */
+  columnVisibility: ColumnVisibilityPrefs;
 }
 
-export function initialReviewState(): ReviewState {
+/** The review with no game open; `columnVisibility` is carried over from the state before. */
+export function initialReviewState(columnVisibility: ColumnVisibilityPrefs = loadColumnVisibility()): ReviewState {
   return {
     loadedGame: emptyLoadedGame,
     gameOverlay: null,
@@ -68,6 +85,7 @@ export function initialReviewState(): ReviewState {
     exportMessage: null,
     playlistMessage: null,
     navigationScrollTarget: null,
+    columnVisibility,
   };
 }
 
@@ -86,6 +104,8 @@ export interface ReviewControllerDependencies {
   /** The window's confirmation dialog. */
   confirm: (question: string) => boolean;
   queue: OverlaySaveQueue;
+  /** Writes the open game's rows as a CSV file the user chooses. */
+  csvExport: BreakdownCsvExport;
   playback?: Partial<ReviewPlayback>;
 }
 
@@ -93,6 +113,8 @@ export interface ReviewControllerDependencies {
 export interface ReviewRowSets {
   /** resolveReviewRows of the loaded game, before the saved data are merged. */
   reviewRows: ReviewRow[];
+  /** The counts of that match (hidden clips count). */
+  summary: ReviewSummary;
   /** All merged rows of the game. */
   rows: ReviewRow[];
   playableRows: ReviewRow[];
@@ -130,6 +152,15 @@ export interface ReviewController extends RowEdits {
   setExportMessage(message: StatusMessage | null): void;
   setPlaylistMessage(message: StatusMessage | null): void;
   clearNavigationScrollTarget(): void;
+  /** Shows or hides a column for the game's sport and stores the choice; a hidden column's quick filter is emptied. */
+  toggleColumnVisibility(column: string, visible: boolean): void;
+  /** Forgets the column choices of every sport. */
+  resetColumns(): void;
+  /**
+   * Writes the open game's rows as a CSV file of the flavour asked for ("hudl-football" only for a
+   * football game) to a file the coach chooses; the outcome shows as `exportMessage`.
+   */
+  exportCsv(requested: string): Promise<BreakdownCsvExportOutcome>;
 }
 
 function packageRowsOf(scan: ZiziScan): ReviewRow[] | undefined {
@@ -181,17 +212,22 @@ export function createReviewController(dependencies: ReviewControllerDependencie
 
   // ---- Rows ----
 
-  let rowCache: { game: LoadedGame; overlay: GameOverlay | null; reviewRows: ReviewRow[]; rows: ReviewRow[] } | null = null;
+  interface MergedRows {
+    game: LoadedGame;
+    overlay: GameOverlay | null;
+    reviewRows: ReviewRow[];
+    summary: ReviewSummary;
+    rows: ReviewRow[];
+  }
+  let rowCache: MergedRows | null = null;
 
-  function mergedRows(game: LoadedGame, overlay: GameOverlay | null): { reviewRows: ReviewRow[]; rows: ReviewRow[] } {
+  function mergedRows(game: LoadedGame, overlay: GameOverlay | null): MergedRows {
     if (rowCache && rowCache.game === game && rowCache.overlay === overlay) return rowCache;
-    const reviewRows =
+    const { reviewRows, summary } =
       rowCache && rowCache.game === game
-        ? rowCache.reviewRows
-        : game.gameFolder === ""
-          ? []
-          : resolveReviewRows(game.rows, game.clips, game.sourceVideos, game.packageRows).reviewRows;
-    rowCache = { game, overlay, reviewRows, rows: mergeOverlayIntoRows(reviewRows, overlay) };
+        ? rowCache
+        : resolveReviewRows(game.rows, game.clips, game.sourceVideos, game.packageRows);
+    rowCache = { game, overlay, reviewRows, summary, rows: mergeOverlayIntoRows(reviewRows, overlay) };
     return rowCache;
   }
 
@@ -207,7 +243,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
   }
 
   function computeRowSets(current: ReviewState): ReviewRowSets {
-    const { reviewRows, rows } = mergedRows(current.loadedGame, current.gameOverlay);
+    const { reviewRows, summary, rows } = mergedRows(current.loadedGame, current.gameOverlay);
     const playableRows = rows.filter(isPlayableRow);
     const playlist = current.activePlaylistId
       ? current.gameOverlay?.playlists.find((candidate) => candidate.id === current.activePlaylistId)
@@ -216,7 +252,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     const isFilterActive = isTableFilterActive(current.searchText, current.quickFilters);
     const shownRows = shownTableRows(tableBaseRows(rows, playlistRows), current.searchText, current.quickFilters);
     const navigation = navigationRows({ shownRows, filterActive: isFilterActive, playlistRows, gameRows: rows });
-    return { reviewRows, rows, playableRows, playlistRows, shownRows, isFilterActive, navigationRows: navigation };
+    return { reviewRows, summary, rows, playableRows, playlistRows, shownRows, isFilterActive, navigationRows: navigation };
   }
 
   /**
@@ -401,7 +437,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
       });
       publish(
         followFilters({
-          ...initialReviewState(),
+          ...initialReviewState(state.columnVisibility),
           loadedGame,
           gameOverlay: overlay,
           errorMessage,
@@ -427,7 +463,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     playback.unloadVideo();
     gameGeneration += 1;
     rowEdits.resetConfirmedOverlay(null);
-    publish({ ...initialReviewState() });
+    publish(initialReviewState(state.columnVisibility));
     playback.resetOnClose();
     dependencies.clearLastOpenedGame();
   }
@@ -552,6 +588,32 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     setPlaylistMessage: (message) => update({ playlistMessage: message }),
     clearNavigationScrollTarget: () => {
       if (state.navigationScrollTarget !== null) update({ navigationScrollTarget: null });
+    },
+    toggleColumnVisibility(column, visible) {
+      const sport = gameSportProfileId(state.gameOverlay?.settings);
+      const columnVisibility = setColumnVisible(state.columnVisibility, column, visible, sport);
+      saveColumnVisibility(columnVisibility);
+      const filter = visible ? null : quickFilterForColumn(column, sport);
+      update(filter && state.quickFilters[filter].length > 0 ? { columnVisibility, quickFilters: { ...state.quickFilters, [filter]: [] } } : { columnVisibility });
+    },
+    resetColumns: () => update({ columnVisibility: resetColumnVisibility() }),
+    async exportCsv(requested) {
+      const { loadedGame: game, gameOverlay: overlay } = state;
+      if (game.gameFolder === "") return "nothing-to-export";
+      const generation = gameGeneration;
+      return dependencies.csvExport.runBreakdownCsvExport(
+        {
+          gameFolderPath: game.gameFolder,
+          sportProfileId: gameSportProfileId(overlay?.settings),
+          rows: rowSetsOf(state).rows,
+          columns: breakdownExportColumns(game.columns, game.playNumberColumn, game.sourceVideos.length > 0, overlayExtraColumns(overlay)),
+          requested,
+        },
+        // The messages belong to the game they were written for.
+        (message) => {
+          if (generation === gameGeneration) update({ exportMessage: message });
+        },
+      );
     },
   };
 }

@@ -1,6 +1,7 @@
 // A review controller over the in-memory file system for tests: game folders of empty clip
 // files, a write gate that holds game data writes until released, scans that can be held per
 // folder, breakdown reads answered by the test, and a player stand-in that records its calls.
+import { createBreakdownCsvExport } from "../breakdown/csvExport";
 import { vi } from "vitest";
 import type { BreakdownImport } from "../breakdown/breakdownImport";
 import { createGameDataStore } from "../data/gameData";
@@ -186,6 +187,7 @@ export function createTestReview(
       return test.confirmAnswers.shift() ?? true;
     },
     queue,
+    csvExport: createBreakdownCsvExport({ fs: fs.fileSystem, dialogs: { save: async () => null } }),
     playback: recordingPlayback(playback),
     ...overrides,
   });

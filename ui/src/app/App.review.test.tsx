@@ -1,0 +1,139 @@
+// The root component with the game review: opening games from the sidebar and at start-up,
+// closing them, choosing a breakdown and the column choices.
+import { render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
+import { App } from "./App";
+
+const root = "/media/coach/Film";
+const libraryStateKey = "morvane.settings";
+
+function storeLibraryState(state: Partial<{ libraryRoots: string[]; lastOpenedGamePath: string }>) {
+  localStorage.setItem(
+    libraryStateKey,
+    JSON.stringify({ version: 4, libraryRoots: [], collapsedLibraryRoots: [], sidebarCollapsed: false, recentGames: [], lastOpenedGamePath: "", ...state }),
+  );
+}
+
+function putGame(fs: MemoryFs, folder: string, clipCount: number) {
+  for (let clip = 1; clip <= clipCount; clip += 1) fs.putFile(`${folder}/Wide - Clip ${String(clip).padStart(3, "0")}.mp4`, "");
+}
+
+const films = () => screen.getByRole("navigation", { name: "Library film folders" });
+
+let fs: MemoryFs;
+/** What the save dialog answers: a path, or null for Cancel. */
+let savePath: string | null;
+beforeEach(() => {
+  savePath = null;
+  localStorage.clear();
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  fs = installMemoryFs({
+    fallback: (cmd) => {
+      if (cmd === "get_video_export_status") return { status: "not_configured", message: "Configure FFmpeg.", ffmpegPath: null };
+      if (cmd === "set_native_caption_theme") return null;
+      if (cmd === "plugin:dialog|save") return savePath;
+      throw `Command ${cmd} not found`;
+    },
+  });
+});
+afterEach(() => {
+  fs.uninstall();
+  vi.restoreAllMocks();
+});
+
+describe("App with a game open in the review", () => {
+  const game = `${root}/2024-25/1 North`;
+  const breakdown = "PLAY #,PLAY TYPE,RESULT\n1,Run,Gain\n2,Pass,Complete\n3,Run,Loss\n";
+  const table = () => screen.getByRole("region", { name: "Import review table" });
+  const storedLibrary = () => JSON.parse(localStorage.getItem(libraryStateKey) ?? "{}") as { lastOpenedGamePath?: string; recentGames?: { path: string }[] };
+
+  it("opens a game chosen in the sidebar, remembers it, and closes it back to the empty workspace", async () => {
+    putGame(fs, game, 3);
+    storeLibraryState({ libraryRoots: [root] });
+    const { container } = render(<App />);
+    await userEvent.click(await within(films()).findByRole("button", { name: /^1 North/ }, { timeout: 5000 }));
+    expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, { timeout: 5000 })).toBeInTheDocument();
+    await screen.findByRole("region", { name: "Import review table" }, { timeout: 5000 });
+    // The first playable row is selected.
+    expect(within(table()).getAllByRole("row", { current: true })).toHaveLength(1);
+    expect(screen.getByText("No breakdown file found. Review clips now or select a breakdown to populate the table.")).toBeInTheDocument();
+    expect(screen.getByRole("group", { name: "Review status: 3 clips" })).toBeInTheDocument();
+    expect(container.querySelector("main")).not.toHaveClass("workspace-idle");
+    expect(storedLibrary().lastOpenedGamePath).toBe(game);
+    expect(storedLibrary().recentGames?.map((entry) => entry.path)).toEqual([game]);
+
+    await userEvent.click(screen.getByRole("button", { name: "Close current game and return to start" }));
+    expect(screen.getByRole("heading", { level: 1, name: "Zizi Review" })).toBeInTheDocument();
+    expect(await screen.findByText("Add a game to populate the review table.")).toBeInTheDocument();
+    expect(storedLibrary().lastOpenedGamePath).toBe("");
+  });
+
+  it("reopens the last game quietly at start-up, and forgets it without an error when it is gone", async () => {
+    putGame(fs, game, 2);
+    storeLibraryState({ libraryRoots: [root], lastOpenedGamePath: game });
+    const first = render(<App />);
+    expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, { timeout: 5000 })).toBeInTheDocument();
+    expect(await screen.findByRole("group", { name: "Review status: 2 clips" })).toBeInTheDocument();
+    first.unmount();
+
+    storeLibraryState({ libraryRoots: [root], lastOpenedGamePath: `${root}/2024-25/Gone` });
+    render(<App />);
+    await waitFor(() => expect(storedLibrary().lastOpenedGamePath).toBe(""));
+    expect(screen.getByRole("heading", { level: 1, name: "Zizi Review" })).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("loads the breakdown chosen in the sidebar among two, and stores a hidden column for this computer", async () => {
+    putGame(fs, game, 3);
+    fs.putFile(`${game}/early.csv`, "PLAY #,PLAY TYPE\n1,Punt\n");
+    fs.putFile(`${game}/late.csv`, breakdown);
+    storeLibraryState({ libraryRoots: [root] });
+    render(<App />);
+    await userEvent.click(await within(films()).findByRole("button", { name: /^1 North/ }, { timeout: 5000 }));
+    expect(await screen.findByText(/This folder has 2 breakdown files/, undefined, { timeout: 5000 })).toBeInTheDocument();
+
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: /Choose breakdown/ }), `${game}/late.csv`);
+    expect(await within(table()).findByRole("cell", { name: "Pass" }, { timeout: 5000 })).toBeInTheDocument();
+    expect(screen.queryByText(/This folder has 2 breakdown files/)).toBeNull();
+
+    // Hiding a column is stored for this computer and holds for the next game.
+    await userEvent.click(screen.getByText("Columns"));
+    await userEvent.click(screen.getByRole("checkbox", { name: "RESULT" }));
+    expect(within(table()).queryByRole("columnheader", { name: /RESULT/ })).toBeNull();
+    expect(localStorage.getItem("morvane.columnVisibility")).toContain("result");
+  });
+});
+
+describe("the CSV export of the open game", () => {
+  const game = `${root}/2024-25/Week 3`;
+
+  it("writes the rows from the toolbar's menu and says so under Export messages; Cancel writes nothing", async () => {
+    putGame(fs, game, 2);
+    fs.putFile(`${game}/plays.csv`, "PLAY #,DN,OFF PLAY\n1,1,\"Trips, Right\"\n2,2,Zoom\n");
+    storeLibraryState({ libraryRoots: [root] });
+    render(<App />);
+    await userEvent.click(await within(films()).findByRole("button", { name: /^Week 3/ }, { timeout: 5000 }));
+    await screen.findByRole("cell", { name: "Zoom" }, { timeout: 5000 });
+
+    const exportCsv = async (flavour: string) => {
+      await userEvent.click(screen.getByText("Export CSV"));
+      await userEvent.click(within(screen.getByRole("menu", { name: "CSV export options" })).getByRole("menuitem", { name: flavour }));
+    };
+    await exportCsv("Velic Zizi CSV");
+    await waitFor(() => expect(screen.queryByRole("menu", { name: "CSV export options" })).toBeNull());
+    expect(fs.fileText("/out/plays.csv")).toBeUndefined();
+    expect(screen.queryByRole("region", { name: "Export messages" })).toBeNull();
+
+    fs.putDir("/out");
+    savePath = "/out/plays";
+    await exportCsv("Hudl-compatible Football CSV");
+    const messages = await screen.findByRole("region", { name: "Export messages" });
+    await waitFor(() => expect(messages).toHaveTextContent("Exported 2 rows as Hudl-compatible Football CSV to plays.csv."));
+    const lines = fs.fileText("/out/plays.csv")!.split("\r\n");
+    expect(lines[0]).toMatch(/^Clip #,PLAY #,ODK,Down,Distance,/);
+    expect(lines).toHaveLength(3);
+    expect(lines[1]).toContain('"Trips, Right"');
+  });
+});

@@ -1,0 +1,49 @@
+// The review of the open game over the shell's ports: the one write queue of game data files and
+// the review controller that writes through it. Loaded with the review's code on first use
+// (`createReviewServices`), so the first paint does not carry it.
+import type { BreakdownCsvExport } from "../breakdown/csvExport";
+import type { GameDataStore } from "../data/gameData";
+import type { SeasonReconciliation } from "../data/organizations";
+import type { ZiziScan } from "../library/scan";
+import { readBreakdownFile } from "../review/breakdownLoading";
+import { createOverlaySaveQueue, guardCloseWithQueue, type OverlaySaveQueue } from "../review/overlaySaveQueue";
+import { createReviewController, type ReviewController } from "../review/reviewController";
+import type { ReviewPlayback } from "../review/reviewPlayback";
+import { shellDialogs, shellFileSystem } from "../shell/ports";
+
+export interface ReviewCompositionDependencies {
+  gameData: Pick<GameDataStore, "saveGameOverlay">;
+  seasons: Pick<SeasonReconciliation, "openGameOverlay">;
+  csvExport: BreakdownCsvExport;
+  scanZiziFolder: (folder: string) => Promise<ZiziScan>;
+  /** Records the game as the most recent one of the library. */
+  rememberRecentGame: (game: { path: string; rootPath?: string }) => void;
+  /** Forgets the last opened game in the library state. */
+  clearLastOpenedGame: () => void;
+  /** The player and the playlists as the review sees them; nothing happens without them. */
+  playback?: Partial<ReviewPlayback>;
+}
+
+export interface ComposedReview {
+  controller: ReviewController;
+  queue: OverlaySaveQueue;
+}
+
+export function composeReview(dependencies: ReviewCompositionDependencies): ComposedReview {
+  const queue = createOverlaySaveQueue(dependencies.gameData.saveGameOverlay);
+  // Closing the window waits until every queued write has settled.
+  guardCloseWithQueue(queue);
+  const controller = createReviewController({
+    dialogs: shellDialogs,
+    scanZiziFolder: dependencies.scanZiziFolder,
+    openGameOverlay: dependencies.seasons.openGameOverlay,
+    readBreakdownFile: (path) => readBreakdownFile(path, shellFileSystem.readFile),
+    rememberRecentGame: dependencies.rememberRecentGame,
+    clearLastOpenedGame: dependencies.clearLastOpenedGame,
+    confirm: (question) => window.confirm(question),
+    queue,
+    csvExport: dependencies.csvExport,
+    ...(dependencies.playback ? { playback: dependencies.playback } : {}),
+  });
+  return { controller, queue };
+}

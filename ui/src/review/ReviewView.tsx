@@ -1,0 +1,163 @@
+// The review of the open game as the workspace shows it: the review toolbar, the per-game playlist
+// bar, the notices and the review table, all read from the review controller. The player and the
+// playlist bar belong to their own subsystems and come in as elements.
+import { useCallback, useLayoutEffect, useMemo, useRef, type ReactNode } from "react";
+import type { CsvExportPreset } from "../breakdown/sportProfiles";
+import { gameSportProfileId } from "../data/clipUserData";
+import type { ReviewRow } from "../records/reviewRow";
+import { reviewColumnList } from "./columnList";
+import { visibleColumns } from "./columnVisibility";
+import { hiddenClipEntries } from "./hiddenClips";
+import { importNotices } from "./importNotices";
+import { clipSequenceByRowId, isPlayableRow } from "./playableRows";
+import type { ReviewController } from "./reviewController";
+import { ReviewNotices } from "./ReviewNotices";
+import { ReviewTable, type ReviewTableProps } from "./ReviewTable";
+import { ReviewToolbar } from "./ReviewToolbar";
+import { scrollRowIntoView } from "./scrollRowIntoView";
+import { useReviewController } from "./useReviewController";
+
+export interface ReviewViewProps {
+  controller: ReviewController;
+  /** The player and the review pane resizer, above the toolbar. */
+  player?: ReactNode;
+  /** The per-game playlist bar, between the toolbar and the notices. */
+  playlistBar?: ReactNode;
+  /** Whether the open game offers an Export Zizi source. */
+  hasExportSource: boolean;
+  onExportZizi: () => void;
+  onExportCsv: (preset: CsvExportPreset) => void;
+  /** Saves the ticked or the shown clips as a per-game playlist; the buttons are disabled without them. */
+  onSaveSelected?: () => void;
+  onSaveVisible?: () => void;
+  /** The player's double-click; without it a double-click selects a playable row. */
+  onRowDoubleClick?: (row: ReviewRow) => void;
+  /** What the playlists add to the table's rows. */
+  tableProps?: Pick<ReviewTableProps, "playlistActions" | "requestedRowAction" | "onRequestRowAction">;
+}
+
+export function ReviewView(props: ReviewViewProps) {
+  const { controller, onRowDoubleClick } = props;
+  const state = useReviewController(controller);
+  const sets = controller.rowSets();
+  const { loadedGame, gameOverlay } = state;
+  const sport = gameSportProfileId(gameOverlay?.settings);
+
+  const columns = useMemo(() => reviewColumnList(loadedGame, gameOverlay, sport), [loadedGame, gameOverlay, sport]);
+  const shownColumns = useMemo(() => visibleColumns(columns, state.columnVisibility, sport), [columns, state.columnVisibility, sport]);
+  const notices = useMemo(
+    () => importNotices(loadedGame, sets.summary, state.breakdownReadWarning),
+    [loadedGame, sets.summary, state.breakdownReadWarning],
+  );
+  const hiddenClipIds = gameOverlay?.settings.hiddenClipIds;
+  const hiddenClips = useMemo(() => hiddenClipEntries(hiddenClipIds ?? [], sets.reviewRows), [hiddenClipIds, sets.reviewRows]);
+  const clipSequence = useMemo(() => clipSequenceByRowId(sets.rows), [sets.rows]);
+  const shownPlayableIds = useMemo(() => sets.shownRows.filter(isPlayableRow).map((row) => row.id), [sets.shownRows]);
+  const ticked = useMemo(() => new Set(state.manualSelectedClipIds), [state.manualSelectedClipIds]);
+  const playableIds = useMemo(() => new Set(sets.playableRows.map((row) => row.id)), [sets.playableRows]);
+  const activePlaylist = state.activePlaylistId ? gameOverlay?.playlists.find((playlist) => playlist.id === state.activePlaylistId) : undefined;
+
+  // ---- Scrolling the selected row into view ----
+  const tableWrapRef = useRef<HTMLElement | null>(null);
+  const selectedRowRef = useRef<HTMLTableRowElement | null>(null);
+  const selectedElement = (): HTMLElement | number | null => {
+    const element = selectedRowRef.current;
+    if (element?.isConnected && element.getAttribute("aria-current") === "true") return element;
+    const index = sets.shownRows.findIndex((row) => row.id === state.selectedRowId);
+    return index >= 0 ? index : null;
+  };
+  useLayoutEffect(() => {
+    if (state.selectedRowId !== "") {
+      scrollRowIntoView(tableWrapRef.current, selectedElement(), state.navigationScrollTarget === state.selectedRowId ? "navigation" : "reveal");
+    }
+    controller.clearNavigationScrollTarget();
+    // The scroll follows a change of the selection or of the shown rows, not every render.
+  }, [controller, state.selectedRowId, sets.shownRows]);
+
+  const onRowClick = useCallback(
+    (row: ReviewRow) => {
+      // No change of selection follows, so the scroll above would not run.
+      if (row.id === controller.getSnapshot().selectedRowId) scrollRowIntoView(tableWrapRef.current, selectedRowRef.current, "reveal");
+      controller.selectRow(row);
+    },
+    [controller],
+  );
+  const onDoubleClick = useCallback(
+    (row: ReviewRow) => {
+      if (onRowDoubleClick) onRowDoubleClick(row);
+      else if (isPlayableRow(row)) controller.selectRow(row);
+    },
+    [controller, onRowDoubleClick],
+  );
+
+  return (
+    <>
+      {props.player}
+      <ReviewToolbar
+        shownClipCount={shownPlayableIds.length}
+        totalClipCount={sets.playlistRows?.length ?? sets.playableRows.length}
+        summary={sets.summary}
+        playNumberColumn={loadedGame.playNumberColumn}
+        activePlaylistName={activePlaylist ? activePlaylist.name : null}
+        selectedCount={state.manualSelectedClipIds.length}
+        hasPlayableSelection={state.manualSelectedClipIds.some((id) => playableIds.has(id))}
+        hiddenClips={hiddenClips}
+        onRestoreHiddenClip={(id) => void controller.restoreHiddenClip(id)}
+        onRestoreAllHiddenClips={() => void controller.restoreAllHiddenClips()}
+        onSaveSelected={props.onSaveSelected}
+        onSaveVisible={props.onSaveVisible}
+        onClearSelected={controller.clearManualSelection}
+        searchText={state.searchText}
+        quickFilters={state.quickFilters}
+        onSearchTextChange={controller.setSearchText}
+        onClearFilters={controller.clearTableFilters}
+        sportProfileId={sport}
+        onChangeSport={(next) => void controller.changeGameSport(next)}
+        columns={columns}
+        visibleColumns={shownColumns}
+        onToggleColumn={controller.toggleColumnVisibility}
+        onResetColumns={controller.resetColumns}
+        hasRows={sets.rows.length > 0}
+        isEditDataModeEnabled={state.isEditDataModeEnabled}
+        onToggleEditDataMode={controller.toggleEditDataMode}
+        hasExportSource={props.hasExportSource}
+        onExportZizi={props.onExportZizi}
+        onExportCsv={props.onExportCsv}
+        rowSaveStatus={state.rowSaveStatus}
+      />
+      {props.playlistBar}
+      <ReviewNotices
+        importNotices={notices}
+        dismissedNoticeKeys={state.dismissedNoticeKeys}
+        onDismissImportNotice={controller.dismissImportNotice}
+        overlayWarning={state.overlayWarning}
+        exportMessage={state.exportMessage}
+        playlistMessage={state.playlistMessage}
+      />
+      <ReviewTable
+        filteredRows={sets.shownRows}
+        metadataColumns={shownColumns}
+        selectedRowId={state.selectedRowId}
+        selectedRowRef={selectedRowRef}
+        tableWrapRef={tableWrapRef}
+        clipSequenceByRowId={clipSequence}
+        reviewRowCount={sets.rows.length}
+        quickFilters={state.quickFilters}
+        sportProfileId={sport}
+        manualSelectedClipIds={ticked}
+        visibleSelectableClipIds={shownPlayableIds}
+        isEditDataModeEnabled={state.isEditDataModeEnabled}
+        onToggleQuickFilter={controller.toggleQuickFilterValue}
+        onToggleManualSelection={controller.toggleManualSelection}
+        onToggleVisibleManualSelection={controller.toggleVisibleManualSelection}
+        onRowClick={onRowClick}
+        onRowDoubleClick={onDoubleClick}
+        onFavoriteChange={(row, favorite) => void controller.setRowFavorite(row, favorite)}
+        onNotesSave={controller.setRowNotes}
+        onRemoveRow={(row) => void controller.removeReviewRow(row)}
+        onSaveCell={controller.saveCellEdit}
+        {...props.tableProps}
+      />
+    </>
+  );
+}
