@@ -1,14 +1,14 @@
 // Moving through the open game's rows and through time: the row a move lands on, the
 // neighbouring row of a time jump, and the arithmetic of jumps that run on into the next or
 // previous clip.
+import type { SeekPosition } from "../records/openGame";
+
+export type { SeekPosition } from "../records/openGame";
 
 /** Where a time jump lands: a time in the current clip, or the rest carried into a neighbouring row. */
 export type TimeSeekPlan =
   | { kind: "set"; time: number }
   | { kind: "carry"; direction: 1 | -1; seconds: number; position: SeekPosition };
-
-/** "absolute": seconds from the clip's start; "from-end": seconds back from its end. */
-export type SeekPosition = "absolute" | "from-end";
 
 /** A time jump waiting for its row's clip to load. */
 export interface PendingTimeSeek {

@@ -1,8 +1,11 @@
 // How a game folder is asked to open in the review: from the library, a recent game or a link.
 
+/** Where a time jump counts from: "absolute" from the clip's start, "from-end" back from its end. */
+export type SeekPosition = "absolute" | "from-end";
+
 /** A time jump to apply once the game is loaded. */
 export interface OpenTimeSeek {
-  position: number;
+  position: SeekPosition;
   seconds: number;
 }
 

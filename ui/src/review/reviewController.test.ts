@@ -171,12 +171,12 @@ describe("opening for playback across games", () => {
     t.playback.calls.length = 0;
     const opened = await t.review.openGame(gameA, {
       preferredRowId: "clip-1",
-      sourcePlayback: { isCurrent: () => true, options: { allAnglesStart: "last", timeSeek: { position: 0.5, seconds: 12 } } },
+      sourcePlayback: { isCurrent: () => true, options: { allAnglesStart: "last", timeSeek: { position: "from-end", seconds: 12 } } },
     });
     expect(opened).toBe(true);
     expect(t.playback.calls).not.toContain("leavePlaylistModes");
     expect(t.playback.calls.at(-1)).toBe(
-      `commitOpen ${gameA} angle=Wide seek=${JSON.stringify({ rowId: "clip-1", position: 0.5, seconds: 12 })} mode=false`,
+      `commitOpen ${gameA} angle=Wide seek=${JSON.stringify({ rowId: "clip-1", position: "from-end", seconds: 12 })} mode=false`,
     );
     expect(state().navigationScrollTarget).toBe("clip-1");
   });

@@ -161,6 +161,13 @@ export interface ReviewController extends RowEdits {
    * football game) to a file the coach chooses; the outcome shows as `exportMessage`.
    */
   exportCsv(requested: string): Promise<BreakdownCsvExportOutcome>;
+  /**
+   * Selects a row for playback, keeping the angle the player chose; `scroll` makes the table
+   * scroll it into view as a move between clips does.
+   */
+  selectRowForPlayback(id: string, scroll: boolean): void;
+  /** Shows the open game's record, the warning or the per-game playlist as the player changed them. */
+  showPlayerChange(change: Partial<Pick<ReviewState, "gameOverlay" | "overlayWarning" | "activePlaylistId">>): void;
 }
 
 function packageRowsOf(scan: ZiziScan): ReviewRow[] | undefined {
@@ -615,5 +622,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
         },
       );
     },
+    selectRowForPlayback: (id, scroll) => update({ selectedRowId: id, navigationScrollTarget: scroll ? id : null }),
+    showPlayerChange: (change) => update(change),
   };
 }

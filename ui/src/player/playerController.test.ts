@@ -1,0 +1,540 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { gameOverlayJsonText } from "../records/gameData";
+import { settle } from "../review/reviewTestGame";
+import { enabledAnglesStorageKey } from "./constants";
+import { navigationModeSaveWarning, virtualClipSaveWarning } from "./playerController";
+import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
+
+const twoAngles = (count: number) =>
+  Array.from({ length: count }, (_, index) => [`Wide - Clip 00${index + 1}.mp4`, `Tight - Clip 00${index + 1}.mp4`]).flat();
+const oneAngle = (count: number) => Array.from({ length: count }, (_, index) => `Clip 00${index + 1}.mp4`);
+
+let p: TestPlayer;
+let warn: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  p?.t.uninstall();
+  vi.restoreAllMocks();
+});
+
+const key = (type: "keydown" | "keyup", name: string, init: KeyboardEventInit = {}) =>
+  new KeyboardEvent(type, { key: name, code: name === " " ? "Space" : name, cancelable: true, ...init });
+const down = (name: string, init?: KeyboardEventInit) => {
+  const event = key("keydown", name, init);
+  p.player.playbackKeyDown(event);
+  return event;
+};
+const up = (name: string) => {
+  const event = key("keyup", name);
+  p.player.playbackKeyUp(event);
+  p.render();
+  return event;
+};
+const state = () => p.player.getSnapshot();
+const selectedRowId = () => p.t.review.getSnapshot().selectedRowId;
+
+async function openGame(files: readonly string[], options: Parameters<typeof createTestPlayer>[0] = {}) {
+  p = createTestPlayer(options);
+  await p.open(testFolder, files);
+}
+
+describe("loading the selected clip", () => {
+  it("plays the first row's first angle at once, and another angle of the row from its beginning", async () => {
+    await openGame(twoAngles(2));
+    expect(p.selected()).toEqual({ rowId: "clip-1", angle: "Wide", path: `${testFolder}/Wide - Clip 001.mp4` });
+    expect(p.video.calls).toEqual(["load", "play@0x1"]);
+    expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
+    p.video.loadMetadata(10);
+    p.video.reach(6);
+    p.t.review.selectRowForPlayback("clip-1", false);
+    p.player.reviewPlayback.setSelectedAngle!("Tight");
+    p.render();
+    // Same row, another angle: reloaded, and the time is not carried over.
+    expect(p.video.calls.slice(-2)).toEqual(["load", "play@0x1"]);
+    expect(p.player.selection().url).toBe(`asset:${testFolder}/Tight - Clip 001.mp4`);
+  });
+
+  it("empties the element and clears the marks when an unmatched row is selected", async () => {
+    await openGame(oneAngle(2), {});
+    p.video.loadMetadata(20);
+    p.video.reach(3);
+    p.player.markVirtualClipIn();
+    expect(state().virtualClipMarkIn).toBe(3);
+    p.t.review.selectRowForPlayback("metadata-9", false);
+    p.render();
+    expect(p.player.selection().url).toBe("");
+    expect(p.video.calls.slice(-2)).toEqual(["pause", "load"]);
+    expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused", virtualClipMarkIn: null, videoCurrentTime: 0 });
+  });
+
+
+  it("shows why a path gave no URL and never hands the path itself to the element", async () => {
+    await openGame(oneAngle(1), {
+      convertFileSrc: () => {
+        throw new Error("Local files can only be played inside Velic Zizi.");
+      },
+    });
+    expect(p.player.selection()).toMatchObject({ url: "", selectedClipPath: `${testFolder}/Clip 001.mp4` });
+    expect(state().videoError).toBe("Local files can only be played inside Velic Zizi.");
+    expect(p.video.calls).toEqual(["pause", "load"]);
+  });
+
+  it("reports a refused start with its message and the console warning", async () => {
+    p = createTestPlayer();
+    p.video.refusal = new Error("play() can only be initiated by a user gesture.");
+    await p.open(testFolder, oneAngle(1));
+    await settle();
+    expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused", videoError: "play() can only be initiated by a user gesture." });
+    expect(warn).toHaveBeenCalledWith("Video playback error", {
+      message: "play() can only be initiated by a user gesture.",
+      rawClipPath: `${testFolder}/Clip 001.mp4`,
+      convertedVideoSrc: `asset:${testFolder}/Clip 001.mp4`,
+    });
+    p.video.refusal = "blocked";
+    p.player.togglePlayback();
+    await settle();
+    expect(state().videoError).toBe("Video playback was blocked or failed.");
+  });
+
+  it("shows a media error by its code and warns with the paths", async () => {
+    await openGame(oneAngle(1));
+    p.video.error = { code: 3 };
+    p.player.handleVideoError();
+    expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused", videoError: "Video decode error. The MP4 codec may not be supported." });
+    expect(warn).toHaveBeenCalledWith("Video load error", expect.objectContaining({ rawClipPath: `${testFolder}/Clip 001.mp4` }));
+  });
+});
+
+describe("virtual rows", () => {
+  async function openWithVirtualRow() {
+    await openGame(["Game Film.mp4"]);
+    p.video.loadMetadata(3600);
+    p.video.reach(130);
+    p.player.markVirtualClipIn();
+    p.video.reach(100);
+    p.player.markVirtualClipOut();
+    await p.player.saveVirtualClip();
+    p.render();
+  }
+
+  it("plays only the range: it starts at the start, is held there and pauses at its end when nothing follows", async () => {
+    await openWithVirtualRow();
+    const range = p.player.selection().range;
+    expect(range).toEqual({ startSeconds: 100, endSeconds: 130, duration: 30 });
+    expect(state().selectedAngle).toBe("Virtual");
+    expect(p.video.calls.slice(-2)).toEqual(["load", "play@100x1"]);
+    p.video.loadMetadata(3600);
+    expect(p.video.currentTime).toBe(100);
+    p.video.reach(50);
+    expect(p.video.currentTime).toBe(100);
+    p.video.reach(129.96);
+    // Looping off: the source video row comes next in the list, so playback moves on.
+    expect(selectedRowId()).toBe(p.t.review.rowSets().navigationRows[0]?.id);
+  });
+
+  it("restarts the range when looping is on", async () => {
+    await openWithVirtualRow();
+    p.player.toggleLoopCurrentClip();
+    p.video.loadMetadata(3600);
+    p.video.reach(131);
+    expect(p.video.currentTime).toBe(100);
+    expect(p.video.calls.at(-1)).toBe("play@100x1");
+  });
+});
+
+describe("playback keys", () => {
+  beforeEach(async () => {
+    await openGame(oneAngle(5));
+    p.video.loadMetadata(10);
+    vi.useFakeTimers();
+  });
+
+  it("runs a tap's action when the key comes up: Right after 150 ms selects the next row", () => {
+    const event = down("ArrowRight");
+    expect(event.defaultPrevented).toBe(true);
+    vi.advanceTimersByTime(150);
+    expect(selectedRowId()).toBe("clip-1");
+    up("ArrowRight");
+    expect(selectedRowId()).toBe("clip-2");
+    expect(p.t.review.getSnapshot().navigationScrollTarget).toBe("clip-2");
+  });
+
+  it("fast-forwards while Right is held past 220 ms, then returns to the earlier play state", () => {
+    p.video.pause();
+    down("ArrowRight");
+    vi.advanceTimersByTime(300);
+    expect(p.video.playbackRate).toBe(3);
+    expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Fast forward" });
+    up("ArrowRight");
+    expect(selectedRowId()).toBe("clip-1");
+    expect(p.video.playbackRate).toBe(1);
+    expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused" });
+
+    p.player.togglePlayback();
+    down("ArrowDown");
+    vi.advanceTimersByTime(230);
+    expect(p.video.playbackRate).toBe(0.5);
+    expect(state().playbackStatus).toBe("Slow forward");
+    up("ArrowDown");
+    expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
+    expect(p.video.playbackRate).toBe(1);
+  });
+
+  it.each([
+    ["ArrowLeft", 0.35, "Fast reverse"],
+    ["ArrowUp", 0.04, "Slow reverse"],
+  ])("scrubs back while %s is held, every 80 ms, down to 0, and resumes playing on release", (name, step, text) => {
+    p.video.currentTime = 0.5;
+    down(name);
+    vi.advanceTimersByTime(220);
+    expect(p.video.paused).toBe(true);
+    expect(state().playbackStatus).toBe(text);
+    expect(p.video.currentTime).toBeCloseTo(0.5 - step);
+    vi.advanceTimersByTime(80);
+    expect(p.video.currentTime).toBeCloseTo(Math.max(0, 0.5 - 2 * step));
+    vi.advanceTimersByTime(80 * 20);
+    expect(p.video.currentTime).toBe(0);
+    up(name);
+    expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
+    const time = p.video.currentTime;
+    vi.advanceTimersByTime(400);
+    expect(p.video.currentTime).toBe(time);
+  });
+
+  it("lets one hold act at a time: a second held key is refused and its release does nothing", () => {
+    down("ArrowRight");
+    vi.advanceTimersByTime(250);
+    down("ArrowLeft");
+    vi.advanceTimersByTime(250);
+    expect(state().playbackStatus).toBe("Fast forward");
+    up("ArrowLeft");
+    expect(p.video.playbackRate).toBe(3);
+    expect(selectedRowId()).toBe("clip-1");
+    up("ArrowRight");
+    expect(p.video.playbackRate).toBe(1);
+    expect(state().playbackStatus).toBe("Playing");
+  });
+
+  it("ignores automatic repeats of arrows, Space and R", () => {
+    down("ArrowRight");
+    vi.advanceTimersByTime(200);
+    down("ArrowRight", { repeat: true });
+    vi.advanceTimersByTime(100);
+    expect(state().playbackStatus).toBe("Fast forward");
+    up("ArrowRight");
+    const plays = p.video.calls.length;
+    expect(down(" ", { repeat: true }).defaultPrevented).toBe(false);
+    expect(down("r", { repeat: true }).defaultPrevented).toBe(false);
+    expect(p.video.calls.length).toBe(plays);
+  });
+
+  it("toggles with Space and restarts with R, with or without Shift", () => {
+    expect(down(" ").defaultPrevented).toBe(true);
+    expect(p.video.paused).toBe(true);
+    down(" ");
+    expect(p.video.paused).toBe(false);
+    p.video.currentTime = 7;
+    expect(down("R", { shiftKey: true }).defaultPrevented).toBe(true);
+    expect(p.video.calls.at(-1)).toBe("play@0x1");
+  });
+
+  it("turns the arrows off in Edit Data mode while Space still acts", () => {
+    p.t.review.toggleEditDataMode();
+    const event = down("ArrowRight");
+    expect(event.defaultPrevented).toBe(true);
+    vi.advanceTimersByTime(300);
+    expect(up("ArrowRight").defaultPrevented).toBe(true);
+    expect(p.video.playbackRate).toBe(1);
+    expect(selectedRowId()).toBe("clip-1");
+    down(" ");
+    expect(p.video.paused).toBe(true);
+  });
+
+  it("ends a hold paused when the window loses focus, and a Left tap during a hold moves to the previous row", () => {
+    down("ArrowRight");
+    vi.advanceTimersByTime(250);
+    p.player.cancelArrowKeyPresses();
+    expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused" });
+    expect(p.video.playbackRate).toBe(1);
+    up("ArrowRight");
+    expect(selectedRowId()).toBe("clip-1");
+
+    p.player.togglePlayback();
+    down("ArrowRight");
+    vi.advanceTimersByTime(250);
+    down("ArrowLeft");
+    vi.advanceTimersByTime(100);
+    up("ArrowLeft");
+    // Wrapping back from the first row; the new clip's load ends the fast forward.
+    expect(selectedRowId()).toBe("clip-5");
+    expect(p.video.playbackRate).toBe(1);
+    expect(state().playbackStatus).toBe("Playing");
+  });
+});
+
+describe("moving between rows", () => {
+  it("wraps around the list in Clips mode and enters from the ends when the selected row is not listed", async () => {
+    await openGame(oneAngle(5));
+    expect(state().navigationMode).toBe("clips");
+    p.player.stepClip(-1);
+    p.render();
+    expect(selectedRowId()).toBe("clip-5");
+    p.player.stepClip(1);
+    p.render();
+    expect(selectedRowId()).toBe("clip-1");
+    p.t.review.selectRowForPlayback("metadata-1", false);
+    expect(p.player.navigateRow(1)).toBe(true);
+    expect(selectedRowId()).toBe("clip-1");
+    p.t.review.selectRowForPlayback("metadata-1", false);
+    p.player.navigateRow(-1);
+    expect(selectedRowId()).toBe("clip-5");
+    expect(p.player.navigateRow(1, "first", { allowWrap: false })).toBe(false);
+  });
+
+  it("walks a row's enabled angles before the next row in Time mode, and enters the previous row at its last angle", async () => {
+    await openGame(twoAngles(2));
+    expect(state().navigationMode).toBe("time");
+    p.player.stepClip(1);
+    p.render();
+    expect(p.selected()).toMatchObject({ rowId: "clip-1", angle: "Tight" });
+    p.player.stepClip(1);
+    p.render();
+    expect(p.selected()).toMatchObject({ rowId: "clip-2", angle: "Wide" });
+    p.player.stepClip(-1);
+    p.render();
+    expect(p.selected()).toMatchObject({ rowId: "clip-1", angle: "Tight" });
+  });
+});
+
+describe("time jumps", () => {
+  beforeEach(async () => {
+    await openGame(oneAngle(4));
+    expect(state().navigationMode).toBe("time");
+  });
+
+  it("runs +30 s at 20 s of a 25 s clip into the next row at 25 s, and on through a 10 s clip as 15 s", () => {
+    p.video.loadMetadata(25);
+    p.video.reach(20);
+    expect(p.player.jumpBySeconds(30)).toBe(true);
+    p.render();
+    expect(selectedRowId()).toBe("clip-2");
+    p.video.loadMetadata(10);
+    p.render();
+    expect(selectedRowId()).toBe("clip-3");
+    p.video.loadMetadata(40);
+    expect(p.video.currentTime).toBe(15);
+    expect(state().videoCurrentTime).toBe(15);
+  });
+
+  it("runs -40 s at 5 s into the previous rows, measured from their ends", () => {
+    p.t.review.selectRowForPlayback("clip-3", false);
+    p.render();
+    p.video.loadMetadata(60);
+    p.video.reach(5);
+    p.player.jumpBySeconds(-40);
+    p.render();
+    expect(selectedRowId()).toBe("clip-2");
+    p.video.loadMetadata(30);
+    p.render();
+    expect(selectedRowId()).toBe("clip-1");
+    p.video.loadMetadata(50);
+    expect(p.video.currentTime).toBe(45);
+  });
+
+  it("never wraps: the last clip's end and the first clip's start hold the jump", () => {
+    p.video.loadMetadata(25);
+    p.video.reach(20);
+    p.player.jumpBySeconds(-40);
+    expect(p.video.currentTime).toBe(0);
+    expect(selectedRowId()).toBe("clip-1");
+    p.t.review.selectRowForPlayback("clip-4", false);
+    p.render();
+    p.video.loadMetadata(25);
+    p.video.reach(20);
+    p.player.jumpBySeconds(30);
+    expect(p.video.currentTime).toBe(25);
+    expect(selectedRowId()).toBe("clip-4");
+  });
+
+  it("moves only within the clip while its duration is not known", () => {
+    p.video.currentTime = 5;
+    p.player.jumpBySeconds(-40);
+    expect(p.video.currentTime).toBe(0);
+    p.player.jumpBySeconds(30);
+    expect(p.video.currentTime).toBe(30);
+    expect(selectedRowId()).toBe("clip-1");
+  });
+});
+
+describe("the end of a clip", () => {
+  it("plays the row's next angle, then the next row, wrapping after the last", async () => {
+    await openGame(twoAngles(2));
+    const ends: string[] = [];
+    for (let step = 0; step < 4; step += 1) {
+      p.player.handleClipEnded();
+      p.render();
+      ends.push(`${p.selected().rowId}:${p.selected().angle}`);
+    }
+    expect(ends).toEqual(["clip-1:Tight", "clip-2:Wide", "clip-2:Tight", "clip-1:Wide"]);
+    expect(state().isPlaying).toBe(true);
+  });
+
+  it("stops at the end of a per-game playlist's last row", async () => {
+    await openGame(oneAngle(3));
+    // A playlist of the first two rows, selected.
+    const overlay = p.t.review.getSnapshot().gameOverlay!;
+    const playlist = { id: "playlist-a", name: "Reds", createdAt: overlay.updatedAt, updatedAt: overlay.updatedAt, clipIds: ["clip-1", "clip-2"] };
+    p.t.review.showPlayerChange({ gameOverlay: { ...overlay, playlists: [playlist] }, activePlaylistId: "playlist-a" });
+    p.t.review.selectRowForPlayback("clip-2", false);
+    p.render();
+    p.player.handleClipEnded();
+    p.render();
+    expect(selectedRowId()).toBe("clip-2");
+    expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused" });
+  });
+
+  it("loops the row's enabled angles in turn, or restarts a lone angle, while looping is on", async () => {
+    await openGame(["Wide - Clip 001.mp4", "Tight - Clip 001.mp4", "Sideline - Clip 001.mp4", "Wide - Clip 002.mp4"]);
+    p.player.toggleLoopCurrentClip();
+    const angles: string[] = [];
+    for (let step = 0; step < 3; step += 1) {
+      p.player.handleClipEnded();
+      p.render();
+      angles.push(p.selected().angle);
+    }
+    expect(angles).toEqual(["Sideline", "Tight", "Wide"]);
+    p.player.navigateRow(1);
+    p.render();
+    p.video.currentTime = 9;
+    p.player.handleClipEnded();
+    expect(p.video.calls.at(-1)).toBe("play@0x1");
+    expect(selectedRowId()).toBe("clip-2");
+  });
+});
+
+describe("camera angles", () => {
+  it("moves playback off an angle that is switched off, and remembers the choice per game", async () => {
+    await openGame(twoAngles(2));
+    p.player.toggleAngle("Wide");
+    p.render();
+    expect(state().enabledAngles).toEqual(["Tight"]);
+    expect(p.selected()).toMatchObject({ rowId: "clip-1", angle: "Tight" });
+    expect(p.video.calls.slice(-2)).toEqual(["load", "play@0x1"]);
+    p.player.toggleAngle("Tight");
+    expect(state().enabledAngles).toEqual(["Tight"]);
+    expect(JSON.parse(p.storage.getItem(enabledAnglesStorageKey)!)).toEqual({
+      "/film/game": { enabledAngles: ["Tight"], detectedAngles: ["Wide", "Tight"] },
+    });
+  });
+});
+
+describe("the navigation mode", () => {
+  it("saves a hand choice in the game's data file and shows a failed save's warning", async () => {
+    await openGame(oneAngle(6));
+    p.player.changeNavigationMode("time");
+    await settle();
+    expect(p.t.stored(testFolder)?.settings.playbackNavigationMode).toBe("time");
+    p.t.fs.addFault((command, path) => (command === "write_text_file" && path.includes("/game-data/") ? "Permission denied (os error 13)" : undefined));
+    p.player.changeNavigationMode("clips");
+    await settle();
+    expect(state().navigationMode).toBe("clips");
+    expect(p.t.review.getSnapshot().overlayWarning).toBe(navigationModeSaveWarning);
+    expect(warn).toHaveBeenCalledWith("Navigation mode save error", { gameFolder: testFolder, message: expect.stringContaining("os error 13") });
+  });
+
+  it("turns to Time when a long clip plays among few rows, unless the mode is fixed", async () => {
+    await openGame(oneAngle(6));
+    expect(state().navigationMode).toBe("clips");
+    p.video.loadMetadata(360);
+    expect(state().navigationMode).toBe("time");
+    p.player.changeNavigationMode("clips");
+    p.player.navigateRow(1);
+    p.render();
+    p.video.loadMetadata(400);
+    expect(state().navigationMode).toBe("clips");
+  });
+});
+
+describe("saving a virtual clip", () => {
+  async function markOnSourceVideo() {
+    await openGame(["Game Film.mp4", ...oneAngle(2)]);
+    p.t.review.selectRowForPlayback(p.t.review.rowSets().rows.find((row) => row.rowKind === "sourceVideo")!.id, false);
+    p.render();
+    p.video.loadMetadata(3600);
+    p.video.reach(65.4);
+    p.player.markVirtualClipIn();
+    p.video.reach(130);
+    p.player.markVirtualClipOut();
+  }
+
+  it("stores the marked range, selects the new row and plays it", async () => {
+    await markOnSourceVideo();
+    const sourceRowId = selectedRowId();
+    await p.player.saveVirtualClip();
+    p.render();
+    expect(p.snapshot).toHaveBeenCalledWith("beforeMetadataChange");
+    const stored = Object.values(p.t.stored(testFolder)!.virtualClips);
+    expect(stored).toEqual([
+      expect.objectContaining({
+        sourceVideoId: sourceRowId,
+        sourceFilePath: `${testFolder}/Game Film.mp4`,
+        sourceRelativePath: "Game Film.mp4",
+        sourceFileName: "Game Film.mp4",
+        startSeconds: 65.4,
+        endSeconds: 130,
+        name: "Virtual 1:05-2:10",
+        source: "manual",
+      }),
+    ]);
+    expect(selectedRowId()).toBe(stored[0]!.id);
+    expect(state()).toMatchObject({ virtualClipStatus: "Clip saved.", virtualClipMarkIn: null, virtualClipMarkOut: null, selectedAngle: "Virtual" });
+    expect(p.video.calls.at(-1)).toBe("play@65.4x1");
+  });
+
+  it("says so when the recovery snapshot could not be written, and still saves", async () => {
+    await markOnSourceVideo();
+    p.snapshot.mockResolvedValueOnce(false);
+    await p.player.saveVirtualClip();
+    expect(state().virtualClipStatus).toBe("Clip saved. Automatic recovery snapshot could not be created.");
+    expect(Object.keys(p.t.stored(testFolder)?.virtualClips ?? {})).toHaveLength(1);
+  });
+
+  it("keeps the new row and the marks when the write fails", async () => {
+    await markOnSourceVideo();
+    const before = p.t.storedText(testFolder);
+    p.t.fs.addFault((command, path) => (command === "write_text_file" && path.includes("/game-data/") ? "Is a directory (os error 21)" : undefined));
+    await p.player.saveVirtualClip();
+    expect(state()).toMatchObject({ virtualClipStatus: "Save failed.", virtualClipMarkIn: 65.4, virtualClipMarkOut: 130 });
+    expect(p.t.review.getSnapshot().overlayWarning).toBe(virtualClipSaveWarning);
+    expect(p.t.review.rowSets().rows.some((row) => row.rowKind === "virtual")).toBe(true);
+    expect(p.t.storedText(testFolder)).toBe(before);
+    expect(warn).toHaveBeenCalledWith("Virtual clip save error", {
+      gameFolder: testFolder,
+      sourceFilePath: `${testFolder}/Game Film.mp4`,
+      message: expect.stringContaining("os error 21"),
+    });
+  });
+
+  it.each([
+    ["no marks", null, null, "Set Mark In and Mark Out first."],
+    ["marks under a second apart", 10, 10.8, "Clip must be at least 1 second."],
+  ])("refuses %s", async (_name, markIn, markOut, text) => {
+    await markOnSourceVideo();
+    p.player.clearVirtualClipMarks();
+    if (markIn !== null) {
+      p.video.reach(markIn);
+      p.player.markVirtualClipIn();
+      p.video.reach(markOut as number);
+      p.player.markVirtualClipOut();
+    }
+    await p.player.saveVirtualClip();
+    expect(state().virtualClipStatus).toBe(text);
+    expect(gameOverlayJsonText).toBeDefined();
+  });
+});

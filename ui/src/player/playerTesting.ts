@@ -1,0 +1,143 @@
+// A player over a real review of an in-memory game folder for tests: a video element stand-in
+// that records what it is asked and reports the media events the panel would pass on.
+import { vi } from "vitest";
+import type { ReviewRow } from "../records/reviewRow";
+import { createTestReview, putGame, settle, type TestReview } from "../review/reviewTestGame";
+import { createPlayerController, type PlayerController, type PlaylistPlayback } from "./playerController";
+
+export class FakeVideo {
+  paused = true;
+  currentTime = 0;
+  duration = Number.NaN;
+  playbackRate = 1;
+  muted = false;
+  readyState = 0;
+  error: { code: number } | null = null;
+  /** When set, play() is refused with this value. */
+  refusal: unknown = undefined;
+  readonly calls: string[] = [];
+  constructor(private readonly player: () => PlayerController) {}
+  play(): Promise<void> {
+    this.calls.push(`play@${this.currentTime}x${this.playbackRate}`);
+    if (this.refusal !== undefined) return Promise.reject(this.refusal);
+    if (this.paused) {
+      this.paused = false;
+      this.player().handleVideoPlay();
+    }
+    return Promise.resolve();
+  }
+  pause(): void {
+    this.calls.push("pause");
+    if (!this.paused) {
+      this.paused = true;
+      this.player().handleVideoPause();
+    }
+  }
+  load(): void {
+    this.calls.push("load");
+    this.paused = true;
+    this.readyState = 0;
+    this.duration = Number.NaN;
+    this.currentTime = 0;
+  }
+  removeAttribute(): void {}
+  /** The clip's metadata arrives with this duration. */
+  loadMetadata(duration: number): void {
+    this.duration = duration;
+    this.readyState = 1;
+    this.player().handleVideoLoadedMetadata();
+  }
+  /** Playback reaches a time. */
+  reach(time: number): void {
+    this.currentTime = time;
+    this.player().handleTimeUpdate();
+  }
+}
+
+export function memoryStorage(): Storage {
+  const entries = new Map<string, string>();
+  return {
+    get length() {
+      return entries.size;
+    },
+    clear: () => entries.clear(),
+    getItem: (key) => entries.get(key) ?? null,
+    key: (index) => [...entries.keys()][index] ?? null,
+    removeItem: (key) => void entries.delete(key),
+    setItem: (key, value) => void entries.set(key, String(value)),
+  };
+}
+
+export interface TestPlayer {
+  t: TestReview;
+  player: PlayerController;
+  video: FakeVideo;
+  storage: Storage;
+  snapshot: ReturnType<typeof vi.fn<(reason: string) => Promise<boolean>>>;
+  /** What the root component does after a render: load what changed. */
+  render(): void;
+  open(folder: string, files: readonly string[]): Promise<void>;
+  row(id: string): ReviewRow;
+  selected(): { rowId: string; angle: string; path: string };
+}
+
+export const testFolder = "/film/Game";
+
+export function createTestPlayer(
+  options: { playlist?: PlaylistPlayback; storage?: Storage; convertFileSrc?: (path: string) => string } = {},
+): TestPlayer {
+  const storage = options.storage ?? memoryStorage();
+  const snapshot = vi.fn(async (_reason: string) => true);
+  let review: TestReview | undefined;
+  const t = () => review as TestReview;
+  const player = createPlayerController({
+    review: {
+      state: () => t().review.getSnapshot(),
+      rowSets: () => t().review.rowSets(),
+      selectRow: (row) => t().review.selectRow(row),
+      selectRowForPlayback: (id, scroll) => t().review.selectRowForPlayback(id, scroll),
+      showOverlay: (change) => t().review.showPlayerChange(change),
+      writeOverlay: (overlay) => t().review.writeOverlay(overlay),
+    },
+    ...(options.playlist ? { playlist: options.playlist } : {}),
+    takeAutomaticSnapshot: snapshot,
+    convertFileSrc: options.convertFileSrc ?? ((path) => `asset:${path}`),
+    storage,
+  });
+  // The per-game playlist rows as the playlists will give them: the playlist's rows in its order.
+  review = createTestReview({
+    playback: {
+      ...player.reviewPlayback,
+      gamePlaylistRows: (playlist, rows) => playlist.clipIds.flatMap((id) => rows.filter((row) => row.id === id)),
+    },
+  });
+  const video = new FakeVideo(() => player);
+  player.attachElements({ video: () => video as unknown as HTMLVideoElement, frame: () => null });
+  const render = () => {
+    player.afterRender();
+    player.afterRender();
+  };
+  return {
+    t: review,
+    player,
+    video,
+    storage,
+    snapshot,
+    render,
+    async open(folder, files) {
+      putGame(t().fs, folder, files);
+      await t().review.openGame(folder);
+      await settle();
+      render();
+    },
+    row(id) {
+      const found = t().review.rowSets().rows.find((candidate) => candidate.id === id);
+      if (!found) throw new Error(`no row ${id}`);
+      return found;
+    },
+    selected() {
+      const current = player.selection();
+      return { rowId: current.selectedRowId, angle: player.getSnapshot().selectedAngle, path: current.selectedClipPath };
+    },
+  };
+}
