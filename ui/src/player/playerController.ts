@@ -139,6 +139,8 @@ export interface PlayerController {
   afterRender(): void;
   /** The player's side of the review. */
   reviewPlayback: Partial<ReviewPlayback>;
+  /** Hands moves between items to the cursor of Favorites or saved-playlist playback. */
+  setPlaylistPlayback(cursor: PlaylistPlayback): void;
 
   // Playback
   togglePlayback(): void;
@@ -212,7 +214,8 @@ interface ArrowKeyPress {
 
 export function createPlayerController(dependencies: PlayerDependencies): PlayerController {
   const { review, storage } = dependencies;
-  const playlist = () => dependencies.playlist ?? inactivePlaylistPlayback;
+  let playlistCursor = dependencies.playlist ?? inactivePlaylistPlayback;
+  const playlist = () => playlistCursor;
   const subscribers = createSubscribers();
   let state: PlayerState = {
     selectedAngle: "",
@@ -976,6 +979,9 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     selection,
     afterRender,
     reviewPlayback,
+    setPlaylistPlayback(cursor) {
+      playlistCursor = cursor;
+    },
     togglePlayback,
     restartClip,
     playSelectedClip,

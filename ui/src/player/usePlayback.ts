@@ -1,0 +1,178 @@
+// The player in the root component: reads the player's state, hands it the panel's elements,
+// loads what changed after every render and derives everything the panel shows.
+import { useEffect, useMemo, useRef, useSyncExternalStore, type RefObject } from "react";
+import { gameSportProfileId } from "../data/clipUserData";
+import { pathBaseName } from "../library/paths";
+import type { ReviewRow } from "../records/reviewRow";
+import type { ReviewState } from "../review/reviewController";
+import { anglesButtonLabel, anglesOfClips, playingAngle } from "./angles";
+import { playerOverlayFields, type PlayerOverlayField } from "./overlayFields";
+import type { PlayerController, PlayerState } from "./playerController";
+import { clipCounterText, formatClock, formatOptionalClock, progressMaxOf, progressValueOf, rangeDuration, timeWithinRange } from "./playerTime";
+import { saveLoopCurrentClip } from "./preferences";
+import { canSaveMarkedRange } from "./virtualClips";
+import type { VideoPlayerPanelProps } from "./VideoPlayerPanel";
+
+/** Favorites or saved-playlist playback as the panel shows it. */
+export interface PlaylistPanelView {
+  /** The current item's 1-based position among the playlist's items, or null when it is not among them. */
+  position: number | null;
+  itemCount: number;
+  hasCurrentItem: boolean;
+}
+
+export interface PlaybackInputs {
+  player: PlayerController;
+  /** The review state; null while the review is not loaded. */
+  reviewState: ReviewState | null;
+  /** Set while Favorites or a saved playlist is being played. */
+  playlistView?: PlaylistPanelView | null;
+  storage?: Storage | null;
+}
+
+export interface Playback {
+  state: PlayerState;
+  videoRef: RefObject<HTMLVideoElement | null>;
+  playerFrameRef: RefObject<HTMLDivElement | null>;
+  angleChecklistRef: RefObject<HTMLDivElement | null>;
+  /** Everything the panel is given. */
+  panelProps: VideoPlayerPanelProps;
+}
+
+function gameDisplayName(reviewState: ReviewState): string {
+  const metadata = reviewState.gameOverlay?.gameMetadata;
+  return metadata?.displayName?.trim() || metadata?.eventName?.trim() || pathBaseName(reviewState.loadedGame.gameFolder);
+}
+
+function selectedClipLabel(active: boolean, playlistPlayback: boolean, row: ReviewRow | null, clipName: string | undefined): string {
+  if (!active) return playlistPlayback ? "No playlist clip selected" : "No film loaded";
+  if (row && row.status !== "matched") return "No matched clip";
+  return clipName ?? "No clip selected";
+}
+
+export function usePlayback({ player, reviewState, playlistView = null, storage }: PlaybackInputs): Playback {
+  const state = useSyncExternalStore(player.subscribe, player.getSnapshot);
+  const videoRef = useRef<HTMLVideoElement | null>(null);
+  const playerFrameRef = useRef<HTMLDivElement | null>(null);
+  const angleChecklistRef = useRef<HTMLDivElement | null>(null);
+
+  useEffect(() => {
+    player.attachElements({ video: () => videoRef.current, frame: () => playerFrameRef.current });
+    return () => player.attachElements({ video: () => null, frame: () => null });
+  }, [player]);
+
+  // After every render: what changed is loaded (the review and the player are read as rendered).
+  useEffect(() => {
+    player.afterRender();
+  });
+
+  useEffect(() => {
+    saveLoopCurrentClip(state.isLoopCurrentClipEnabled, storage);
+  }, [state.isLoopCurrentClipEnabled, storage]);
+
+  const current = player.selection();
+
+  useEffect(() => {
+    if (videoRef.current) videoRef.current.muted = state.isMuted;
+  }, [state.isMuted, current.selectedClipUrl]);
+
+  // While the angle menu is open, a press outside it closes it.
+  useEffect(() => {
+    if (!state.isAngleChecklistOpen) return;
+    const onPointerDown = (event: PointerEvent) => {
+      const menu = angleChecklistRef.current;
+      if (menu && event.target instanceof Node && menu.contains(event.target)) return;
+      player.closeAngleChecklist();
+    };
+    document.addEventListener("pointerdown", onPointerDown);
+    return () => document.removeEventListener("pointerdown", onPointerDown);
+  }, [state.isAngleChecklistOpen, player]);
+
+  const clips = reviewState?.loadedGame.clips;
+  const detectedAngles = useMemo(() => anglesOfClips(clips ?? []), [clips]);
+  const isGameLoaded = current.gameFolder !== "";
+  const isPlaylistPlayback = playlistView !== null;
+  const active = current.isPlayerActive;
+  const row = current.selectedRow;
+  const sport = gameSportProfileId(reviewState?.gameOverlay?.settings);
+
+  const selectedDetails = useMemo<PlayerOverlayField[]>(() => {
+    if (!active || !reviewState) return [];
+    const fields = playerOverlayFields(row, sport);
+    return isPlaylistPlayback ? [{ label: "SOURCE ZIZI", value: gameDisplayName(reviewState) }, ...fields] : fields;
+  }, [active, row, sport, isPlaylistPlayback, reviewState]);
+
+  let clipCounter = "";
+  if (playlistView) {
+    clipCounter = playlistView.position === null ? "Not in playlist" : clipCounterText(playlistView.position, playlistView.itemCount);
+  } else if (isGameLoaded) {
+    const rows = current.navigationRows;
+    const index = rows.findIndex((candidate) => candidate.id === current.selectedRowId);
+    clipCounter = clipCounterText(index === -1 ? null : index + 1, rows.length);
+  }
+
+  const range = current.range;
+  const canMark = player.canMarkVirtualClip();
+
+  const panelProps: VideoPlayerPanelProps = {
+    videoRef,
+    playerFrameRef,
+    angleChecklistRef,
+    isEmptyState: !active,
+    ...(isPlaylistPlayback ? { emptyMessage: "Select a clip to play." } : {}),
+    selectedClipSrc: active ? current.selectedClipUrl : "",
+    selectedClipLabel: selectedClipLabel(active, isPlaylistPlayback, row, current.selectedClip?.name),
+    clipCounter,
+    selectedDetails,
+    isPlaying: state.isPlaying,
+    playbackStatus: isGameLoaded ? state.playbackStatus : "Waiting for film",
+    progressMax: progressMaxOf(state.videoDuration, range),
+    progressValue: progressValueOf(state.videoCurrentTime, state.videoDuration, range),
+    videoCurrentTimeLabel: formatClock(timeWithinRange(state.videoCurrentTime, range)),
+    videoDurationLabel: formatClock(rangeDuration(state.videoDuration, range)),
+    videoError: state.videoError,
+    coachNote: row?.userData?.notes?.trim() ?? "",
+    detectedAngles,
+    enabledAngles: state.enabledAngles,
+    enabledAngleSet: current.enabledSet,
+    displayedAngle: playingAngle(current.selectedClip, detectedAngles),
+    enabledAngleSummary: anglesButtonLabel(state.enabledAngles, detectedAngles),
+    angleSelectorLabel: "Currently playing angle",
+    navigationMode: state.navigationMode,
+    isAngleChecklistOpen: state.isAngleChecklistOpen,
+    isLoopCurrentClipEnabled: state.isLoopCurrentClipEnabled,
+    isMuted: state.isMuted,
+    canMarkVirtualClip: canMark,
+    canSaveVirtualClip: canMark && canSaveMarkedRange(state.virtualClipMarkIn, state.virtualClipMarkOut),
+    virtualClipMarkInLabel: formatOptionalClock(state.virtualClipMarkIn),
+    virtualClipMarkOutLabel: formatOptionalClock(state.virtualClipMarkOut),
+    virtualClipStatus: state.virtualClipStatus,
+    canNavigate: playlistView ? playlistView.itemCount > 0 : isGameLoaded && current.navigationRows.length > 0,
+    onVideoCanPlay: player.handleVideoCanPlay,
+    onVideoDurationChange: player.refreshPlaybackTime,
+    onVideoLoadedMetadata: player.handleVideoLoadedMetadata,
+    onVideoTimeUpdate: player.handleTimeUpdate,
+    onVideoError: player.handleVideoError,
+    onVideoPlay: player.handleVideoPlay,
+    onVideoPause: player.handleVideoPause,
+    onVideoEnded: player.handleClipEnded,
+    onPrevious: () => void player.stepClip(-1),
+    onNext: () => void player.stepClip(1),
+    onRestart: player.restartClip,
+    onTogglePlay: player.togglePlayback,
+    onToggleLoopCurrentClip: player.toggleLoopCurrentClip,
+    onToggleMute: player.toggleMute,
+    onDrawModeActivated: player.pauseForDrawing,
+    onMarkVirtualClipIn: player.markVirtualClipIn,
+    onMarkVirtualClipOut: player.markVirtualClipOut,
+    onSaveVirtualClip: () => void player.saveVirtualClip(),
+    onClearVirtualClipMarks: player.clearVirtualClipMarks,
+    onProgressChange: player.scrubTo,
+    onToggleAngleChecklist: player.toggleAngleChecklist,
+    onToggleAngle: player.toggleAngle,
+    onNavigationModeChange: player.changeNavigationMode,
+    onFullscreen: player.toggleFullscreen,
+  };
+
+  return { state, videoRef, playerFrameRef, angleChecklistRef, panelProps };
+}
