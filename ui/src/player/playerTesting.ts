@@ -4,6 +4,7 @@ import { vi } from "vitest";
 import type { ReviewRow } from "../records/reviewRow";
 import { createTestReview, putGame, settle, type TestReview } from "../review/reviewTestGame";
 import { createPlayerController, type PlayerController, type PlaylistPlayback } from "./playerController";
+import { playerReviewOf } from "./playerReview";
 
 export class FakeVideo {
   paused = true;
@@ -91,14 +92,7 @@ export function createTestPlayer(
   let review: TestReview | undefined;
   const t = () => review as TestReview;
   const player = createPlayerController({
-    review: {
-      state: () => t().review.getSnapshot(),
-      rowSets: () => t().review.rowSets(),
-      selectRow: (row) => t().review.selectRow(row),
-      selectRowForPlayback: (id, scroll) => t().review.selectRowForPlayback(id, scroll),
-      showOverlay: (change) => t().review.showPlayerChange(change),
-      writeOverlay: (overlay) => t().review.writeOverlay(overlay),
-    },
+    review: playerReviewOf(() => t().review),
     ...(options.playlist ? { playlist: options.playlist } : {}),
     takeAutomaticSnapshot: snapshot,
     convertFileSrc: options.convertFileSrc ?? ((path) => `asset:${path}`),

@@ -25,6 +25,8 @@ export interface PlaybackInputs {
   player: PlayerController;
   /** The review state; null while the review is not loaded. */
   reviewState: ReviewState | null;
+  /** The frame element's reference when the root component holds it (the pane size measures it). */
+  playerFrameRef?: RefObject<HTMLDivElement | null>;
   /** Set while Favorites or a saved playlist is being played. */
   playlistView?: PlaylistPanelView | null;
   storage?: Storage | null;
@@ -50,16 +52,17 @@ function selectedClipLabel(active: boolean, playlistPlayback: boolean, row: Revi
   return clipName ?? "No clip selected";
 }
 
-export function usePlayback({ player, reviewState, playlistView = null, storage }: PlaybackInputs): Playback {
+export function usePlayback({ player, reviewState, playlistView = null, storage, playerFrameRef: givenFrameRef }: PlaybackInputs): Playback {
   const state = useSyncExternalStore(player.subscribe, player.getSnapshot);
   const videoRef = useRef<HTMLVideoElement | null>(null);
-  const playerFrameRef = useRef<HTMLDivElement | null>(null);
+  const ownFrameRef = useRef<HTMLDivElement | null>(null);
+  const playerFrameRef = givenFrameRef ?? ownFrameRef;
   const angleChecklistRef = useRef<HTMLDivElement | null>(null);
 
   useEffect(() => {
     player.attachElements({ video: () => videoRef.current, frame: () => playerFrameRef.current });
     return () => player.attachElements({ video: () => null, frame: () => null });
-  }, [player]);
+  }, [player, playerFrameRef]);
 
   // After every render: what changed is loaded (the review and the player are read as rendered).
   useEffect(() => {

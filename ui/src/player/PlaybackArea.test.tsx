@@ -1,0 +1,93 @@
+import { act, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { createRef, useSyncExternalStore } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { breakdownOf, putGame, settle } from "../review/reviewTestGame";
+import { PlaybackArea } from "./PlaybackArea";
+import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
+
+let p: TestPlayer;
+let played: string[];
+
+beforeEach(() => {
+  played = [];
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(function (this: HTMLMediaElement) {
+    played.push(this.querySelector("source")?.getAttribute("src") ?? "");
+    return Promise.resolve();
+  });
+  vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => undefined);
+  vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => undefined);
+  p = createTestPlayer();
+});
+
+afterEach(() => {
+  p.t.uninstall();
+  vi.restoreAllMocks();
+});
+
+function Area() {
+  const reviewState = useSyncExternalStore(p.t.review.subscribe, p.t.review.getSnapshot);
+  return <PlaybackArea player={p.player} reviewState={reviewState} playerFrameRef={createRef()} isKeyBlocked={() => false} />;
+}
+
+async function openWithBreakdown() {
+  putGame(p.t.fs, testFolder, ["Wide - Clip 001.mp4", "Tight - Clip 001.mp4", "Wide - Clip 002.mp4", "Wide - Clip 003.mp4", "Wide - Clip 004.mp4", "Wide - Clip 005.mp4"], ["plays.csv"]);
+  p.t.breakdowns.set(`${testFolder}/plays.csv`, breakdownOf("ODK", ["O", "D", "K", "O", "D"]));
+  render(<Area />);
+  await act(async () => {
+    await p.t.review.openGame(testFolder);
+    await settle();
+  });
+}
+
+describe("the player above the review", () => {
+  it("shows nothing to play before a game opens", () => {
+    render(<Area />);
+    expect(screen.getByRole("region", { name: "Video player, no film loaded" })).toBeInTheDocument();
+    expect(screen.getByText("No film loaded")).toBeInTheDocument();
+    expect(screen.getByText("Waiting for film")).toBeInTheDocument();
+  });
+
+  it("plays the first row of an opened game and shows its breakdown values", async () => {
+    await openWithBreakdown();
+    const details = screen.getByLabelText("Selected clip details");
+    expect(within(details).getByText("Clip 1 / 5")).toBeInTheDocument();
+    expect(within(details).getByText("Wide - Clip 001.mp4")).toBeInTheDocument();
+    const cells = [...details.querySelectorAll(".overlay-detail")].map((cell) => cell.textContent);
+    expect(cells.slice(0, 2)).toEqual(["PLAY #1", "ODKO"]);
+    expect(played).toEqual([`asset:${testFolder}/Wide - Clip 001.mp4`]);
+    expect(screen.getByRole("button", { name: /Angles: 2\/2/ })).toHaveTextContent("Wide");
+  });
+
+  it("moves to the next row with the Next button and to another angle from the angle menu", async () => {
+    const user = userEvent.setup();
+    await openWithBreakdown();
+    await user.click(screen.getByRole("button", { name: "Next matched clip" }));
+    expect(screen.getByText("Clip 2 / 5")).toBeInTheDocument();
+    expect(screen.getByText("ODK").nextSibling).toHaveTextContent("D");
+    await user.click(screen.getByRole("button", { name: "Previous matched clip" }));
+    await user.click(screen.getByRole("button", { name: /Angles: 2\/2/ }));
+    await user.click(within(screen.getByRole("menu", { name: "Enabled playback angles" })).getByRole("checkbox", { name: "Wide" }));
+    expect(screen.getByRole("button", { name: /Angles: 1\/2/ })).toHaveTextContent("Tight");
+    expect(played.at(-1)).toBe(`asset:${testFolder}/Tight - Clip 001.mp4`);
+    // A press outside closes the menu.
+    await user.click(screen.getByLabelText("Selected clip details"));
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("marks a clip from the toolbar and enables Save Clip once the marks are a second apart", async () => {
+    const user = userEvent.setup();
+    await openWithBreakdown();
+    const video = document.querySelector("video") as HTMLVideoElement;
+    video.currentTime = 2;
+    await user.click(screen.getByRole("button", { name: "Mark In" }));
+    video.currentTime = 2.5;
+    await user.click(screen.getByRole("button", { name: "Mark Out" }));
+    expect(screen.getByRole("button", { name: "Save Clip" })).toBeDisabled();
+    video.currentTime = 3.5;
+    await user.click(screen.getByRole("button", { name: "Mark Out" }));
+    expect(screen.getByText("0:03")).toHaveClass("virtual-clip-mark-time");
+    expect(screen.getByRole("button", { name: "Save Clip" })).toBeEnabled();
+  });
+});

@@ -1,0 +1,18 @@
+// The review as the player reaches it, over the review controller of the open game (null while
+// the review is not loaded).
+import type { ReviewController } from "../review/reviewController";
+import type { PlayerReview } from "./playerController";
+
+export function playerReviewOf(controller: () => ReviewController | null): PlayerReview {
+  return {
+    state: () => controller()?.getSnapshot() ?? null,
+    rowSets: () => controller()?.rowSets() ?? null,
+    selectRow: (row) => controller()?.selectRow(row),
+    selectRowForPlayback: (id, scroll) => controller()?.selectRowForPlayback(id, scroll),
+    showOverlay: (change) => controller()?.showPlayerChange(change),
+    writeOverlay(overlay) {
+      const current = controller();
+      return current ? current.writeOverlay(overlay) : Promise.reject(new Error("No game is open."));
+    },
+  };
+}
