@@ -538,3 +538,17 @@ describe("saving a virtual clip", () => {
     expect(gameOverlayJsonText).toBeDefined();
   });
 });
+
+describe("the navigation mode around playlist playback", () => {
+  it("plays Favorites in Clips mode without saving, then returns to the game's own mode", async () => {
+    await openGame(oneAngle(2));
+    expect(state().navigationMode).toBe("time");
+    p.video.loadMetadata(10);
+    p.player.startPlaylistPlayback();
+    expect(state()).toMatchObject({ navigationMode: "clips", playbackStatus: "Paused" });
+    expect(p.video.paused).toBe(true);
+    p.player.restoreGameNavigationMode();
+    expect(state().navigationMode).toBe("time");
+    expect(p.t.stored(testFolder)?.settings.playbackNavigationMode).toBeUndefined();
+  });
+});

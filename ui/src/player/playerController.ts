@@ -184,8 +184,15 @@ export interface PlayerController {
   // Navigation mode
   changeNavigationMode(mode: NavigationMode): void;
   recordClipDuration(): void;
-  /** Sets the mode and whether it is fixed (playlist playback starting and ending, saved film details). */
+  /** Sets the mode and whether it is fixed. */
   setNavigationMode(mode: NavigationMode, fixed: boolean): void;
+  /** Favorites or saved-playlist playback starts: arrow presses end, the video pauses, Clips mode for its length. */
+  startPlaylistPlayback(): void;
+  /**
+   * The open game's own mode again (playlist playback ended, or the game's details were saved):
+   * its saved mode, else the mode its folder suggests; "clips" without a game.
+   */
+  restoreGameNavigationMode(): void;
 
   // Angles
   loadEnabledAngles(gameFolder: string, detected: readonly string[]): void;
@@ -1020,6 +1027,19 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     setNavigationMode(mode, fixed) {
       isNavigationModeFixed = fixed;
       update({ navigationMode: mode });
+    },
+    startPlaylistPlayback() {
+      cancelArrowKeyPresses();
+      video()?.pause();
+      isNavigationModeFixed = true;
+      update({ playbackStatus: "Paused", navigationMode: "clips" });
+    },
+    restoreGameNavigationMode() {
+      const reviewState = review.state();
+      const game = reviewState?.loadedGame;
+      const overlay = reviewState?.gameOverlay ?? null;
+      isNavigationModeFixed = savedNavigationMode(overlay) !== undefined;
+      update({ navigationMode: game && game.gameFolder !== "" && overlay ? resolveNavigationMode(overlay, game.clips, game.sourceVideos) : "clips" });
     },
     loadEnabledAngles,
     toggleAngle,
