@@ -75,6 +75,7 @@ describe("the video player panel", () => {
     const user = userEvent.setup();
     const props = panelProps();
     render(<TestPanel {...props} />);
+    expect(within(screen.getByRole("group", { name: "Clip controls" })).getAllByRole("button")).toHaveLength(6);
     await user.click(button("Previous matched clip"));
     await user.click(button("Next matched clip"));
     await user.click(button("Restart clip"));

@@ -149,7 +149,7 @@ export function VideoPlayerPanel(props: VideoPlayerPanelProps) {
           </div>
 
           <div className="video-controls-overlay">
-            <div className="player-controls player-controls-left" aria-label="Clip controls">
+            <div className="player-controls player-controls-left" role="group" aria-label="Clip controls">
               <button
                 type="button"
                 className="player-icon-button"
