@@ -111,6 +111,30 @@ describe("loading the selected clip", () => {
   });
 });
 
+describe("root operations", () => {
+  it("starts the selected row on a double click and selects another playable row", async () => {
+    await openGame(oneAngle(5));
+    p.video.pause();
+    p.player.playRowOnDoubleClick(p.row("clip-1"));
+    expect(p.video.paused).toBe(false);
+    p.player.playRowOnDoubleClick(p.row("clip-3"));
+    p.render();
+    expect(selectedRowId()).toBe("clip-3");
+    expect(p.video.calls.slice(-2)).toEqual(["load", "play@0x1"]);
+    p.player.playRowOnDoubleClick({ ...p.row("clip-2"), status: "unmatched" });
+    expect(selectedRowId()).toBe("clip-3");
+  });
+
+  it("mutes the element at once and remembers it", async () => {
+    await openGame(oneAngle(1));
+    p.player.toggleMute();
+    expect(p.video.muted).toBe(true);
+    expect(p.storage.getItem("morvane.playerMuted")).toBe("true");
+    p.player.toggleLoopCurrentClip();
+    expect(p.storage.getItem("morvane.loopCurrentClip")).toBe("true");
+  });
+});
+
 describe("virtual rows", () => {
   async function openWithVirtualRow() {
     await openGame(["Game Film.mp4"]);
@@ -136,6 +160,17 @@ describe("virtual rows", () => {
     p.video.reach(129.96);
     // Looping off: the source video row comes next in the list, so playback moves on.
     expect(selectedRowId()).toBe(p.t.review.rowSets().navigationRows[0]?.id);
+  });
+
+  it("scrubs within the range: the slider's 10 s is the video's 110 s", async () => {
+    await openWithVirtualRow();
+    p.video.loadMetadata(3600);
+    p.player.scrubTo(10);
+    expect(p.video.currentTime).toBe(110);
+    p.player.scrubTo(45);
+    expect(p.video.currentTime).toBe(130);
+    p.player.scrubTo(Number.NaN);
+    expect(p.video.currentTime).toBe(130);
   });
 
   it("restarts the range when looping is on", async () => {
