@@ -13,7 +13,8 @@ import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
-import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
+import { arePlaybackKeysBlocked, isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
+import { useReviewPaneSize } from "../player/useReviewPaneSize";
 import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
@@ -29,6 +30,8 @@ const CreateGameFolderDialog = lazy(() =>
 // The review view comes with the review's code (loaded by the first opening of a game).
 const loadReviewView = () => import("../review/ReviewView");
 const ReviewView = lazy(() => loadReviewView().then((module) => ({ default: module.ReviewView })));
+// The player's view comes with the player's code, which loads with the review's.
+const PlaybackArea = lazy(() => import("../player/PlaybackArea").then((module) => ({ default: module.PlaybackArea })));
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
@@ -98,6 +101,28 @@ export function App({ services: givenServices }: AppProps = {}) {
     savedPlaylist: false,
   };
   const hasBlockingDialogOpen = isBlockingDialogOpen(blockingDialogs);
+
+  // ---- Player -------------------------------------------------------------------
+  // Null until the player's code has loaded (with the review's); the player's own changes (a
+  // time update) render its view, not this component.
+  const player = useSyncExternalStore(services.player.subscribe, services.player.loaded);
+  const playerFrameRef = useRef<HTMLDivElement | null>(null);
+  const pane = useReviewPaneSize(playerFrameRef);
+  const isPlaybackKeyBlocked = useCallback(
+    (event: KeyboardEvent) => arePlaybackKeysBlocked(event, { isTutorialOpen, isBlockingDialogOpen: hasBlockingDialogOpen }),
+    [isTutorialOpen, hasBlockingDialogOpen],
+  );
+  const playbackArea = player ? (
+    <Suspense fallback={null}>
+      <PlaybackArea
+        player={player}
+        reviewState={reviewState}
+        playerFrameRef={playerFrameRef}
+        isKeyBlocked={isPlaybackKeyBlocked}
+        {...(isGameOpen ? { pane } : {})}
+      />
+    </Suspense>
+  ) : null;
 
   // ---- Handlers -----------------------------------------------------------------
   /** Leaves the playlist views and opens a library or recent game, remembering it. */
@@ -238,7 +263,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
       />
-      <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"}>
+      <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"} style={pane.workspaceStyle}>
         {/* The update notice mounts here once the update flow is part of this build. */}
         <DataFolderWarning />
         <WorkspaceHeader
@@ -257,11 +282,12 @@ export function App({ services: givenServices }: AppProps = {}) {
           </p>
         ) : null}
         {isGameOpen && reviewController ? (
-          // The review view mounts here; the player and the per-game playlist bar join it as
-          // its `player` and `playlistBar`.
+          // The review view mounts here; the per-game playlist bar joins it as its `playlistBar`.
           <Suspense fallback={null}>
             <ReviewView
               controller={reviewController}
+              player={playbackArea}
+              {...(player ? { onRowDoubleClick: player.playRowOnDoubleClick } : {})}
               hasExportSource={false}
               onExportZizi={() => undefined}
               onExportCsv={(preset) => void reviewController.exportCsv(preset)}
@@ -275,6 +301,7 @@ export function App({ services: givenServices }: AppProps = {}) {
             unavailableLibraryText={unavailableLibraryText}
             columnVisibility={reviewState?.columnVisibility}
             quickFilters={reviewState?.quickFilters}
+            player={playbackArea}
           />
         )}
       </main>

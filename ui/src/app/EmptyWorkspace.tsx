@@ -1,7 +1,7 @@
 // What the workspace shows in review mode while no game is open. While the workspace is idle the
 // style sheet hides everything but the getting-started section; while the guided tour runs, the
 // disabled review tools show so that the tour can point at them.
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, type ReactNode } from "react";
 import type { QuickFilterState } from "../breakdown/footballFilters";
 import { Button } from "../primitives/Button";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
@@ -25,6 +25,8 @@ export interface EmptyWorkspaceProps {
   /** The review's column choices and quick filters, once the review has loaded. */
   columnVisibility?: ColumnVisibilityPrefs;
   quickFilters?: QuickFilterState;
+  /** The video player with nothing to play, once the player has loaded. */
+  player?: ReactNode;
 }
 
 const noop = () => {};
@@ -38,10 +40,11 @@ export function EmptyWorkspace({
   onOpenHelp,
   columnVisibility,
   quickFilters,
+  player,
 }: EmptyWorkspaceProps) {
   return (
     <>
-      {/* The video player mounts here, with nothing to play, once it is part of this build. */}
+      {player}
       <div className="review-pane-resizer empty-review-pane-resizer">
         <button
           type="button"

@@ -5,8 +5,7 @@
 // there; every part of the page reaches them through `AppServices`.
 //
 // The sport profiles come from their own module. A subsystem that is not part of this build yet
-// (the guided tour, the player) is simply absent: the root component leaves its part of the page
-// empty.
+// (the guided tour) is simply absent: the root component leaves its part of the page empty.
 
 import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
@@ -25,6 +24,7 @@ import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/
 import type { ExportServices } from "../video-export/exportServices";
 import type { ReviewPlayback } from "../review/reviewPlayback";
 import { createReviewServices, type ReviewServices } from "./reviewServices";
+import { createPlayerServices, type PlayerServices } from "../player/playerServices";
 import { clearLastOpenedGame } from "../library/libraryState";
 
 
@@ -99,8 +99,10 @@ export interface AppServices {
   review: ReviewServices;
   /** The guided tour, once it is part of this build (the tour never opens before). */
   guidedTour?: GuidedTourServices;
-  /** Ends any held arrow-key playback, once the player is part of this build. */
-  stopHeldKeyPlayback?: () => void;
+  /** The video player, loaded with the review's code. */
+  player: PlayerServices;
+  /** Ends any held arrow-key playback. */
+  stopHeldKeyPlayback: () => void;
 }
 
 export interface AppServiceOptions {
@@ -147,15 +149,20 @@ export function composeAppServices(options: AppServiceOptions = {}): AppServices
   // The review and the library know each other: the library reopens games through the review,
   // and the review records its openings in the library's recent games.
   const csvExport = createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs });
-  const review = createReviewServices({
-    gameData,
-    seasons,
-    csvExport,
-    scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
-    rememberRecentGame: (game) => library.rememberOpenedGame(game.path, game.rootPath),
-    clearLastOpenedGame: () => library.commitLibraryState(clearLastOpenedGame(library.getSnapshot().libraryState)),
-    ...(options.reviewPlayback ? { playback: options.reviewPlayback } : {}),
-  });
+  // The player loads with the review's code; the review is composed once the player is there.
+  const player = createPlayerServices({ reviewController: () => review.loaded()?.controller ?? null, takeAutomaticSnapshot });
+  const review = createReviewServices(
+    {
+      gameData,
+      seasons,
+      csvExport,
+      scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
+      rememberRecentGame: (game) => library.rememberOpenedGame(game.path, game.rootPath),
+      clearLastOpenedGame: () => library.commitLibraryState(clearLastOpenedGame(library.getSnapshot().libraryState)),
+      playback: { ...player.reviewPlayback, ...options.reviewPlayback },
+    },
+    () => Promise.all([import("./reviewComposition"), player.load()]).then(([composition]) => composition),
+  );
   const library = createLibraryStore({
     scan: libraryScan,
     openGame: (gameFolder, openOptions) => review.openGame(gameFolder, openOptions),
@@ -181,6 +188,8 @@ export function composeAppServices(options: AppServiceOptions = {}): AppServices
     workspaceSettings,
     videoExportStatusStore,
     review,
+    player,
+    stopHeldKeyPlayback: player.stopHeldKeyPlayback,
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);
       return () => ffmpegPathSaved.delete(listener);
