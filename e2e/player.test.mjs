@@ -1,0 +1,134 @@
+// The video player in the real window: a game opened from the library plays its first row with
+// the row's breakdown values, the arrow keys tap and hold, camera angles and the pane size are
+// remembered across a restart, and Space on a focused dialog button presses the button.
+import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { homedir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, Key, until } from "selenium-webdriver";
+import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
+import { waitForPage } from "./pageHelpers.mjs";
+
+const libraryStateKey = "morvane.settings";
+
+// What the player shows: the source it plays, its time and rate, the status and the details bar.
+const readPlayer = `
+  const panel = document.querySelector("section.player-panel");
+  const video = panel?.querySelector("video");
+  if (!panel || !video) return null;
+  const text = (element) => element?.textContent.replace(/\\s+/g, " ").trim() ?? null;
+  return {
+    src: video.querySelector("source")?.getAttribute("src") ?? "",
+    time: video.currentTime,
+    rate: video.playbackRate,
+    paused: video.paused,
+    status: text(panel.querySelector(".playback-status")),
+    counter: text(panel.querySelector(".overlay-clip-counter")),
+    label: text(panel.querySelector(".overlay-clip-label")),
+    details: [...panel.querySelectorAll(".overlay-detail")].map((cell) => [text(cell.children[0]), text(cell.children[1])]),
+    angles: text(panel.querySelector(".angle-checklist-summary")),
+    paneSize: document.querySelector("main.workspace-main")?.style.getPropertyValue("--player-video-height") ?? "",
+  };`;
+
+async function readUntil(app, condition, message) {
+  return waitForPage(app, `const read = (() => {${readPlayer}})(); return read && (${condition}) ? read : null;`, { message, timeout: 20_000 });
+}
+
+async function openGame(app, name) {
+  const title = await app.driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,'library-game-title') and normalize-space()=${JSON.stringify(name)}]`)), 20_000);
+  await title.click();
+  return readUntil(app, "read.src !== '' && read.time > 0.2", "the first row never played");
+}
+
+describe("video player", () => {
+  let root;
+  let clipFolder;
+  let app;
+
+  before(async () => {
+    root = mkdtempSync(join(homedir(), "velic-film-"));
+    clipFolder = makeTempFolder("velic-e2e-player-");
+    const clip = makeClip(clipFolder, "clip.mp4", 4);
+    const game = join(root, "2024 Season", "1 Larkfen");
+    mkdirSync(game, { recursive: true });
+    for (const name of ["Wide - Clip 001.mp4", "Tight - Clip 001.mp4", "Wide - Clip 002.mp4", "Wide - Clip 003.mp4", "Wide - Clip 004.mp4", "Wide - Clip 005.mp4"]) {
+      copyFileSync(clip, join(game, name));
+    }
+    writeFileSync(join(game, "plays.csv"), "PLAY #,ODK,DN,DIST\n1,O,1,10\n2,D,2,7\n3,K,,\n4,O,3,2\n5,D,1,10\n");
+
+    const first = await startApp();
+    await first.driver.executeScript(`localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: [arguments[0]] }));`, root);
+    await first.quit();
+    app = await startApp({ home: first.home });
+  });
+
+  after(async () => {
+    await app?.quit();
+    if (app) removeFolder(app.home);
+    if (root) removeFolder(root);
+    if (clipFolder) removeFolder(clipFolder);
+  });
+
+  test("the first row plays with its breakdown values in the details bar", async () => {
+    const read = await openGame(app, "1 Larkfen");
+    assert.match(read.src, /Wide%20-%20Clip%20001\.mp4$/);
+    assert.equal(read.counter, "Clip 1 / 5");
+    assert.equal(read.label, "Wide - Clip 001.mp4");
+    assert.deepEqual(read.details.slice(0, 3), [["PLAY #", "1"], ["ODK", "O"], ["DN & DIST", "1 / 10"]]);
+    assert.equal(read.status, "Playing");
+  });
+
+  test("a Right tap selects the next row, and a held Right fast-forwards until released", async () => {
+    const { driver } = app;
+    await driver.actions().keyDown(Key.ARROW_RIGHT).pause(60).keyUp(Key.ARROW_RIGHT).perform();
+    await readUntil(app, "read.counter === 'Clip 2 / 5' && read.time > 0.1", "Right did not move to the next row");
+
+    await driver.actions().sendKeys(Key.SPACE).perform();
+    await readUntil(app, "read.paused && read.status === 'Paused'", "Space did not pause");
+    await driver.actions().keyDown(Key.ARROW_RIGHT).perform();
+    const held = await readUntil(app, "read.rate === 3 && !read.paused", "holding Right did not fast-forward");
+    assert.equal(held.status, "Fast forward");
+    await driver.actions().keyUp(Key.ARROW_RIGHT).perform();
+    const released = await readUntil(app, "read.rate === 1 && read.paused", "releasing Right did not end the hold");
+    assert.equal(released.status, "Paused");
+    assert.equal(released.counter, "Clip 2 / 5");
+  });
+
+  test("an unchecked angle moves playback and stays unchecked after a restart, as does the pane size", async () => {
+    const { driver } = app;
+    await driver.actions().keyDown(Key.ARROW_LEFT).pause(60).keyUp(Key.ARROW_LEFT).perform();
+    await readUntil(app, "read.counter === 'Clip 1 / 5'", "Left did not move back to the first row");
+    await (await driver.findElement(By.css(".angle-checklist-trigger"))).click();
+    const wide = await driver.wait(until.elementLocated(By.xpath("//*[@role='menu']//label[normalize-space()='Wide']/input")), 10_000);
+    await wide.click();
+    const moved = await readUntil(app, "read.angles === 'Angles: 1/2' && /Tight/.test(read.src)", "switching off Wide did not move playback to Tight");
+    assert.equal(moved.label, "Tight - Clip 001.mp4");
+
+    const before = await readUntil(app, "read.paneSize !== ''", "the workspace has no pane size");
+    const handle = await driver.findElement(By.css("button.review-pane-resize-handle:not(:disabled)"));
+    await driver.actions().move({ origin: handle }).press().move({ origin: handle, y: -60 }).release().perform();
+    const resized = await readUntil(app, `read.paneSize !== ${JSON.stringify(before.paneSize)}`, "dragging the handle did not resize the pane");
+
+    const home = app.home;
+    await app.quit();
+    app = await startApp({ home });
+    const reopened = await readUntil(app, "read.src !== ''", "the last game was not reopened");
+    assert.equal(reopened.angles, "Angles: 1/2");
+    assert.match(reopened.src, /Tight/);
+    assert.equal(reopened.paneSize, resized.paneSize);
+  });
+
+  test("Space on a focused dialog button presses the button and leaves playback alone", async () => {
+    const { driver } = app;
+    const before = await readUntil(app, "read.src !== ''", "nothing is playing");
+    await (await driver.findElement(By.css('button[aria-label="More library tools"]'))).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space()='New Folder']")), 10_000)).click();
+    const cancel = await driver.wait(until.elementLocated(By.xpath("//*[@aria-label='Create Game Folder']//footer//button[normalize-space()='Cancel']")), 10_000);
+    await driver.executeScript("arguments[0].focus()", cancel);
+    await driver.actions().sendKeys(Key.SPACE).perform();
+    await driver.wait(async () => (await driver.findElements(By.xpath("//*[@aria-label='Create Game Folder']"))).length === 0, 10_000, "Space did not press Cancel");
+    const after = await readUntil(app, "true", "the player went away");
+    assert.equal(after.paused, before.paused);
+  });
+});
