@@ -74,7 +74,7 @@ export interface CrossGameClipIndex {
   updateFavorite(reference: ClipReference, favorite: boolean): Undo;
   /** Reloads every game. */
   refresh(): void;
-  /** Stops the run under way; nothing it loads afterwards is stored. */
+  /** Stops the run under way; nothing it loads afterwards is stored. The next inputs start a new run. */
   dispose(): void;
 }
 
@@ -261,6 +261,11 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
     },
     dispose() {
       runNumber += 1;
+      lastRunKey = null;
+      if (isLoading) {
+        isLoading = false;
+        publish();
+      }
     },
   };
 }
