@@ -161,7 +161,17 @@ export interface ReviewController extends RowEdits {
    * football game) to a file the coach chooses; the outcome shows as `exportMessage`.
    */
   exportCsv(requested: string): Promise<BreakdownCsvExportOutcome>;
+  /**
+   * Shows a changed record of the open game at once, with the playlist and selection it names
+   * (a per-game playlist edit); `saveOverlayEdit` then writes it.
+   */
+  showOverlayEdit(overlay: GameOverlay, change?: OverlayEditChange): void;
+  /** Writes the record through the queue; the written record replaces it on screen while it is still shown. */
+  saveOverlayEdit(overlay: GameOverlay): Promise<GameOverlay>;
 }
+
+/** What a per-game playlist edit changes besides the record. */
+export type OverlayEditChange = Partial<Pick<ReviewState, "activePlaylistId" | "selectedRowId" | "playlistMessage">>;
 
 function packageRowsOf(scan: ZiziScan): ReviewRow[] | undefined {
   if (!scan.ziziPackage) return undefined;
@@ -614,6 +624,17 @@ export function createReviewController(dependencies: ReviewControllerDependencie
           if (generation === gameGeneration) update({ exportMessage: message });
         },
       );
+    },
+    showOverlayEdit(overlay, change = {}) {
+      if (state.loadedGame.gameFolder === "") return;
+      const { selectedRowId, ...rest } = change;
+      if (selectedRowId !== undefined) selectRowById(selectedRowId, { ...rest, gameOverlay: overlay });
+      else update({ ...rest, gameOverlay: overlay });
+    },
+    async saveOverlayEdit(overlay) {
+      const saved = await rowEdits.writeOverlay(overlay);
+      if (state.gameOverlay === overlay) update({ gameOverlay: saved });
+      return saved;
     },
   };
 }

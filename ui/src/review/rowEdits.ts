@@ -52,6 +52,8 @@ export interface RowEdits {
   restoreAllHiddenClips(): Promise<void>;
   changeGameSport(sportId: string): Promise<void>;
   selectRowById(id: string): void;
+  /** Writes a record of the open game through the queue; the answered record becomes the confirmed one. */
+  writeOverlay(overlay: GameOverlay): Promise<GameOverlay>;
   /** The record the store last confirmed for the open game (or the one it opened with). */
   confirmedOverlay(): GameOverlay | null;
   /** Sets the confirmed record when a game opens or closes. */
@@ -257,6 +259,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     restoreAllHiddenClips,
     changeGameSport,
     selectRowById: (id) => context.selectRowById(id),
+    writeOverlay: write,
     confirmedOverlay: () => confirmed,
     resetConfirmedOverlay: (overlay) => {
       confirmed = overlay;
