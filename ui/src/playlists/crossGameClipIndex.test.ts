@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { loadGameOverlay, saveGameOverlay } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameData";
 import { mergeOverlayIntoRows, resolveReviewRows, updateClipUserData } from "../data/clipUserData";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createLibraryScan } from "../library/scan";
@@ -11,6 +11,7 @@ import { createCrossGameClipIndex, type ClipIndexInputs, type CrossGameClipIndex
 
 const clips = ["Clip 001.mp4", "Clip 002.mp4", "Clip 003.mp4"];
 let fs: MemoryFs;
+let gameData: GameDataStore;
 let index: CrossGameClipIndex;
 let reads: string[];
 let scans: string[];
@@ -22,7 +23,7 @@ let heldReads: Map<string, Deferred<void>>;
 async function putFavorites(folder: string, favoriteNumbers: readonly number[], change: Partial<GameOverlay> = {}): Promise<GameOverlay> {
   let overlay: GameOverlay = { ...createGameOverlay(folder), ...change };
   for (const number of favoriteNumbers) overlay = updateClipUserData(overlay, `clip-${number}`, number, (entry) => ({ ...entry, favorite: true }));
-  return saveGameOverlay(overlay);
+  return gameData.saveGameOverlay(overlay);
 }
 
 function inputs(change: Partial<ClipIndexInputs> = {}): ClipIndexInputs {
@@ -39,6 +40,7 @@ const favorites = () => index.getSnapshot().items.map((item) => `${item.gameName
 
 beforeEach(() => {
   fs = installMemoryFs();
+  gameData = createGameDataStore(fs.fileSystem);
   reads = [];
   scans = [];
   loading = 0;
@@ -54,7 +56,7 @@ beforeEach(() => {
         const held = heldReads.get(path);
         heldReads.delete(path);
         if (held) await held.promise;
-        return await loadGameOverlay(path);
+        return await gameData.loadGameOverlay(path);
       } finally {
         loading -= 1;
       }

@@ -1,7 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createGamePlaylist } from "../data/clipUserData";
-import { saveGameOverlay } from "../data/gameData";
 import { createGameOverlay } from "../records/gameData";
 import type { StatusMessage } from "../records/statusMessage";
 import { createTestReview, putGame, settle, type TestReview } from "../review/reviewTestGame";
@@ -68,7 +67,7 @@ const failWrites = () => t.fs.addFault((command, path) => (command === "write_te
 
 async function openWithPlaylist(clipIds: string[]) {
   const { overlay } = createGamePlaylist(createGameOverlay(game), "Red zone", clipIds);
-  await saveGameOverlay(overlay);
+  await t.gameData.saveGameOverlay(overlay);
   await t.review.openGame(game);
   act(() => t.review.setActivePlaylistId(overlay.playlists[0]?.id ?? ""));
 }
@@ -201,7 +200,7 @@ describe("the sidebar and the bar's other actions", () => {
   it("opens another game before making its playlist active, and hands the active one to the export", async () => {
     const result = renderPlaylists();
     const { overlay } = createGamePlaylist(createGameOverlay(game), "Red zone", ["clip-2"]);
-    await saveGameOverlay(overlay);
+    await t.gameData.saveGameOverlay(overlay);
     const playlistId = overlay.playlists[0]?.id ?? "";
     await act(() => result.current.selectGamePlaylist({ path: game, rootPath: "/film" }, playlistId));
     await settle();
