@@ -151,6 +151,7 @@ export interface ReviewController extends RowEdits {
   setActivePlaylistId(id: string): void;
   setExportMessage(message: StatusMessage | null): void;
   setPlaylistMessage(message: StatusMessage | null): void;
+  setErrorMessage(text: string): void;
   clearNavigationScrollTarget(): void;
   /** Shows or hides a column for the game's sport and stores the choice; a hidden column's quick filter is emptied. */
   toggleColumnVisibility(column: string, visible: boolean): void;
@@ -596,6 +597,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     setActivePlaylistId: (id) => update({ activePlaylistId: id }),
     setExportMessage: (message) => update({ exportMessage: message }),
     setPlaylistMessage: (message) => update({ playlistMessage: message }),
+    setErrorMessage: (text) => update({ errorMessage: text }),
     clearNavigationScrollTarget: () => {
       if (state.navigationScrollTarget !== null) update({ navigationScrollTarget: null });
     },
