@@ -254,10 +254,10 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
   const saveFromDialog = useCallback(
     async (request: SaveFromDialogRequest) => {
       const settings = await writeSavedPlaylists(dialogChange(request));
-      setGlobalPlaylistMessage(request.item ? "Added to playlist." : "Playlist saved.");
-      // A playlist created empty opens at once.
+      // A playlist created empty opens at once; the message is set after, so opening does not clear it.
       const created = request.playlistId === null && !request.item ? settings.globalPlaylists.at(-1) : undefined;
       if (created) openPlaylist(created);
+      setGlobalPlaylistMessage(request.item ? "Added to playlist." : "Playlist saved.");
     },
     [writeSavedPlaylists, openPlaylist],
   );
