@@ -62,8 +62,9 @@ export const inactivePlaylistModePlayer: PlaylistModePlayer = {
 };
 
 export interface SavedPlaylistsDependencies {
-  review: ReviewController;
-  queue: OverlaySaveQueue;
+  /** The review and its write queue; null until the review's code has loaded (no game is open then). */
+  review: ReviewController | null;
+  queue: OverlaySaveQueue | null;
   index: CrossGameClipIndex;
   indexSnapshot: ClipIndexSnapshot;
   gameData: Pick<GameDataStore, "loadGameOverlay" | "saveGameOverlay">;
@@ -152,11 +153,13 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
   );
 
   const goToItem = useCallback(
-    (item: ClipReference, options: PlaylistMoveOptions, isCurrent: () => boolean) =>
-      goToPlaylistItem(
+    async (item: ClipReference, options: PlaylistMoveOptions, isCurrent: () => boolean) => {
+      const { review, queue } = latest.current;
+      if (!review || !queue) return false;
+      return goToPlaylistItem(
         {
-          review: latest.current.review,
-          queue: latest.current.queue,
+          review,
+          queue,
           index: latest.current.index,
           playback: latest.current.playback,
           player: latest.current.player,
@@ -165,7 +168,8 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
         item,
         options,
         isCurrent,
-      ),
+      );
+    },
     [],
   );
   const playback = useGlobalPlaylistPlayback(playingList, goToItem);
@@ -186,10 +190,10 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     const { review, player } = latest.current;
     const wasActive = playbackRef.current.isActive;
     setActiveGlobalPlaylistId("");
-    review.supersedeOpen();
+    review?.supersedeOpen();
     playbackRef.current.exit();
     if (wasActive) {
-      const stored = review.getSnapshot().gameOverlay?.settings.playbackNavigationMode;
+      const stored = review?.getSnapshot().gameOverlay?.settings.playbackNavigationMode;
       player.setNavigationMode(stored ?? "clips", stored !== undefined);
     }
   }, [setActiveGlobalPlaylistId]);
@@ -200,8 +204,8 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     setGlobalPlaylistMessage("");
     player.cancelArrowKeyPresses();
     player.pause();
-    review.setActivePlaylistId("");
-    review.clearTableFilters();
+    review?.setActivePlaylistId("");
+    review?.clearTableFilters();
     player.setNavigationMode("clips", true);
   }, []);
 
@@ -213,10 +217,10 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     enterMode();
     const snapshot = latest.current.index.getSnapshot();
     const list = favoritesList(snapshot);
-    const state = latest.current.review.getSnapshot();
-    const openFolder = state.loadedGame.gameFolder;
+    const state = latest.current.review?.getSnapshot();
+    const openFolder = state?.loadedGame.gameFolder ?? "";
     const ofOpenGame = openFolder ? list.items.filter((item) => samePath(item.gamePath, openFolder)) : [];
-    const start = ofOpenGame.find((item) => item.clipId === state.selectedRowId) ?? ofOpenGame[0] ?? list.items[0] ?? null;
+    const start = ofOpenGame.find((item) => item.clipId === state?.selectedRowId) ?? ofOpenGame[0] ?? list.items[0] ?? null;
     playbackRef.current.activate(start, list);
   }, [enterMode, favoritesList, setActiveGlobalPlaylistId]);
 
@@ -263,18 +267,15 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
   );
 
   const setFavorite = useCallback(
-    (item: ClipReference, favorite: boolean) =>
-      setCrossGameFavorite(
-        {
-          index: latest.current.index,
-          review: latest.current.review,
-          queue: latest.current.queue,
-          gameData: latest.current.gameData,
-          setErrorMessage: (text) => latest.current.review.setErrorMessage(text),
-        },
+    async (item: ClipReference, favorite: boolean) => {
+      const { review, queue } = latest.current;
+      if (!review || !queue) return false;
+      return setCrossGameFavorite(
+        { index: latest.current.index, review, queue, gameData: latest.current.gameData, setErrorMessage: (text) => review.setErrorMessage(text) },
         item,
         favorite,
-      ),
+      );
+    },
     [],
   );
 
@@ -306,13 +307,14 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     openSourceFilm: useCallback(() => {
       leavePlaylistModes();
       const { review } = latest.current;
-      review.setActivePlaylistId("");
-      const folder = review.getSnapshot().loadedGame.gameFolder;
+      review?.setActivePlaylistId("");
+      const folder = review?.getSnapshot().loadedGame.gameFolder;
       if (folder) latest.current.rememberRecentGame({ path: folder });
     }, [leavePlaylistModes]),
     sourceAction: useCallback(async (item: ClipReference, action: RowAction) => {
       setRequestedRowAction(null);
       const { review } = latest.current;
+      if (!review) return;
       const opened = await review.openGame(item.gamePath, { preferredRowId: item.clipId, rememberRecentGame: true });
       if (opened && samePath(review.getSnapshot().loadedGame.gameFolder, item.gamePath)) {
         setRequestedRowAction({ gamePath: item.gamePath, rowId: item.clipId, action });
