@@ -86,7 +86,7 @@ export function Dialog({
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     (initialFocusRef?.current ?? frameRef.current)?.focus();
     return () => {
-      if (previous?.isConnected) previous.focus();
+      if (previous?.isConnected) previous.focus({ preventScroll: true });
     };
     // The initial focus is taken once, when the dialog opens.
   }, []);

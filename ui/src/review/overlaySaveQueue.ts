@@ -10,6 +10,11 @@ export type SaveOverlay = (overlay: GameOverlay) => Promise<GameOverlay>;
 export interface OverlaySaveQueue {
   /** Appends a write; answers the saved record, or fails with the write's error. */
   enqueueOverlaySave(overlay: GameOverlay): Promise<GameOverlay>;
+  /**
+   * Appends a write that builds its record when its turn comes (a load-change-save of a game that
+   * is not open); counts as a write of that game folder's record.
+   */
+  enqueueOverlayWrite(gameFolderPath: string, write: () => Promise<GameOverlay>): Promise<GameOverlay>;
   /** Settles once every write taken so far has settled; never fails. */
   whenIdle(): Promise<void>;
   /** A mark of the writes taken so far, for `writesTakenSince`. */
@@ -25,20 +30,23 @@ export function createOverlaySaveQueue(save: SaveOverlay): OverlaySaveQueue {
   /** The marks of the writes taken, per game folder. */
   const takenByGame = new Map<string, number[]>();
 
+  function enqueueOverlayWrite(gameFolderPath: string, run: () => Promise<GameOverlay>): Promise<GameOverlay> {
+    taken += 1;
+    const key = normalizeGamePath(gameFolderPath);
+    const marks = takenByGame.get(key);
+    if (marks) marks.push(taken);
+    else takenByGame.set(key, [taken]);
+    const write = tail.then(run);
+    tail = write.then(
+      () => undefined,
+      () => undefined,
+    );
+    return write;
+  }
+
   return {
-    enqueueOverlaySave(overlay) {
-      taken += 1;
-      const key = normalizeGamePath(overlay.gameFolderPath);
-      const marks = takenByGame.get(key);
-      if (marks) marks.push(taken);
-      else takenByGame.set(key, [taken]);
-      const write = tail.then(() => save(overlay));
-      tail = write.then(
-        () => undefined,
-        () => undefined,
-      );
-      return write;
-    },
+    enqueueOverlaySave: (overlay) => enqueueOverlayWrite(overlay.gameFolderPath, () => save(overlay)),
+    enqueueOverlayWrite,
     whenIdle: () => tail,
     mark: () => taken,
     writesTakenSince(mark, gameFolderPath) {

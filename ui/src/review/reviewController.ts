@@ -151,6 +151,7 @@ export interface ReviewController extends RowEdits {
   setActivePlaylistId(id: string): void;
   setExportMessage(message: StatusMessage | null): void;
   setPlaylistMessage(message: StatusMessage | null): void;
+  setErrorMessage(text: string): void;
   clearNavigationScrollTarget(): void;
   /** Shows or hides a column for the game's sport and stores the choice; a hidden column's quick filter is emptied. */
   toggleColumnVisibility(column: string, visible: boolean): void;
@@ -168,7 +169,17 @@ export interface ReviewController extends RowEdits {
   selectRowForPlayback(id: string, scroll: boolean): void;
   /** Shows the open game's record, the warning or the per-game playlist as the player changed them. */
   showPlayerChange(change: Partial<Pick<ReviewState, "gameOverlay" | "overlayWarning" | "activePlaylistId">>): void;
+  /**
+   * Shows a changed record of the open game at once, with the playlist and selection it names
+   * (a per-game playlist edit); `saveOverlayEdit` then writes it.
+   */
+  showOverlayEdit(overlay: GameOverlay, change?: OverlayEditChange): void;
+  /** Writes the record through the queue; the written record replaces it on screen while it is still shown. */
+  saveOverlayEdit(overlay: GameOverlay): Promise<GameOverlay>;
 }
+
+/** What a per-game playlist edit changes besides the record. */
+export type OverlayEditChange = Partial<Pick<ReviewState, "activePlaylistId" | "selectedRowId" | "playlistMessage">>;
 
 function packageRowsOf(scan: ZiziScan): ReviewRow[] | undefined {
   if (!scan.ziziPackage) return undefined;
@@ -593,6 +604,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     setActivePlaylistId: (id) => update({ activePlaylistId: id }),
     setExportMessage: (message) => update({ exportMessage: message }),
     setPlaylistMessage: (message) => update({ playlistMessage: message }),
+    setErrorMessage: (text) => update({ errorMessage: text }),
     clearNavigationScrollTarget: () => {
       if (state.navigationScrollTarget !== null) update({ navigationScrollTarget: null });
     },
@@ -624,5 +636,16 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     },
     selectRowForPlayback: (id, scroll) => update({ selectedRowId: id, navigationScrollTarget: scroll ? id : null }),
     showPlayerChange: (change) => update(change),
+    showOverlayEdit(overlay, change = {}) {
+      if (state.loadedGame.gameFolder === "") return;
+      const { selectedRowId, ...rest } = change;
+      if (selectedRowId !== undefined) selectRowById(selectedRowId, { ...rest, gameOverlay: overlay });
+      else update({ ...rest, gameOverlay: overlay });
+    },
+    async saveOverlayEdit(overlay) {
+      const saved = await rowEdits.writeOverlay(overlay);
+      if (state.gameOverlay === overlay) update({ gameOverlay: saved });
+      return saved;
+    },
   };
 }

@@ -4,7 +4,7 @@
 import { createBreakdownCsvExport } from "../breakdown/csvExport";
 import { vi } from "vitest";
 import type { BreakdownImport } from "../breakdown/breakdownImport";
-import { createGameDataStore } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameData";
 import { createSeasonReconciliation } from "../data/organizations";
 import { createWorkspaceSettingsFileStore } from "../data/workspaceSettings";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
@@ -91,6 +91,8 @@ export function recordingPlayback(log: PlaybackLog): Partial<ReviewPlayback> {
 
 export interface TestReview {
   fs: MemoryFs;
+  /** The game data store over the in-memory file system (writes not held by the gate). */
+  gameData: GameDataStore;
   gate: WriteGate;
   queue: OverlaySaveQueue;
   review: ReviewController;
@@ -138,6 +140,7 @@ export function createTestReview(
   const dialogs = { open: vi.fn<DialogPort["open"]>(async () => null) };
   const test: Omit<TestReview, "review"> & { review?: ReviewController } = {
     fs,
+    gameData,
     gate,
     queue,
     playback,

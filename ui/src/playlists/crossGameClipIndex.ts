@@ -1,0 +1,271 @@
+// The cross-game clip index as a framework-free store: it loads, two games at a time, what the
+// Favorites view and the saved playlists need of every game other than the open one, keeps the
+// open game's entry in step with the review, and takes optimistic changes that can be undone.
+// Components read it through `useCrossGameClipIndex`.
+import type { BreakdownImport } from "../breakdown/breakdownImport";
+import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
+import type { ZiziScan } from "../library/scan";
+import { createSubscribers } from "../primitives/subscribers";
+import { normalizeGamePath, type GameOverlay } from "../records/gameData";
+import type { ReviewRow } from "../records/reviewRow";
+import type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
+import type { CrossGameClip } from "../review/crossGameClips";
+import {
+  buildGameClipEntry,
+  entryWithFavorite,
+  entryWithoutClip,
+  favoriteClips,
+  hasFavoriteClip,
+  indexedGames,
+  resolvedClipMap,
+  type ClipIndexEntries,
+  type GameClipIndexEntry,
+} from "./clipIndex";
+
+/** What the index reads of a game that is not open. */
+export interface ClipIndexSources {
+  /** The game's saved data; a game without a data file gets an empty record. */
+  loadGameOverlay(gamePath: string): Promise<GameOverlay>;
+  scanZiziFolder(gamePath: string): Promise<ZiziScan>;
+  /** Reads and parses a breakdown file. */
+  readBreakdown(path: string): Promise<BreakdownImport>;
+}
+
+export interface ClipIndexInputs {
+  /** The recent and library games and the open game: the games whose favourites are listed. */
+  favoriteGamePaths: readonly string[];
+  /** The saved playlists, whose items name the playlist games. */
+  playlists: readonly Pick<SavedPlaylist, "items">[];
+  /** The library's games of the last scan; a new list (by identity) reloads every game but the open one. */
+  libraryGames: unknown;
+  /** The open game's folder, or the empty text. */
+  openGamePath: string;
+}
+
+/** The open game as the review holds it. */
+export interface LiveGame {
+  gamePath: string;
+  overlay: GameOverlay;
+  rows: readonly ReviewRow[];
+  /** The paths of the folder's clip files and source videos. */
+  videoPaths: readonly string[];
+}
+
+export interface ClipIndexSnapshot {
+  /** The favourites list. */
+  items: CrossGameClip[];
+  /** Clip reference key to the loaded clip. */
+  resolvedClips: ReadonlyMap<string, CrossGameClip>;
+  isLoading: boolean;
+  entries: ClipIndexEntries;
+}
+
+export type Undo = () => void;
+
+export interface CrossGameClipIndex {
+  getSnapshot(): ClipIndexSnapshot;
+  subscribe(callback: () => void): () => void;
+  /** Takes the root component's inputs; a change of the games, the playlist games or the library list starts a run. */
+  setInputs(inputs: ClipIndexInputs): void;
+  /** Rebuilds the open game's entry from the review's state (null when no game is open). */
+  setLiveGame(live: LiveGame | null): void;
+  markUnavailable(gamePath: string): void;
+  removeItem(reference: ClipReference): Undo;
+  updateFavorite(reference: ClipReference, favorite: boolean): Undo;
+  /** Reloads every game. */
+  refresh(): void;
+  /** Stops the run under way; nothing it loads afterwards is stored. The next inputs start a new run. */
+  dispose(): void;
+}
+
+/** How many games load at once. */
+export const clipIndexWorkers = 2;
+
+function packageRowsOf(scan: ZiziScan): ReviewRow[] | undefined {
+  const rows = scan.ziziPackage?.rows;
+  return Array.isArray(rows) ? (rows as ReviewRow[]) : undefined;
+}
+
+export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameClipIndex {
+  let entries = new Map<string, GameClipIndexEntry | null>();
+  const generations = new Map<string, number>();
+  let isLoading = false;
+  let runNumber = 0;
+  let inputs: ClipIndexInputs | null = null;
+  let favoriteKeys: string[] = [];
+  let live: LiveGame | null = null;
+  let liveKey = "";
+  let lastRunKey: { gamesKey: string; playlistKey: string; libraryGames: unknown; refreshCount: number } | null = null;
+  let refreshCount = 0;
+  let snapshot: ClipIndexSnapshot = { items: [], resolvedClips: new Map(), isLoading: false, entries };
+  const subscribers = createSubscribers();
+
+  function publish(): void {
+    snapshot = { items: favoriteClips(entries, favoriteKeys), resolvedClips: resolvedClipMap(entries), isLoading, entries };
+    subscribers.notify();
+  }
+
+  function generationOf(key: string): number {
+    return generations.get(key) ?? 0;
+  }
+
+  function bump(key: string): number {
+    const next = generationOf(key) + 1;
+    generations.set(key, next);
+    return next;
+  }
+
+  function setEntry(key: string, entry: GameClipIndexEntry | null): void {
+    entries = new Map(entries);
+    entries.set(key, entry);
+  }
+
+  function rebuildLive(): void {
+    if (!live || liveKey === "" || normalizeGamePath(live.overlay.gameFolderPath) !== liveKey) return;
+    bump(liveKey);
+    setEntry(liveKey, buildGameClipEntry({ gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths }));
+  }
+
+  async function loadGame(gamePath: string, isPlaylistGame: boolean, isOpenGame: boolean): Promise<GameClipIndexEntry | null> {
+    try {
+      const overlay = await sources.loadGameOverlay(gamePath);
+      if (!isPlaylistGame && !isOpenGame && !hasFavoriteClip(overlay)) return null;
+      const scan = await sources.scanZiziFolder(gamePath);
+      let breakdownRows: BreakdownImport["rows"] = [];
+      if (scan.breakdownFiles.length === 1) {
+        try {
+          breakdownRows = (await sources.readBreakdown((scan.breakdownFiles[0] as { path: string }).path)).rows;
+        } catch {
+          breakdownRows = [];
+        }
+      }
+      const { reviewRows } = resolveReviewRows(breakdownRows, scan.clips, scan.sourceVideos, packageRowsOf(scan));
+      const rows = mergeOverlayIntoRows(reviewRows, overlay);
+      const videoPaths = [...scan.clips, ...scan.sourceVideos].map((file) => file.path);
+      return buildGameClipEntry({ gamePath, overlay, rows, videoPaths });
+    } catch {
+      return null;
+    }
+  }
+
+  function startRun(isRefresh: boolean, isFullReload: boolean, current: ClipIndexInputs): void {
+    runNumber += 1;
+    const run = runNumber;
+    const { games, playlistKeys } = indexedGames(current.favoriteGamePaths, current.playlists);
+    const playlistGames = new Set(playlistKeys);
+    const openKey = normalizeGamePath(current.openGamePath);
+
+    const kept = new Map<string, GameClipIndexEntry | null>();
+    for (const [key, entry] of entries) {
+      if (!games.has(key)) continue;
+      if (isFullReload && !(key === liveKey && !isRefresh)) continue;
+      kept.set(key, entry);
+    }
+    entries = kept;
+    if (isRefresh) rebuildLive();
+
+    const queue = [...games.keys()]
+      .sort()
+      .filter((key) => key !== liveKey && (isFullReload || !entries.has(key)));
+    isLoading = queue.length > 0;
+    publish();
+    if (queue.length === 0) return;
+
+    let next = 0;
+    const worker = async (): Promise<void> => {
+      while (next < queue.length && run === runNumber) {
+        const key = queue[next] as string;
+        next += 1;
+        const generation = generationOf(key);
+        const entry = await loadGame(games.get(key) as string, playlistGames.has(key), key === openKey);
+        if (run !== runNumber || generation !== generationOf(key) || key === liveKey) continue;
+        setEntry(key, entry);
+        publish();
+      }
+    };
+    void Promise.all(Array.from({ length: Math.min(clipIndexWorkers, queue.length) }, () => worker())).then(() => {
+      if (run !== runNumber) return;
+      isLoading = false;
+      publish();
+    });
+  }
+
+  function considerRun(): void {
+    if (!inputs) return;
+    const { games, favoriteKeys: keys, playlistKeys } = indexedGames(inputs.favoriteGamePaths, inputs.playlists);
+    favoriteKeys = keys;
+    const runKey = {
+      gamesKey: [...games.keys()].sort().join("\n"),
+      playlistKey: [...new Set(playlistKeys)].sort().join("\n"),
+      libraryGames: inputs.libraryGames,
+      refreshCount,
+    };
+    const previous = lastRunKey;
+    lastRunKey = runKey;
+    if (
+      previous &&
+      previous.gamesKey === runKey.gamesKey &&
+      previous.playlistKey === runKey.playlistKey &&
+      previous.libraryGames === runKey.libraryGames &&
+      previous.refreshCount === runKey.refreshCount
+    ) {
+      publish();
+      return;
+    }
+    const isRefresh = previous !== null && previous.refreshCount !== runKey.refreshCount;
+    const isFullReload =
+      previous !== null && (isRefresh || previous.libraryGames !== runKey.libraryGames || previous.playlistKey !== runKey.playlistKey);
+    startRun(isRefresh, isFullReload, inputs);
+  }
+
+  function optimistic(reference: ClipReference, change: (entry: GameClipIndexEntry) => GameClipIndexEntry): Undo {
+    const key = normalizeGamePath(reference.gamePath);
+    const generation = bump(key);
+    const previous = entries.get(key);
+    if (previous) {
+      setEntry(key, change(previous));
+      publish();
+    }
+    return () => {
+      if (generationOf(key) !== generation || previous === undefined) return;
+      setEntry(key, previous);
+      publish();
+    };
+  }
+
+  return {
+    getSnapshot: () => snapshot,
+    subscribe: subscribers.subscribe,
+    setInputs(next) {
+      inputs = next;
+      considerRun();
+    },
+    setLiveGame(next) {
+      live = next;
+      liveKey = next ? normalizeGamePath(next.gamePath) : "";
+      if (!next) return;
+      rebuildLive();
+      publish();
+    },
+    markUnavailable(gamePath) {
+      const key = normalizeGamePath(gamePath);
+      bump(key);
+      setEntry(key, null);
+      publish();
+    },
+    removeItem: (reference) => optimistic(reference, (entry) => entryWithoutClip(entry, reference.clipId)),
+    updateFavorite: (reference, favorite) => optimistic(reference, (entry) => entryWithFavorite(entry, reference.clipId, favorite)),
+    refresh() {
+      refreshCount += 1;
+      considerRun();
+    },
+    dispose() {
+      runNumber += 1;
+      lastRunKey = null;
+      if (isLoading) {
+        isLoading = false;
+        publish();
+      }
+    },
+  };
+}

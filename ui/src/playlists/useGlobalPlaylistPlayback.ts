@@ -1,0 +1,49 @@
+import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
+import type { ClipReference } from "../records/savedPlaylist";
+import type { PlaylistCursor } from "../data/savedPlaylists";
+import {
+  createPlaylistCursor,
+  cursorIndex,
+  type GoToItem,
+  type PlayingList,
+  type PlaylistCursorContext,
+  type PlaylistMoveOptions,
+} from "./playlistCursor";
+
+export interface GlobalPlaylistPlayback {
+  context: PlaylistCursorContext;
+  isActive: boolean;
+  isLoading: boolean;
+  cursor: PlaylistCursor | null;
+  /** The cursor's item's position in the playing list, -1 when none; the player's counter shows it. */
+  index: number;
+  activate(item: ClipReference | null, list?: PlayingList): void;
+  exit(): void;
+  select(item: ClipReference, options?: PlaylistMoveOptions, list?: PlayingList): Promise<void>;
+  navigate(direction: 1 | -1, wrap?: boolean, options?: PlaylistMoveOptions): boolean;
+}
+
+/** The playback of a saved playlist or of the Favorites through the root component's go-to-item operation. */
+export function useGlobalPlaylistPlayback(list: PlayingList, goToItem: GoToItem): GlobalPlaylistPlayback {
+  const latestGoToItem = useRef(goToItem);
+  latestGoToItem.current = goToItem;
+  const [store] = useState(() => createPlaylistCursor(() => latestGoToItem.current, list));
+  // The cursor's sequence follows the list's items in the same frame.
+  useLayoutEffect(() => {
+    store.setList(list);
+  }, [store, list]);
+  useEffect(() => () => store.dispose(), [store]);
+  const { context, isLoading } = useSyncExternalStore(store.subscribe, store.getSnapshot);
+  const cursor = context.kind === "playlist" ? context.cursor : null;
+  return {
+    context,
+    isActive: context.kind === "playlist",
+    isLoading,
+    cursor,
+    index: cursorIndex(context, list.items),
+    activate: store.activate,
+    exit: store.exit,
+    select: store.select,
+    navigate: store.navigate,
+  };
+}
