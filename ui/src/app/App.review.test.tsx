@@ -137,3 +137,38 @@ describe("the CSV export of the open game", () => {
     expect(lines[1]).toContain('"Trips, Right"');
   });
 });
+
+describe("Export Zizi on the open game", () => {
+  const game = `${root}/2024-25/Week 4`;
+
+  it("opens on the current film with Individual Clips and the saved playlists, and its data-only export closes it and writes the CSV", async () => {
+    putGame(fs, game, 2);
+    fs.putDir("/out");
+    fs.putFile(
+      fs.appPath("workspace-settings/settings.json"),
+      JSON.stringify({ version: 1, globalPlaylists: [{ id: "saved-1", name: "Red zone", items: [] }] }),
+    );
+    storeLibraryState({ libraryRoots: [root] });
+    render(<App />);
+    await userEvent.click(await within(films()).findByRole("button", { name: /^Week 4/ }, { timeout: 5000 }));
+    const exportZizi = await screen.findByRole("button", { name: "Export Zizi" }, { timeout: 5000 });
+    await waitFor(() => expect(exportZizi).toBeEnabled());
+
+    await userEvent.click(exportZizi);
+    const dialog = await screen.findByRole("dialog", { name: "Export Zizi" }, { timeout: 5000 });
+    const source = within(dialog).getByRole("combobox", { name: "Export source" });
+    expect(source).toHaveValue("current");
+    expect(within(source).getAllByRole("option").map((option) => option.textContent)).toEqual([
+      "Current Zizi — Week 4",
+      "Saved Playlist — Red zone",
+    ]);
+    expect(within(dialog).getByRole("radio", { name: /Individual Clips/ })).toBeChecked();
+
+    savePath = "/out/week4.csv";
+    await userEvent.click(within(dialog).getByText("Export data only"));
+    await userEvent.click(within(dialog).getByRole("button", { name: "Hudl-compatible Football CSV" }));
+    expect(screen.queryByRole("dialog", { name: "Export Zizi" })).toBeNull();
+    await waitFor(() => expect(screen.getByRole("region", { name: "Export messages" })).toHaveTextContent("Exported 2 rows as Hudl-compatible Football CSV to week4.csv."));
+    expect(fs.fileText("/out/week4.csv")).toMatch(/^Clip #,PLAY #,ODK,Down,/);
+  });
+});

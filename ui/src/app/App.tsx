@@ -1,6 +1,7 @@
 // The root component: owns the page's state, runs the start-up jobs and lays out the page.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useAppearancePreference } from "../appearance/useAppearancePreference";
+import type { CsvExportPreset } from "../breakdown/sportProfiles";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
 import { ZiziLibrarySidebar } from "../library/LibrarySidebar";
 import { unavailableLibraryFoldersText } from "../library/libraryOperations";
@@ -27,6 +28,9 @@ import { afterFirstPaint } from "./afterFirstPaint";
 const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
 const CreateGameFolderDialog = lazy(() =>
   loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
+);
+const ExportZiziDialog = lazy(() =>
+  import("../video-export/ExportZiziDialog").then((module) => ({ default: module.ExportZiziDialog })),
 );
 // The review view comes with the review's code (loaded by the first opening of a game).
 const loadReviewView = () => import("../review/ReviewView");
@@ -57,6 +61,7 @@ export function App({ services: givenServices }: AppProps = {}) {
     isSettingsSaving,
     closeWorkspaceSettings,
     acceptStartupSettings,
+    openWorkspaceSettings,
   } = settings;
 
   // ---- Open game and review -------------------------------------------------
@@ -80,6 +85,15 @@ export function App({ services: givenServices }: AppProps = {}) {
   const [savedPlaylistStatus] = useState("");
   const viewMode: ViewMode = "review";
   const isGameOpen = gameFolder !== "";
+  // The Export Zizi dialog, open on a source: "current" (the open film), "game:" + a per-game
+  // playlist's id, or a saved playlist's id.
+  const [exportZiziSourceId, setExportZiziSourceId] = useState<string | null>(null);
+  const exportChoices = useMemo(
+    () => reviewController?.exportChoices(workspaceSettings) ?? null,
+    // The choices follow the open game and its saved data.
+    [reviewController, reviewState?.loadedGame, reviewState?.gameOverlay, workspaceSettings],
+  );
+  const exportSource = exportChoices?.source ?? null;
 
   // ---- Guided tour ------------------------------------------------------------
   const { isTutorialOpen, openTutorial } = useGuidedTourState({
@@ -92,7 +106,7 @@ export function App({ services: givenServices }: AppProps = {}) {
   // Dialogs of subsystems that are not part of this build yet are never open.
   const blockingDialogs: BlockingDialogs = {
     workspaceSettings: isSettingsOpen,
-    exportZizi: false,
+    exportZizi: exportZiziSourceId !== null,
     addGamesReview: false,
     createGameFolder: library.createDialog.isOpen,
     editZiziDetails: false,
@@ -113,6 +127,9 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   /** Closes the game and forgets it as the last opened one. */
   const closeGameAndForget = useCallback(() => review.closeGame(), [review]);
+
+  /** The CSV export of the open game in the flavour asked for. */
+  const exportCsv = useCallback((preset: CsvExportPreset) => void reviewController?.exportCsv(preset), [reviewController]);
 
   // A chosen FFmpeg is saved through the settings write chain; the loaded settings follow it.
   useEffect(
@@ -274,9 +291,9 @@ export function App({ services: givenServices }: AppProps = {}) {
           <Suspense fallback={null}>
             <ReviewView
               controller={reviewController}
-              hasExportSource={false}
-              onExportZizi={() => undefined}
-              onExportCsv={(preset) => void reviewController.exportCsv(preset)}
+              hasExportSource={exportSource !== null}
+              onExportZizi={() => setExportZiziSourceId("current")}
+              onExportCsv={exportCsv}
             />
           </Suspense>
         ) : (
@@ -306,8 +323,33 @@ export function App({ services: givenServices }: AppProps = {}) {
           />
         </Suspense>
       ) : null}
-      {/* Then, in this order, as their subsystems join the build: Edit Zizi Details, Export Zizi, Workspace
-          Settings, the Add Game(s) Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
+      {/* Edit Zizi Details mounts here as its subsystem joins the build. */}
+      {exportZiziSourceId !== null ? (
+        <Suspense fallback={null}>
+          <ExportZiziDialog
+            source={exportSource}
+            playlists={exportChoices?.playlists ?? []}
+            initialSourceId={exportZiziSourceId}
+            initialFormat={exportZiziSourceId === "current" ? "clips" : "video"}
+            ffmpegReady={videoExportStatus.status === "available"}
+            canExportHudlCsv={exportChoices?.isFootball ?? false}
+            onClose={() => setExportZiziSourceId(null)}
+            onSettings={() => {
+              setExportZiziSourceId(null);
+              void openWorkspaceSettings("export");
+            }}
+            onCsv={(preset) => {
+              setExportZiziSourceId(null);
+              exportCsv(preset);
+            }}
+            onExport={async (job, folderName, onProgress, destination) =>
+              (await import("../packages/packageCalls")).exportPortableZizi(job, destination, folderName, onProgress)
+            }
+          />
+        </Suspense>
+      ) : null}
+      {/* Then, in this order, as their subsystems join the build: Workspace Settings, the Add Game(s)
+          Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
     </div>
   );
 }
