@@ -120,6 +120,8 @@ export function App({ services: givenServices }: AppProps = {}) {
   const selectLibraryGame = useCallback(
     async (game: { path: string; rootPath?: string }) => {
       if (samePath(game.path, gameFolder)) return;
+      // The view's code loads while the game opens.
+      void loadReviewView();
       await review.openGame(game.path, { rememberRecentGame: true, rootPath: game.rootPath });
     },
     [review, gameFolder],
@@ -156,9 +158,8 @@ export function App({ services: givenServices }: AppProps = {}) {
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));
         });
-      // Fetched ahead so that the dialog and the review open at once when asked for.
+      // Fetched ahead so that the dialog opens at once when asked for.
       void loadCreateGameFolderDialog();
-      void loadReviewView();
     });
     return () => {
       mounted = false;
