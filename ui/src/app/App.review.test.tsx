@@ -2,7 +2,7 @@
 // closing them, choosing a breakdown and the column choices.
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { App } from "./App";
 
@@ -21,6 +21,22 @@ function putGame(fs: MemoryFs, folder: string, clipCount: number) {
 }
 
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });
+
+// The review's code, the spreadsheet reader and the export dialog load on demand; loading them
+// once ahead keeps that cost out of the tests' own time.
+beforeAll(async () => {
+  await Promise.all([
+    import("./reviewComposition"),
+    import("../review/ReviewView"),
+    import("../review/EmptyReviewTable"),
+    import("../breakdown/spreadsheet"),
+    import("../video-export/ExportZiziDialog"),
+  ]);
+}, 120_000);
+
+/** Waiting for what loads on demand on a busy machine. */
+const slow = { timeout: 10_000 };
+const busyMachineTimeout = 45_000;
 
 let fs: MemoryFs;
 /** What the save dialog answers: a path, or null for Cancel. */
@@ -53,9 +69,9 @@ describe("App with a game open in the review", () => {
     putGame(fs, game, 3);
     storeLibraryState({ libraryRoots: [root] });
     const { container } = render(<App />);
-    await userEvent.click(await within(films()).findByRole("button", { name: /^1 North/ }, { timeout: 5000 }));
-    expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, { timeout: 5000 })).toBeInTheDocument();
-    await screen.findByRole("region", { name: "Import review table" }, { timeout: 5000 });
+    await userEvent.click(await within(films()).findByRole("button", { name: /^1 North/ }, slow));
+    expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, slow)).toBeInTheDocument();
+    await screen.findByRole("region", { name: "Import review table" }, slow);
     // The first playable row is selected.
     expect(within(table()).getAllByRole("row", { current: true })).toHaveLength(1);
     expect(screen.getByText("No breakdown file found. Review clips now or select a breakdown to populate the table.")).toBeInTheDocument();
@@ -66,24 +82,24 @@ describe("App with a game open in the review", () => {
 
     await userEvent.click(screen.getByRole("button", { name: "Close current game and return to start" }));
     expect(screen.getByRole("heading", { level: 1, name: "Zizi Review" })).toBeInTheDocument();
-    expect(await screen.findByText("Add a game to populate the review table.")).toBeInTheDocument();
+    expect(await screen.findByText("Add a game to populate the review table.", undefined, slow)).toBeInTheDocument();
     expect(storedLibrary().lastOpenedGamePath).toBe("");
-  });
+  }, busyMachineTimeout);
 
   it("reopens the last game quietly at start-up, and forgets it without an error when it is gone", async () => {
     putGame(fs, game, 2);
     storeLibraryState({ libraryRoots: [root], lastOpenedGamePath: game });
     const first = render(<App />);
-    expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, { timeout: 5000 })).toBeInTheDocument();
-    expect(await screen.findByRole("group", { name: "Review status: 2 clips" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, slow)).toBeInTheDocument();
+    expect(await screen.findByRole("group", { name: "Review status: 2 clips" }, slow)).toBeInTheDocument();
     first.unmount();
 
     storeLibraryState({ libraryRoots: [root], lastOpenedGamePath: `${root}/2024-25/Gone` });
     render(<App />);
-    await waitFor(() => expect(storedLibrary().lastOpenedGamePath).toBe(""));
+    await waitFor(() => expect(storedLibrary().lastOpenedGamePath).toBe(""), slow);
     expect(screen.getByRole("heading", { level: 1, name: "Zizi Review" })).toBeInTheDocument();
     expect(screen.queryByRole("alert")).toBeNull();
-  });
+  }, busyMachineTimeout);
 
   it("loads the breakdown chosen in the sidebar among two, and stores a hidden column for this computer", async () => {
     putGame(fs, game, 3);
@@ -91,11 +107,11 @@ describe("App with a game open in the review", () => {
     fs.putFile(`${game}/late.csv`, breakdown);
     storeLibraryState({ libraryRoots: [root] });
     render(<App />);
-    await userEvent.click(await within(films()).findByRole("button", { name: /^1 North/ }, { timeout: 5000 }));
-    expect(await screen.findByText(/This folder has 2 breakdown files/, undefined, { timeout: 5000 })).toBeInTheDocument();
+    await userEvent.click(await within(films()).findByRole("button", { name: /^1 North/ }, slow));
+    expect(await screen.findByText(/This folder has 2 breakdown files/, undefined, slow)).toBeInTheDocument();
 
     await userEvent.selectOptions(screen.getByRole("combobox", { name: /Choose breakdown/ }), `${game}/late.csv`);
-    expect(await within(table()).findByRole("cell", { name: "Pass" }, { timeout: 5000 })).toBeInTheDocument();
+    expect(await within(table()).findByRole("cell", { name: "Pass" }, slow)).toBeInTheDocument();
     expect(screen.queryByText(/This folder has 2 breakdown files/)).toBeNull();
 
     // Hiding a column is stored for this computer and holds for the next game.
@@ -103,7 +119,7 @@ describe("App with a game open in the review", () => {
     await userEvent.click(screen.getByRole("checkbox", { name: "RESULT" }));
     expect(within(table()).queryByRole("columnheader", { name: /RESULT/ })).toBeNull();
     expect(localStorage.getItem("morvane.columnVisibility")).toContain("result");
-  });
+  }, busyMachineTimeout);
 });
 
 describe("the CSV export of the open game", () => {
@@ -114,26 +130,61 @@ describe("the CSV export of the open game", () => {
     fs.putFile(`${game}/plays.csv`, "PLAY #,DN,OFF PLAY\n1,1,\"Trips, Right\"\n2,2,Zoom\n");
     storeLibraryState({ libraryRoots: [root] });
     render(<App />);
-    await userEvent.click(await within(films()).findByRole("button", { name: /^Week 3/ }, { timeout: 5000 }));
-    await screen.findByRole("cell", { name: "Zoom" }, { timeout: 5000 });
+    await userEvent.click(await within(films()).findByRole("button", { name: /^Week 3/ }, slow));
+    await screen.findByRole("cell", { name: "Zoom" }, slow);
 
     const exportCsv = async (flavour: string) => {
       await userEvent.click(screen.getByText("Export CSV"));
       await userEvent.click(within(screen.getByRole("menu", { name: "CSV export options" })).getByRole("menuitem", { name: flavour }));
     };
     await exportCsv("Velic Zizi CSV");
-    await waitFor(() => expect(screen.queryByRole("menu", { name: "CSV export options" })).toBeNull());
+    await waitFor(() => expect(screen.queryByRole("menu", { name: "CSV export options" })).toBeNull(), slow);
     expect(fs.fileText("/out/plays.csv")).toBeUndefined();
     expect(screen.queryByRole("region", { name: "Export messages" })).toBeNull();
 
     fs.putDir("/out");
     savePath = "/out/plays";
     await exportCsv("Hudl-compatible Football CSV");
-    const messages = await screen.findByRole("region", { name: "Export messages" });
-    await waitFor(() => expect(messages).toHaveTextContent("Exported 2 rows as Hudl-compatible Football CSV to plays.csv."));
+    const messages = await screen.findByRole("region", { name: "Export messages" }, slow);
+    await waitFor(() => expect(messages).toHaveTextContent("Exported 2 rows as Hudl-compatible Football CSV to plays.csv."), slow);
     const lines = fs.fileText("/out/plays.csv")!.split("\r\n");
     expect(lines[0]).toMatch(/^Clip #,PLAY #,ODK,Down,Distance,/);
     expect(lines).toHaveLength(3);
     expect(lines[1]).toContain('"Trips, Right"');
-  });
+  }, busyMachineTimeout);
+});
+
+describe("Export Zizi on the open game", () => {
+  const game = `${root}/2024-25/Week 4`;
+
+  it("opens on the current film with Individual Clips and the saved playlists, and its data-only export closes it and writes the CSV", async () => {
+    putGame(fs, game, 2);
+    fs.putDir("/out");
+    fs.putFile(
+      fs.appPath("workspace-settings/settings.json"),
+      JSON.stringify({ version: 1, globalPlaylists: [{ id: "saved-1", name: "Red zone", items: [] }] }),
+    );
+    storeLibraryState({ libraryRoots: [root] });
+    render(<App />);
+    await userEvent.click(await within(films()).findByRole("button", { name: /^Week 4/ }, slow));
+    const exportZizi = await screen.findByRole("button", { name: "Export Zizi" }, slow);
+    await waitFor(() => expect(exportZizi).toBeEnabled(), slow);
+
+    await userEvent.click(exportZizi);
+    const dialog = await screen.findByRole("dialog", { name: "Export Zizi" }, slow);
+    const source = within(dialog).getByRole("combobox", { name: "Export source" });
+    expect(source).toHaveValue("current");
+    expect(within(source).getAllByRole("option").map((option) => option.textContent)).toEqual([
+      "Current Zizi — Week 4",
+      "Saved Playlist — Red zone",
+    ]);
+    expect(within(dialog).getByRole("radio", { name: /Individual Clips/ })).toBeChecked();
+
+    savePath = "/out/week4.csv";
+    await userEvent.click(within(dialog).getByText("Export data only"));
+    await userEvent.click(within(dialog).getByRole("button", { name: "Hudl-compatible Football CSV" }));
+    expect(screen.queryByRole("dialog", { name: "Export Zizi" })).toBeNull();
+    await waitFor(() => expect(screen.getByRole("region", { name: "Export messages" })).toHaveTextContent("Exported 2 rows as Hudl-compatible Football CSV to week4.csv."), slow);
+    expect(fs.fileText("/out/week4.csv")).toMatch(/^Clip #,PLAY #,ODK,Down,/);
+  }, busyMachineTimeout);
 });

@@ -1,7 +1,9 @@
 // The root component: owns the page's state, runs the start-up jobs and lays out the page.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useAppearancePreference } from "../appearance/useAppearancePreference";
+import type { CsvExportPreset } from "../breakdown/sportProfiles";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
+import type { ExportZiziDialogProps } from "../video-export/ExportZiziDialog";
 import { ZiziLibrarySidebar } from "../library/LibrarySidebar";
 import { unavailableLibraryFoldersText } from "../library/libraryOperations";
 import type { LibraryTeam } from "../library/libraryTree";
@@ -27,6 +29,14 @@ const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDial
 const CreateGameFolderDialog = lazy(() =>
   loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
 );
+/** The Export Zizi dialog with the export services the application composed, both loaded on first opening. */
+function lazyExportZiziDialog(services: AppServices) {
+  return lazy(async () => {
+    const [module, exportServices] = await Promise.all([import("../video-export/ExportZiziDialog"), services.loadExportServices()]);
+    const Dialog = (props: Omit<ExportZiziDialogProps, "services">) => <module.ExportZiziDialog services={exportServices} {...props} />;
+    return { default: Dialog };
+  });
+}
 // The review view comes with the review's code (loaded by the first opening of a game).
 const loadReviewView = () => import("../review/ReviewView");
 const ReviewView = lazy(() => loadReviewView().then((module) => ({ default: module.ReviewView })));
@@ -42,6 +52,7 @@ export interface AppProps {
 
 export function App({ services: givenServices }: AppProps = {}) {
   const [services] = useState(() => givenServices ?? composeAppServices());
+  const [ExportZiziDialog] = useState(() => lazyExportZiziDialog(services));
   const { videoExportStatusStore, review, guidedTour, stopHeldKeyPlayback } = services;
   const { appearancePreference, saveAppearance } = useAppearancePreference();
   const videoExportStatus = useVideoExportStatus(videoExportStatusStore);
@@ -58,6 +69,7 @@ export function App({ services: givenServices }: AppProps = {}) {
     isSettingsSaving,
     closeWorkspaceSettings,
     acceptStartupSettings,
+    openWorkspaceSettings,
   } = settings;
 
   // ---- Open game and review -------------------------------------------------
@@ -81,6 +93,15 @@ export function App({ services: givenServices }: AppProps = {}) {
   const [savedPlaylistStatus] = useState("");
   const viewMode: ViewMode = "review";
   const isGameOpen = gameFolder !== "";
+  // The Export Zizi dialog, open on a source: "current" (the open film), "game:" + a per-game
+  // playlist's id, or a saved playlist's id.
+  const [exportZiziSourceId, setExportZiziSourceId] = useState<string | null>(null);
+  const exportChoices = useMemo(
+    () => reviewController?.exportChoices(workspaceSettings) ?? null,
+    // The choices follow the open game and its saved data.
+    [reviewController, reviewState?.loadedGame, reviewState?.gameOverlay, workspaceSettings],
+  );
+  const exportSource = exportChoices?.source ?? null;
 
   // ---- Guided tour ------------------------------------------------------------
   const { isTutorialOpen, openTutorial } = useGuidedTourState({
@@ -93,7 +114,7 @@ export function App({ services: givenServices }: AppProps = {}) {
   // Dialogs of subsystems that are not part of this build yet are never open.
   const blockingDialogs: BlockingDialogs = {
     workspaceSettings: isSettingsOpen,
-    exportZizi: false,
+    exportZizi: exportZiziSourceId !== null,
     addGamesReview: false,
     createGameFolder: library.createDialog.isOpen,
     editZiziDetails: false,
@@ -129,6 +150,8 @@ export function App({ services: givenServices }: AppProps = {}) {
   const selectLibraryGame = useCallback(
     async (game: { path: string; rootPath?: string }) => {
       if (samePath(game.path, gameFolder)) return;
+      // The view's code loads while the game opens.
+      void loadReviewView();
       await review.openGame(game.path, { rememberRecentGame: true, rootPath: game.rootPath });
     },
     [review, gameFolder],
@@ -136,6 +159,9 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   /** Closes the game and forgets it as the last opened one. */
   const closeGameAndForget = useCallback(() => review.closeGame(), [review]);
+
+  /** The CSV export of the open game in the flavour asked for. */
+  const exportCsv = useCallback((preset: CsvExportPreset) => void reviewController?.exportCsv(preset), [reviewController]);
 
   // A chosen FFmpeg is saved through the settings write chain; the loaded settings follow it.
   useEffect(
@@ -164,9 +190,8 @@ export function App({ services: givenServices }: AppProps = {}) {
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));
         });
-      // Fetched ahead so that the dialog and the review open at once when asked for.
+      // Fetched ahead so that the dialog opens at once when asked for.
       void loadCreateGameFolderDialog();
-      void loadReviewView();
     });
     return () => {
       mounted = false;
@@ -288,9 +313,9 @@ export function App({ services: givenServices }: AppProps = {}) {
               controller={reviewController}
               player={playbackArea}
               {...(player ? { onRowDoubleClick: player.playRowOnDoubleClick } : {})}
-              hasExportSource={false}
-              onExportZizi={() => undefined}
-              onExportCsv={(preset) => void reviewController.exportCsv(preset)}
+              hasExportSource={exportSource !== null}
+              onExportZizi={() => setExportZiziSourceId("current")}
+              onExportCsv={exportCsv}
             />
           </Suspense>
         ) : (
@@ -321,8 +346,33 @@ export function App({ services: givenServices }: AppProps = {}) {
           />
         </Suspense>
       ) : null}
-      {/* Then, in this order, as their subsystems join the build: Edit Zizi Details, Export Zizi, Workspace
-          Settings, the Add Game(s) Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
+      {/* Edit Zizi Details mounts here as its subsystem joins the build. */}
+      {exportZiziSourceId !== null ? (
+        <Suspense fallback={null}>
+          <ExportZiziDialog
+            source={exportSource}
+            playlists={exportChoices?.playlists ?? []}
+            initialSourceId={exportZiziSourceId}
+            initialFormat={exportZiziSourceId === "current" ? "clips" : "video"}
+            ffmpegReady={videoExportStatus.status === "available"}
+            canExportHudlCsv={exportChoices?.isFootball ?? false}
+            onClose={() => setExportZiziSourceId(null)}
+            onSettings={() => {
+              setExportZiziSourceId(null);
+              void openWorkspaceSettings("export");
+            }}
+            onCsv={(preset) => {
+              setExportZiziSourceId(null);
+              exportCsv(preset);
+            }}
+            onExport={async (job, folderName, onProgress, destination) =>
+              (await import("../packages/packageCalls")).exportPortableZizi(job, destination, folderName, onProgress)
+            }
+          />
+        </Suspense>
+      ) : null}
+      {/* Then, in this order, as their subsystems join the build: Workspace Settings, the Add Game(s)
+          Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
     </div>
   );
 }

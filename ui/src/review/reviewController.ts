@@ -16,8 +16,12 @@ import type { DialogPort } from "../primitives/ports";
 import { samePath } from "../primitives/paths";
 import { createGameOverlay, normalizeGamePath, type GameOverlay } from "../records/gameData";
 import type { OpenGameOptions } from "../records/openGame";
+import type { ZiziExportSource } from "../records/exportSource";
 import type { ReviewRow } from "../records/reviewRow";
 import type { StatusMessage } from "../records/statusMessage";
+import type { WorkspaceSettings } from "../records/workspaceSettings";
+import type { ExportPlaylistOption } from "../video-export/types";
+import { exportPlaylistOptions, ziziExportSourceOf } from "./exportSource";
 import { breakdownReadErrorText, folderOpenErrorText, noVideosFoundText, preferredRowAfterLoad } from "./breakdownLoading";
 import { emptyLoadedGame, type LoadedGame } from "./loadedGame";
 import type { OverlaySaveQueue, SaveOverlay } from "./overlaySaveQueue";
@@ -176,6 +180,18 @@ export interface ReviewController extends RowEdits {
   showOverlayEdit(overlay: GameOverlay, change?: OverlayEditChange): void;
   /** Writes the record through the queue; the written record replaces it on screen while it is still shown. */
   saveOverlayEdit(overlay: GameOverlay): Promise<GameOverlay>;
+  /**
+   * What the Export Zizi dialog offers for the open game: the film (null while no game is open or
+   * its saved data are not loaded) and the playlists. The same record while nothing changed.
+   */
+  exportChoices(settings: WorkspaceSettings | null): ExportChoices;
+}
+
+export interface ExportChoices {
+  source: ZiziExportSource | null;
+  playlists: ExportPlaylistOption[];
+  /** Whether the game's sport is football, which offers the Hudl-compatible CSV. */
+  isFootball: boolean;
 }
 
 /** What a per-game playlist edit changes besides the record. */
@@ -555,6 +571,22 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     await loadBreakdownFile(chosen);
   }
 
+  // ---- Export ----
+
+  let exportCache: { game: LoadedGame; overlay: GameOverlay | null; settings: WorkspaceSettings | null; choices: ExportChoices } | null = null;
+
+  function exportChoices(settings: WorkspaceSettings | null): ExportChoices {
+    const { loadedGame: game, gameOverlay: overlay } = state;
+    if (exportCache && exportCache.game === game && exportCache.overlay === overlay && exportCache.settings === settings) return exportCache.choices;
+    const choices: ExportChoices = {
+      source: ziziExportSourceOf(game, overlay, mergedRows(game, overlay).reviewRows, settings),
+      playlists: exportPlaylistOptions(settings?.globalPlaylists ?? [], overlay),
+      isFootball: gameSportProfileId(overlay?.settings) === "football",
+    };
+    exportCache = { game, overlay, settings, choices };
+    return choices;
+  }
+
   // ---- Table state ----
 
   const rowEdits = createRowEdits({
@@ -616,6 +648,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
       update(filter && state.quickFilters[filter].length > 0 ? { columnVisibility, quickFilters: { ...state.quickFilters, [filter]: [] } } : { columnVisibility });
     },
     resetColumns: () => update({ columnVisibility: resetColumnVisibility() }),
+    exportChoices,
     async exportCsv(requested) {
       const { loadedGame: game, gameOverlay: overlay } = state;
       if (game.gameFolder === "") return "nothing-to-export";
