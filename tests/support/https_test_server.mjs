@@ -12,7 +12,7 @@
 //   /status/<code>           an empty answer with that status
 //   /stall                   headers and one byte, then nothing for 30 s
 //   /announce/<bytes>        announces <bytes> as Content-Length, sends 16 bytes, closes
-import { readFileSync, createReadStream, statSync } from "node:fs";
+import { readFileSync, createReadStream, existsSync, statSync } from "node:fs";
 import { createServer } from "node:https";
 import { join, basename } from "node:path";
 
@@ -26,6 +26,11 @@ const server = createServer({ cert: readFileSync(certFile), key: readFileSync(ke
     switch (route) {
       case "files": {
         const file = fileOf(rest.join("/"));
+        if (!existsSync(file)) {
+          response.writeHead(404, { "Content-Length": 0 });
+          response.end();
+          return;
+        }
         response.writeHead(200, { "Content-Length": statSync(file).size, "Content-Type": "application/octet-stream" });
         createReadStream(file).pipe(response);
         return;
@@ -65,7 +70,7 @@ const server = createServer({ cert: readFileSync(certFile), key: readFileSync(ke
       case "announce": {
         response.writeHead(200, { "Content-Length": rest[0] });
         response.write("0123456789abcdef");
-        response.destroy();
+        setTimeout(() => response.destroy(), 2000).unref();
         return;
       }
       default:
