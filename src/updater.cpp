@@ -501,6 +501,8 @@ Result<fs::path> write_installer(const fs::path& folder, std::string_view bytes)
         return fail("The update folder could not be created: " + platform::os_error_text(errno) + ".");
     }
     const fs::path private_folder = pattern;
+    // mkdtemp asks for 0700, which the umask may have narrowed.
+    ::chmod(private_folder.c_str(), 0700);
     const fs::path file = private_folder / installer_file_name;
     auto give_up = [&](const std::string& what, int error_number) -> Result<fs::path> {
         std::error_code ignored;

@@ -83,4 +83,20 @@ inline std::string manifest_signature(const TestKeyPair& pair, std::string_view 
     return to_base64(signature_file(pair, bytes, options));
 }
 
+// An installer program that records what it was started with into `record` (written whole
+// through a rename): each argument ("arg ..."), its session and process ids, where its
+// standard streams lead and every descriptor it holds ("fd <n> <target>").
+inline std::string recording_installer(const std::string& record) {
+    return "#!/bin/sh\n"
+           "out='" + record + "'\n"
+           "fds=$(ls -l /proc/$$/fd/ 2>/dev/null | sed -n 's/.* \\([0-9][0-9]*\\) -> \\(.*\\)/fd \\1 \\2/p')\n"
+           "{\n"
+           "  for argument in \"$@\"; do printf 'arg %s\\n' \"$argument\"; done\n"
+           "  printf 'pid %s\\n' \"$$\"\n"
+           "  printf 'session %s\\n' \"$(cut -d' ' -f6 /proc/$$/stat)\"\n"
+           "  printf '%s\\n' \"$fds\"\n"
+           "} > \"$out.tmp\"\n"
+           "mv \"$out.tmp\" \"$out\"\n";
+}
+
 }  // namespace velic::updater::testing
