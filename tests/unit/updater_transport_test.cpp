@@ -15,8 +15,10 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "platform/files.h"
+#include "shell/update_commands.h"
 #include "platform/process.h"
 #include "updater.h"
 #include "updater_test_support.h"
@@ -356,6 +358,112 @@ TEST_F(UpdateServiceOverHttps, ACheckWithABrokenManifestNamesTheFault) {
     found = service().check(10s);
     ASSERT_FALSE(found.ok());
     EXPECT_TRUE(found.error().starts_with("The update manifest is not valid JSON")) << found.error();
+}
+
+class InlineRuntime final : public CommandRuntime {
+public:
+    void spawn(std::function<void()> task) override { task(); }
+    void spawn_blocking(std::function<void()> work) override { work(); }
+    Status post_to_main(std::function<void()> task) override {
+        task();
+        return success();
+    }
+};
+
+class RecordingChannel final : public ProgressChannel {
+public:
+    void send(const json& message) override { messages.push_back(message); }
+    std::vector<json> messages;
+};
+
+// The page's three calls through the shell's command table, with the access list and the
+// resource table, as the page makes them.
+TEST_F(UpdateServiceOverHttps, ThePagesCallsCheckDownloadAndInstallThroughTheCommandTable) {
+    const fs::path record = folder / "installer-record";
+    installer = recording_installer(record.string());
+    write_file(folder / "files" / "installer.run", installer);
+    publish("1.2.0", "/files/installer.run");
+
+    AppContext context = generate_context({});
+    context.access.expand_app_data(folder / "app-data");
+    shell::ResourceTable resources;
+    shell::ServiceHost host;
+    host.context = &context;
+    host.resources = &resources;
+    int leaves = 0;
+    const std::vector<CommandEntry> table = shell::update_service_table(
+        host, std::make_shared<const UpdateService>(service()), [&leaves] { ++leaves; });
+    InlineRuntime runtime;
+    const AppEnvironment app{};
+    auto channel = std::make_shared<RecordingChannel>();
+    const auto call = [&](const std::string& name, json args) {
+        std::optional<CommandReply> reply;
+        Call each;
+        each.name = name;
+        each.args = std::move(args);
+        each.window = CallingWindow{"main", true, nullptr};
+        each.respond = [&reply](CommandReply answer) { reply = std::move(answer); };
+        each.channel_for = [&channel](const json& value) -> std::shared_ptr<ProgressChannel> {
+            return value == "__CHANNEL__:1" ? channel : nullptr;
+        };
+        EXPECT_TRUE(velic::dispatch(table, each, app, runtime)) << name;
+        return reply.value_or(CommandReply::failure("no reply"));
+    };
+
+    const CommandReply checked = call("plugin:updater|check", {{"timeout", 20000}});
+    ASSERT_TRUE(checked.ok) << checked.error;
+    EXPECT_EQ(checked.value.at("version"), "1.2.0");
+    const std::uint32_t update_rid = checked.value.at("rid");
+    ASSERT_NE(resources.get<const PendingUpdate>(update_rid), nullptr);
+
+    const CommandReply downloaded =
+        call("plugin:updater|download", {{"onEvent", "__CHANNEL__:1"}, {"rid", update_rid}, {"timeout", 600000}});
+    ASSERT_TRUE(downloaded.ok) << downloaded.error;
+    const std::uint32_t bytes_rid = downloaded.value.get<std::uint32_t>();
+    ASSERT_GE(channel->messages.size(), 2u);
+    EXPECT_EQ(channel->messages.front().at("event"), "Started");
+    EXPECT_EQ(channel->messages.back().at("event"), "Finished");
+
+    // A second check makes a second update; the first one's bytes do not install it.
+    const std::uint32_t other_rid = call("plugin:updater|check", {{"timeout", 20000}}).value.at("rid");
+    struct Refusal {
+        const char* name;
+        json args;
+        std::string error;
+    };
+    const std::vector<Refusal> refusals{
+        {"bytes of another update", {{"updateRid", other_rid}, {"bytesRid", bytes_rid}, {"restartAfterInstall", true}},
+         "The downloaded bytes do not belong to this update."},
+        {"an update in place of bytes", {{"updateRid", update_rid}, {"bytesRid", other_rid}, {"restartAfterInstall", true}},
+         "The resource " + std::to_string(other_rid) + " is not a verified download; download the update again."},
+        {"bytes in place of the update", {{"updateRid", bytes_rid}, {"bytesRid", bytes_rid}, {"restartAfterInstall", true}},
+         "The update " + std::to_string(bytes_rid) + " is no longer available; check for updates again."},
+        {"an unknown update", {{"updateRid", 999}, {"bytesRid", bytes_rid}, {"restartAfterInstall", true}},
+         "The update 999 is no longer available; check for updates again."},
+        {"no restart choice", {{"updateRid", update_rid}, {"bytesRid", bytes_rid}},
+         "invalid args `restartAfterInstall` for command `plugin:updater|install`: command plugin:updater|install "
+         "missing required key restartAfterInstall"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        const CommandReply reply = call("plugin:updater|install", refusal.args);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.error, refusal.error);
+    }
+    EXPECT_EQ(leaves, 0);
+    EXPECT_FALSE(fs::exists(record));
+
+    const CommandReply installed =
+        call("plugin:updater|install", {{"updateRid", update_rid}, {"bytesRid", bytes_rid}, {"restartAfterInstall", true}});
+    ASSERT_TRUE(installed.ok) << installed.error;
+    EXPECT_TRUE(installed.value.is_null());
+    EXPECT_EQ(leaves, 1);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    std::ifstream recorded(record);
+    std::string first_line;
+    std::getline(recorded, first_line);
+    EXPECT_EQ(first_line, "arg --passive");
 }
 
 TEST(UpdateServiceNotConfigured, FailsAtOnceAndOpensNoConnection) {
