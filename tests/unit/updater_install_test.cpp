@@ -180,3 +180,44 @@ TEST_F(UpdateInstall, TheServiceStartsTheVerifiedInstallerWithExactlyOurArgument
 
 }  // namespace
 }  // namespace velic::updater
+
+namespace velic::updater {
+namespace {
+
+// CMake stops a build whose updater settings could never update: one of the two alone, or an
+// endpoint that is not HTTPS.
+TEST(UpdaterBuildSettings, CMakeRefusesHalfAConfiguration) {
+    const fs::path cmake = "/usr/bin/cmake";
+    if (!fs::exists(cmake)) GTEST_SKIP() << "cmake is not at /usr/bin/cmake";
+    const fs::path source = fs::path(VELIC_TEST_SUPPORT_DIR).parent_path().parent_path();
+    struct Case {
+        const char* name;
+        std::vector<std::string> settings;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"an endpoint alone", {"-DVELIC_UPDATER_ENDPOINT=https://example.invalid/latest.json"},
+         "VELIC_UPDATER_ENDPOINT is set but VELIC_UPDATER_PUBKEY is not"},
+        {"a key alone", {"-DVELIC_UPDATER_PUBKEY=a2V5"}, "VELIC_UPDATER_PUBKEY is set but VELIC_UPDATER_ENDPOINT is not"},
+        {"an http endpoint", {"-DVELIC_UPDATER_ENDPOINT=http://example.invalid/latest.json", "-DVELIC_UPDATER_PUBKEY=a2V5"},
+         "VELIC_UPDATER_ENDPOINT must be an https:// address."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path build = fs::temp_directory_path() / platform::temporary_name("velic-cmake-settings");
+        platform::ProcessOptions options;
+        options.program = cmake;
+        options.arguments = {"-S", source.string(), "-B", build.string()};
+        options.arguments.insert(options.arguments.end(), c.settings.begin(), c.settings.end());
+        platform::RunLimits limits;
+        limits.time_limit = 50s;
+        const platform::RunResult result = platform::run(options, limits);
+        std::error_code ignored;
+        fs::remove_all(build, ignored);
+        EXPECT_FALSE(result.succeeded());
+        EXPECT_NE(result.standard_error.bytes.find(c.message), std::string::npos) << result.standard_error.bytes;
+    }
+}
+
+}  // namespace
+}  // namespace velic::updater
