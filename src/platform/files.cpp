@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <linux/fs.h>
@@ -16,9 +17,9 @@
 
 namespace velic::platform {
 
-std::filesystem::path user_data_dir() {
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home && *data_home) return data_home;
+namespace {
+
+std::filesystem::path home_dir() {
     const char* home = std::getenv("HOME");
     std::string home_text = home ? home : "";
     if (home_text.empty()) {
@@ -28,7 +29,21 @@ std::filesystem::path user_data_dir() {
         if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
             home_text = found->pw_dir;
     }
-    return std::filesystem::path(home_text) / ".local" / "share";
+    return home_text;
+}
+
+}  // namespace
+
+std::filesystem::path user_data_dir() {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && *data_home) return data_home;
+    return home_dir() / ".local" / "share";
+}
+
+std::filesystem::path user_cache_dir() {
+    const char* cache_home = std::getenv("XDG_CACHE_HOME");
+    if (cache_home && *cache_home) return cache_home;
+    return home_dir() / ".cache";
 }
 
 std::string os_error_text(int error_number) {
@@ -141,6 +156,43 @@ Result<FileDescriptor> open_folder_without_links(const std::filesystem::path& fo
         current = FileDescriptor(next);
     }
     return current;
+}
+
+Status remove_tree_at(int folder_fd, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos || contains_nul(name)) {
+        return fail(os_error_text(EINVAL));
+    }
+    struct stat status {};
+    if (::fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? success() : Status(fail(os_error_text(errno)));
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        if (::unlinkat(folder_fd, name.c_str(), 0) != 0 && errno != ENOENT) return fail(os_error_text(errno));
+        return success();
+    }
+    // O_NOFOLLOW: a folder swapped for a link meanwhile is refused, not entered.
+    const int inner = ::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) return fail(os_error_text(errno));
+    DIR* listing = ::fdopendir(inner);
+    if (!listing) {
+        const int error_number = errno;
+        ::close(inner);
+        return fail(os_error_text(error_number));
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string entry_name = entry->d_name;
+        if (entry_name != "." && entry_name != "..") names.push_back(entry_name);
+    }
+    Status outcome = success();
+    for (const std::string& entry_name : names) {
+        Status removed = remove_tree_at(::dirfd(listing), entry_name);
+        if (!removed && outcome) outcome = removed;
+    }
+    ::closedir(listing);
+    if (!outcome) return outcome;
+    if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return fail(os_error_text(errno));
+    return success();
 }
 
 }  // namespace velic::platform

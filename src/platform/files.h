@@ -33,6 +33,9 @@ void sync_directory(const std::filesystem::path& folder);
 // ($HOME, or the account's home folder when HOME is unset).
 std::filesystem::path user_data_dir();
 
+// The user's cache folder: $XDG_CACHE_HOME when set and not empty, else $HOME/.cache.
+std::filesystem::path user_cache_dir();
+
 // "<prefix>-<pid>-<nanoseconds since 1970>" followed by `extension` (e.g. ".tmp", or empty).
 std::string temporary_name(std::string_view prefix, std::string_view extension = {});
 
@@ -70,5 +73,9 @@ Result<std::filesystem::path> resolve_existing_part(const std::filesystem::path&
 // created on the way (mode 0777 less the umask). The descriptor is an O_PATH handle for the
 // *at calls.
 Result<FileDescriptor> open_folder_without_links(const std::filesystem::path& folder, bool create_missing = false);
+
+// Removes the entry `name` of the open folder `folder_fd` and, when it is a folder, all it
+// holds, without following a link anywhere: a link is removed itself, never its target.
+Status remove_tree_at(int folder_fd, const std::string& name);
 
 }  // namespace velic::platform

@@ -131,6 +131,51 @@ std::optional<ChildProcess> ChildProcess::start(const ProcessOptions& options, i
     return std::optional<ChildProcess>(std::move(child));
 }
 
+Result<pid_t> start_detached(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    if (!program.is_absolute()) return fail("The program path is not absolute.");
+    if (contains_nul(program.native())) return fail("The program path contains a NUL character.");
+    for (const auto& argument : arguments) {
+        if (contains_nul(argument)) return fail("A program argument contains a NUL character.");
+    }
+    std::vector<std::string> argv_storage{program.string()};
+    argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argv_storage) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t default_signals;
+    sigfillset(&default_signals);
+    sigdelset(&default_signals, SIGKILL);
+    sigdelset(&default_signals, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    sigset_t no_signals;
+    sigemptyset(&no_signals);
+    posix_spawnattr_setsigmask(&attributes, &no_signals);
+    // A session of its own: no terminal hang-up or process-group signal of ours reaches it.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+
+    pid_t pid = -1;
+    const int spawn_error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawn_error != 0) return fail(os_error_text(spawn_error));
+    std::thread([pid] {
+        int raw = 0;
+        while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return pid;
+}
+
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : m_pid(other.m_pid), m_stdout_fd(other.m_stdout_fd), m_stderr_fd(other.m_stderr_fd), m_status(other.m_status) {
     other.m_pid = -1;

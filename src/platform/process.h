@@ -83,6 +83,15 @@ private:
     std::optional<ExitStatus> m_status;
 };
 
+// ---- starting a program that outlives us ---------------------------------------------------
+
+// Starts `program` (an absolute path; no shell, no PATH lookup) with `arguments` after its
+// name, in a session of its own, standard input, output and error on /dev/null and no other
+// descriptor inherited. It is never killed by us and keeps running when we exit; a reaper
+// thread collects its exit status so no zombie is left while we run. Returns its process id;
+// the failure sentence carries the system's text and " (os error N)". Thread-safe.
+Result<pid_t> start_detached(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
 // ---- running a child to its end ------------------------------------------------------------
 
 enum class OutputStream { standard_output, standard_error };

@@ -12,6 +12,7 @@
 #include "caption_theme.h"
 #include "data_folder.h"
 #include "platform/desktop.h"
+#include "updater.h"
 #include "shell/asset_server.h"
 #include "shell/bridge.h"
 #include "shell/caption_gtk.h"
@@ -21,6 +22,7 @@
 #include "shell/gobject_ptr.h"
 #include "shell/page_scheme.h"
 #include "shell/services.h"
+#include "shell/update_commands.h"
 #include "shell/web_view.h"
 
 namespace velic::shell {
@@ -86,6 +88,8 @@ private:
     // The program's commands and the shell's services, dispatched alike.
     std::vector<CommandEntry> m_table;
     bool m_update_service_registered = false;
+    // The updater's settings in effect (test builds may replace the build's).
+    updater::UpdaterConfig m_updater_config;
     Bridge m_bridge;
 
     std::unique_ptr<WebView> m_web_view;
@@ -159,6 +163,16 @@ Status Shell::register_update_service() {
         GCharPtr decoded(reinterpret_cast<gchar*>(g_base64_decode(settings.pubkey.c_str(), &length)));
         if (length == 0) return fail("the update public key is not base-64");
     }
+    const std::filesystem::path folder = updater::updates_folder();
+    // An installer written by an earlier run is no longer needed.
+    updater::remove_leftover_update_folders(folder);
+    auto service = std::make_shared<const updater::UpdateService>(m_updater_config, m_context.product, folder);
+    // After the installer started: close the window, which ends the event loop; the web
+    // context is released and local storage written before the program exits with 0.
+    auto leave = [this] { m_main_queue.post([this] { close_window(); }); };
+    for (CommandEntry& entry : update_service_table(m_services, std::move(service), std::move(leave))) {
+        m_table.push_back(std::move(entry));
+    }
     m_update_service_registered = true;
     return success();
 }
@@ -184,6 +198,7 @@ void Shell::create_window() {
     WebViewOptions view_options;
     view_options.automation = m_options.automation;
     view_options.asset_origin = m_assets.origin();
+    view_options.updater_pubkey = m_updater_config.pubkey;
     view_options.data_folder = app_data_dir() / "webview";
     view_options.data_folder_warning = check_data_folders({app_data_dir(), view_options.data_folder});
     view_options.cache_folder = std::filesystem::path(g_get_user_cache_dir()) / app_identifier / "webview";
@@ -224,6 +239,7 @@ int Shell::run() {
     }
     const std::filesystem::path app_data = app_data_dir();
     m_context.access.expand_app_data(app_data);
+    m_updater_config = updater::updater_config(m_context.updater, [](const char* name) { return std::getenv(name); });
     remove_interrupted_saves(app_data);
 
     create_window();

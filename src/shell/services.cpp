@@ -7,17 +7,17 @@
 
 namespace velic::shell {
 
-std::uint32_t ResourceTable::add(Resource resource) {
+std::uint32_t ResourceTable::add_entry(Entry entry) {
     std::lock_guard guard(m_mutex);
     const std::uint32_t id = m_next_id++;
-    m_resources.emplace(id, std::move(resource));
+    m_resources.emplace(id, std::move(entry));
     return id;
 }
 
-ResourceTable::Resource ResourceTable::get(std::uint32_t id) const {
+ResourceTable::Entry ResourceTable::find(std::uint32_t id) const {
     std::lock_guard guard(m_mutex);
     const auto found = m_resources.find(id);
-    return found == m_resources.end() ? nullptr : found->second;
+    return found == m_resources.end() ? Entry{} : found->second;
 }
 
 bool ResourceTable::close(std::uint32_t id) {
@@ -61,8 +61,13 @@ CommandReply resolve_directory(const Call& call, const KnownFolders& folders) {
         invalid_args_sentence("directory", call.name, mismatch_reason(directory, "one of \"document\", \"desktop\", \"appData\"")));
 }
 
-// The access list's decision, read first by every service: the scopes that apply, or
-// the refusal.
+// The call itself, for services that read their arguments as they go.
+Argument<Call> call_arg() {
+    return Argument<Call>{[](const Call& call) -> Result<Call> { return call; }};
+}
+
+}  // namespace
+
 Argument<ScopeSet> access_arg(const ServiceHost& host) {
     return Argument<ScopeSet>{[&host](const Call& call) -> Result<ScopeSet> {
         auto scopes = host.context->access.decide(call.name, call.window.label, OriginKind::local);
@@ -70,13 +75,6 @@ Argument<ScopeSet> access_arg(const ServiceHost& host) {
         return std::move(*scopes);
     }};
 }
-
-// The call itself, for services that read their arguments as they go.
-Argument<Call> call_arg() {
-    return Argument<Call>{[](const Call& call) -> Result<Call> { return call; }};
-}
-
-}  // namespace
 
 std::vector<CommandEntry> service_table(const ServiceHost& host) {
     std::vector<CommandEntry> table;

@@ -11,6 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "command.h"
@@ -32,20 +35,37 @@ public:
     virtual void message(const json& options, Responder respond) = 0;
 };
 
-// Resources the shell holds for the page (a downloaded update, for example), by id.
+// Resources the shell holds for the page (a downloaded update, for example), by id. A
+// resource is looked up with the type it was added with; another type finds nothing.
 // Thread-safe.
 class ResourceTable {
 public:
-    using Resource = std::shared_ptr<void>;
-    std::uint32_t add(Resource resource);
-    Resource get(std::uint32_t id) const;
+    template <class T>
+    std::uint32_t add(std::shared_ptr<T> resource) {
+        using Plain = std::remove_const_t<T>;
+        return add_entry(Entry{std::const_pointer_cast<Plain>(std::move(resource)), typeid(Plain)});
+    }
+    template <class T>
+    std::shared_ptr<T> get(std::uint32_t id) const {
+        const Entry entry = find(id);
+        using Plain = std::remove_const_t<T>;
+        if (!entry.resource || entry.type != std::type_index(typeid(Plain))) return nullptr;
+        return std::static_pointer_cast<Plain>(entry.resource);
+    }
     // False when no resource has that id.
     bool close(std::uint32_t id);
 
 private:
+    struct Entry {
+        std::shared_ptr<void> resource;
+        std::type_index type = typeid(void);
+    };
+    std::uint32_t add_entry(Entry entry);
+    Entry find(std::uint32_t id) const;
+
     mutable std::mutex m_mutex;
     std::uint32_t m_next_id = 1;
-    std::map<std::uint32_t, Resource> m_resources;
+    std::map<std::uint32_t, Entry> m_resources;
 };
 
 struct KnownFolders {
@@ -64,6 +84,10 @@ struct ServiceHost {
 // The shell's services as entries of the command table, named "plugin:<service>|<command>".
 // Each reads the access list's decision first. `host` must outlive the table.
 std::vector<CommandEntry> service_table(const ServiceHost& host);
+
+// The access list's decision, read first by every service: the scopes that apply, or the
+// refusal ("<key> not allowed by the access list").
+Argument<ScopeSet> access_arg(const ServiceHost& host);
 
 // The answer to a call that no table entry names: "<key> not allowed by the access list"
 // for a service the access list refuses, else "Command <name> not found".

@@ -33,7 +33,7 @@ WebView::WebView(const PageAssets& page, WebViewOptions options, WebViewEvents e
     g_signal_connect(content.get(), (std::string("script-message-received::") + message_handler_name).c_str(),
                      G_CALLBACK(on_script_message), this);
     webkit_user_content_manager_register_script_message_handler(content.get(), message_handler_name);
-    nlohmann::json shell_info{{"assetOrigin", m_options.asset_origin}};
+    nlohmann::json shell_info{{"assetOrigin", m_options.asset_origin}, {"updaterPubkey", m_options.updater_pubkey}};
     if (m_options.data_folder_warning) shell_info["dataFolderWarning"] = *m_options.data_folder_warning;
     const std::string start_script =
         "window.__VELIC_SHELL__=Object.freeze(" + shell_info.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";

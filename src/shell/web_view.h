@@ -20,6 +20,7 @@ namespace velic::shell {
 struct WebViewOptions {
     bool automation = false;             // WebDriver may drive the view
     std::string asset_origin;            // told to the page in window.__VELIC_SHELL__
+    std::string updater_pubkey;          // the same; empty when the build has no update key
     std::filesystem::path data_folder;   // the view's own storage (local storage)
     std::filesystem::path cache_folder;
     std::optional<std::string> data_folder_warning;  // told to the page when its data cannot be saved

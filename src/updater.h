@@ -1,0 +1,237 @@
+#pragma once
+// The update service: the release manifest and its rules, minisign keys and signatures
+// (read by lines, verified with libsodium), the HTTPS transport (libcurl) and the install
+// of a verified installer program. Plain C++, free of GTK; the shell registers the
+// commands "plugin:updater|check|download|install" over UpdateService.
+//
+// Every function here is thread-safe. The transport and the install block their caller:
+// call them from a worker thread. curl_global_init must have run (main does it) before a
+// second thread uses libcurl.
+
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config.h"
+#include "result.h"
+
+namespace velic::updater {
+
+inline constexpr const char* not_configured_sentence = "updates are not configured for this build";
+// The manifest's entry for this program.
+inline constexpr const char* platform_key = "linux-x86_64";
+inline constexpr std::size_t manifest_size_limit = std::size_t{1} << 20;
+inline constexpr std::size_t package_size_limit = std::size_t{512} << 20;
+inline constexpr long redirect_limit = 5;
+// Progress events of a download: at most one every 50 ms (20 a second).
+inline constexpr std::chrono::milliseconds progress_interval{50};
+// The installer's file name inside its private folder.
+inline constexpr const char* installer_file_name = "velic-zizi-update";
+// Folders under the updates folder that hold a written installer begin with this.
+inline constexpr std::string_view update_folder_prefix = "update-";
+
+// ---- configuration -----------------------------------------------------------------------
+
+struct UpdaterConfig {
+    std::string endpoint;  // the manifest's HTTPS address; empty when the build sets none
+    std::string pubkey;    // base-64 of a minisign public-key file; empty when the build sets none
+    std::string install_mode = "passive";
+    // The only trusted certificate authority (test builds); unset: the system's CA store.
+    std::optional<std::filesystem::path> ca_file;
+    bool configured() const { return !endpoint.empty() && !pubkey.empty(); }
+};
+
+// The build's settings. In test builds (VELIC_TEST_HOOKS) VELIC_TEST_UPDATER_ENDPOINT,
+// VELIC_TEST_UPDATER_PUBKEY and VELIC_TEST_UPDATER_CA_FILE, when set, replace them;
+// `environment` looks a variable up (nullptr when unset).
+UpdaterConfig updater_config(const UpdaterSettings& settings,
+                             const std::function<const char*(const char*)>& environment);
+
+// ---- the release manifest ----------------------------------------------------------------
+
+// {version, notes, pub_date, platforms: {"linux-x86_64": {url, signature}}}
+struct ReleaseManifest {
+    std::string version_text;  // as written
+    SemanticVersion version;
+    std::string notes;
+    std::string pub_date;
+    std::string url;        // this platform's installer, HTTPS
+    std::string signature;  // base-64 of its minisign signature file
+    nlohmann::json raw;     // the whole manifest as fetched
+};
+
+// Reads a manifest; every fault is one sentence naming the member.
+Result<ReleaseManifest> parse_release_manifest(std::string_view text);
+
+// True when `offered` is higher than `running` in semantic-version precedence (build
+// metadata ignored).
+bool offers_newer_version(const SemanticVersion& offered, const SemanticVersion& running);
+
+// Succeeds for an absolute https: URL with a host (parsed by libcurl's URL parser).
+Status check_https_url(std::string_view url);
+
+// The Linux update package is one installer program: a script beginning "#!/bin/sh" or an
+// ELF executable.
+Status check_installer_program(std::string_view bytes);
+
+// ---- minisign ----------------------------------------------------------------------------
+
+using KeyId = std::array<unsigned char, 8>;
+
+struct MinisignPublicKey {
+    KeyId key_id{};
+    std::array<unsigned char, 32> key{};
+};
+
+enum class SignatureAlgorithm {
+    prehashed,  // "ED": Ed25519 over the BLAKE2b-512 hash of the file
+    legacy,     // "Ed": Ed25519 over the file itself
+};
+
+struct MinisignSignature {
+    SignatureAlgorithm algorithm = SignatureAlgorithm::prehashed;
+    KeyId key_id{};
+    std::array<unsigned char, 64> signature{};
+    std::string trusted_comment;  // the text after "trusted comment: "
+    std::array<unsigned char, 64> global_signature{};
+};
+
+// `text` is base-64 of a minisign public-key file: a comment line, then the key line
+// ("Ed", 8-byte key id, 32-byte key, in base-64). Read by lines, never by lengths. Every
+// failure sentence contains "public key".
+Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text);
+
+// `text` is base-64 of a minisign signature file: untrusted comment, signature line,
+// "trusted comment: " line, global signature line. Every failure sentence contains
+// "signature".
+Result<MinisignSignature> parse_minisign_signature(std::string_view text);
+
+// The key ids must match, the signature must verify over the bytes (or their BLAKE2b-512
+// hash) and the global signature over the signature followed by the trusted comment.
+Status verify_minisign(std::string_view bytes, const MinisignPublicKey& key, const MinisignSignature& signature);
+
+// Parses both and verifies: the configured key's faults say "public key", all others
+// "signature".
+Status verify_update_signature(std::string_view bytes, std::string_view pubkey_text, std::string_view signature_text);
+
+// Minisign's display of a key id: 16 upper-case hexadecimal digits.
+std::string key_id_text(const KeyId& key_id);
+
+// ---- transport ---------------------------------------------------------------------------
+
+struct FetchOptions {
+    std::chrono::milliseconds timeout{30000};
+    std::size_t size_limit = manifest_size_limit;
+    std::optional<std::filesystem::path> ca_file;  // the only trusted CA; unset: the system's store
+    std::string subject = "update manifest";       // named in the sentences ("The update manifest is ...")
+    std::string user_agent;
+};
+
+struct FetchObserver {
+    // Once, when the final answer's body begins (or the transfer ends without one), with the
+    // announced size when there is one.
+    std::function<void(std::optional<std::uint64_t> content_length)> started;
+    // Each block of bytes as it arrives.
+    std::function<void(std::size_t length)> received;
+};
+
+// GET over HTTPS only, also for every redirect (at most 5); certificate and host name
+// checked; status 200 only; the body at most `size_limit` bytes, announced or received.
+Result<std::string> https_get(const std::string& url, const FetchOptions& options, const FetchObserver& observer = {});
+
+// Turns the transport's observations into the download channel's events:
+// {event:"Started", data:{contentLength?}}, {event:"Progress", data:{chunkLength}} and
+// {event:"Finished"}. Progress is sent at most once per interval, holding the bytes received
+// meanwhile; finished() sends what is held first, so the chunk lengths add up to the bytes
+// received. Not thread-safe: one transfer's thread.
+class DownloadEvents {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    explicit DownloadEvents(std::function<void(const nlohmann::json&)> send, Clock clock = {},
+                            std::chrono::milliseconds interval = progress_interval);
+    void started(std::optional<std::uint64_t> content_length);
+    void received(std::size_t length);
+    void finished();
+
+private:
+    void flush();
+    std::function<void(const nlohmann::json&)> m_send;
+    Clock m_clock;
+    std::chrono::milliseconds m_interval;
+    std::chrono::steady_clock::time_point m_last_sent{};
+    std::uint64_t m_held = 0;
+};
+
+// ---- install -----------------------------------------------------------------------------
+
+// The folder under which installers are written: $XDG_CACHE_HOME/com.morvane.app.
+std::filesystem::path updates_folder();
+
+// Our fixed arguments: "--<install mode>", "--restart" when asked, "--wait-pid" and our
+// process id, "--app" and the running program's path. Nothing else.
+std::vector<std::string> installer_arguments(const std::string& install_mode, bool restart, pid_t pid,
+                                             const std::filesystem::path& program);
+
+// Writes the bytes into a new private folder (mkdtemp "update-XXXXXX", 0700) under
+// `folder` as "velic-zizi-update", opened O_CREAT|O_EXCL|O_NOFOLLOW, mode 0700, flushed to
+// disk. Returns the file's path.
+Result<std::filesystem::path> write_installer(const std::filesystem::path& folder, std::string_view bytes);
+
+// Removes every "update-*" entry of `folder`, never following a link. Faults are ignored.
+void remove_leftover_update_folders(const std::filesystem::path& folder);
+
+// ---- the service -------------------------------------------------------------------------
+
+// A newer release found by a check (the update resource).
+struct PendingUpdate {
+    ReleaseManifest manifest;
+    std::string current_version;
+};
+
+// The verified bytes of one pending update (the bytes resource).
+struct DownloadedUpdate {
+    std::shared_ptr<const PendingUpdate> update;
+    std::string bytes;
+};
+
+// {rid, currentVersion, version, date, body, rawJson}
+nlohmann::json update_record(std::uint32_t rid, const PendingUpdate& update);
+
+class UpdateService {
+public:
+    UpdateService(UpdaterConfig config, ProductInfo product, std::filesystem::path updates_folder);
+
+    const UpdaterConfig& config() const { return m_config; }
+
+    // The newer release, or nothing when the manifest offers none. Fails at once, without a
+    // connection, when the build has no endpoint or key.
+    Result<std::optional<PendingUpdate>> check(std::chrono::milliseconds timeout) const;
+
+    // Downloads the update's package, sending the channel's events, then verifies it.
+    Result<std::shared_ptr<DownloadedUpdate>> download(const std::shared_ptr<const PendingUpdate>& update,
+                                                       std::chrono::milliseconds timeout,
+                                                       const std::function<void(const nlohmann::json&)>& send) const;
+
+    // Writes the verified installer and starts it detached with our fixed arguments. The
+    // caller then leaves the program through its normal exit.
+    Status install(const PendingUpdate& update, const DownloadedUpdate& bytes, bool restart_after_install) const;
+
+private:
+    UpdaterConfig m_config;
+    ProductInfo m_product;
+    std::filesystem::path m_updates_folder;
+};
+
+}  // namespace velic::updater
