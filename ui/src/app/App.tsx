@@ -15,13 +15,18 @@ import { samePath } from "../primitives/paths";
 import { emptyLoadedGame } from "./constants";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
-import { isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
+import { isBlockingDialogOpen, isUpdateNoticeHidden, type BlockingDialogs } from "./keyboard";
 import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices, type LoadedGame } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 import { afterFirstPaint } from "./afterFirstPaint";
+import { UpdateNotice } from "../updates/UpdateNotice";
+import { useAutomaticUpdateChecks } from "../updates/useUpdateController";
+import { GuidedTour } from "../tour/GuidedTour";
+import { AddGamesReviewPreview } from "../tour/AddGamesReviewPreview";
+import { addGamesReviewStepIndex } from "../tour/tourSteps";
 
 // Dialogs load on first opening, so the first paint carries only what it shows.
 const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
@@ -74,7 +79,14 @@ export function App({ services: givenServices }: AppProps = {}) {
   const isGameOpen = loadedGame.gameFolder !== "";
 
   // ---- Guided tour ------------------------------------------------------------
-  const { isTutorialOpen, openTutorial } = useGuidedTourState({
+  const {
+    isTutorialOpen,
+    tutorialStep,
+    openTutorial,
+    closeTutorial,
+    showPreviousTutorialStep,
+    showNextTutorialStep,
+  } = useGuidedTourState({
     tour: guidedTour,
     stopHeldKeyPlayback,
     closeWorkspaceSettings,
@@ -163,6 +175,8 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   // The guided tour opens by itself at most once per run, once the workspace is ready.
   const isAppShellReady = workspaceSettings !== null && !isScanning;
+  // Automatic update checks run while the settings are loaded and no scan runs; the due time carries over pauses.
+  useAutomaticUpdateChecks(isAppShellReady);
   useEffect(() => {
     if (!guidedTour) return;
     const hasHandledFirstRunTutorial = guidedTour.hasHandledTutorial();
@@ -234,7 +248,10 @@ export function App({ services: givenServices }: AppProps = {}) {
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"}>
-        {/* The update notice mounts here once the update flow is part of this build. */}
+        <UpdateNotice
+          hidden={isUpdateNoticeHidden(blockingDialogs, isTutorialOpen)}
+          onUpdateNow={() => void settings.openWorkspaceSettings("help")}
+        />
         <DataFolderWarning />
         <WorkspaceHeader
           title={headerTitle}
@@ -278,6 +295,19 @@ export function App({ services: givenServices }: AppProps = {}) {
       ) : null}
       {/* Then, in this order, as their subsystems join the build: Edit Zizi Details, Export Zizi, Workspace
           Settings, the Add Game(s) Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
+      {guidedTour && isTutorialOpen && tutorialStep === addGamesReviewStepIndex && !blockingDialogs.addGamesReview ? (
+        <AddGamesReviewPreview />
+      ) : null}
+      {guidedTour ? (
+        <GuidedTour
+          isOpen={isTutorialOpen}
+          stepIndex={tutorialStep}
+          onClose={closeTutorial}
+          onPrevious={showPreviousTutorialStep}
+          onNext={showNextTutorialStep}
+          onFinish={closeTutorial}
+        />
+      ) : null}
     </div>
   );
 }

@@ -5,7 +5,7 @@
 // there; every part of the page reaches them through `AppServices`.
 //
 // The sport profiles come from their own module. A subsystem that is not
-// part of this build yet (the game review, the guided tour, the player) is simply absent: the
+// part of this build yet (the game review, the player) is simply absent: the
 // root component leaves its part of the page empty.
 
 import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
@@ -25,6 +25,9 @@ import type { OpenGameOptions } from "../records/openGame";
 import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
 import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";
+import { onCloseRequest } from "../shell/closeGuard";
+import { tourSteps } from "../tour/tourSteps";
+import { hasHandledTutorial, markTutorialHandled, shouldAutoOpenTutorial } from "../tour/tutorialStorage";
 
 
 // ---- Game and workspace data stores ---------------------------------------
@@ -117,6 +120,8 @@ export interface AppServices {
 export function composeAppServices(): AppServices {
   const gameData = createGameDataStore(shellFileSystem);
   const settingsFile = createWorkspaceSettingsFileStore(shellFileSystem);
+  // Closing the window, and installing an update, wait for the settings writes still queued.
+  onCloseRequest(() => settingsFile.whenWritesSettled());
   const seasons = createSeasonReconciliation({ gameData, settingsFile });
   const backups = createBackups({
     fs: shellFileSystem,
@@ -172,6 +177,12 @@ export function composeAppServices(): AppServices {
     library,
     workspaceSettings,
     videoExportStatusStore,
+    guidedTour: {
+      hasHandledTutorial: () => hasHandledTutorial(),
+      markTutorialHandled: () => markTutorialHandled(),
+      shouldAutoOpenTutorial,
+      stepCount: tourSteps.length,
+    },
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);
       return () => ffmpegPathSaved.delete(listener);

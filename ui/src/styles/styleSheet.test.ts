@@ -69,6 +69,9 @@ describe("the style sheet", () => {
       "../ffmpeg-setup/VideoExportSetupSection.css",
       "../review/review.css",
       "../review/reviewToolbar.css",
+      "../updates/updates.css",
+      "../help/help.css",
+      "../tour/tour.css",
     ]) {
       const own = readFileSync(resolve(__dirname, file), "utf8").replace(/\/\*[\s\S]*?\*\//g, "");
       const used = [...new Set([...own.matchAll(/var\(\s*(--[\w-]+)/g)].map((match) => match[1]))];
