@@ -2,6 +2,7 @@
 // installs an update. The controller owns the work, so a download goes on while Settings is closed.
 import { useId } from "react";
 import { Button } from "../primitives/Button";
+import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { isUpdateBusy, type UpdateController, type UpdateState } from "./updateController";
 import { defaultUpdateController } from "./updaterAdapter";
 import { useUpdateController } from "./useUpdateController";
@@ -64,14 +65,15 @@ export function UpdatesSection({ installBlocked = false, controller = defaultUpd
           <span data-app-version>{state.currentVersion}</span>
         </p>
       </div>
-      <p
-        className={state.phase === "error" ? "import-notice warning app-updates-status" : "workspace-settings-muted app-updates-status"}
-        role="status"
-        aria-live="polite"
-        aria-atomic="true"
-      >
-        {updatePhaseMessage(state)}
-      </p>
+      {state.phase === "error" ? (
+        <FeedbackNotice tone="warning" className="import-notice warning app-updates-status" role="status" aria-live="polite" aria-atomic="true">
+          {updatePhaseMessage(state)}
+        </FeedbackNotice>
+      ) : (
+        <p className="workspace-settings-muted app-updates-status" role="status" aria-live="polite" aria-atomic="true">
+          {updatePhaseMessage(state)}
+        </p>
+      )}
       {state.phase === "downloading" ? (
         <div className="app-updates-progress">
           <progress aria-label="Update download" max={100} {...(percent === undefined ? {} : { value: percent })} />
