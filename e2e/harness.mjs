@@ -64,8 +64,10 @@ async function waitForDriver(port, deadline) {
  *  - dialogAnswers: answers for the program's open/save dialogs, in order (path, [paths] or null)
  *  - program: another program to start in its place ({binary, browserName, args}), such as the
  *    benchmarks' reference view
+ *  - newUser: leave the guided tour to open by itself on a first start; otherwise the page is
+ *    told at once that this computer has closed the tour before, and an open tour is closed
  */
-export async function startApp({ home, dialogAnswers = [], program } = {}) {
+export async function startApp({ home, dialogAnswers = [], program, newUser = false } = {}) {
   const root = home ?? makeTempFolder();
   for (const folder of ["data", "config", "cache", "runtime"]) mkdirSync(join(root, folder), { recursive: true });
   const answersFile = join(root, "dialog-answers.json");
@@ -112,12 +114,19 @@ export async function startApp({ home, dialogAnswers = [], program } = {}) {
     app.driverGroup = driverProcess.pid;
     app.driverPort = port;
     await app.waitForPage();
+    if (!program && !newUser) await driver.executeScript(handleTutorial);
     return app;
   } catch (error) {
     stopDriver();
     throw new Error(`${error?.message ?? error}\n--- driver log ---\n${driverLog}`);
   }
 }
+
+// Run as one script, so the tour cannot open between the two steps: stores the tour's first-run
+// flag and closes a tour that opened before.
+const handleTutorial = `
+try { localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true"); } catch {}
+document.querySelector('button[aria-label="Close tutorial"]')?.click();`;
 
 // Installed once per page: routes the test's own call ids and channel ids (from 1e9 up)
 // to the test, and everything else to the page's bridge. Messages arrive as JSON text.

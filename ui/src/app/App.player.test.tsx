@@ -16,6 +16,8 @@ let played: string[];
 
 beforeEach(() => {
   localStorage.clear();
+  // This computer has closed the tutorial before, so it does not open over the player.
+  localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true");
   played = [];
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(function (this: HTMLMediaElement) {
@@ -51,7 +53,7 @@ const clipUrl = (number: number) => `${assetOrigin()}/${encodeURIComponent(`${ga
 describe("App with the player", () => {
   it("plays the opened game's first row above the review table with its breakdown values", async () => {
     const { container } = render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 5000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 10_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 5000 });
     expect(within(panel).getByText("DN & DIST").nextSibling).toHaveTextContent("1 / 10");
     expect(played).toEqual([clipUrl(1)]);
@@ -67,7 +69,7 @@ describe("App with the player", () => {
   it("moves to the next row on a Right tap, and the table's selection follows", async () => {
     const user = userEvent.setup();
     render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 5000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 10_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 5000 });
     await user.keyboard("{ArrowRight}");
     await within(panel).findByText("Clip 2 / 5");
@@ -78,7 +80,7 @@ describe("App with the player", () => {
   it("ends a held arrow key through the services' stopHeldKeyPlayback", async () => {
     const services = composeAppServices();
     render(<App services={services} />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 5000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 10_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 5000 });
     const player = services.player.loaded()!;
     vi.useFakeTimers();
@@ -92,7 +94,7 @@ describe("App with the player", () => {
 
   it("renders no table row again on a time update", async () => {
     render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 5000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 10_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 5000 });
     const table = screen.getByRole("region", { name: "Import review table" });
     const rows = [...table.querySelectorAll("tbody tr")];

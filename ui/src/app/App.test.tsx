@@ -209,6 +209,31 @@ describe("the guided tour on first run", () => {
     await waitFor(() => expect(main).not.toHaveClass("workspace-idle"));
   });
 
+  it("walks a new user through the fifteen steps with the Add Game(s) preview, and remembers the finish", async () => {
+    const { unmount } = render(<App />);
+    const tour = await screen.findByRole("dialog", { name: "Velic Zizi Tutorial" });
+    expect(tour).toHaveTextContent("Step 1 of 15");
+    await userEvent.click(within(tour).getByRole("button", { name: "Next" }));
+    expect(within(tour).getByRole("heading", { name: "Set Up Your Organization and Team" })).toBeInTheDocument();
+    await userEvent.click(within(tour).getByRole("button", { name: "Next" }));
+    expect(screen.queryByRole("region", { name: "Tutorial preview of Add Game(s) Review" })).toBeNull();
+    await userEvent.click(within(tour).getByRole("button", { name: "Next" }));
+    expect(tour).toHaveTextContent("Step 4 of 15");
+    expect(screen.getByRole("region", { name: "Tutorial preview of Add Game(s) Review" })).toBeInTheDocument();
+    for (let step = 5; step <= 15; step += 1) await userEvent.click(within(tour).getByRole("button", { name: "Next" }));
+    expect(screen.queryByRole("region", { name: "Tutorial preview of Add Game(s) Review" })).toBeNull();
+    expect(tour).toHaveTextContent("Step 15 of 15");
+    await userEvent.click(within(tour).getByRole("button", { name: "Finish" }));
+    expect(screen.queryByRole("dialog", { name: "Velic Zizi Tutorial" })).toBeNull();
+    expect(localStorage.getItem("velicZizi.tutorial.firstRunHandled")).toBe("true");
+
+    unmount();
+    render(<App />);
+    await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalledTimes(2));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(screen.queryByRole("dialog", { name: "Velic Zizi Tutorial" })).toBeNull();
+  });
+
   it("stays closed once it has been handled on this computer", async () => {
     const { container } = render(<App services={{ ...composeAppServices(), guidedTour: fakeTour(true) }} />);
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
@@ -220,6 +245,9 @@ describe("the guided tour on first run", () => {
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });
 
 describe("App with saved library folders", () => {
+  // This computer has closed the tutorial before, so it does not open over these flows.
+  beforeEach(() => localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true"));
+
   it("scans them at start-up and warns about the unavailable ones", async () => {
     storeLibraryState({ libraryRoots: [root], sidebarCollapsed: true });
     const { container } = render(<App />);

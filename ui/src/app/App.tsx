@@ -15,7 +15,7 @@ import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
-import { arePlaybackKeysBlocked, isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
+import { arePlaybackKeysBlocked, isBlockingDialogOpen, isUpdateNoticeHidden, type BlockingDialogs } from "./keyboard";
 import { useReviewPaneSize } from "../player/useReviewPaneSize";
 import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
@@ -23,6 +23,11 @@ import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 import { afterFirstPaint } from "./afterFirstPaint";
+import { UpdateNotice } from "../updates/UpdateNotice";
+import { useAutomaticUpdateChecks } from "../updates/useUpdateController";
+import { GuidedTour } from "../tour/GuidedTour";
+import { AddGamesReviewPreview } from "../tour/AddGamesReviewPreview";
+import { addGamesReviewStepIndex } from "../tour/tourSteps";
 
 // Dialogs load on first opening, so the first paint carries only what it shows.
 const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
@@ -104,7 +109,14 @@ export function App({ services: givenServices }: AppProps = {}) {
   const exportSource = exportChoices?.source ?? null;
 
   // ---- Guided tour ------------------------------------------------------------
-  const { isTutorialOpen, openTutorial } = useGuidedTourState({
+  const {
+    isTutorialOpen,
+    tutorialStep,
+    openTutorial,
+    closeTutorial,
+    showPreviousTutorialStep,
+    showNextTutorialStep,
+  } = useGuidedTourState({
     tour: guidedTour,
     stopHeldKeyPlayback,
     closeWorkspaceSettings,
@@ -216,6 +228,8 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   // The guided tour opens by itself at most once per run, once the workspace is ready.
   const isAppShellReady = workspaceSettings !== null && !isScanning;
+  // Automatic update checks run while the settings are loaded and no scan runs; the due time carries over pauses.
+  useAutomaticUpdateChecks(isAppShellReady);
   useEffect(() => {
     if (!guidedTour) return;
     const hasHandledFirstRunTutorial = guidedTour.hasHandledTutorial();
@@ -289,7 +303,10 @@ export function App({ services: givenServices }: AppProps = {}) {
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"} style={pane.workspaceStyle}>
-        {/* The update notice mounts here once the update flow is part of this build. */}
+        <UpdateNotice
+          hidden={isUpdateNoticeHidden(blockingDialogs, isTutorialOpen)}
+          onUpdateNow={() => void settings.openWorkspaceSettings("help")}
+        />
         <DataFolderWarning />
         <WorkspaceHeader
           title={headerTitle}
@@ -371,8 +388,21 @@ export function App({ services: givenServices }: AppProps = {}) {
           />
         </Suspense>
       ) : null}
-      {/* Then, in this order, as their subsystems join the build: Workspace Settings, the Add Game(s)
-          Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
+      {/* Then, in this order, as their subsystems join the build: Workspace Settings and the Add Game(s)
+          Review (always mounted); then the tour's Add Game(s) preview and the guided tour. */}
+      {guidedTour && isTutorialOpen && tutorialStep === addGamesReviewStepIndex && !blockingDialogs.addGamesReview ? (
+        <AddGamesReviewPreview />
+      ) : null}
+      {guidedTour ? (
+        <GuidedTour
+          isOpen={isTutorialOpen}
+          stepIndex={tutorialStep}
+          onClose={closeTutorial}
+          onPrevious={showPreviousTutorialStep}
+          onNext={showNextTutorialStep}
+          onFinish={closeTutorial}
+        />
+      ) : null}
     </div>
   );
 }

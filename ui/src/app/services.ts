@@ -4,8 +4,7 @@
 // its one write chain, season reconciliation, backups, the automatic snapshot) are made once
 // there; every part of the page reaches them through `AppServices`.
 //
-// The sport profiles come from their own module. A subsystem that is not part of this build yet
-// (the guided tour) is simply absent: the root component leaves its part of the page empty.
+// The sport profiles come from their own module.
 
 import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportStatusStore";
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
@@ -26,6 +25,9 @@ import type { ReviewPlayback } from "../review/reviewPlayback";
 import { createReviewServices, type ReviewServices } from "./reviewServices";
 import { createPlayerServices, type PlayerServices } from "../player/playerServices";
 import { clearLastOpenedGame } from "../library/libraryState";
+import { onCloseRequest } from "../shell/closeGuard";
+import { tourSteps } from "../tour/tourSteps";
+import { hasHandledTutorial, markTutorialHandled, shouldAutoOpenTutorial } from "../tour/tutorialStorage";
 
 
 // ---- Game and workspace data stores ---------------------------------------
@@ -114,6 +116,8 @@ export interface AppServiceOptions {
 export function composeAppServices(options: AppServiceOptions = {}): AppServices {
   const gameData = createGameDataStore(shellFileSystem);
   const settingsFile = createWorkspaceSettingsFileStore(shellFileSystem);
+  // Closing the window, and installing an update, wait for the settings writes still queued.
+  onCloseRequest(() => settingsFile.whenWritesSettled());
   const seasons = createSeasonReconciliation({ gameData, settingsFile });
   const backups = createBackups({
     fs: shellFileSystem,
@@ -190,6 +194,12 @@ export function composeAppServices(options: AppServiceOptions = {}): AppServices
     review,
     player,
     stopHeldKeyPlayback: player.stopHeldKeyPlayback,
+    guidedTour: {
+      hasHandledTutorial: () => hasHandledTutorial(),
+      markTutorialHandled: () => markTutorialHandled(),
+      shouldAutoOpenTutorial,
+      stepCount: tourSteps.length,
+    },
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);
       return () => ffmpegPathSaved.delete(listener);

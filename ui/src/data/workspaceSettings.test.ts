@@ -237,6 +237,27 @@ describe("settings file and write chain", () => {
     expect(JSON.parse(fs.fileText(file) ?? "").workspace).toEqual({ workspaceName: "One", organizationName: "One Two" });
   });
 
+  it("tells when every queued write is stored, also one queued while it waits and one that failed", async () => {
+    fs.putFile(file, JSON.stringify(storedSettings()));
+    let writes = 0;
+    fs.addFault((command) => (command === "write_text_file" && (writes += 1) === 1 ? "Disk full (os error 28)" : undefined));
+    const ended: string[] = [];
+    void store.updateWorkspaceSettings({ workspace: { workspaceName: "Doomed" } }).catch(() => ended.push("failed"));
+    const waiting = store.whenWritesSettled().then(() => ended.push("settled"));
+    void store
+      .updateWorkspaceSettings(async (settings) => {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+        return { ...settings, workspace: { workspaceName: "Second" } };
+      })
+      .then(() => ended.push("second"));
+    // Queued while the wait runs: the wait covers it too.
+    await Promise.resolve();
+    void store.updateWorkspaceSettings({ workspace: { workspaceName: "Third" } }).then(() => ended.push("third"));
+    await waiting;
+    expect(ended).toEqual(["failed", "second", "third", "settled"]);
+    expect(JSON.parse(fs.fileText(file) ?? "").workspace).toEqual({ workspaceName: "Third" });
+  });
+
   it("never replaces an unreadable file", async () => {
     fs.putFile(file, "{ damaged");
     await expect(store.updateWorkspaceSettings({ workspace: { workspaceName: "X" } })).rejects.toThrow("Could not load workspace settings");

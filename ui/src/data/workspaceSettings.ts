@@ -42,6 +42,8 @@ export interface WorkspaceSettingsFileStore {
    * that returns its input writes nothing. An unreadable file is never replaced.
    */
   updateWorkspaceSettings(change: WorkspaceSettingsChange): Promise<WorkspaceSettings>;
+  /** Settles once every write taken so far, and every write taken while waiting, has finished; never fails. */
+  whenWritesSettled(): Promise<void>;
   /**
    * The Workspace Settings dialog's save: the edited settings, keeping the stored saved
    * playlists, stored seasons the edit lacks and the stored FFmpeg path.
@@ -103,6 +105,14 @@ export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem
     });
   }
 
+  async function whenWritesSettled(): Promise<void> {
+    let seen: Promise<unknown>;
+    do {
+      seen = writeChain;
+      await seen;
+    } while (writeChain !== seen);
+  }
+
   function saveEditedWorkspaceSettings(edited: WorkspaceSettings): Promise<WorkspaceSettings> {
     return updateWorkspaceSettings((current) => {
       const editedSeasons: unknown[] = Array.isArray(edited.seasons) ? edited.seasons : [];
@@ -128,5 +138,6 @@ export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem
     writeWorkspaceSettings,
     updateWorkspaceSettings,
     saveEditedWorkspaceSettings,
+    whenWritesSettled,
   };
 }

@@ -94,6 +94,8 @@ export interface ShellInfo {
   assetOrigin: string;
   /** Set when the program cannot save to its data folder (see dataFolder.ts). */
   dataFolderWarning?: unknown;
+  /** The build's update verification key (base-64 of a minisign public key); empty when not configured. */
+  updaterPubkey?: string;
 }
 
 export function shellInfo(): ShellInfo | null {

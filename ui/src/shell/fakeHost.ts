@@ -1,6 +1,6 @@
 // A stand-in for the native side in page tests: answers each call through a handler.
 // Like the native side, it hands every message to the bridge as JSON text.
-import { receive, type HostMessage } from "./bridge";
+import { receive, type HostMessage, type ShellInfo } from "./bridge";
 
 function send(message: HostMessage): void {
   receive(JSON.stringify(message));
@@ -19,8 +19,15 @@ export interface FakeHost {
   uninstall(): void;
 }
 
-/** Installs a fake native side. A handler that throws rejects the call with the thrown text. */
-export function installFakeHost(handler: FakeCallHandler, assetOrigin = "http://127.0.0.1:1/test"): FakeHost {
+/**
+ * Installs a fake native side. A handler that throws rejects the call with the thrown text.
+ * `shell` adds members of the start script's `__VELIC_SHELL__` (such as `updaterPubkey`).
+ */
+export function installFakeHost(
+  handler: FakeCallHandler,
+  assetOrigin = "http://127.0.0.1:1/test",
+  shell: Partial<ShellInfo> = {},
+): FakeHost {
   const globals = globalThis as Record<string, unknown>;
   const previousWebkit = globals.webkit;
   const previousShell = globals.__VELIC_SHELL__;
@@ -33,7 +40,7 @@ export function installFakeHost(handler: FakeCallHandler, assetOrigin = "http://
       globals.__VELIC_SHELL__ = previousShell;
     },
   };
-  globals.__VELIC_SHELL__ = { assetOrigin };
+  globals.__VELIC_SHELL__ = { ...shell, assetOrigin };
   globals.webkit = {
     messageHandlers: {
       velic: {

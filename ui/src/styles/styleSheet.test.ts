@@ -70,6 +70,9 @@ describe("the style sheet", () => {
       "../review/review.css",
       "../review/reviewToolbar.css",
       "../player/player.css",
+      "../updates/updates.css",
+      "../help/help.css",
+      "../tour/tour.css",
     ]) {
       const own = readFileSync(resolve(__dirname, file), "utf8").replace(/\/\*[\s\S]*?\*\//g, "");
       const used = [...new Set([...own.matchAll(/var\(\s*(--[\w-]+)/g)].map((match) => match[1]))];
