@@ -1,7 +1,8 @@
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import type { SnapshotReason } from "../records/snapshotReason";
 import { createGameDataStore, type GameDataStore } from "../data/gameData";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
@@ -17,7 +18,7 @@ let gameData: GameDataStore;
 let queue: OverlaySaveQueue;
 let status: string;
 let saved: GameOverlay[];
-let snapshot: ReturnType<typeof vi.fn>;
+let snapshot: Mock<(reason: SnapshotReason) => Promise<boolean>>;
 
 function Host({ flow }: { flow: ZiziDetailsFlow }) {
   const state = useZiziDetails(flow);

@@ -1,4 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import type { SnapshotReason } from "../records/snapshotReason";
+import type { OpenGameOptions } from "../records/openGame";
 import type { AddGameCard } from "../add-games/cards";
 import { createGameDataStore, type GameDataStore } from "../data/gameData";
 import { createSeasonReconciliation } from "../data/organizations";
@@ -25,8 +27,8 @@ let gameData: GameDataStore;
 let library: LibraryStore;
 let flow: AddGamesFlow;
 let picks: Array<string | null>;
-let openGame: ReturnType<typeof vi.fn>;
-let snapshot: ReturnType<typeof vi.fn>;
+let openGame: Mock<(folder: string, options: OpenGameOptions) => Promise<boolean>>;
+let snapshot: Mock<(reason: SnapshotReason) => Promise<boolean>>;
 
 function clips(folder: string, count: number, extra: string[] = []) {
   for (let index = 1; index <= count; index += 1) fs.putFile(`${folder}/Wide - Clip ${String(index).padStart(3, "0")}.mp4`, "");
