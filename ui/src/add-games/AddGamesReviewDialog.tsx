@@ -504,19 +504,24 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
   const [expandedIds, setExpandedIds] = useState<ReadonlySet<string>>(new Set());
   const [customSeasonIds, setCustomSeasonIds] = useState<ReadonlySet<string>>(new Set());
   const [lastUsed, setLastUsed] = useState<LastUsedSeasons>(new Map());
+  const [preparedFrom, setPreparedFrom] = useState<readonly AddGameCard[] | null>(null);
   const listRef = useRef<HTMLDivElement | null>(null);
   const cardElements = useRef(new Map<string, HTMLElement>());
   const [scrollTargetId, setScrollTargetId] = useState<string | null>(null);
 
-  // The cards are prepared when the dialog opens and when a new pick arrives, never on other renders.
-  useEffect(() => {
-    if (!isOpen) return;
-    const seasons = loadLastUsedSeasons();
-    setLastUsed(seasons);
-    setCards(candidates.map((card) => prepareCardForReview(card, seasons)));
-    setCustomSeasonIds(new Set());
-    setExpandedIds(candidates.length === 1 ? new Set([candidates[0]!.id]) : new Set());
-  }, [isOpen, candidates]);
+  // The cards are prepared when the dialog opens and when a new pick arrives, never on other
+  // renders (a notice keeps the edits); this happens while rendering, so no empty frame shows.
+  const wanted = isOpen ? candidates : null;
+  if (preparedFrom !== wanted) {
+    setPreparedFrom(wanted);
+    if (wanted !== null) {
+      const seasons = loadLastUsedSeasons();
+      setLastUsed(seasons);
+      setCards(wanted.map((card) => prepareCardForReview(card, seasons)));
+      setCustomSeasonIds(new Set());
+      setExpandedIds(wanted.length === 1 ? new Set([wanted[0]!.id]) : new Set());
+    }
+  }
 
   useEffect(() => {
     if (scrollTargetId === null) return;

@@ -39,6 +39,7 @@ function renderEditor() {
   const flow = createZiziDetailsFlow({
     takeAutomaticSnapshot: snapshot,
     loadGameOverlay: gameData.loadGameOverlay,
+    saveGameOverlay: gameData.saveGameOverlay,
     queue,
     onGameSaved: (overlay) => saved.push(overlay),
     setStatus: (text) => {

@@ -2,11 +2,10 @@
 // the film's game data file through the overlay save queue: for a film that is not open the
 // read, the change and the write are one queued step behind every earlier write, so an older
 // queued write of the same file can never land after it and erase the details.
-import { updateOverlaySettings } from "../data/clipUserData";
 import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import { createSubscribers } from "../primitives/subscribers";
-import type { GameOverlay } from "../records/gameData";
+import { updateOverlaySettings, type GameOverlay } from "../records/gameData";
 import { applyGameMetadataPatch } from "../records/gameMetadata";
 import type { SnapshotReason } from "../records/snapshotReason";
 import { warningMessage, type StatusMessage } from "../records/statusMessage";
@@ -28,7 +27,9 @@ export interface ZiziDetailsState {
 export interface ZiziDetailsFlowDependencies {
   takeAutomaticSnapshot(reason: SnapshotReason): Promise<boolean>;
   loadGameOverlay(path: string): Promise<GameOverlay>;
-  queue: { enqueueOverlayUpdate(gameFolderPath: string, makeRecord: () => Promise<GameOverlay>): Promise<GameOverlay> };
+  saveGameOverlay(record: GameOverlay): Promise<GameOverlay>;
+  /** The review's one write queue of game data files. */
+  queue: { enqueueOverlayWrite(gameFolderPath: string, write: () => Promise<GameOverlay>): Promise<GameOverlay> };
   /** The open film's record and the way a written record of it comes back (absent without the review). */
   openFilm?: { current(): GameOverlay | null; accept(issued: GameOverlay, saved: GameOverlay): void };
   /** Told the film's written data, so the sidebar moves the film at once. */
@@ -74,11 +75,11 @@ export function createZiziDetailsFlow(dependencies: ZiziDetailsFlowDependencies)
     const snapshotWritten = await dependencies.takeAutomaticSnapshot("beforeMetadataChange").catch(() => false);
     const issued: { record: GameOverlay | null } = { record: null };
     try {
-      const saved = await dependencies.queue.enqueueOverlayUpdate(film.path, async () => {
+      const saved = await dependencies.queue.enqueueOverlayWrite(film.path, async () => {
         const open = dependencies.openFilm?.current() ?? null;
         issued.record = open && samePath(open.gameFolderPath, film.path) ? open : null;
         const data = issued.record ?? (await dependencies.loadGameOverlay(film.path));
-        return overlayWithDetails(data, film, form);
+        return dependencies.saveGameOverlay(overlayWithDetails(data, film, form));
       });
       dependencies.onGameSaved?.(saved);
       if (issued.record) dependencies.openFilm?.accept(issued.record, saved);

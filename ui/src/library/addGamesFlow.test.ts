@@ -40,7 +40,7 @@ function makeFlow(options: { withOpenGame?: boolean } = {}) {
   const settingsFile = createWorkspaceSettingsFileStore(fs.fileSystem);
   const seasons = createSeasonReconciliation({ gameData, settingsFile });
   const scan = createLibraryScan({ fs: fs.fileSystem, readPackage: () => Promise.reject(new Error("no packages here")) });
-  library = createLibraryStore({ scan });
+  library = createLibraryStore({ scan, confirm: () => true });
   flow = createAddGamesFlow({
     library,
     scan,

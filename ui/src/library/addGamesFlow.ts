@@ -6,13 +6,12 @@
 import { resolveCandidateTeamAndSeason, mergeCandidateSeason } from "../add-games/candidateTeams";
 import { isReadyForAdding, type AddGameCard } from "../add-games/cards";
 import { savedCategoryFromDetected } from "../add-games/ziziDetailsForm";
-import { updateOverlaySettings } from "../data/clipUserData";
 import { packageMetadataForWorkspace, type PackageZiziLike, type SeasonReconciliation } from "../data/organizations";
 import { errorMessageText } from "../primitives/errors";
 import type { DialogPort, FileSystemPort } from "../primitives/ports";
 import { normalizePath, samePath } from "../primitives/paths";
 import { createSubscribers } from "../primitives/subscribers";
-import type { GameOverlay } from "../records/gameData";
+import { updateOverlaySettings, type GameOverlay } from "../records/gameData";
 import {
   applyGameMetadataPatch,
   deriveParentEventKey,
@@ -218,7 +217,7 @@ export interface AddGamesFlowDependencies {
   gameData: { loadGameOverlay(path: string): Promise<GameOverlay>; saveGameOverlay(record: GameOverlay): Promise<GameOverlay> };
   seasons: Pick<SeasonReconciliation, "reconcileZiziSeason" | "openGameOverlay">;
   /** The review's one write queue of game data files. */
-  queue: { enqueueOverlayUpdate(gameFolderPath: string, makeRecord: () => Promise<GameOverlay>): Promise<GameOverlay> };
+  queue: { enqueueOverlayWrite(gameFolderPath: string, write: () => Promise<GameOverlay>): Promise<GameOverlay> };
   takeAutomaticSnapshot(reason: SnapshotReason): Promise<boolean>;
   /** Opens a game into the review; absent until the review is part of the build. */
   openGame?: (gameFolder: string, options: OpenGameOptions) => Promise<boolean>;
@@ -351,10 +350,10 @@ export function createAddGamesFlow(dependencies: AddGamesFlowDependencies): AddG
 
   async function saveCandidateDetails(card: AddGameCard): Promise<GameOverlay> {
     const issued: { record: GameOverlay | null } = { record: null };
-    const saved = await dependencies.queue.enqueueOverlayUpdate(card.sourceFolderPath, async () => {
+    const saved = await dependencies.queue.enqueueOverlayWrite(card.sourceFolderPath, async () => {
       const open = dependencies.openFilm?.current() ?? null;
       issued.record = open && samePath(open.gameFolderPath, card.sourceFolderPath) ? open : null;
-      return recordToWrite(card);
+      return dependencies.gameData.saveGameOverlay(await recordToWrite(card));
     });
     if (issued.record) dependencies.openFilm?.accept(issued.record, saved);
     dependencies.onGameSaved?.(saved);
