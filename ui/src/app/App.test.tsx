@@ -63,11 +63,14 @@ const snapshotFiles = (fs: MemoryFs) => fs.filesIn(fs.appPath("metadata-snapshot
 
 let fs: MemoryFs;
 let nativeCalls: string[];
+/** The folders the open dialog answers, in order; null (Cancel) once they run out. */
+let dialogAnswers: string[];
 let warn: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   fakes.reconcileAllGameSeasons = vi.fn((real) => real());
   localStorage.clear();
   nativeCalls = [];
+  dialogAnswers = [];
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
   fs = installMemoryFs({
     fallback: (cmd, args) => {
@@ -81,6 +84,7 @@ beforeEach(() => {
         return path;
       }
       if (cmd === "set_native_caption_theme") return null;
+      if (cmd === "plugin:dialog|open") return dialogAnswers.shift() ?? null;
       throw `Command ${cmd} not found`;
     },
   });
@@ -332,5 +336,39 @@ describe("App with saved library folders", () => {
     expect(entry).toHaveAttribute("title", game);
     await userEvent.click(within(films()).getByRole("button", { name: "Show game playlists" }));
     expect(within(films()).getByRole("button", { name: /Red zone/ })).toBeInTheDocument();
+  });
+});
+
+describe("adding games and editing film details", () => {
+  it("adds the reviewed games of a picked folder to the library, then moves a film by its edited details", async () => {
+    const season = `${root}/2024 Football`;
+    putGame(fs, `${season}/2024-09-06 vs Central`, 2, ["plays.csv"]);
+    putGame(fs, `${season}/2024-09-13 at North`, 2);
+    dialogAnswers = [root];
+    render(<App />);
+
+    const gettingStarted = screen.getByRole("region", { name: "Getting started" });
+    await userEvent.click(within(gettingStarted).getByRole("button", { name: "Add film from a folder" }));
+    // The dialogs load on first opening.
+    const review = await screen.findByRole("dialog", { name: "Add Game(s) Review" }, { timeout: 5000 });
+    expect(within(review).getByRole("status")).toHaveTextContent("2 detected2 ready0 excluded");
+    await userEvent.click(within(review).getByRole("button", { name: "Add 2 Ready Zizi" }));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Add Game(s) Review" })).toBeNull());
+    await screen.findAllByText("Added 2 new zizi folders to Library Zizi.");
+    const saved = JSON.parse(fs.fileText(fs.appPath(gameOverlayPath(gameIdForFolder(`${season}/2024-09-13 at North`))))!);
+    expect(saved.gameMetadata).toMatchObject({ sportProfileId: "football", seasonLabel: "2024", opponent: "North", homeAwayNeutral: "away" });
+    expect(JSON.parse(localStorage.getItem(libraryStateKey)!).libraryRoots).toEqual([root]);
+
+    const seasonPicker = await screen.findByRole("combobox", { name: "Choose Library Zizi season" });
+    await waitFor(() => expect(within(seasonPicker).getByRole("option", { name: "2024" })).toBeInTheDocument());
+    const details = within(films()).getByRole("button", { name: /Edit details for .*North/ });
+    await waitFor(() => expect(details).toBeEnabled());
+    await userEvent.click(details);
+    const editor = await screen.findByRole("dialog", { name: "Edit Zizi Details" }, { timeout: 5000 });
+    await userEvent.selectOptions(within(editor).getByLabelText("Season"), "2021");
+    await userEvent.click(within(editor).getByRole("button", { name: "Save Details" }));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Edit Zizi Details" })).toBeNull());
+    await screen.findAllByText("Zizi details saved. Source files were not changed.");
+    await waitFor(() => expect(within(seasonPicker).getByRole("option", { name: "2021" })).toBeInTheDocument());
   });
 });

@@ -21,6 +21,9 @@ import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServi
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
+import { useAddGamesFlows } from "./useAddGamesFlows";
+import { gamePathsWithMetadata } from "../library/addFolders";
+import { summaryForPath } from "../add-games/ziziDetailsForm";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 import { afterFirstPaint } from "./afterFirstPaint";
 import { UpdateNotice } from "../updates/UpdateNotice";
@@ -33,6 +36,12 @@ import { addGamesReviewStepIndex } from "../tour/tourSteps";
 const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
 const CreateGameFolderDialog = lazy(() =>
   loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
+);
+const EditZiziDetailsDialog = lazy(() =>
+  import("../add-games/EditZiziDetailsDialog").then((module) => ({ default: module.EditZiziDetailsDialog })),
+);
+const AddGamesReviewDialog = lazy(() =>
+  import("../add-games/AddGamesReviewDialog").then((module) => ({ default: module.AddGamesReviewDialog })),
 );
 /** The Export Zizi dialog with the export services the application composed, both loaded on first opening. */
 function lazyExportZiziDialog(services: AppServices) {
@@ -92,7 +101,17 @@ export function App({ services: givenServices }: AppProps = {}) {
     () => recentAndLibraryGamePaths(libraryState.recentGames, library.games),
     [libraryState.recentGames, library.games],
   );
-  const { playlistsByGamePath, gameMetadataByPath } = useSidebarSummaries(sidebarGamePaths, services.gameData.loadGameOverlay);
+  const { playlistsByGamePath, gameMetadataByPath, replaceSummary } = useSidebarSummaries(
+    sidebarGamePaths,
+    services.gameData.loadGameOverlay,
+  );
+
+  // ---- Adding games and film details -----------------------------------------------
+  const films = useAddGamesFlows(services, {
+    onSettingsChanged: (saved) => setWorkspaceSettings((current) => (current ? saved : current)),
+    onGameSaved: replaceSummary,
+  });
+  const { addGamesReview, ziziDetailsState } = films;
 
   const workspaceError = reviewState?.errorMessage ?? "";
   const [savedPlaylistStatus] = useState("");
@@ -127,9 +146,9 @@ export function App({ services: givenServices }: AppProps = {}) {
   const blockingDialogs: BlockingDialogs = {
     workspaceSettings: isSettingsOpen,
     exportZizi: exportZiziSourceId !== null,
-    addGamesReview: false,
+    addGamesReview: addGamesReview.isOpen,
     createGameFolder: library.createDialog.isOpen,
-    editZiziDetails: false,
+    editZiziDetails: ziziDetailsState.film !== null,
     namePlaylist: false,
     savedPlaylist: false,
   };
@@ -270,6 +289,10 @@ export function App({ services: givenServices }: AppProps = {}) {
       };
     });
   }, [workspaceSettings]);
+  const existingGamePaths = useMemo(
+    () => gamePathsWithMetadata(libraryState.recentGames, gameMetadataByPath),
+    [libraryState.recentGames, gameMetadataByPath],
+  );
   const isWorkspaceIdle = !isGameOpen && viewMode === "review" && !isTutorialOpen;
   const gameBaseName = isGameOpen ? pathBaseName(gameFolder) : "";
   const headerTitle = isGameOpen ? gameBaseName : "Zizi Review";
@@ -301,6 +324,8 @@ export function App({ services: givenServices }: AppProps = {}) {
         onSelectRecentGame={(game) => void selectLibraryGame(game)}
         onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
+        onAddGameOrLibrary={() => void films.addGames.startAddGames()}
+        onEditLibraryGameDetails={(game) => films.ziziDetails.openZiziDetails(game)}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"} style={pane.workspaceStyle}>
         <UpdateNotice
@@ -340,6 +365,7 @@ export function App({ services: givenServices }: AppProps = {}) {
             sportProfiles={sportProfiles}
             sportProfileId={defaultSportProfileId}
             hasLibraryRoots={libraryRoots.length > 0}
+            onAddGames={() => void films.addGames.startAddGames()}
             unavailableLibraryText={unavailableLibraryText}
             columnVisibility={reviewState?.columnVisibility}
             quickFilters={reviewState?.quickFilters}
@@ -363,7 +389,22 @@ export function App({ services: givenServices }: AppProps = {}) {
           />
         </Suspense>
       ) : null}
-      {/* Edit Zizi Details mounts here as its subsystem joins the build. */}
+      {ziziDetailsState.film ? (
+        <Suspense fallback={null}>
+          <EditZiziDetailsDialog
+            game={ziziDetailsState.film}
+            metadataSummary={summaryForPath(gameMetadataByPath, ziziDetailsState.film.path)}
+            organizationContext={{
+              defaultOurTeam: workspaceSettings?.defaults.teamName,
+              defaultOrganizationName: workspaceSettings?.workspace.organizationName,
+            }}
+            isSaving={ziziDetailsState.isSaving}
+            message={ziziDetailsState.message}
+            onCancel={films.ziziDetails.closeZiziDetails}
+            onSave={(form) => void films.ziziDetails.saveZiziDetails(form)}
+          />
+        </Suspense>
+      ) : null}
       {exportZiziSourceId !== null ? (
         <Suspense fallback={null}>
           <ExportZiziDialog
@@ -388,8 +429,23 @@ export function App({ services: givenServices }: AppProps = {}) {
           />
         </Suspense>
       ) : null}
-      {/* Then, in this order, as their subsystems join the build: Workspace Settings and the Add Game(s)
-          Review (always mounted); then the tour's Add Game(s) preview and the guided tour. */}
+      {/* Workspace Settings mounts here as its subsystem joins the build. */}
+      {addGamesReview.isOpen ? (
+        <Suspense fallback={null}>
+          <AddGamesReviewDialog
+            isOpen
+            candidates={addGamesReview.cards}
+            existingGamePaths={existingGamePaths}
+            existingLibraryRoots={library.sortedRoots}
+            actionMessage={addGamesReview.notice}
+            footerNote="Review detected film folders before adding. Source files stay where they are."
+            isAdding={addGamesReview.isAdding}
+            onClose={films.addGames.closeAddGamesReview}
+            onAddReadyGames={(ready, all) => void films.addGames.addReadyGames(ready, all)}
+          />
+        </Suspense>
+      ) : null}
+      {/* Then the tour's Add Game(s) preview and the guided tour. */}
       {guidedTour && isTutorialOpen && tutorialStep === addGamesReviewStepIndex && !blockingDialogs.addGamesReview ? (
         <AddGamesReviewPreview />
       ) : null}

@@ -1,4 +1,4 @@
-import { renderHook, waitFor } from "@testing-library/react";
+import { act, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import { useSidebarSummaries } from "./useSidebarSummaries";
@@ -40,5 +40,18 @@ describe("useSidebarSummaries", () => {
       path: "/f/broken",
       message: "Unexpected end of JSON input",
     });
+  });
+
+  it("replaces one game's summary under the key of the same path, with the same path list", async () => {
+    const load = vi.fn((path: string) => Promise.resolve(overlay(path, "2024")));
+    const { result } = renderHook(() => useSidebarSummaries(["/F/A", "/f/b"], load));
+    await waitFor(() => expect(result.current.gameMetadataByPath.size).toBe(2));
+    act(() => result.current.replaceSummary({ ...overlay("/f/a/", "2019"), playlists: [] }));
+    expect(result.current.gameMetadataByPath.get("/F/A")?.gameMetadata).toEqual({ seasonLabel: "2019" });
+    expect(result.current.playlistsByGamePath.get("/F/A")).toEqual([]);
+    expect(result.current.gameMetadataByPath.get("/f/b")?.gameMetadata).toEqual({ seasonLabel: "2024" });
+    expect(result.current.gameMetadataByPath.size).toBe(2);
+    act(() => result.current.replaceSummary(overlay("/f/new", "2020")));
+    expect(result.current.gameMetadataByPath.get("/f/new")?.gameMetadata).toEqual({ seasonLabel: "2020" });
   });
 });

@@ -1,16 +1,29 @@
 // The saved data of the recent and library games as the library sidebar shows it: each game's
 // per-game playlists and its saved details summary, loaded in the background.
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { overlayReadConcurrency } from "../data/gameData";
 import { type GameOverlay } from "../records/gameData";
 import { mapWithConcurrency } from "../primitives/concurrency";
 import type { SidebarGamePlaylist } from "../library/LibrarySidebar";
 import type { GameMetadataSummary } from "../library/libraryTree";
 import { errorMessageText } from "../primitives/errors";
+import { samePath } from "../primitives/paths";
 
 export interface SidebarSummaries {
   playlistsByGamePath: ReadonlyMap<string, SidebarGamePlaylist[]>;
   gameMetadataByPath: ReadonlyMap<string, GameMetadataSummary>;
+}
+
+/** The summaries with one game's entries replaced by its written data, under the key of the same path. */
+export function withReplacedSummary(summaries: SidebarSummaries, overlay: GameOverlay): SidebarSummaries {
+  const { playlists, summary } = sidebarSummaryOf(overlay);
+  const path = overlay.gameFolderPath;
+  const keyOf = (map: ReadonlyMap<string, unknown>) => [...map.keys()].find((key) => samePath(key, path)) ?? path;
+  const playlistsByGamePath = new Map(summaries.playlistsByGamePath);
+  playlistsByGamePath.set(keyOf(playlistsByGamePath), playlists);
+  const gameMetadataByPath = new Map(summaries.gameMetadataByPath);
+  gameMetadataByPath.set(keyOf(gameMetadataByPath), summary);
+  return { playlistsByGamePath, gameMetadataByPath };
 }
 
 const noSummaries: SidebarSummaries = { playlistsByGamePath: new Map(), gameMetadataByPath: new Map() };
@@ -33,7 +46,7 @@ export function sidebarSummaryOf(overlay: GameOverlay): { playlists: SidebarGame
 export function useSidebarSummaries(
   gamePaths: readonly string[],
   loadOverlay: (path: string) => Promise<GameOverlay>,
-): SidebarSummaries {
+): SidebarSummaries & { replaceSummary(overlay: GameOverlay): void } {
   const [summaries, setSummaries] = useState<SidebarSummaries>(noSummaries);
   const pathsKey = JSON.stringify(gamePaths);
 
@@ -66,5 +79,11 @@ export function useSidebarSummaries(
     };
   }, [pathsKey, loadOverlay]);
 
-  return summaries;
+  // A re-added or edited game may keep the same path list, so a reload alone would miss it.
+  const replaceSummary = useCallback(
+    (overlay: GameOverlay) => setSummaries((current) => withReplacedSummary(current, overlay)),
+    [],
+  );
+
+  return { ...summaries, replaceSummary };
 }

@@ -136,10 +136,9 @@ export function unhideAllClips(overlay: GameOverlay): GameOverlay {
 
 // ---- Per-game settings ----
 
-/** Applies a change to the settings and normalises the result. */
-export function updateOverlaySettings(overlay: GameOverlay, change: (settings: GameSettings) => GameSettings | Record<string, unknown>): GameOverlay {
-  return { ...overlay, updatedAt: nowIso(), settings: normalizeGameSettings(change({ ...overlay.settings })) };
-}
+// `updateOverlaySettings` lives with the record (records/gameData), so that callers that only
+// change settings do not load the breakdown matcher with this module.
+export { updateOverlaySettings } from "../records/gameData";
 
 /** The sport the review uses for a game: a known stored sport, else "football". */
 export function gameSportProfileId(settings: GameSettings | null | undefined): SportProfileId {

@@ -49,6 +49,10 @@ export interface LibraryStore {
   commitLibraryState: (state: LibraryState) => void;
   setLibraryStatus: (status: string) => void;
   setLibraryError: (error: string) => void;
+  /** Marks the library busy (a scan or an add runs) or idle. */
+  setScanning: (isScanning: boolean) => void;
+  /** Replaces the listed games and unavailable roots (after an add refreshed part of the library). */
+  setListedGames: (games: LibraryGame[], unavailableRoots: UnavailableRoot[]) => void;
   scanLibraries: (state: LibraryState, reopen?: boolean) => Promise<void>;
   /** The start-up job: scan the libraries and then reopen the last game, or only reopen it. */
   startLibrary: () => Promise<void>;
@@ -256,6 +260,8 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
     commitLibraryState,
     setLibraryStatus: (libraryStatus) => update({ libraryStatus }),
     setLibraryError: (libraryError) => update({ libraryError }),
+    setScanning: (isScanning) => update({ isScanning }),
+    setListedGames: (games, unavailableRoots) => update({ games, unavailableRoots }),
     scanLibraries,
     startLibrary,
     reopenLastGame,

@@ -85,11 +85,12 @@ describe("libraryTreeItem", () => {
       sportProfileId: "football",
       sportLabel: "Football",
       seasonLabel: "2024-25",
-      contentTypeLabel: "",
+      contentTypeLabel: "Game Zizi",
       ziziScope: "event",
       ziziSection: "gameZizi",
       ziziSectionLabel: "Game Zizi",
-      parentEventTitle: "Week 3 vs Central",
+      opponent: "Central",
+      parentEventTitle: "vs Central",
       treeParentSegments: [],
     });
   });

@@ -8,6 +8,7 @@ import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
 import { buildTeam, type Organization, type Team } from "../records/workspaceSettings";
 import { normalizeZiziScope, parentEventKey, ziziPlacementForCategory, ziziPlacementOf, ziziSectionForScope, ziziSectionLabel, ziziSectionsOfScope, type GameMetadata, type ZiziScope } from "../records/gameMetadata";
 import { pathBaseName, pathContains } from "./paths";
+import { detectMetadataFromPath, resolveMatchupOpponent } from "../add-games/detection";
 import { normalizePath, samePath } from "../primitives/paths";
 import type { LibraryGame, UnavailableRoot } from "./scan";
 
@@ -105,11 +106,11 @@ function workspaceOrganizationsOf(teams: LibraryTeam[]): Organization[] {
   return [...organizations.values()];
 }
 
-// The folder-name detection and matchup rules belong to the Add Game(s) subsystem and keep these
-// stand-ins until it is part of the build; the team inference is the data stores' own.
+// The folder-name detection and matchup rules are the Add Game(s) subsystem's; the team
+// inference is the data stores' own.
 const services: LibraryTreeServices = {
-  detectMetadataFromPath: () => ({}),
-  resolveMatchupOpponent: (details) => details,
+  detectMetadataFromPath,
+  resolveMatchupOpponent,
   inferZiziTeam: (teams, metadata, detected, sourceName, sourcePath, parentSegments) =>
     inferWorkspaceTeam(
       teams.map(workspaceTeamOf),

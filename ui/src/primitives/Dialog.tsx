@@ -20,6 +20,8 @@ export interface DialogProps {
   initialFocusRef?: RefObject<HTMLElement | null>;
   /** When given, the frame is a form that submits through it. */
   onSubmit?(event: FormEvent<HTMLFormElement>): void;
+  /** The guided tour's name for the frame (its `data-tour-id`). */
+  tourId?: string;
   /** An explicit label for finding the dialog; the title still names it. */
   "aria-label"?: string;
   children: ReactNode;
@@ -70,6 +72,7 @@ export function Dialog({
   closeOnBackdrop = false,
   initialFocusRef,
   onSubmit,
+  tourId,
   "aria-label": ariaLabel,
   children,
 }: DialogProps) {
@@ -130,6 +133,7 @@ export function Dialog({
     "aria-modal": true,
     "aria-labelledby": titleId,
     "aria-label": ariaLabel,
+    "data-tour-id": tourId,
     tabIndex: -1,
     onKeyDown,
     onKeyUp: (event: KeyboardEvent<HTMLElement>) => event.stopPropagation(),

@@ -242,6 +242,11 @@ export function normalizeGameSettings(value: unknown): GameSettings {
 }
 
 /** A stored game data record by the tolerant rules; never fails. */
+/** Applies a change to the settings and normalises the result. */
+export function updateOverlaySettings(overlay: GameOverlay, change: (settings: GameSettings) => GameSettings | Record<string, unknown>): GameOverlay {
+  return { ...overlay, updatedAt: nowIso(), settings: normalizeGameSettings(change({ ...overlay.settings })) };
+}
+
 export function normalizeGameOverlay(value: unknown, fallbackPath: string): GameOverlay {
   const stored = isRecord(value) ? value : {};
   const gameFolderPath = trimmedText(ownValue(stored, "gameFolderPath")) ?? fallbackPath;

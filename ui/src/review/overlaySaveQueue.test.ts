@@ -5,6 +5,34 @@ import { createOverlaySaveQueue, guardCloseWithQueue } from "./overlaySaveQueue"
 import { deferred, type Deferred } from "./reviewTestGame";
 
 describe("overlay save queue", () => {
+  it("runs a load-change-save step only after every earlier write, as one step before later ones", async () => {
+    const events: string[] = [];
+    const first = deferred<GameOverlay>();
+    const save = async (overlay: GameOverlay) => {
+      events.push(`write ${overlay.gameFolderPath}`);
+      return overlay.gameFolderPath === "/film/a" ? first.promise : overlay;
+    };
+    const queue = createOverlaySaveQueue(save);
+    void queue.enqueueOverlaySave(createGameOverlay("/film/a"));
+    const mark = queue.mark();
+    const step = queue.enqueueOverlayWrite("/film/b", async () => {
+      events.push("read /film/b");
+      await Promise.resolve();
+      return save(createGameOverlay("/film/b"));
+    });
+    void queue.enqueueOverlaySave(createGameOverlay("/film/b"));
+    await Promise.resolve();
+    expect(events).toEqual(["write /film/a"]);
+    expect(queue.writesTakenSince(mark, "/FILM/b/")).toBe(2);
+    first.resolve(createGameOverlay("/film/a"));
+    await expect(step).resolves.toMatchObject({ gameFolderPath: "/film/b" });
+    await queue.whenIdle();
+    expect(events).toEqual(["write /film/a", "read /film/b", "write /film/b", "write /film/b"]);
+    const failing = queue.enqueueOverlayWrite("/film/c", () => Promise.reject(new Error("unreadable")));
+    await expect(failing).rejects.toThrow("unreadable");
+    await expect(queue.enqueueOverlaySave(createGameOverlay("/film/d"))).resolves.toMatchObject({ gameFolderPath: "/film/d" });
+  });
+
   it("runs one write at a time in the order issued, goes on after a failure and never fails its tail", async () => {
     const started: string[] = [];
     const writes: Array<Deferred<GameOverlay>> = [];

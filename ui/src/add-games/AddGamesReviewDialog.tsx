@@ -1,0 +1,660 @@
+// The Add Game(s) Review: one card per proposed film folder, where the user corrects the guessed
+// details, chooses a breakdown, marks cards Ready or excludes them and hands the ready cards to
+// the root component's add handler. The dialog writes no file; it only remembers the last-used
+// seasons.
+import { useEffect, useId, useMemo, useRef, useState } from "react";
+import { sportProfiles, sportProfileFor } from "../breakdown/sportProfiles";
+import { Button } from "../primitives/Button";
+import { Dialog } from "../primitives/Dialog";
+import { FeedbackNotice, type FeedbackTone } from "../primitives/FeedbackNotice";
+import { normalizePath, samePath } from "../primitives/paths";
+import { ziziPlacementForCategory, ziziSectionForScope } from "../records/gameMetadata";
+import type { StatusMessage } from "../records/statusMessage";
+import {
+  cardSeasonOptions,
+  defaultEventTitle,
+  isReadyForAdding,
+  loadLastUsedSeasons,
+  prepareCardForReview,
+  readyBlocker,
+  type AddGameCard,
+  type LastUsedSeasons,
+} from "./cards";
+import { contentTypeLabel, contentTypeOptions, isGameLikeCategory, matchupTitle, sportSeasonLabel } from "./detection";
+import {
+  chooseBreakdown,
+  customSeasonValue,
+  editContentType,
+  editDate,
+  editEventTitle,
+  editMatchup,
+  editNavigationMode,
+  editSeason,
+  editSourceFormat,
+  editSport,
+  editTeam,
+  editText,
+  editZiziType,
+  excludeCard,
+  homeAwayOptions,
+  includeCard,
+  levelSuggestions,
+  navigationModeOptions,
+  setMarkReady,
+  sourceFormatOptions,
+  ziziTypeOptions,
+  ziziTypeValue,
+  type SeasonEdit,
+} from "./reviewEdits";
+import "./addGamesReview.css";
+
+export const defaultReviewFooterNote = "Review detected film folders before adding. Source files stay where they are.";
+
+export interface AddGamesReviewDialogProps {
+  isOpen: boolean;
+  candidates: readonly AddGameCard[];
+  existingGamePaths?: readonly string[];
+  existingLibraryRoots?: readonly string[];
+  actionMessage: StatusMessage | null;
+  footerNote?: string;
+  /** True while an add runs: the add button is disabled. */
+  isAdding?: boolean;
+  onClose(): void;
+  onAddReadyGames?(readyCards: AddGameCard[], allCards: AddGameCard[]): void;
+}
+
+type BadgeTone = "info" | "success" | "warning" | "error" | "muted";
+
+function Badge({ tone, children }: { tone: BadgeTone; children: string }) {
+  return <span className={`add-game-badge ${tone}`}>{children}</span>;
+}
+
+function pathKeyInside(root: string, path: string): boolean {
+  const rootKey = normalizePath(root);
+  return rootKey !== "" && normalizePath(path).startsWith(`${rootKey}/`);
+}
+
+function breakdownText(card: AddGameCard): string {
+  if (card.portableMetadata !== undefined) return "Package breakdown";
+  const count = card.breakdownFiles.length;
+  if (count === 0) return "No breakdown";
+  if (count === 1) return "1 breakdown";
+  return card.selectedBreakdownFilePath ? `${count} breakdowns - 1 selected` : `${count} breakdowns - choose one`;
+}
+
+function statusBadge(card: AddGameCard): { text: string; tone: BadgeTone } {
+  const excluded = card.isExcluded || card.status === "excluded";
+  const noVideo = card.videoFiles.length === 0;
+  const text = excluded
+    ? "Excluded"
+    : noVideo
+      ? "Invalid"
+      : card.status === "needsReview"
+        ? "Needs Review"
+        : card.isReady
+          ? "Ready"
+          : "Needs Review";
+  const tone: BadgeTone = excluded
+    ? "muted"
+    : noVideo || card.status === "invalid"
+      ? "error"
+      : card.status === "ready" && card.isReady
+        ? "success"
+        : "warning";
+  return { text, tone };
+}
+
+function fileBadge(card: AddGameCard): { text: string; tone: BadgeTone } {
+  if (card.videoFiles.length === 0) return { text: "No Videos Found", tone: "error" };
+  if (card.portableMetadata !== undefined) return { text: "Velic Zizi Package", tone: "success" };
+  if (card.breakdownFiles.length === 0) return { text: "Video Only", tone: "info" };
+  if (card.breakdownFiles.length === 1) return { text: "Breakdown Found", tone: "success" };
+  return { text: "Multiple Breakdowns", tone: "warning" };
+}
+
+function readinessNote(card: AddGameCard, alreadyAdded: boolean): string {
+  const blocker = readyBlocker(card);
+  const category = card.detectedMetadata.ziziCategory;
+  if (card.isExcluded || card.status === "excluded") return "Excluded. It will not be added.";
+  if (blocker) return blocker;
+  if (alreadyAdded) {
+    return card.isReady
+      ? "Ready to reconnect or update saved metadata."
+      : "Saved metadata found. Mark Ready to reconnect or update this film.";
+  }
+  if (card.isReady) return "Ready to add.";
+  if (card.mediaKind === "mixed") {
+    return "Mixed clipped and long video. Mark Ready if these supported videos are the film you want to review.";
+  }
+  if (category === undefined || category === "unknown") return "Content Type is unknown. Mark Ready if these are supported videos.";
+  if (isGameLikeCategory(category)) return "Review the fields, then mark Ready.";
+  return `Recognized as ${contentTypeLabel(category)} film. This can be added as reviewable film.`;
+}
+
+function sourceVideosText(card: AddGameCard): string {
+  const count = card.videoFiles.length;
+  if (count === 0) return "No source videos detected in this folder.";
+  const names = card.videoFiles.slice(0, 5).map((video) => video.name).join(", ");
+  const more = count > 5 ? ` and ${count - 5} more` : "";
+  return `${count} source video${count === 1 ? "" : "s"}: ${names}${more}.`;
+}
+
+interface FieldProps {
+  label: string;
+  help?: string;
+  children: React.ReactNode;
+}
+
+function Field({ label, help, children }: FieldProps) {
+  return (
+    <div className="add-game-field">
+      <label className="add-game-field-control">
+        <span className="add-game-field-label">{label}</span>
+        {children}
+      </label>
+      {help !== undefined ? <span className="add-game-field-help">{help}</span> : null}
+    </div>
+  );
+}
+
+interface CardViewProps {
+  card: AddGameCard;
+  isExpanded: boolean;
+  isAlreadyAdded: boolean;
+  isInLibraryRoot: boolean;
+  isCustomSeason: boolean;
+  lastUsed: LastUsedSeasons;
+  cardRef(element: HTMLElement | null): void;
+  onToggle(): void;
+  onChange(card: AddGameCard): void;
+  onSeasonChange(edit: (lastUsed: LastUsedSeasons) => SeasonEdit): void;
+  onCustomSeason(isCustom: boolean): void;
+}
+
+function AddGameCardView(props: CardViewProps) {
+  const { card, isExpanded, isAlreadyAdded, lastUsed } = props;
+  const details = card.detectedMetadata;
+  const bodyId = useId();
+  const category = details.ziziCategory;
+  const blocker = readyBlocker(card);
+  const isExcluded = card.isExcluded || card.status === "excluded";
+  const title = details.displayName?.trim() || card.sourceFolderName;
+  const line = [
+    details.sportProfileId ? sportProfileFor(details.sportProfileId).label : "Sport not detected",
+    details.seasonLabel?.trim(),
+    details.gameDate?.trim(),
+    matchupTitle(details),
+  ]
+    .filter((part): part is string => Boolean(part))
+    .join(" - ");
+  const videoCount = card.videoFiles.length;
+  const status = statusBadge(card);
+  const files = fileBadge(card);
+  const categoryTone: BadgeTone =
+    category === undefined || category === "unknown" ? "warning" : isGameLikeCategory(category) ? "info" : "muted";
+
+  const placement = ziziPlacementForCategory(category);
+  const scope = details.ziziScope ?? placement.ziziScope;
+  const section = ziziSectionForScope(scope, details.ziziSection ?? placement.ziziSection);
+  const typeValue = ziziTypeValue(scope, section);
+  const hasTypeRow = ziziTypeOptions.some((option) => option.value === typeValue);
+  const seasonOptions = useMemo(() => cardSeasonOptions(card, lastUsed), [card, lastUsed]);
+  const seasonHelp =
+    card.trustedSeasonLabel !== undefined
+      ? "Season from saved film or imported package."
+      : card.seasonSignal === "current"
+        ? "Using this team's current season. Change it for historical film."
+        : card.seasonSignal === "confirmed"
+          ? "Season selected for this film."
+          : "Suggested from folder/date or recent use. Review before adding.";
+  const categoryHelp =
+    category === undefined || category === "unknown" || isGameLikeCategory(category)
+      ? "Content Type helps organize film. You can add this as reviewable film if the video files are supported."
+      : `Recognized as ${contentTypeLabel(category)} film. This can be added as reviewable film.`;
+  const readyClass = card.isReady && !isExcluded && !blocker ? "ready" : "needs-review";
+  const classes = ["add-game-card", card.status, isExcluded ? "excluded" : "", isAlreadyAdded ? "already-added" : ""]
+    .filter(Boolean)
+    .join(" ");
+  const levelListId = `add-game-level-options-${card.id}`;
+  const change = props.onChange;
+
+  return (
+    <article className={classes} ref={props.cardRef} data-card-id={card.id}>
+      <button
+        type="button"
+        className="add-game-card-summary"
+        aria-expanded={isExpanded}
+        aria-controls={bodyId}
+        onClick={props.onToggle}
+      >
+        <span className="add-game-expand-mark" aria-hidden="true">
+          {isExpanded ? "v" : ">"}
+        </span>
+        <span className="add-game-card-heading">
+          <span className="add-game-card-title" title={card.sourceFolderPath}>
+            {title}
+          </span>
+          <span className="add-game-card-line" title={card.sourceFolderPath}>
+            {line}
+          </span>
+          <span className="add-game-card-path" title={card.sourceFolderPath}>
+            {card.relativePath ?? card.sourceFolderPath}
+          </span>
+        </span>
+        <span className="add-game-card-counts">
+          {`${videoCount} ${videoCount === 1 ? "video" : "videos"} / ${breakdownText(card)}`}
+        </span>
+        <span className="add-game-card-badges" aria-label="Candidate status">
+          <Badge tone={categoryTone}>{contentTypeLabel(category)}</Badge>
+          {isAlreadyAdded ? <Badge tone="info">Saved Metadata Found</Badge> : <Badge tone={status.tone}>{status.text}</Badge>}
+          {props.isInLibraryRoot && !isAlreadyAdded ? <Badge tone="muted">In Library Root</Badge> : null}
+          <Badge tone={files.tone}>{files.text}</Badge>
+        </span>
+      </button>
+      {isExpanded ? (
+        <div className="add-game-card-body" id={bodyId}>
+          {card.warnings.length > 0 ? (
+            <div className="add-game-card-warnings" aria-label="Candidate messages">
+              {card.warnings.map((warning) => (
+                <FeedbackNotice key={warning.code} tone={warning.severity as FeedbackTone} className="add-game-warning">
+                  {warning.message}
+                </FeedbackNotice>
+              ))}
+            </div>
+          ) : null}
+          <div className="add-game-field-grid">
+            <Field label="Content Type" help={categoryHelp}>
+              <select value={category ?? "unknown"} onChange={(event) => change(editContentType(card, event.target.value))}>
+                {contentTypeOptions.map((option) => (
+                  <option key={option.id} value={option.id}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label="Zizi Type" help="Controls where this film appears in your library.">
+              <select value={hasTypeRow ? typeValue : ""} onChange={(event) => change(editZiziType(card, event.target.value))}>
+                {hasTypeRow ? null : <option value="" disabled hidden />}
+                {ziziTypeOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            {scope === "event" ? (
+              <Field label="Game/Event Title" help="Used later to group game and scout film together.">
+                <input
+                  type="text"
+                  value={details.parentEventTitle ?? ""}
+                  placeholder={defaultEventTitle(card)}
+                  onChange={(event) => change(editEventTitle(card, event.target.value))}
+                />
+              </Field>
+            ) : null}
+            <Field label="Display Name">
+              <input
+                type="text"
+                value={details.displayName ?? ""}
+                onChange={(event) => change(editText(card, "displayName", event.target.value))}
+              />
+            </Field>
+            <Field label="Sport">
+              <select
+                value={details.sportProfileId ?? ""}
+                onChange={(event) => props.onSeasonChange((seasons) => editSport(card, event.target.value, seasons))}
+              >
+                <option value="">Choose during review</option>
+                {sportProfiles.map((profile) => (
+                  <option key={profile.id} value={profile.id}>
+                    {profile.label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <div className="add-game-field">
+              <label className="add-game-field-label" htmlFor={`${bodyId}-season`}>
+                Season
+              </label>
+              <select
+                id={`${bodyId}-season`}
+                value={props.isCustomSeason ? customSeasonValue : (details.seasonLabel ?? "")}
+                disabled={card.trustedSeasonLabel !== undefined}
+                onChange={(event) => {
+                  const value = event.target.value;
+                  if (value === customSeasonValue) {
+                    props.onCustomSeason(true);
+                    return;
+                  }
+                  props.onCustomSeason(false);
+                  props.onSeasonChange((seasons) => editSeason(card, value, seasons));
+                }}
+              >
+                <option value="">Choose season</option>
+                {seasonOptions.map((label) => (
+                  <option key={label} value={label}>
+                    {label}
+                  </option>
+                ))}
+                <option value={customSeasonValue}>Custom...</option>
+              </select>
+              {props.isCustomSeason ? (
+                <input
+                  type="text"
+                  className="add-game-custom-season-input"
+                  aria-label="Custom season"
+                  placeholder={sportSeasonLabel(details.sportProfileId ?? "generic")}
+                  value={details.seasonLabel ?? ""}
+                  disabled={card.trustedSeasonLabel !== undefined}
+                  onChange={(event) => {
+                    const value = event.target.value;
+                    props.onSeasonChange((seasons) => editSeason(card, value, seasons));
+                  }}
+                />
+              ) : null}
+              <span className="add-game-field-help">{seasonHelp}</span>
+            </div>
+            <Field label="Date">
+              <input
+                type="date"
+                value={details.gameDate ?? ""}
+                onChange={(event) => {
+                  const value = event.target.value;
+                  props.onSeasonChange((seasons) => editDate(card, value, seasons));
+                }}
+              />
+            </Field>
+            <Field label="Opponent/Event">
+              <input
+                type="text"
+                value={details.opponent ?? ""}
+                onChange={(event) => change(editMatchup(card, "opponent", event.target.value))}
+              />
+            </Field>
+            <Field label="Our Team" help="Your team. Opponent/Event is tracked separately.">
+              <input
+                type="text"
+                placeholder="Our team"
+                value={details.teamName ?? ""}
+                onChange={(event) => {
+                  const value = event.target.value;
+                  props.onSeasonChange((seasons) => editTeam(card, value, seasons));
+                }}
+              />
+            </Field>
+            <Field label="Level">
+              <input
+                type="text"
+                list={levelListId}
+                value={details.level ?? ""}
+                onChange={(event) => change(editText(card, "level", event.target.value))}
+              />
+            </Field>
+            <datalist id={levelListId}>
+              {levelSuggestions.map((level) => (
+                <option key={level} value={level} />
+              ))}
+            </datalist>
+            <Field label="Location">
+              <input
+                type="text"
+                value={details.location ?? ""}
+                onChange={(event) => change(editText(card, "location", event.target.value))}
+              />
+            </Field>
+            <Field label="Home/Away/Neutral">
+              <select
+                value={details.homeAwayNeutral ?? "unknown"}
+                onChange={(event) => change(editMatchup(card, "homeAwayNeutral", event.target.value))}
+              >
+                {homeAwayOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label="Source Format">
+              <select value={details.ziziType ?? "unknown"} onChange={(event) => change(editSourceFormat(card, event.target.value))}>
+                {sourceFormatOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+            <Field label="Navigation Mode">
+              <select
+                value={details.navigationMode ?? ""}
+                onChange={(event) => change(editNavigationMode(card, event.target.value))}
+              >
+                {navigationModeOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </Field>
+          </div>
+          <section className="add-game-card-section">
+            <h4>Breakdown</h4>
+            {card.breakdownFiles.length > 1 ? (
+              <label className="add-game-field">
+                <span className="add-game-field-label">Choose breakdown</span>
+                <select
+                  value={card.selectedBreakdownFilePath ?? ""}
+                  onChange={(event) => change(chooseBreakdown(card, event.target.value))}
+                >
+                  <option value="">Choose during review</option>
+                  {card.breakdownFiles.map((file) => (
+                    <option key={file.path} value={file.path}>
+                      {file.name}
+                    </option>
+                  ))}
+                </select>
+              </label>
+            ) : (
+              <p>
+                {card.portableMetadata !== undefined
+                  ? "Velic Zizi Package: saved breakdown, media, and clip definitions."
+                  : (card.breakdownFiles[0]?.name ?? "No breakdown file selected. Video-only games are okay.")}
+              </p>
+            )}
+          </section>
+          <section className="add-game-card-section">
+            <h4>Source Videos</h4>
+            <p>{sourceVideosText(card)}</p>
+          </section>
+          <section className="add-game-card-section">
+            <h4>Storage</h4>
+            <p>
+              <strong>Link from current location:</strong> fastest. Use this if the videos will stay here.
+            </p>
+            <p>
+              <strong>Copy into Velic Zizi storage:</strong> best for SD cards, USB drives, or temporary folders. Coming
+              later.
+            </p>
+            <p>Current recommendation: Linked from current location</p>
+          </section>
+          <footer className="add-game-card-footer">
+            <p className={`add-game-readiness-note ${readyClass}`}>{readinessNote(card, isAlreadyAdded)}</p>
+            {blocker ? <p className="add-game-blocker">{blocker}</p> : null}
+            <label className="add-game-ready-toggle" title={blocker ?? "Mark this candidate Ready to add or reconnect."}>
+              <input
+                type="checkbox"
+                checked={card.isReady && !isExcluded}
+                disabled={isExcluded || blocker !== undefined}
+                onChange={(event) => change(setMarkReady(card, event.target.checked))}
+              />
+              Mark Ready
+            </label>
+            <Button variant="secondary" onClick={() => change(isExcluded ? includeCard(card) : excludeCard(card))}>
+              {isExcluded ? "Include" : "Exclude"}
+            </Button>
+          </footer>
+        </div>
+      ) : null}
+    </article>
+  );
+}
+
+export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
+  const { isOpen, candidates, existingGamePaths = [], existingLibraryRoots = [], actionMessage, footerNote } = props;
+  const [cards, setCards] = useState<AddGameCard[]>([]);
+  const [expandedIds, setExpandedIds] = useState<ReadonlySet<string>>(new Set());
+  const [customSeasonIds, setCustomSeasonIds] = useState<ReadonlySet<string>>(new Set());
+  const [lastUsed, setLastUsed] = useState<LastUsedSeasons>(new Map());
+  const [preparedFrom, setPreparedFrom] = useState<readonly AddGameCard[] | null>(null);
+  const listRef = useRef<HTMLDivElement | null>(null);
+  const cardElements = useRef(new Map<string, HTMLElement>());
+  const [scrollTargetId, setScrollTargetId] = useState<string | null>(null);
+
+  // The cards are prepared when the dialog opens and when a new pick arrives, never on other
+  // renders (a notice keeps the edits); this happens while rendering, so no empty frame shows.
+  const wanted = isOpen ? candidates : null;
+  if (preparedFrom !== wanted) {
+    setPreparedFrom(wanted);
+    if (wanted !== null) {
+      const seasons = loadLastUsedSeasons();
+      setLastUsed(seasons);
+      setCards(wanted.map((card) => prepareCardForReview(card, seasons)));
+      setCustomSeasonIds(new Set());
+      setExpandedIds(wanted.length === 1 ? new Set([wanted[0]!.id]) : new Set());
+    }
+  }
+
+  useEffect(() => {
+    if (scrollTargetId === null) return;
+    setScrollTargetId(null);
+    const list = listRef.current;
+    const element = cardElements.current.get(scrollTargetId);
+    if (!list || !element) return;
+    const listBox = list.getBoundingClientRect();
+    const box = element.getBoundingClientRect();
+    if (box.top < listBox.top + 8 || box.bottom > listBox.bottom - 8) {
+      const top = Math.max(0, list.scrollTop + (box.top - listBox.top) - 8);
+      list.scrollTo?.({ top, behavior: "smooth" });
+    }
+  }, [scrollTargetId]);
+
+  const readyCards = cards.filter(isReadyForAdding);
+  const excludedCount = cards.filter((card) => card.isExcluded || card.status === "excluded").length;
+  const hasNonGameLike = cards.some((card) => !isGameLikeCategory(card.detectedMetadata.ziziCategory));
+
+  if (!isOpen) return null;
+
+  const replaceCard = (next: AddGameCard) => setCards((current) => current.map((card) => (card.id === next.id ? next : card)));
+  const applySeasonEdit = (edit: (seasons: LastUsedSeasons) => SeasonEdit) => {
+    const result = edit(lastUsed);
+    replaceCard(result.card);
+    if (result.lastUsed !== lastUsed) setLastUsed(result.lastUsed);
+  };
+  const toggle = (id: string) => {
+    const opening = !expandedIds.has(id);
+    // At most one card is open: opening one closes another.
+    setExpandedIds(opening ? new Set([id]) : new Set());
+    if (opening) setScrollTargetId(id);
+  };
+  const setCustom = (id: string, isCustom: boolean) =>
+    setCustomSeasonIds((current) => {
+      const next = new Set(current);
+      if (isCustom) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+
+  const footerSentence =
+    cards.length <= 1
+      ? ""
+      : readyCards.length === 0
+        ? "Mark cards Ready to add them."
+        : readyCards.length < cards.length
+          ? "Only Ready cards will be added; the rest stay unchanged."
+          : "All detected cards are Ready.";
+  const addLabel = readyCards.length > 1 ? `Add ${readyCards.length} Ready Zizi` : "Add Ready Zizi";
+
+  return (
+    <Dialog
+      titleId="add-games-review-title"
+      className="add-games-review-dialog"
+      backdropClassName="add-games-review-backdrop"
+      tourId="add-games-review"
+      closeOnBackdrop
+      onClose={props.onClose}
+    >
+      <header className="add-games-review-header">
+        <div>
+          <p className="add-games-review-eyebrow">Add Game(s)</p>
+          <h2 id="add-games-review-title">Add Game(s) Review</h2>
+          <p>Velic Zizi links to your source files and does not move, rename, or delete them.</p>
+        </div>
+        <Button variant="tertiary" className="app-info-close" title="Close" aria-label="Close Add Game review" onClick={props.onClose}>
+          Close
+        </Button>
+      </header>
+      <div className="add-games-review-summary" role="status">
+        <span className="add-games-review-chip">{`${cards.length} detected`}</span>
+        <span className="add-games-review-chip">{`${readyCards.length} ready`}</span>
+        <span className="add-games-review-chip">{`${excludedCount} excluded`}</span>
+      </div>
+      {cards.length > 1 ? (
+        <div className="add-games-review-notes">
+          <p className="add-games-review-note">Velic Zizi found videos across multiple folders. Review each card before adding.</p>
+          {hasNonGameLike ? (
+            <p className="add-games-review-note warning">
+              Some folders look like teaching, clinic, presentation, or cutup video. Content Type helps organize film.
+            </p>
+          ) : null}
+        </div>
+      ) : null}
+      <div className="add-games-review-list" ref={listRef}>
+        {cards.map((card) => (
+          <AddGameCardView
+            key={card.id}
+            card={card}
+            isExpanded={expandedIds.has(card.id)}
+            isAlreadyAdded={existingGamePaths.some((path) => samePath(path, card.sourceFolderPath))}
+            isInLibraryRoot={existingLibraryRoots.some((root) => pathKeyInside(root, card.sourceFolderPath))}
+            isCustomSeason={customSeasonIds.has(card.id)}
+            lastUsed={lastUsed}
+            cardRef={(element) => {
+              if (element) cardElements.current.set(card.id, element);
+              else cardElements.current.delete(card.id);
+            }}
+            onToggle={() => toggle(card.id)}
+            onChange={replaceCard}
+            onSeasonChange={applySeasonEdit}
+            onCustomSeason={(isCustom) => setCustom(card.id, isCustom)}
+          />
+        ))}
+      </div>
+      <footer className="add-games-review-footer">
+        <p className="add-games-review-footer-note">
+          {footerNote ?? defaultReviewFooterNote}
+          {footerSentence ? ` ${footerSentence}` : ""}
+        </p>
+        {actionMessage ? (
+          <p
+            className={`import-notice ${actionMessage.tone}`}
+            role={actionMessage.tone === "warning" ? "alert" : "status"}
+            data-key={actionMessage.key}
+          >
+            {actionMessage.message}
+          </p>
+        ) : null}
+        <div className="add-games-review-actions">
+          <Button variant="secondary" onClick={props.onClose}>
+            Cancel
+          </Button>
+          <Button
+            variant="primary"
+            disabled={readyCards.length === 0 || props.isAdding === true || !props.onAddReadyGames}
+            onClick={() => props.onAddReadyGames?.(readyCards, cards)}
+          >
+            {addLabel}
+          </Button>
+        </div>
+      </footer>
+    </Dialog>
+  );
+}

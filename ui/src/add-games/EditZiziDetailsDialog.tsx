@@ -1,0 +1,260 @@
+// The Edit Zizi Details dialog of one library film: its saved details, falling back to what its
+// path reveals, edited and handed to the root component's save. Only the film's saved details
+// change; its files stay where they are.
+import { useEffect, useMemo, useState } from "react";
+import type { FormEvent, ReactNode } from "react";
+import { sportProfiles } from "../breakdown/sportProfiles";
+import { Button } from "../primitives/Button";
+import { Dialog } from "../primitives/Dialog";
+import type { StatusMessage } from "../records/statusMessage";
+import { seasonLabelForDate, seasonLabelOptions, sportSeasonLabel } from "./detection";
+import { customSeasonValue, homeAwayOptions, levelSuggestions, navigationModeOptions, ziziTypeOptions, ziziTypeValue } from "./reviewEdits";
+import {
+  formWithCategory,
+  formWithDate,
+  formWithNavigationMode,
+  formWithSport,
+  formWithZiziType,
+  levelOptionsListId,
+  savedCategoryOptions,
+  titlePlaceholder,
+  ziziDetailsFormFor,
+  type DefaultTeamContext,
+  type ZiziDetailsFilm,
+  type ZiziDetailsForm,
+  type ZiziDetailsSummary,
+} from "./ziziDetailsForm";
+import "./addGamesReview.css";
+
+export interface EditZiziDetailsDialogProps {
+  game: ZiziDetailsFilm;
+  metadataSummary?: ZiziDetailsSummary;
+  organizationContext?: DefaultTeamContext;
+  isSaving: boolean;
+  message: StatusMessage | null;
+  onCancel(): void;
+  onSave(form: ZiziDetailsForm): void;
+}
+
+function Field({ label, help, children }: { label: string; help?: string; children: ReactNode }) {
+  return (
+    <div className="add-game-field">
+      <label className="add-game-field-control">
+        <span className="add-game-field-label">{label}</span>
+        {children}
+      </label>
+      {help !== undefined ? <span className="add-game-field-help">{help}</span> : null}
+    </div>
+  );
+}
+
+export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
+  const { game, metadataSummary, organizationContext, isSaving, message } = props;
+  const [form, setForm] = useState<ZiziDetailsForm>(() => ziziDetailsFormFor(game, metadataSummary, organizationContext));
+  const [isCustomSeason, setCustomSeason] = useState(false);
+  const defaultOurTeam = organizationContext?.defaultOurTeam;
+  const defaultOrganizationName = organizationContext?.defaultOrganizationName;
+
+  // Built again when the film, its saved summary or the team defaults change while open.
+  useEffect(() => {
+    setForm(ziziDetailsFormFor(game, metadataSummary, { defaultOurTeam, defaultOrganizationName }));
+    setCustomSeason(false);
+  }, [game, metadataSummary, defaultOurTeam, defaultOrganizationName]);
+
+  const seasonOptions = useMemo(
+    () =>
+      seasonLabelOptions(form.sportProfileId, {
+        extraSeasons: [form.seasonLabel, seasonLabelForDate(form.sportProfileId, form.gameDate)],
+      }),
+    [form.sportProfileId, form.seasonLabel, form.gameDate],
+  );
+  const typeValue = ziziTypeValue(form.ziziScope, form.ziziSection);
+  const hasTypeRow = ziziTypeOptions.some((option) => option.value === typeValue);
+  const update = (patch: Partial<ZiziDetailsForm>) => setForm((current) => ({ ...current, ...patch }));
+
+  const submit = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    if (!isSaving) props.onSave(form);
+  };
+
+  return (
+    <Dialog
+      titleId="zizi-details-title"
+      className="zizi-details-dialog"
+      aria-label="Edit Zizi Details"
+      closeOnBackdrop
+      isBusy={isSaving}
+      onClose={props.onCancel}
+      onSubmit={submit}
+    >
+      <header className="zizi-details-header">
+        <p className="add-games-review-eyebrow">Zizi metadata</p>
+        <h2 id="zizi-details-title">Edit Zizi Details</h2>
+        <p className="zizi-details-path" title={game.path}>
+          {game.path}
+        </p>
+      </header>
+      <div className="add-game-field-grid">
+        <Field label="Content Type" help="Used only to organize film inside Velic Zizi.">
+          <select value={form.ziziCategory} disabled={isSaving} onChange={(event) => setForm(formWithCategory(form, event.target.value))}>
+            {savedCategoryOptions.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Zizi Type" help="Controls where this film appears in your library.">
+          <select value={hasTypeRow ? typeValue : ""} disabled={isSaving} onChange={(event) => setForm(formWithZiziType(form, event.target.value))}>
+            {hasTypeRow ? null : <option value="" disabled hidden />}
+            {ziziTypeOptions.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </Field>
+        {form.ziziScope === "event" ? (
+          <Field label="Game/Event Title" help="Used later to group game and scout film together.">
+            <input
+              type="text"
+              value={form.parentEventTitle}
+              placeholder={titlePlaceholder(form)}
+              disabled={isSaving}
+              onChange={(event) => update({ parentEventTitle: event.target.value })}
+            />
+          </Field>
+        ) : null}
+        <Field label="Display Name">
+          <input type="text" value={form.displayName} disabled={isSaving} onChange={(event) => update({ displayName: event.target.value })} />
+        </Field>
+        <Field label="Sport">
+          <select value={form.sportProfileId} disabled={isSaving} onChange={(event) => setForm(formWithSport(form, event.target.value))}>
+            {sportProfiles.map((profile) => (
+              <option key={profile.id} value={profile.id}>
+                {profile.label}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <div className="add-game-field">
+          <label className="add-game-field-label" htmlFor="zizi-details-season">
+            Season
+          </label>
+          <select
+            id="zizi-details-season"
+            value={isCustomSeason ? customSeasonValue : form.seasonLabel}
+            disabled={isSaving}
+            onChange={(event) => {
+              const value = event.target.value;
+              if (value === customSeasonValue) {
+                setCustomSeason(true);
+                return;
+              }
+              setCustomSeason(false);
+              update({ seasonLabel: value });
+            }}
+          >
+            <option value="">Choose season</option>
+            {seasonOptions.map((label) => (
+              <option key={label} value={label}>
+                {label}
+              </option>
+            ))}
+            <option value={customSeasonValue}>Custom...</option>
+          </select>
+          {isCustomSeason ? (
+            <input
+              type="text"
+              className="add-game-custom-season-input"
+              aria-label="Custom season"
+              placeholder={sportSeasonLabel(form.sportProfileId)}
+              value={form.seasonLabel}
+              disabled={isSaving}
+              onChange={(event) => update({ seasonLabel: event.target.value })}
+            />
+          ) : null}
+          <span className="add-game-field-help">Changing this moves the item in the sidebar only.</span>
+        </div>
+        <Field label="Date">
+          <input type="date" value={form.gameDate} disabled={isSaving} onChange={(event) => setForm(formWithDate(form, event.target.value))} />
+        </Field>
+        <Field label="Opponent/Event">
+          <input type="text" value={form.opponent} disabled={isSaving} onChange={(event) => update({ opponent: event.target.value })} />
+        </Field>
+        <Field label="Our Team" help="Your team. Opponent/Event is tracked separately.">
+          <input
+            type="text"
+            placeholder="Our team"
+            value={form.ourTeam}
+            disabled={isSaving}
+            onChange={(event) => update({ ourTeam: event.target.value })}
+          />
+        </Field>
+        <Field label="Level">
+          <input
+            type="text"
+            list={levelOptionsListId(game.path)}
+            value={form.level}
+            disabled={isSaving}
+            onChange={(event) => update({ level: event.target.value })}
+          />
+        </Field>
+        <datalist id={levelOptionsListId(game.path)}>
+          {levelSuggestions.map((level) => (
+            <option key={level} value={level} />
+          ))}
+        </datalist>
+        <Field label="Location">
+          <input type="text" value={form.location} disabled={isSaving} onChange={(event) => update({ location: event.target.value })} />
+        </Field>
+        <Field label="Home/Away/Neutral">
+          <select value={form.homeAwayNeutral} disabled={isSaving} onChange={(event) => update({ homeAwayNeutral: event.target.value })}>
+            {homeAwayOptions.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Navigation Mode">
+          <select
+            value={form.playbackNavigationMode}
+            disabled={isSaving}
+            onChange={(event) => setForm(formWithNavigationMode(form, event.target.value))}
+          >
+            {navigationModeOptions.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Source" help="Source media files are not changed by this editor.">
+          <input
+            type="text"
+            readOnly
+            disabled
+            value={form.sourceMode === "copied" ? "Copied into Velic Zizi storage" : "Linked from current location"}
+          />
+        </Field>
+      </div>
+      <p className="zizi-details-note">
+        These changes update Velic Zizi's saved metadata only. Video files, folders, and spreadsheets stay exactly where they are.
+      </p>
+      {message ? (
+        <p className={`import-notice ${message.tone}`} role={message.tone === "warning" ? "alert" : "status"} data-key={message.key}>
+          {message.message}
+        </p>
+      ) : null}
+      <footer className="add-games-review-actions">
+        <Button variant="secondary" disabled={isSaving} onClick={props.onCancel}>
+          Cancel
+        </Button>
+        <Button variant="primary" type="submit" disabled={isSaving}>
+          {isSaving ? "Saving..." : "Save Details"}
+        </Button>
+      </footer>
+    </Dialog>
+  );
+}

@@ -1,0 +1,132 @@
+// The team and season of an Add Game(s) card, resolved against the workspace's teams and the
+// film's saved details; and the season that goes into the film's details when it is added.
+// Nothing is written: a season that the card names but the workspace lacks is added only when
+// the film is saved.
+import {
+  activeTeam,
+  assignZiziTeamAndSeason,
+  findTeam,
+  findTeamSeasonById,
+  importDefaultsForTeam,
+  inferZiziTeam,
+  type SeasonSignal,
+} from "../data/organizations";
+import { gameMetadataFromPackage, normalizeGameMetadata, type GameMetadata } from "../records/gameMetadata";
+import type { Team, WorkspaceSettings } from "../records/workspaceSettings";
+import { applyTeamContextToCandidate, type AddGameCard, type CardDetails } from "./cards";
+
+const present = (value: string | undefined): value is string => value !== undefined && value.trim() !== "";
+
+/** The card's details in the form of saved film details. */
+function cardDetailsAsMetadata(details: CardDetails): GameMetadata {
+  return (
+    normalizeGameMetadata({
+      ourTeam: details.teamName,
+      localTeamId: details.localTeamId,
+      localOrganizationId: details.localOrganizationId,
+      organizationName: details.organizationName,
+      sportProfileId: details.sportProfileId,
+      level: details.level,
+      localSeasonId: details.localSeasonId,
+      seasonLabel: details.seasonLabel,
+      gameDate: details.gameDate,
+    }) ?? {}
+  );
+}
+
+function setOrRemove<K extends keyof CardDetails>(details: CardDetails, key: K, value: CardDetails[K] | undefined): void {
+  if (value === undefined) delete details[key];
+  else details[key] = value;
+}
+
+/** The card with its team and season resolved; a saved or packaged season becomes trusted. */
+export function resolveCandidateTeamAndSeason(
+  card: AddGameCard,
+  settings: WorkspaceSettings,
+  savedDetails?: GameMetadata | null,
+): AddGameCard {
+  const isPackage = card.portableMetadata !== undefined;
+  const packaged = isPackage ? gameMetadataFromPackage(card.portableMetadata) : {};
+  const saved = normalizeGameMetadata(savedDetails ?? {}) ?? {};
+  const details: GameMetadata = { ...cardDetailsAsMetadata(card.detectedMetadata), ...packaged, ...saved };
+
+  const assignment = inferZiziTeam({
+    metadata: details,
+    teams: settings.teams,
+    organizations: settings.organizations,
+    sourceName: card.sourceFolderName,
+    sourcePath: card.sourceFolderPath,
+  });
+  const namesNoTeam =
+    !present(details.localTeamId) &&
+    !present(details.ourTeam) &&
+    !present(details.localOrganizationId) &&
+    !present(details.organizationName);
+  let chosenTeam: Team | undefined;
+  if (assignment.status === "assigned") chosenTeam = findTeam(settings, assignment.localTeamId);
+  else if (assignment.reason === "no-team-signal" && namesNoTeam && !isPackage) chosenTeam = activeTeam(settings);
+
+  const trustedSeasonLabel =
+    saved.seasonLabel ??
+    packaged.seasonLabel ??
+    (chosenTeam && saved.localSeasonId
+      ? findTeamSeasonById(settings, chosenTeam.localTeamId, saved.localSeasonId)?.seasonLabel
+      : undefined);
+  const trustedSeasonId = saved.localSeasonId;
+  const seasonSignal: SeasonSignal =
+    trustedSeasonLabel !== undefined || trustedSeasonId !== undefined
+      ? "explicit"
+      : details.seasonLabel !== undefined
+        ? "inferred"
+        : "current";
+
+  const next: CardDetails = { ...card.detectedMetadata };
+  setOrRemove(next, "teamName", details.ourTeam);
+  setOrRemove(next, "localTeamId", details.localTeamId);
+  setOrRemove(next, "localOrganizationId", details.localOrganizationId);
+  setOrRemove(next, "organizationName", details.organizationName);
+  setOrRemove(next, "sportProfileId", details.sportProfileId);
+  setOrRemove(next, "level", details.level);
+  setOrRemove(next, "localSeasonId", details.localSeasonId);
+  setOrRemove(next, "seasonLabel", trustedSeasonLabel ?? details.seasonLabel);
+  if (chosenTeam) {
+    next.localTeamId = chosenTeam.localTeamId;
+    next.localOrganizationId = chosenTeam.localOrganizationId;
+  }
+
+  let resolved: AddGameCard = { ...card, detectedMetadata: next, seasonSignal };
+  delete resolved.trustedSeasonLabel;
+  delete resolved.trustedSeasonId;
+  if (trustedSeasonLabel !== undefined) resolved.trustedSeasonLabel = trustedSeasonLabel;
+  if (trustedSeasonId !== undefined) resolved.trustedSeasonId = trustedSeasonId;
+  resolved = applyTeamContextToCandidate(resolved, importDefaultsForTeam(settings, chosenTeam ?? null));
+
+  const season = assignZiziTeamAndSeason(settings, {
+    metadata: cardDetailsAsMetadata(resolved.detectedMetadata),
+    teamContext: { sourceName: card.sourceFolderName, sourcePath: card.sourceFolderPath },
+    seasonSignal,
+    allowCreate: false,
+    allowCurrentDefault: chosenTeam !== undefined,
+  });
+  const finalDetails: CardDetails = { ...resolved.detectedMetadata };
+  setOrRemove(finalDetails, "localSeasonId", season.metadata.localSeasonId);
+  setOrRemove(finalDetails, "seasonLabel", season.metadata.seasonLabel);
+  return { ...resolved, detectedMetadata: finalDetails };
+}
+
+/** The season of a film's details when its card is added: a trusted season wins, a confirmed one is looked up again. */
+export function mergeCandidateSeason<T extends Pick<GameMetadata, "seasonLabel" | "localSeasonId">>(card: AddGameCard, details: T): T {
+  const merged: T = { ...details };
+  const seasonLabel = card.trustedSeasonLabel ?? details.seasonLabel;
+  if (seasonLabel === undefined) delete merged.seasonLabel;
+  else merged.seasonLabel = seasonLabel;
+  const hasTrusted = card.trustedSeasonLabel !== undefined || card.trustedSeasonId !== undefined;
+  const localSeasonId = hasTrusted
+    ? card.trustedSeasonId
+    : card.seasonSignal === "confirmed"
+      ? undefined
+      : details.localSeasonId;
+  if (localSeasonId === undefined) delete merged.localSeasonId;
+  else merged.localSeasonId = localSeasonId;
+  return merged;
+}

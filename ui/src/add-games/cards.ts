@@ -1,0 +1,592 @@
+// The Add Game(s) cards: one per proposed film folder, with its video and breakdown files, the
+// kind of media it holds, the details guessed from its path, warnings and readiness. Also the
+// rules by which the review judges a card again after each edit, the preparation of the cards
+// when the review opens, and the last-used seasons kept in local storage. Nothing here writes a
+// file; cards are built from the folder listings already read.
+import { angleFromClipFileName, clipNumberFromFileName } from "../records/clipFile";
+import { fnv1a32 } from "../primitives/fnv";
+import { compareNatural } from "../primitives/naturalOrder";
+import { normalizePath } from "../primitives/paths";
+import { readStorageText, writeStorageText } from "../primitives/storage";
+import {
+  gameMetadataFromPackage,
+  ziziPlacementForCategory,
+  ziziSectionForScope,
+  type ContentType,
+  type PortableMetadata,
+  type SourceDeviceType,
+  type ZiziScope,
+  type ZiziSection,
+} from "../records/gameMetadata";
+import type { NavigationMode } from "../records/gameData";
+import type { SportProfileId } from "../records/sportProfileId";
+import type { SeasonSignal, TeamImportDefaults } from "../data/organizations";
+import {
+  contentTypeFallback,
+  contentTypeLabel,
+  detectMetadataFromPath,
+  folderNameOf,
+  isGameLikeCategory,
+  matchupTitle,
+  pathSegments,
+  resolveMatchupOpponent,
+  seasonLabelForDate,
+  seasonLabelOptions,
+  sportSeasonLabel,
+  type HomeAwayNeutral,
+} from "./detection";
+
+export type { SeasonSignal } from "../data/organizations";
+
+/** A file of a proposed folder as the library lists it. */
+export interface CandidateFile {
+  name: string;
+  path: string;
+  extension?: string;
+}
+
+/** A folder that the library proposes as a film (the picked folder's folders with video). */
+export interface ImportCandidateFolder {
+  folderPath: string;
+  rootPath: string;
+  portableMetadata?: PortableMetadata;
+  sourceDeviceType?: SourceDeviceType;
+  files: CandidateFile[];
+}
+
+export type CardStatus = "invalid" | "needsReview" | "ready" | "excluded";
+export type MediaKind = "noVideo" | "clipped" | "mixed" | "longVideo" | "videoOnly";
+export type SourceFormat = "clipped" | "longVideo" | "mixed" | "unknown";
+
+/** The details a card shows and the user reviews. */
+export interface CardDetails {
+  displayName?: string;
+  sportProfileId?: SportProfileId;
+  seasonLabel?: string;
+  gameDate?: string;
+  opponent?: string;
+  level?: string;
+  homeAwayNeutral?: HomeAwayNeutral;
+  ziziCategory?: ContentType;
+  ziziScope?: ZiziScope;
+  ziziSection?: ZiziSection;
+  parentEventTitle?: string;
+  parentEventKey?: string;
+  ziziType?: SourceFormat;
+  navigationMode?: NavigationMode;
+  teamName?: string;
+  organizationName?: string;
+  localTeamId?: string;
+  localOrganizationId?: string;
+  localSeasonId?: string;
+  location?: string;
+}
+
+export interface DetectedVideoFile {
+  name: string;
+  path: string;
+  extension: string;
+  clipNumber?: number;
+  angle?: string;
+  sourceLabel?: string;
+}
+
+export interface CardBreakdownFile {
+  name: string;
+  path: string;
+  extension: string;
+}
+
+export type WarningSeverity = "error" | "warning" | "info";
+
+export interface CardWarning {
+  code: string;
+  message: string;
+  severity: WarningSeverity;
+}
+
+export interface AddGameCard {
+  portableMetadata?: PortableMetadata;
+  id: string;
+  sourceFolderPath: string;
+  sourceFolderName: string;
+  relativePath?: string;
+  parentSegments: string[];
+  status: CardStatus;
+  mediaKind: MediaKind;
+  detectedMetadata: CardDetails;
+  videoFiles: DetectedVideoFile[];
+  breakdownFiles: CardBreakdownFile[];
+  selectedBreakdownFilePath?: string;
+  warnings: CardWarning[];
+  sourceDeviceType: SourceDeviceType;
+  isReady: boolean;
+  isExcluded: boolean;
+  trustedSeasonLabel?: string;
+  trustedSeasonId?: string;
+  seasonSignal: SeasonSignal;
+}
+
+// ---- Building ----
+
+/** The card id of a folder: FNV-1a 32 over its path key, one code unit per character. */
+export function addGameCardId(folderPath: string): string {
+  const firstUnits = Array.from(normalizePath(folderPath), (character) => character[0]).join("");
+  return `add-game-${fnv1a32(firstUnits).toString(16).padStart(8, "0")}`;
+}
+
+function fileExtension(file: CandidateFile): string {
+  const given = file.extension?.trim().toLowerCase();
+  if (given) return given.startsWith(".") ? given : `.${given}`;
+  const dot = file.name.lastIndexOf(".");
+  return dot >= 0 ? file.name.slice(dot).toLowerCase() : "";
+}
+
+function sourceLabelOf(name: string): string | undefined {
+  const dot = name.lastIndexOf(".");
+  const stem = dot >= 0 ? name.slice(0, dot) : name;
+  const quarter = /\b(?:q(?:uarter)?\s*([1-4])|([1-4])(?:st|nd|rd|th)\s+quarter)\b/i.exec(stem);
+  if (quarter) return `Q${quarter[1] ?? quarter[2]}`;
+  if (/\b(?:first|1st)\s+half\b/i.test(stem)) return "First Half";
+  if (/\b(?:second|2nd)\s+half\b/i.test(stem)) return "Second Half";
+  const set = /\bset\s*([1-9]\d*)\b/i.exec(stem);
+  return set ? `Set ${set[1]}` : undefined;
+}
+
+function compareVideoFiles(a: DetectedVideoFile, b: DetectedVideoFile): number {
+  if (a.clipNumber !== undefined && b.clipNumber === undefined) return -1;
+  if (a.clipNumber === undefined && b.clipNumber !== undefined) return 1;
+  return (
+    (a.clipNumber ?? 0) - (b.clipNumber ?? 0) ||
+    compareNatural(a.angle ?? "", b.angle ?? "") ||
+    compareNatural(a.sourceLabel ?? "", b.sourceLabel ?? "") ||
+    compareNatural(a.name, b.name)
+  );
+}
+
+function relativePathUnderRoot(folderPath: string, root: string): string | undefined {
+  const folderKey = normalizePath(folderPath);
+  const rootKey = normalizePath(root);
+  if (folderKey === rootKey) return folderNameOf(folderPath);
+  if (rootKey !== "" && folderKey.startsWith(`${rootKey}/`)) {
+    return folderPath.slice(root.replace(/[\\/]+$/, "").length).replace(/^[\\/]+/, "");
+  }
+  return undefined;
+}
+
+function mediaKindOf(videos: readonly DetectedVideoFile[]): MediaKind {
+  if (videos.length === 0) return "noVideo";
+  const numbered = videos.filter((video) => video.clipNumber !== undefined).length;
+  if (numbered === videos.length) return "clipped";
+  if (numbered > 0) return "mixed";
+  return videos.length <= 4 || videos.some((video) => video.sourceLabel !== undefined) ? "longVideo" : "videoOnly";
+}
+
+function sourceFormatOf(kind: MediaKind): SourceFormat {
+  switch (kind) {
+    case "clipped":
+      return "clipped";
+    case "longVideo":
+    case "videoOnly":
+      return "longVideo";
+    case "mixed":
+      return "mixed";
+    case "noVideo":
+      return "unknown";
+    default: {
+      const unknownKind: never = kind;
+      return unknownKind;
+    }
+  }
+}
+
+function navigationModeOf(kind: MediaKind): NavigationMode | undefined {
+  if (kind === "clipped") return "clips";
+  return kind === "longVideo" || kind === "videoOnly" ? "time" : undefined;
+}
+
+/** The short category of a saved (long) one. */
+export function contentTypeFromSaved(category: string | null | undefined): ContentType | undefined {
+  switch (category) {
+    case "clinicTeaching":
+      return "clinic";
+    case "cutupScout":
+      return "cutup";
+    case "otherVideo":
+      return "other";
+    case "game":
+    case "scrimmage":
+    case "practice":
+    case "presentation":
+    case "unknown":
+      return category;
+    default:
+      return undefined;
+  }
+}
+
+function packageDetails(metadata: PortableMetadata, kind: MediaKind): CardDetails {
+  const saved = gameMetadataFromPackage(metadata);
+  const details: CardDetails = {};
+  const copy = <K extends keyof CardDetails>(key: K, value: CardDetails[K] | undefined) => {
+    if (value !== undefined) details[key] = value;
+  };
+  copy("displayName", saved.displayName);
+  copy("sportProfileId", saved.sportProfileId);
+  copy("seasonLabel", saved.seasonLabel);
+  copy("gameDate", saved.gameDate);
+  copy("opponent", saved.opponent);
+  copy("level", saved.level);
+  copy("homeAwayNeutral", saved.homeAwayNeutral);
+  copy("ziziCategory", contentTypeFromSaved(saved.ziziCategory));
+  copy("ziziScope", saved.ziziScope);
+  copy("ziziSection", saved.ziziSection);
+  copy("parentEventTitle", saved.parentEventTitle);
+  copy("teamName", saved.ourTeam);
+  copy("organizationName", saved.organizationName);
+  copy("location", saved.location);
+  copy("navigationMode", navigationModeOf(kind));
+  return details;
+}
+
+const isUnknownCategory = (category: ContentType | undefined): boolean => category === undefined || category === "unknown";
+
+function cardWarnings(
+  details: CardDetails,
+  kind: MediaKind,
+  videoCount: number,
+  breakdownCount: number,
+  isPackage: boolean,
+): CardWarning[] {
+  const warnings: CardWarning[] = [];
+  const add = (code: string, message: string, severity: WarningSeverity) => warnings.push({ code, message, severity });
+  if (videoCount === 0) add("no-videos-found", "No supported video files were found in this folder.", "error");
+  if (breakdownCount > 1) {
+    add("multiple-breakdowns-found", "Multiple breakdown files were found. Choose the one to use.", "warning");
+  }
+  if (videoCount > 0 && breakdownCount === 0 && !isPackage) {
+    add("video-only-game", "This looks like video-only film. You can tag it inside Velic Zizi.", "info");
+  }
+  if (kind === "longVideo") {
+    add("long-video-detected", "This looks like long video. Time navigation and virtual clips may be useful.", "info");
+  }
+  if (kind === "mixed") {
+    add("mixed-media-detected", "This folder has both clipped film and long video. Review before adding.", "warning");
+  }
+  if (!details.sportProfileId) add("unknown-sport", "Sport could not be detected. You can choose it during review.", "info");
+  if (isUnknownCategory(details.ziziCategory)) {
+    add("unknown-content-type", "Content type could not be detected clearly. Review this card before adding.", "warning");
+  } else if (!isGameLikeCategory(details.ziziCategory)) {
+    add(
+      "non-game-content-type",
+      `Recognized as ${contentTypeLabel(details.ziziCategory)} film. This can be added as reviewable film if the video files are supported.`,
+      "info",
+    );
+  }
+  if (kind === "mixed" || breakdownCount > 1 || isUnknownCategory(details.ziziCategory)) {
+    add("metadata-needs-review", "Review this game's details before adding it.", "info");
+  }
+  return warnings;
+}
+
+/** The card of one proposed folder. */
+export function buildAddGameCard(candidate: ImportCandidateFolder): AddGameCard {
+  const folderPath = candidate.folderPath;
+  const root = candidate.rootPath || folderPath;
+  const sourceFolderName = folderNameOf(folderPath);
+  const relativePath = relativePathUnderRoot(folderPath, root);
+  const parentSegments = relativePath === undefined ? [] : pathSegments(relativePath).slice(0, -1);
+
+  const videoFiles: DetectedVideoFile[] = [];
+  const breakdownFiles: CardBreakdownFile[] = [];
+  for (const file of candidate.files) {
+    const extension = fileExtension(file);
+    if (file.name.toLowerCase().endsWith(".mp4") || extension === ".mp4") {
+      const video: DetectedVideoFile = { name: file.name, path: file.path, extension };
+      const clipNumber = clipNumberFromFileName(file.name);
+      if (clipNumber !== null) {
+        video.clipNumber = clipNumber;
+        video.angle = angleFromClipFileName(file.name);
+      }
+      const sourceLabel = sourceLabelOf(file.name);
+      if (sourceLabel !== undefined) video.sourceLabel = sourceLabel;
+      videoFiles.push(video);
+    } else if (extension === ".xlsx" || extension === ".xls" || extension === ".csv") {
+      breakdownFiles.push({ name: file.name, path: file.path, extension });
+    }
+  }
+  videoFiles.sort(compareVideoFiles);
+  breakdownFiles.sort((a, b) => compareNatural(a.name, b.name));
+
+  const mediaKind = mediaKindOf(videoFiles);
+  const detected = detectMetadataFromPath(folderPath, parentSegments);
+  const category = contentTypeFallback(detected.ziziCategory, sourceFolderName, videoFiles, breakdownFiles);
+  const placement = ziziPlacementForCategory(category);
+  const isPackage = candidate.portableMetadata !== undefined;
+
+  let details: CardDetails;
+  if (candidate.portableMetadata !== undefined) {
+    details = packageDetails(candidate.portableMetadata, mediaKind);
+  } else {
+    details = { ...detected, ziziCategory: category, ziziScope: placement.ziziScope, ziziSection: placement.ziziSection };
+    if (placement.ziziScope === "event") {
+      const title = matchupTitle(detected) ?? detected.displayName;
+      if (title) details.parentEventTitle = title;
+    }
+    details.ziziType = sourceFormatOf(mediaKind);
+    const navigationMode = navigationModeOf(mediaKind);
+    if (navigationMode) details.navigationMode = navigationMode;
+  }
+
+  const status: CardStatus =
+    mediaKind === "noVideo"
+      ? "invalid"
+      : mediaKind === "mixed" || breakdownFiles.length > 1 || isUnknownCategory(details.ziziCategory)
+        ? "needsReview"
+        : "ready";
+
+  const card: AddGameCard = {
+    ...(candidate.portableMetadata !== undefined ? { portableMetadata: candidate.portableMetadata } : {}),
+    id: addGameCardId(folderPath),
+    sourceFolderPath: folderPath,
+    sourceFolderName,
+    ...(relativePath !== undefined ? { relativePath } : {}),
+    parentSegments,
+    status,
+    mediaKind,
+    detectedMetadata: details,
+    videoFiles,
+    breakdownFiles,
+    ...(breakdownFiles.length === 1 ? { selectedBreakdownFilePath: breakdownFiles[0]!.path } : {}),
+    warnings: cardWarnings(details, mediaKind, videoFiles.length, breakdownFiles.length, isPackage),
+    sourceDeviceType: candidate.sourceDeviceType ?? "unknown",
+    isReady: status === "ready",
+    isExcluded: false,
+    seasonSignal: details.seasonLabel ? "inferred" : "current",
+  };
+  return card;
+}
+
+function compareSegments(a: readonly string[], b: readonly string[]): number {
+  const length = Math.max(a.length, b.length);
+  for (let index = 0; index < length; index += 1) {
+    const order = compareNatural(a[index] ?? "", b[index] ?? "");
+    if (order !== 0) return order;
+  }
+  return 0;
+}
+
+/** One card per proposed folder, sorted by the folders above it, its name and its path. */
+export function analyzeFolderTrees(candidates: readonly ImportCandidateFolder[]): AddGameCard[] {
+  return candidates
+    .map(buildAddGameCard)
+    .sort(
+      (a, b) =>
+        compareSegments(a.parentSegments, b.parentSegments) ||
+        compareNatural(a.sourceFolderName, b.sourceFolderName) ||
+        compareNatural(a.sourceFolderPath, b.sourceFolderPath),
+    );
+}
+
+// ---- Team context ----
+
+const blank = (value: string | undefined | null): boolean => value === undefined || value === null || value.trim() === "";
+const trimmedOrUndefined = (value: string | undefined | null): string | undefined => (blank(value) ? undefined : value!.trim());
+
+/** The first non-blank of the card's event title, its matchup title, display name and folder name. */
+export function defaultEventTitle(card: AddGameCard): string {
+  const details = card.detectedMetadata;
+  return (
+    trimmedOrUndefined(details.parentEventTitle) ??
+    matchupTitle(details) ??
+    trimmedOrUndefined(details.displayName) ??
+    trimmedOrUndefined(card.sourceFolderName) ??
+    ""
+  );
+}
+
+function sameDetails(a: CardDetails, b: CardDetails): boolean {
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+  for (const key of keys) {
+    if (a[key as keyof CardDetails] !== b[key as keyof CardDetails]) return false;
+  }
+  return true;
+}
+
+/** Fills the card's empty details from the import defaults of the film's team. */
+export function applyTeamContextToCandidate(card: AddGameCard, defaults?: TeamImportDefaults | null): AddGameCard {
+  if (card.portableMetadata !== undefined || !defaults) return card;
+  const hasAny = Object.values(defaults).some((value) => typeof value === "string" && value.trim() !== "");
+  if (!hasAny) return card;
+  const before = card.detectedMetadata;
+  const next: CardDetails = { ...before };
+  const fill = <K extends "teamName" | "organizationName" | "level" | "seasonLabel">(key: K, value: string | undefined) => {
+    const given = trimmedOrUndefined(value);
+    if (blank(before[key]) && given !== undefined) next[key] = given;
+  };
+  if (blank(before.sportProfileId) && defaults.sportProfileId) next.sportProfileId = defaults.sportProfileId;
+  fill("teamName", defaults.teamName);
+  fill("organizationName", defaults.organizationName);
+  if (blank(before.localTeamId) && !blank(defaults.localTeamId)) next.localTeamId = defaults.localTeamId;
+  if (blank(before.localOrganizationId) && !blank(defaults.localOrganizationId)) {
+    next.localOrganizationId = defaults.localOrganizationId;
+  }
+  const defaultSeason = (defaults.seasonLabel ?? "").trim();
+  if (
+    blank(before.localSeasonId) &&
+    !blank(defaults.localSeasonId) &&
+    (blank(before.seasonLabel) || before.seasonLabel!.trim().toLowerCase() === defaultSeason.toLowerCase())
+  ) {
+    next.localSeasonId = defaults.localSeasonId;
+  }
+  fill("level", defaults.level);
+  fill("seasonLabel", defaults.seasonLabel);
+
+  const needsPlacing =
+    isUnknownCategory(before.ziziCategory) || before.ziziScope === "needsMetadata" || before.ziziSection === "needsMetadata";
+  if (needsPlacing && defaults.ziziScope) {
+    next.ziziScope = defaults.ziziScope;
+    next.ziziSection = ziziSectionForScope(defaults.ziziScope, defaults.ziziSection);
+    if (defaults.ziziScope === "event") {
+      const title =
+        trimmedOrUndefined(next.parentEventTitle) ??
+        matchupTitle(next) ??
+        trimmedOrUndefined(next.displayName) ??
+        trimmedOrUndefined(card.sourceFolderName);
+      if (title !== undefined) next.parentEventTitle = title;
+    } else {
+      delete next.parentEventKey;
+      delete next.parentEventTitle;
+    }
+  }
+  if (defaults.playbackNavigationMode) next.navigationMode = defaults.playbackNavigationMode;
+  const resolved = resolveMatchupOpponent(next, card.sourceFolderName, next.teamName, trimmedOrUndefined(defaults.organizationName));
+  return sameDetails(resolved, before) ? card : { ...card, detectedMetadata: resolved };
+}
+
+// ---- Readiness ----
+
+export const excludedBlockerText = "This card is excluded. Include it before marking Ready.";
+export const noVideoBlockerText = "No supported video files were found.";
+export const chooseBreakdownBlockerText = "Choose one breakdown file before marking Ready.";
+
+const isExcludedCard = (card: AddGameCard): boolean => card.isExcluded || card.status === "excluded";
+const needsBreakdownChoice = (card: AddGameCard): boolean =>
+  card.breakdownFiles.length > 1 && blank(card.selectedBreakdownFilePath);
+
+/** What keeps a card from being marked Ready, or undefined. */
+export function readyBlocker(card: AddGameCard): string | undefined {
+  if (isExcludedCard(card)) return excludedBlockerText;
+  if (card.videoFiles.length === 0) return noVideoBlockerText;
+  if (needsBreakdownChoice(card)) return chooseBreakdownBlockerText;
+  return undefined;
+}
+
+export function computeCardStatus(card: AddGameCard): CardStatus {
+  if (card.videoFiles.length === 0 || card.status === "invalid") return "invalid";
+  const details = card.detectedMetadata;
+  if (card.mediaKind === "mixed" || needsBreakdownChoice(card) || !details.sportProfileId || details.ziziCategory === "unknown") {
+    return "needsReview";
+  }
+  return "ready";
+}
+
+/** A card marked Ready that has a blocker loses the mark; never marks a card Ready. */
+export function demoteIfBlocked(card: AddGameCard): AddGameCard {
+  if (isExcludedCard(card)) return card;
+  if (card.isReady && readyBlocker(card) !== undefined) return { ...card, isReady: false, status: computeCardStatus(card) };
+  return card;
+}
+
+/** The cards that the review hands on for adding. */
+export function isReadyForAdding(card: AddGameCard): boolean {
+  return card.isReady && !card.isExcluded && readyBlocker(card) === undefined;
+}
+
+// ---- Seasons ----
+
+export const lastUsedSeasonsKey = "tessaro.addGames.lastUsedSeasons";
+
+/** The season last used per season key ('<sport>' or '<sport>:<team>'). */
+export type LastUsedSeasons = ReadonlyMap<string, string>;
+
+export function seasonKey(sport: string, teamName?: string | null): string {
+  const team = (teamName ?? "").trim().toLowerCase().replace(/\s+/g, " ");
+  return team ? `${sport}:${team}` : sport;
+}
+
+export function lastUsedSeasonForCard(card: AddGameCard, sport: string, lastUsed: LastUsedSeasons): string | undefined {
+  return lastUsed.get(seasonKey(sport, card.detectedMetadata.teamName)) ?? lastUsed.get(seasonKey(sport));
+}
+
+export function suggestedSeasonForCard(card: AddGameCard, sport: string, lastUsed: LastUsedSeasons): string {
+  return (
+    seasonLabelForDate(sport, card.detectedMetadata.gameDate) ??
+    lastUsedSeasonForCard(card, sport, lastUsed) ??
+    sportSeasonLabel(sport)
+  );
+}
+
+export function cardSeasonOptions(card: AddGameCard, lastUsed: LastUsedSeasons, date?: Date): string[] {
+  const sport = card.detectedMetadata.sportProfileId ?? "generic";
+  return seasonLabelOptions(sport, {
+    ...(date ? { date } : {}),
+    extraSeasons: [
+      card.detectedMetadata.seasonLabel,
+      seasonLabelForDate(sport, card.detectedMetadata.gameDate),
+      lastUsedSeasonForCard(card, sport, lastUsed),
+    ],
+  });
+}
+
+export function loadLastUsedSeasons(): LastUsedSeasons {
+  const seasons = new Map<string, string>();
+  try {
+    const value: unknown = JSON.parse(readStorageText(lastUsedSeasonsKey) ?? "null");
+    if (value && typeof value === "object" && !Array.isArray(value)) {
+      for (const [key, label] of Object.entries(value)) if (typeof label === "string") seasons.set(key, label);
+    }
+  } catch {
+    // Unreadable entries start the review without remembered seasons.
+  }
+  return seasons;
+}
+
+export function saveLastUsedSeasons(seasons: LastUsedSeasons): void {
+  writeStorageText(lastUsedSeasonsKey, JSON.stringify(Object.fromEntries(seasons)));
+}
+
+/** Remembers the card's season under its sport and under its sport and team; saves at once. */
+export function rememberCardSeason(card: AddGameCard, seasons: LastUsedSeasons): LastUsedSeasons {
+  const label = (card.detectedMetadata.seasonLabel ?? "").trim();
+  if (label === "") return seasons;
+  const sport = card.detectedMetadata.sportProfileId ?? "generic";
+  const next = new Map(seasons);
+  next.set(seasonKey(sport), label);
+  next.set(seasonKey(sport, card.detectedMetadata.teamName), label);
+  saveLastUsedSeasons(next);
+  return next;
+}
+
+/** The card as the review first shows it: a season suggested, its placement made whole, blockers applied. */
+export function prepareCardForReview(card: AddGameCard, lastUsed: LastUsedSeasons): AddGameCard {
+  let details = card.detectedMetadata;
+  let prepared = card;
+  if (blank(details.seasonLabel)) {
+    details = { ...details, seasonLabel: suggestedSeasonForCard(card, details.sportProfileId ?? "generic", lastUsed) };
+    prepared = { ...prepared, seasonSignal: "inferred" };
+  }
+  const placement = ziziPlacementForCategory(details.ziziCategory);
+  const ziziScope = details.ziziScope ?? placement.ziziScope;
+  const ziziSection = ziziSectionForScope(ziziScope, details.ziziSection ?? placement.ziziSection);
+  details = { ...details, ziziScope, ziziSection };
+  if (ziziScope === "event") {
+    if (details.parentEventTitle === undefined) {
+      const title = defaultEventTitle({ ...prepared, detectedMetadata: details });
+      if (title !== "") details.parentEventTitle = title;
+    }
+  } else {
+    delete details.parentEventKey;
+  }
+  return demoteIfBlocked({ ...prepared, detectedMetadata: details });
+}

@@ -1,0 +1,233 @@
+// The edits of an Add Game(s) card in the review dialog, each taking the card (and, where the
+// season is remembered, the last-used seasons) and returning the changed card. The option lists
+// are shared with the Edit Zizi Details dialog.
+import { ziziPlacementAfterCategoryChange, ziziSectionForScope, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
+import type { NavigationMode } from "../records/gameData";
+import { isSportProfileId } from "../records/sportProfileId";
+import {
+  computeCardStatus,
+  defaultEventTitle,
+  demoteIfBlocked,
+  readyBlocker,
+  rememberCardSeason,
+  suggestedSeasonForCard,
+  type AddGameCard,
+  type CardDetails,
+  type LastUsedSeasons,
+  type SourceFormat,
+} from "./cards";
+import { isContentType, matchupTitle, resolveMatchupOpponent, seasonLabelForDate } from "./detection";
+
+export const levelSuggestions: readonly string[] = ["Varsity", "JV", "Freshman", "C Team", "B Team"];
+export const customSeasonValue = "__custom__";
+
+export interface ZiziTypeOption {
+  value: string;
+  label: string;
+  ziziScope: ZiziScope;
+  ziziSection: ZiziSection;
+}
+
+export const ziziTypeOptions: readonly ZiziTypeOption[] = [
+  { value: "event:gameZizi", label: "Game Zizi", ziziScope: "event", ziziSection: "gameZizi" },
+  { value: "event:scoutZizi", label: "Scout Zizi", ziziScope: "event", ziziSection: "scoutZizi" },
+  { value: "season:seasonCutup", label: "Season Cutup", ziziScope: "season", ziziSection: "seasonCutup" },
+  { value: "season:seasonScout", label: "Season Scout", ziziScope: "season", ziziSection: "seasonScout" },
+  { value: "season:seasonTeachTape", label: "Teach Tape", ziziScope: "season", ziziSection: "seasonTeachTape" },
+  { value: "season:practiceZizi", label: "Practice Zizi", ziziScope: "season", ziziSection: "practiceZizi" },
+  { value: "nonYear:clinicZizi", label: "Clinic Zizi", ziziScope: "nonYear", ziziSection: "clinicZizi" },
+  { value: "nonYear:teachingZizi", label: "Teaching Zizi", ziziScope: "nonYear", ziziSection: "teachingZizi" },
+  { value: "nonYear:presentation", label: "Presentation", ziziScope: "nonYear", ziziSection: "presentation" },
+  { value: "nonYear:otherVideo", label: "Other Video", ziziScope: "nonYear", ziziSection: "otherVideo" },
+  { value: "needsMetadata:needsMetadata", label: "Needs Metadata", ziziScope: "needsMetadata", ziziSection: "needsMetadata" },
+];
+
+export const sourceFormatOptions: ReadonlyArray<{ value: SourceFormat; label: string }> = [
+  { value: "clipped", label: "Clipped" },
+  { value: "longVideo", label: "Long Video" },
+  { value: "mixed", label: "Mixed" },
+  { value: "unknown", label: "Unknown" },
+];
+
+export const homeAwayOptions: ReadonlyArray<{ value: string; label: string }> = [
+  { value: "unknown", label: "Unknown" },
+  { value: "home", label: "Home" },
+  { value: "away", label: "Away" },
+  { value: "neutral", label: "Neutral" },
+];
+
+export const navigationModeOptions: ReadonlyArray<{ value: string; label: string }> = [
+  { value: "", label: "Auto" },
+  { value: "clips", label: "Clips" },
+  { value: "time", label: "Time" },
+];
+
+/** The Zizi Type value of a placement: '<scope>:<section>'. */
+export function ziziTypeValue(scope: string, section: string): string {
+  return `${scope}:${section}`;
+}
+
+export function navigationModeFrom(value: string): NavigationMode | undefined {
+  return value === "clips" || value === "time" ? value : undefined;
+}
+
+/** A typed text as a card keeps it: blank becomes absent. */
+function typed(value: string): string | undefined {
+  return value.trim() === "" ? undefined : value;
+}
+
+function withDetails(card: AddGameCard, change: (details: CardDetails) => void): AddGameCard {
+  const details: CardDetails = { ...card.detectedMetadata };
+  change(details);
+  return { ...card, detectedMetadata: details };
+}
+
+function set<K extends keyof CardDetails>(details: CardDetails, key: K, value: CardDetails[K] | undefined): void {
+  if (value === undefined) delete details[key];
+  else details[key] = value;
+}
+
+/** After a change of placement: an event keeps or takes its default title, other scopes have none. */
+function placeEventTitle(card: AddGameCard): AddGameCard {
+  return withDetails(card, (details) => {
+    delete details.parentEventKey;
+    if (details.ziziScope === "event") set(details, "parentEventTitle", typed(defaultEventTitle(card)));
+    else delete details.parentEventTitle;
+  });
+}
+
+export function editContentType(card: AddGameCard, value: string): AddGameCard {
+  const category = isContentType(value) ? value : "unknown";
+  const placement = ziziPlacementAfterCategoryChange(card.detectedMetadata, category);
+  const changed = withDetails(card, (details) => {
+    details.ziziCategory = category;
+    details.ziziScope = placement.ziziScope;
+    details.ziziSection = placement.ziziSection;
+  });
+  return demoteIfBlocked(placeEventTitle(changed));
+}
+
+export function editZiziType(card: AddGameCard, value: string): AddGameCard {
+  const row = ziziTypeOptions.find((option) => option.value === value);
+  if (!row) return card;
+  const changed = withDetails(card, (details) => {
+    details.ziziScope = row.ziziScope;
+    details.ziziSection = ziziSectionForScope(row.ziziScope, row.ziziSection);
+  });
+  return demoteIfBlocked(placeEventTitle(changed));
+}
+
+export function editEventTitle(card: AddGameCard, value: string): AddGameCard {
+  return demoteIfBlocked(
+    withDetails(card, (details) => {
+      set(details, "parentEventTitle", typed(value));
+      delete details.parentEventKey;
+    }),
+  );
+}
+
+export function editText(card: AddGameCard, field: "displayName" | "level" | "location", value: string): AddGameCard {
+  return demoteIfBlocked(withDetails(card, (details) => set(details, field, typed(value))));
+}
+
+export interface SeasonEdit {
+  card: AddGameCard;
+  lastUsed: LastUsedSeasons;
+}
+
+export function editSport(card: AddGameCard, value: string, lastUsed: LastUsedSeasons): SeasonEdit {
+  const sport = isSportProfileId(value) ? value : undefined;
+  let changed = withDetails(card, (details) => set(details, "sportProfileId", sport));
+  if (typed(changed.detectedMetadata.seasonLabel ?? "") === undefined) {
+    const season = suggestedSeasonForCard(changed, sport ?? "generic", lastUsed);
+    changed = withDetails(changed, (details) => (details.seasonLabel = season));
+  }
+  changed = demoteIfBlocked(changed);
+  return { card: changed, lastUsed: rememberCardSeason(changed, lastUsed) };
+}
+
+/** A season chosen from the select or typed in custom mode; a trusted season cannot change. */
+export function editSeason(card: AddGameCard, value: string, lastUsed: LastUsedSeasons): SeasonEdit {
+  if (card.trustedSeasonLabel !== undefined) return { card, lastUsed };
+  const changed = demoteIfBlocked({
+    ...withDetails(card, (details) => {
+      set(details, "seasonLabel", typed(value));
+      delete details.localSeasonId;
+    }),
+    seasonSignal: "confirmed",
+  });
+  return { card: changed, lastUsed: rememberCardSeason(changed, lastUsed) };
+}
+
+export function editDate(card: AddGameCard, value: string, lastUsed: LastUsedSeasons): SeasonEdit {
+  const changed = demoteIfBlocked(
+    withDetails(card, (details) => {
+      set(details, "gameDate", typed(value));
+      if (typed(details.seasonLabel ?? "") === undefined) {
+        set(details, "seasonLabel", seasonLabelForDate(details.sportProfileId ?? "generic", details.gameDate));
+      }
+    }),
+  );
+  return { card: changed, lastUsed: rememberCardSeason(changed, lastUsed) };
+}
+
+/** Opponent or side: an event title the user typed stays, one that followed the matchup follows it. */
+export function editMatchup(card: AddGameCard, field: "opponent" | "homeAwayNeutral", value: string): AddGameCard {
+  const before = card.detectedMetadata;
+  const titleWasTyped = before.parentEventTitle !== undefined && before.parentEventTitle !== matchupTitle(before);
+  return demoteIfBlocked(
+    withDetails(card, (details) => {
+      if (field === "opponent") set(details, "opponent", typed(value));
+      else details.homeAwayNeutral = value === "home" || value === "away" || value === "neutral" ? value : "unknown";
+      delete details.parentEventKey;
+      if (!titleWasTyped) set(details, "parentEventTitle", matchupTitle(details));
+    }),
+  );
+}
+
+export function editTeam(card: AddGameCard, value: string, lastUsed: LastUsedSeasons): SeasonEdit {
+  const teamName = typed(value);
+  const details: CardDetails = { ...card.detectedMetadata };
+  set(details, "teamName", teamName);
+  delete details.localTeamId;
+  delete details.localOrganizationId;
+  delete details.localSeasonId;
+  const resolved = resolveMatchupOpponent(details, card.sourceFolderName, teamName);
+  const changed: AddGameCard = demoteIfBlocked({ ...card, detectedMetadata: resolved });
+  delete changed.trustedSeasonId;
+  return { card: changed, lastUsed: rememberCardSeason(changed, lastUsed) };
+}
+
+export function editSourceFormat(card: AddGameCard, value: string): AddGameCard {
+  const format = (["clipped", "longVideo", "mixed", "unknown"] as const).find((entry) => entry === value) ?? "unknown";
+  return demoteIfBlocked(withDetails(card, (details) => (details.ziziType = format)));
+}
+
+export function editNavigationMode(card: AddGameCard, value: string): AddGameCard {
+  return demoteIfBlocked(withDetails(card, (details) => set(details, "navigationMode", navigationModeFrom(value))));
+}
+
+/** Choosing the breakdown never demotes: a Ready card without a choice is blocked until one is made. */
+export function chooseBreakdown(card: AddGameCard, path: string): AddGameCard {
+  const changed: AddGameCard = { ...card };
+  if (path === "") delete changed.selectedBreakdownFilePath;
+  else changed.selectedBreakdownFilePath = path;
+  return changed;
+}
+
+export function setMarkReady(card: AddGameCard, checked: boolean): AddGameCard {
+  if (checked) {
+    if (readyBlocker(card) !== undefined) return card;
+    return { ...card, status: "ready", isReady: true, isExcluded: false };
+  }
+  return { ...card, status: computeCardStatus(card), isReady: false, isExcluded: false };
+}
+
+export function excludeCard(card: AddGameCard): AddGameCard {
+  return { ...card, status: "excluded", isReady: false, isExcluded: true };
+}
+
+export function includeCard(card: AddGameCard): AddGameCard {
+  const status = computeCardStatus({ ...card, isExcluded: false });
+  return { ...card, status, isReady: status === "ready", isExcluded: false };
+}
