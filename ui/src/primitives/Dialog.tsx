@@ -22,6 +22,8 @@ export interface DialogProps {
   onSubmit?(event: FormEvent<HTMLFormElement>): void;
   /** An explicit label for finding the dialog; the title still names it. */
   "aria-label"?: string;
+  /** The guided tour's anchor on the frame (`data-tour-id`). */
+  tourId?: string;
   children: ReactNode;
 }
 
@@ -71,6 +73,7 @@ export function Dialog({
   initialFocusRef,
   onSubmit,
   "aria-label": ariaLabel,
+  tourId,
   children,
 }: DialogProps) {
   const frameRef = useRef<HTMLElement | null>(null);
@@ -130,6 +133,7 @@ export function Dialog({
     "aria-modal": true,
     "aria-labelledby": titleId,
     "aria-label": ariaLabel,
+    "data-tour-id": tourId,
     tabIndex: -1,
     onKeyDown,
     onKeyUp: (event: KeyboardEvent<HTMLElement>) => event.stopPropagation(),
