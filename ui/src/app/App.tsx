@@ -15,7 +15,9 @@ import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { arePlaybackKeysBlocked, isBlockingDialogOpen, type BlockingDialogs } from "./keyboard";
 import { useReviewPaneSize } from "../player/useReviewPaneSize";
-import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices } from "./services";
+import type { StatusMessage } from "../records/statusMessage";
+import { chooseSettingsDirectory } from "./chooseSettingsDirectory";
+import { composeAppServices, defaultSportProfileId, sportProfiles, videoExportStatusLabel, type AppServices } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
@@ -32,6 +34,10 @@ const loadReviewView = () => import("../review/ReviewView");
 const ReviewView = lazy(() => loadReviewView().then((module) => ({ default: module.ReviewView })));
 // The player's view comes with the player's code, which loads with the review's.
 const PlaybackArea = lazy(() => import("../player/PlaybackArea").then((module) => ({ default: module.PlaybackArea })));
+const loadWorkspaceSettingsDialog = () => import("../settings/WorkspaceSettingsDialog");
+const WorkspaceSettingsDialog = lazy(() =>
+  loadWorkspaceSettingsDialog().then((module) => ({ default: module.WorkspaceSettingsDialog })),
+);
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
@@ -56,9 +62,15 @@ export function App({ services: givenServices }: AppProps = {}) {
     setWorkspaceSettings,
     isSettingsOpen,
     isSettingsSaving,
+    settingsCategory,
+    settingsMessage,
+    openWorkspaceSettings,
     closeWorkspaceSettings,
+    saveWorkspaceSettings,
     acceptStartupSettings,
   } = settings;
+  // The outcome of the last data backup, shown in Workspace Settings' Export category.
+  const [backupMessage, setBackupMessage] = useState<StatusMessage | null>(null);
 
   // ---- Open game and review -------------------------------------------------
   // Null until the review's code has loaded; no game is open before.
@@ -164,8 +176,9 @@ export function App({ services: givenServices }: AppProps = {}) {
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));
         });
-      // Fetched ahead so that the dialog and the review open at once when asked for.
+      // Fetched ahead so that the dialogs and the review open at once when asked for.
       void loadCreateGameFolderDialog();
+      void loadWorkspaceSettingsDialog();
       void loadReviewView();
     });
     return () => {
@@ -262,6 +275,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         onSelectRecentGame={(game) => void selectLibraryGame(game)}
         onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
+        onOpenWorkspaceSettings={() => void openWorkspaceSettings("general")}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"} style={pane.workspaceStyle}>
         {/* The update notice mounts here once the update flow is part of this build. */}
@@ -302,6 +316,7 @@ export function App({ services: givenServices }: AppProps = {}) {
             columnVisibility={reviewState?.columnVisibility}
             quickFilters={reviewState?.quickFilters}
             player={playbackArea}
+            onOpenHelp={() => void openWorkspaceSettings("help")}
           />
         )}
       </main>
@@ -321,8 +336,37 @@ export function App({ services: givenServices }: AppProps = {}) {
           />
         </Suspense>
       ) : null}
-      {/* Then, in this order, as their subsystems join the build: Edit Zizi Details, Export Zizi, Workspace
-          Settings, the Add Game(s) Review (always mounted), the tour's Add Game(s) preview and the guided tour. */}
+      {/* Then, in this order, as their subsystems join the build: Edit Zizi Details, Export Zizi (before Workspace
+          Settings). */}
+      {isSettingsOpen ? (
+        <Suspense fallback={null}>
+          <WorkspaceSettingsDialog
+            initialCategory={settingsCategory}
+            settings={workspaceSettings}
+            appearancePreference={appearancePreference}
+            message={settingsMessage}
+            isSaving={isSettingsSaving}
+            libraryRoots={libraryRoots}
+            videoExportStatusLabel={videoExportStatusLabel(videoExportStatus)}
+            videoExportStatusDetail={videoExportStatus.message}
+            videoExportFfmpegPath={videoExportStatus.status === "available" ? (videoExportStatus.ffmpegPath ?? "") : ""}
+            isVideoExportAvailable={videoExportStatus.status === "available"}
+            isCheckingVideoExport={videoExportStatus.status === "checking"}
+            backupExportMessage={backupMessage}
+            onCancel={closeWorkspaceSettings}
+            onSave={(edited, appearance) => void saveWorkspaceSettings(edited, appearance)}
+            onChooseDirectory={chooseSettingsDirectory}
+            onChooseFfmpeg={() => void videoExportStatusStore.choose()}
+            onRefreshVideoExportAvailability={() => void videoExportStatusStore.check()}
+            onRefreshLibraries={() => void library.scanLibraries(libraryState)}
+            onResetLibraries={() => void library.resetLibraries()}
+            onExportDataBackup={() => void services.backups.exportDataBackup(setBackupMessage)}
+            onOpenTutorial={openTutorial}
+          />
+        </Suspense>
+      ) : null}
+      {/* Then, in this order, as their subsystems join the build: the Add Game(s) Review (always mounted), the
+          tour's Add Game(s) preview and the guided tour. */}
     </div>
   );
 }
