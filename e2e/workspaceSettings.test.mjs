@@ -94,7 +94,7 @@ async function addTeamAndSeason(app) {
   await click(app, "Add Organization");
   await typeInto(app, "Organization / School name", "Wexmoor High School");
   await click(app, "Save Organization");
-  await click(app, "Add Team", `${dialogPath}//*[@id=(${dialogPath}//strong[normalize-space()='Wexmoor High School']/ancestor::*[@role='group'][1]/@id)]`);
+  await click(app, "Add Team", `${dialogPath}//strong[normalize-space()='Wexmoor High School']/ancestor::*[contains(@class, 'workspace-organization-group')][1]`);
   await typeInto(app, "Team name", "Wexmoor");
   await click(app, "Save Team");
   await click(app, "Add Season");

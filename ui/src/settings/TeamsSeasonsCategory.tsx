@@ -287,12 +287,12 @@ const OrganizationGroup = memo(function OrganizationGroup({
   onSubmitSeason,
 }: OrganizationGroupProps) {
   const id = organization.localOrganizationId;
-  const nameId = `workspace-organization-name-${id}`;
+  const nameId = `workspace-organization-${id}`;
   const childrenId = `workspace-teams-${id}`;
   const buttonsDisabled = editorOpen || isSaving;
   const busy = editorOpen ? busyTitle : undefined;
   return (
-    <div className="workspace-organization-group" role="group" id={`workspace-organization-${id}`} aria-labelledby={nameId}>
+    <div className="workspace-organization-group" role="group" aria-labelledby={nameId}>
       <div className="workspace-organization-header">
         <button
           type="button"
