@@ -82,13 +82,13 @@ export function TeamsSeasonsCategory({
   const teams = useMemo(() => teamsByOrganization(draft), [draft]);
   const seasons = useMemo(() => seasonsByTeam(draft), [draft]);
   const activeTeamId = useMemo(() => activeTeam(draft)?.localTeamId, [draft]);
-  const hiddenOrganizations = hiddenOrganizationCount(draft);
-  const archivedTeams = archivedTeamCount(draft);
+  const hiddenOrganizations = useMemo(() => hiddenOrganizationCount(draft), [draft]);
+  const archivedTeams = useMemo(() => archivedTeamCount(draft), [draft]);
 
   // Stable handlers, so typing in an editor does not render the whole list again; they read the
   // draft of the latest render.
-  const latestDraft = useRef(draft);
-  latestDraft.current = draft;
+  const latest = useRef({ draft, editors, isSaving });
+  latest.current = { draft, editors, isSaving };
   const actions = useMemo<ListActions>(
     () => ({
       toggleOrganization(id) {
@@ -103,11 +103,11 @@ export function TeamsSeasonsCategory({
         setEditors((current) => ({ ...current, organization: { mode: "edit", draft: organizationDraft(organization) }, organizationError: "", team: null, teamError: "" }));
       },
       addTeam(organizationId) {
-        const team = { mode: "add" as const, draft: teamDraft(latestDraft.current, undefined, organizationId) };
+        const team = { mode: "add" as const, draft: teamDraft(latest.current.draft, undefined, organizationId) };
         setEditors((current) => ({ ...current, team, teamError: "", organization: null, organizationError: "" }));
       },
       editTeam(team) {
-        const editor = { mode: "edit" as const, draft: teamDraft(latestDraft.current, team) };
+        const editor = { mode: "edit" as const, draft: teamDraft(latest.current.draft, team) };
         setEditors((current) => ({ ...current, team: editor, teamError: "", organization: null, organizationError: "" }));
       },
       makeActive(team) {
@@ -125,21 +125,21 @@ export function TeamsSeasonsCategory({
       cancelSeason() {
         setEditors((current) => ({ ...current, season: null }));
       },
+      submitSeason() {
+        const { draft: settings, editors: open, isSaving: saving } = latest.current;
+        const editor = open.season;
+        if (!editor || saving) return;
+        const result = saveSeason(settings, editor.teamId, editor.label);
+        if (result.kind === "invalid") {
+          setEditors((current) => (current.season ? { ...current, season: { ...current.season, error: result.message } } : current));
+          return;
+        }
+        setDraft(result.settings);
+        setEditors((current) => ({ ...current, season: null }));
+      },
     }),
     [setCollapsedOrganizations, setDraft, setEditors],
   );
-
-  function submitSeason() {
-    const editor = editors.season;
-    if (!editor || isSaving) return;
-    const result = saveSeason(draft, editor.teamId, editor.label);
-    if (result.kind === "invalid") {
-      setEditors((current) => (current.season ? { ...current, season: { ...current.season, error: result.message } } : current));
-      return;
-    }
-    setDraft(result.settings);
-    setEditors((current) => ({ ...current, season: null }));
-  }
 
   function submitOrganization() {
     const editor = editors.organization;
@@ -201,7 +201,6 @@ export function TeamsSeasonsCategory({
               isSaving={isSaving}
               seasonEditor={editors.season}
               actions={actions}
-              onSubmitSeason={submitSeason}
             />
           ))}
         </div>
@@ -259,6 +258,7 @@ interface ListActions {
   makeCurrent(teamId: string, seasonId: string): void;
   changeSeasonLabel(label: string): void;
   cancelSeason(): void;
+  submitSeason(): void;
 }
 
 interface OrganizationGroupProps {
@@ -271,7 +271,6 @@ interface OrganizationGroupProps {
   isSaving: boolean;
   seasonEditor: SeasonEditorState | null;
   actions: ListActions;
-  onSubmitSeason(): void;
 }
 
 const OrganizationGroup = memo(function OrganizationGroup({
@@ -284,7 +283,6 @@ const OrganizationGroup = memo(function OrganizationGroup({
   isSaving,
   seasonEditor,
   actions,
-  onSubmitSeason,
 }: OrganizationGroupProps) {
   const id = organization.localOrganizationId;
   const nameId = `workspace-organization-${id}`;
@@ -351,7 +349,6 @@ const OrganizationGroup = memo(function OrganizationGroup({
                 isSaving={isSaving}
                 seasonEditor={seasonEditor?.teamId === team.localTeamId ? seasonEditor : null}
                 actions={actions}
-                onSubmitSeason={onSubmitSeason}
               />
             ))}
           </div>
@@ -369,10 +366,9 @@ interface TeamEntryProps {
   isSaving: boolean;
   seasonEditor: SeasonEditorState | null;
   actions: ListActions;
-  onSubmitSeason(): void;
 }
 
-const TeamEntry = memo(function TeamEntry({ team, seasons, isActive, editorOpen, isSaving, seasonEditor, actions, onSubmitSeason }: TeamEntryProps) {
+const TeamEntry = memo(function TeamEntry({ team, seasons, isActive, editorOpen, isSaving, seasonEditor, actions }: TeamEntryProps) {
   const buttonsDisabled = editorOpen || isSaving;
   const details = [sportLabel(team.sportProfileId), team.level].filter((part) => part).join(" · ");
   return (
@@ -425,7 +421,7 @@ const TeamEntry = memo(function TeamEntry({ team, seasons, isActive, editorOpen,
         )}
       </div>
       {seasonEditor ? (
-        <SeasonEditor team={team} editor={seasonEditor} isSaving={isSaving} actions={actions} onSubmit={onSubmitSeason} />
+        <SeasonEditor team={team} editor={seasonEditor} isSaving={isSaving} actions={actions} />
       ) : null}
     </div>
   );
@@ -436,13 +432,11 @@ function SeasonEditor({
   editor,
   isSaving,
   actions,
-  onSubmit,
 }: {
   team: Team;
   editor: SeasonEditorState;
   isSaving: boolean;
   actions: ListActions;
-  onSubmit(): void;
 }) {
   const inputId = useId();
   const sport = isSportProfileId(team.sportProfileId) ? team.sportProfileId : "generic";
@@ -473,7 +467,7 @@ function SeasonEditor({
         </p>
       ) : null}
       <div className="workspace-settings-actions">
-        <Button disabled={isSaving} onClick={onSubmit}>
+        <Button disabled={isSaving} onClick={actions.submitSeason}>
           Save Season
         </Button>
         <Button variant="secondary" disabled={isSaving} onClick={actions.cancelSeason}>
