@@ -28,9 +28,9 @@ async function button(app, name, scope = dialogPath) {
   return app.driver.wait(until.elementLocated(By.xpath(`${scope}//button[normalize-space()=${literal(name)}]`)), 10_000);
 }
 
-async function click(app, name, scope) {
+async function click(app, name, scope, timeout = 10_000) {
   const element = await button(app, name, scope);
-  await app.driver.wait(until.elementIsEnabled(element), 10_000);
+  await app.driver.wait(until.elementIsEnabled(element), timeout);
   await element.click();
 }
 
@@ -76,7 +76,7 @@ async function showCategory(app, label) {
 
 /** Presses Save Settings once it is enabled (the FFmpeg check of the opening may still run) and waits for the outcome. */
 async function saveSettings(app, outcome = "Workspace Settings saved.") {
-  await click(app, "Save Settings");
+  await click(app, "Save Settings", dialogPath, 60_000);
   await showText(app, outcome);
 }
 
@@ -158,7 +158,7 @@ describe("Workspace Settings", () => {
 
     // A folder where the settings file belongs.
     mkdirSync(settingsFile(app), { recursive: true });
-    await click(app, "Save Settings");
+    await click(app, "Save Settings", dialogPath, 60_000);
     await showText(app, saveFailed);
     assert.equal(await (await control(app, "Default library folder")).getAttribute("value"), "/srv/film");
     await showCategory(app, "Export");
@@ -184,7 +184,8 @@ describe("Workspace Settings", () => {
       10_000,
     );
     await setup.click();
-    await click(app, "Choose FFmpeg");
+    // The check that every opening starts verifies FFmpeg first; choosing waits for it.
+    await click(app, "Choose FFmpeg", dialogPath, 60_000);
     await app.driver.wait(async () => existsSync(settingsFile(app)) && storedSettings(app).export?.customFfmpegPath === "/usr/bin/ffmpeg", 20_000);
     await waitForPage(
       app,
