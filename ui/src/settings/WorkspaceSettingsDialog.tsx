@@ -98,10 +98,8 @@ export function WorkspaceSettingsDialog(props: WorkspaceSettingsDialogProps) {
   const editorKey = openEditorKey(editors);
   useEffect(() => {
     if (category !== "teams" || editorKey === "") return;
-    const field = contentRef.current?.querySelector<HTMLInputElement>(
-      ":is(.workspace-organization-editor, .workspace-team-editor, .workspace-season-editor) input:not([type='checkbox'])",
-    );
-    field?.focus();
+    const editor = contentRef.current?.querySelector(".workspace-organization-editor, .workspace-team-editor, .workspace-season-editor");
+    editor?.querySelector<HTMLInputElement>("input:not([type='checkbox'])")?.focus();
   }, [category, editorKey]);
 
   function submitSettings(event: FormEvent<HTMLFormElement>) {
