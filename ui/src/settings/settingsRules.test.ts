@@ -81,7 +81,9 @@ describe("sameSettings and settingsDirty", () => {
     ["one absent", stored, null, false],
     ["an equal copy", stored, structuredClone(stored), true],
     ["the same members in another order", stored, { ...structuredClone(stored), defaults: { level: "Varsity", sportProfileId: "football" } }, true],
+    ["a member set to undefined against an absent one", stored, { ...stored, activeTeamId: undefined }, true],
     ["an empty text against an absent key", stored, setFolderDefault(stored, "defaultLibraryRootPath", ""), false],
+    ["one more list entry", stored, { ...stored, seasons: [{ localSeasonId: "season_x", teamId: "team_x", seasonLabel: "2025" }] }, false],
     ["a changed value", stored, settingsWith({ level: "JV" }), false],
   ] as const)("%s", (_name, a, b, expected) => {
     expect(sameSettings(a as WorkspaceSettings | null, b as WorkspaceSettings | null | undefined)).toBe(expected);

@@ -29,14 +29,23 @@ export const settingsCategories: readonly SettingsCategory[] = [
 
 // ---- Unsaved changes ----
 
-/** JSON text with the members of every object in name order, so member order never counts as a change. */
-function canonicalJson(value: unknown): string {
-  return JSON.stringify(value, (_key, member: unknown) => {
-    if (member === null || typeof member !== "object" || Array.isArray(member)) return member;
-    const sorted: Record<string, unknown> = {};
-    for (const name of Object.keys(member).sort()) sorted[name] = (member as Record<string, unknown>)[name];
-    return sorted;
-  });
+/**
+ * Whether two JSON values have the same JSON text up to the order of object members: members
+ * whose value is undefined do not count. Parts the two share are not walked, so a draft that
+ * differs from the stored settings in one member costs little however large the settings are.
+ */
+function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) || Array.isArray(b)) {
+    if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+    return a.every((item, index) => sameJson(item, b[index]));
+  }
+  const first = a as Record<string, unknown>;
+  const second = b as Record<string, unknown>;
+  const keys = Object.keys(first).filter((key) => first[key] !== undefined);
+  if (keys.length !== Object.keys(second).filter((key) => second[key] !== undefined).length) return false;
+  return keys.every((key) => Object.prototype.hasOwnProperty.call(second, key) && sameJson(first[key], second[key]));
 }
 
 /**
@@ -45,8 +54,7 @@ function canonicalJson(value: unknown): string {
  */
 export function sameSettings(a: WorkspaceSettings | null | undefined, b: WorkspaceSettings | null | undefined): boolean {
   if (!a || !b) return !a && !b;
-  if (a === b) return true;
-  return canonicalJson(a) === canonicalJson(b);
+  return sameJson(a, b);
 }
 
 export function settingsDirty<Appearance extends string>(
@@ -228,7 +236,7 @@ export function draftAfterSettingsChange(
   const { customFfmpegPath: previousPath, ...previousExport } = previous.export;
   if (nextPath === previousPath) return { draft: next, kept: false };
   const withoutPath = (settings: WorkspaceSettings, rest: typeof nextExport) => ({ ...settings, updatedAt: "", export: rest });
-  if (canonicalJson(withoutPath(previous, previousExport)) !== canonicalJson(withoutPath(next, nextExport))) {
+  if (!sameJson(withoutPath(previous, previousExport), withoutPath(next, nextExport))) {
     return { draft: next, kept: false };
   }
   const { customFfmpegPath: _draftPath, ...draftExport } = draft.export;
