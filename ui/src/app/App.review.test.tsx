@@ -44,6 +44,8 @@ let savePath: string | null;
 beforeEach(() => {
   savePath = null;
   localStorage.clear();
+  // This computer has closed the tutorial before, so it does not open over the review.
+  localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true");
   vi.spyOn(console, "warn").mockImplementation(() => {});
   fs = installMemoryFs({
     fallback: (cmd) => {

@@ -17,7 +17,9 @@ import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { arePlaybackKeysBlocked, isBlockingDialogOpen, isUpdateNoticeHidden, type BlockingDialogs } from "./keyboard";
 import { useReviewPaneSize } from "../player/useReviewPaneSize";
-import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices } from "./services";
+import type { StatusMessage } from "../records/statusMessage";
+import { chooseSettingsDirectory } from "./chooseSettingsDirectory";
+import { composeAppServices, defaultSportProfileId, sportProfiles, videoExportStatusLabel, type AppServices } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
@@ -27,6 +29,9 @@ import { summaryForPath } from "../add-games/ziziDetailsForm";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 import { afterFirstPaint } from "./afterFirstPaint";
 import { UpdateNotice } from "../updates/UpdateNotice";
+import { UpdatesSection } from "../updates/UpdatesSection";
+import { HelpContent } from "../help/HelpContent";
+import { AboutSection } from "../help/AboutSection";
 import { useAutomaticUpdateChecks } from "../updates/useUpdateController";
 import { GuidedTour } from "../tour/GuidedTour";
 import { AddGamesReviewPreview } from "../tour/AddGamesReviewPreview";
@@ -56,6 +61,10 @@ const loadReviewView = () => import("../review/ReviewView");
 const ReviewView = lazy(() => loadReviewView().then((module) => ({ default: module.ReviewView })));
 // The player's view comes with the player's code, which loads with the review's.
 const PlaybackArea = lazy(() => import("../player/PlaybackArea").then((module) => ({ default: module.PlaybackArea })));
+const loadWorkspaceSettingsDialog = () => import("../settings/WorkspaceSettingsDialog");
+const WorkspaceSettingsDialog = lazy(() =>
+  loadWorkspaceSettingsDialog().then((module) => ({ default: module.WorkspaceSettingsDialog })),
+);
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
@@ -81,10 +90,15 @@ export function App({ services: givenServices }: AppProps = {}) {
     setWorkspaceSettings,
     isSettingsOpen,
     isSettingsSaving,
-    closeWorkspaceSettings,
-    acceptStartupSettings,
+    settingsCategory,
+    settingsMessage,
     openWorkspaceSettings,
+    closeWorkspaceSettings,
+    saveWorkspaceSettings,
+    acceptStartupSettings,
   } = settings;
+  // The outcome of the last data backup, shown in Workspace Settings' Export category.
+  const [backupMessage, setBackupMessage] = useState<StatusMessage | null>(null);
 
   // ---- Open game and review -------------------------------------------------
   // Null until the review's code has loaded; no game is open before.
@@ -221,8 +235,9 @@ export function App({ services: givenServices }: AppProps = {}) {
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));
         });
-      // Fetched ahead so that the dialog opens at once when asked for.
+      // Fetched ahead so that the dialogs open at once when asked for.
       void loadCreateGameFolderDialog();
+      void loadWorkspaceSettingsDialog();
     });
     return () => {
       mounted = false;
@@ -326,6 +341,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
         onAddGameOrLibrary={() => void films.addGames.startAddGames()}
         onEditLibraryGameDetails={(game) => films.ziziDetails.openZiziDetails(game)}
+        onOpenWorkspaceSettings={() => void openWorkspaceSettings("general")}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"} style={pane.workspaceStyle}>
         <UpdateNotice
@@ -370,6 +386,7 @@ export function App({ services: givenServices }: AppProps = {}) {
             columnVisibility={reviewState?.columnVisibility}
             quickFilters={reviewState?.quickFilters}
             player={playbackArea}
+            onOpenHelp={() => void openWorkspaceSettings("help")}
           />
         )}
       </main>
@@ -429,7 +446,36 @@ export function App({ services: givenServices }: AppProps = {}) {
           />
         </Suspense>
       ) : null}
-      {/* Workspace Settings mounts here as its subsystem joins the build. */}
+      {isSettingsOpen ? (
+        <Suspense fallback={null}>
+          <WorkspaceSettingsDialog
+            initialCategory={settingsCategory}
+            settings={workspaceSettings}
+            appearancePreference={appearancePreference}
+            message={settingsMessage}
+            isSaving={isSettingsSaving}
+            libraryRoots={libraryRoots}
+            videoExportStatusLabel={videoExportStatusLabel(videoExportStatus)}
+            videoExportStatusDetail={videoExportStatus.message}
+            videoExportFfmpegPath={videoExportStatus.status === "available" ? (videoExportStatus.ffmpegPath ?? "") : ""}
+            isVideoExportAvailable={videoExportStatus.status === "available"}
+            isCheckingVideoExport={videoExportStatus.status === "checking"}
+            backupExportMessage={backupMessage}
+            onCancel={closeWorkspaceSettings}
+            onSave={(edited, appearance) => void saveWorkspaceSettings(edited, appearance)}
+            onChooseDirectory={chooseSettingsDirectory}
+            onChooseFfmpeg={() => void videoExportStatusStore.choose()}
+            onRefreshVideoExportAvailability={() => void videoExportStatusStore.check()}
+            onRefreshLibraries={() => void library.scanLibraries(libraryState)}
+            onResetLibraries={() => void library.resetLibraries()}
+            onExportDataBackup={() => void services.backups.exportDataBackup(setBackupMessage)}
+            onOpenTutorial={openTutorial}
+            renderUpdatesSection={(installBlocked) => <UpdatesSection installBlocked={installBlocked} />}
+            helpContent={<HelpContent />}
+            aboutSection={<AboutSection />}
+          />
+        </Suspense>
+      ) : null}
       {addGamesReview.isOpen ? (
         <Suspense fallback={null}>
           <AddGamesReviewDialog

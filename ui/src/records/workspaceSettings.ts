@@ -384,15 +384,16 @@ export function normalizeSeasonList(value: unknown, teams: readonly Team[]): { s
   const teamIds = new Set(teams.map((team) => team.localTeamId));
   const seasons: Season[] = [];
   const seenIds = new Set<string>();
+  // The position of each team's first season with a label key, so a large list is read in one pass.
+  const positionByTeamAndKey = new Map<string, number>();
   for (const stored of storedTexts(value)) {
     const season = normalizeSeason(stored, teamIds);
     if (!season || seenIds.has(season.localSeasonId)) continue;
     seenIds.add(season.localSeasonId);
-    const key = seasonLabelKey(season.seasonLabel);
-    const earlier = seasons.findIndex(
-      (candidate) => candidate.teamId === season.teamId && seasonLabelKey(candidate.seasonLabel) === key,
-    );
-    if (earlier < 0) {
+    const teamAndKey = JSON.stringify([season.teamId, seasonLabelKey(season.seasonLabel)]);
+    const earlier = positionByTeamAndKey.get(teamAndKey);
+    if (earlier === undefined) {
+      positionByTeamAndKey.set(teamAndKey, seasons.length);
       seasons.push(season);
       continue;
     }
@@ -403,8 +404,14 @@ export function normalizeSeasonList(value: unknown, teams: readonly Team[]): { s
     }
     seasons[earlier] = buildSeason({ ...kept, legacySeasonIds: legacy.length > 0 ? legacy : undefined });
   }
+  const seasonsOfTeam = new Map<string, Season[]>();
+  for (const season of seasons) {
+    const own = seasonsOfTeam.get(season.teamId);
+    if (own) own.push(season);
+    else seasonsOfTeam.set(season.teamId, [season]);
+  }
   const settledTeams = teams.map((team) => {
-    const ownSeasons = seasons.filter((season) => season.teamId === team.localTeamId);
+    const ownSeasons = seasonsOfTeam.get(team.localTeamId) ?? [];
     const currentId = team.currentSeasonId;
     let current =
       currentId !== undefined
