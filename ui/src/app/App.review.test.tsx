@@ -3,7 +3,9 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { gameOverlayPath } from "../data/gameData";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
+import { gameIdForFolder } from "../records/gameData";
 import { App } from "./App";
 
 const root = "/media/coach/Film";
@@ -21,6 +23,12 @@ function putGame(fs: MemoryFs, folder: string, clipCount: number) {
 }
 
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });
+
+/** Clicks a game of the sidebar once the scan has ended (the entries are disabled while it runs). */
+async function openFromSidebar(name: RegExp) {
+  await waitFor(() => expect(within(films()).getByRole("button", { name })).toBeEnabled(), slow);
+  await userEvent.click(within(films()).getByRole("button", { name }));
+}
 
 // The review's code, the spreadsheet reader and the export dialog load on demand; loading them
 // once ahead keeps that cost out of the tests' own time.
@@ -69,10 +77,15 @@ describe("App with a game open in the review", () => {
 
   it("opens a game chosen in the sidebar, remembers it, and closes it back to the empty workspace", async () => {
     putGame(fs, game, 3);
+    fs.putFile(
+      fs.appPath(gameOverlayPath(gameIdForFolder(game))),
+      JSON.stringify({ version: 1, gameFolderPath: game, gameMetadata: { seasonLabel: "2024" } }),
+    );
     storeLibraryState({ libraryRoots: [root] });
     const { container } = render(<App />);
-    await userEvent.click(await within(films()).findByRole("button", { name: /^1 North/ }, slow));
+    await openFromSidebar(/^1 North/);
     expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, slow)).toBeInTheDocument();
+    expect(screen.getByText("Season 2024")).toHaveClass("workspace-season");
     await screen.findByRole("region", { name: "Import review table" }, slow);
     // The first playable row is selected.
     expect(within(table()).getAllByRole("row", { current: true })).toHaveLength(1);
@@ -109,7 +122,7 @@ describe("App with a game open in the review", () => {
     fs.putFile(`${game}/late.csv`, breakdown);
     storeLibraryState({ libraryRoots: [root] });
     render(<App />);
-    await userEvent.click(await within(films()).findByRole("button", { name: /^1 North/ }, slow));
+    await openFromSidebar(/^1 North/);
     expect(await screen.findByText(/This folder has 2 breakdown files/, undefined, slow)).toBeInTheDocument();
 
     await userEvent.selectOptions(screen.getByRole("combobox", { name: /Choose breakdown/ }), `${game}/late.csv`);
@@ -132,7 +145,7 @@ describe("the CSV export of the open game", () => {
     fs.putFile(`${game}/plays.csv`, "PLAY #,DN,OFF PLAY\n1,1,\"Trips, Right\"\n2,2,Zoom\n");
     storeLibraryState({ libraryRoots: [root] });
     render(<App />);
-    await userEvent.click(await within(films()).findByRole("button", { name: /^Week 3/ }, slow));
+    await openFromSidebar(/^Week 3/);
     await screen.findByRole("cell", { name: "Zoom" }, slow);
 
     const exportCsv = async (flavour: string) => {
@@ -168,7 +181,7 @@ describe("Export Zizi on the open game", () => {
     );
     storeLibraryState({ libraryRoots: [root] });
     render(<App />);
-    await userEvent.click(await within(films()).findByRole("button", { name: /^Week 4/ }, slow));
+    await openFromSidebar(/^Week 4/);
     const exportZizi = await screen.findByRole("button", { name: "Export Zizi" }, slow);
     await waitFor(() => expect(exportZizi).toBeEnabled(), slow);
 

@@ -352,6 +352,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         <WorkspaceHeader
           title={headerTitle}
           titleTooltip={isGameOpen ? gameBaseName : undefined}
+          seasonLabel={reviewState?.gameOverlay?.gameMetadata?.seasonLabel}
           onCloseGame={isGameOpen ? closeGameAndForget : undefined}
         />
         {workspaceError ? (
