@@ -117,12 +117,8 @@ describe("spreadsheet worker in the window", () => {
     assert.deepEqual(result.events, [{ ready: true }, { id: 7, ok: true, table: expectedTable }]);
   });
 
-  test("the page's own spreadsheet worker asset starts from /assets/", async (context) => {
-    if (!assets.worker) {
-      // Nothing in the page reads breakdowns yet, so the build leaves the worker out.
-      context.skip("the page build holds no spreadsheet worker yet");
-      return;
-    }
+  test("the page's own spreadsheet worker asset starts from /assets/", async () => {
+    assert.ok(assets.worker, `no spreadsheet worker script in ${builtAssets}`);
     const result = await app.driver.executeAsyncScript(readInWorker, `./${assets.worker}`, false, csv);
     assert.equal(result.failed, undefined, JSON.stringify(result));
     assert.equal(result.url, `velic://localhost/assets/${assets.worker}`);
