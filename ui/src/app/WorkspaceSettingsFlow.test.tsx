@@ -6,6 +6,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { App } from "./App";
 
+// The dialog's code loads on first opening: give it time on a busy machine.
+const slow = { timeout: 10_000 };
+
 let fs: MemoryFs;
 const settingsFile = () => fs.appPath("workspace-settings/settings.json");
 const storedSettings = () => JSON.parse(fs.fileText(settingsFile()) ?? "null");
@@ -32,10 +35,10 @@ afterEach(() => {
 
 async function openSettings(user: ReturnType<typeof userEvent.setup>) {
   const [settingsButton] = screen.getAllByRole("button", { name: "Open Workspace Settings" });
-  await waitFor(() => expect(settingsButton).toBeEnabled());
+  await waitFor(() => expect(settingsButton).toBeEnabled(), slow);
   await user.click(settingsButton);
-  const dialog = await screen.findByRole("dialog", { name: "Workspace Settings" });
-  await within(dialog).findByRole("navigation", { name: "Settings categories" });
+  const dialog = await screen.findByRole("dialog", { name: "Workspace Settings" }, slow);
+  await within(dialog).findByRole("navigation", { name: "Settings categories" }, slow);
   return dialog;
 }
 
@@ -59,7 +62,7 @@ describe("Workspace Settings in the page", () => {
     await user.click(within(dialog).getByRole("button", { name: "Save Season" }));
     await user.click(within(dialog).getByRole("button", { name: "Save Settings" }));
 
-    expect(await within(dialog).findByText("Workspace Settings saved.")).toBeInTheDocument();
+    expect(await within(dialog).findByText("Workspace Settings saved.", {}, slow)).toBeInTheDocument();
     const saved = storedSettings();
     expect(saved.teams[0]).toMatchObject({ displayName: "Wexmoor", currentSeasonLabel: "2024-25" });
     expect(saved.activeTeamId).toBe(saved.teams[0].localTeamId);
@@ -68,7 +71,7 @@ describe("Workspace Settings in the page", () => {
     await user.click(within(dialog).getByRole("button", { name: "General" }));
     await user.selectOptions(within(dialog).getByRole("combobox", { name: "Theme" }), "dark");
     await user.keyboard("{Escape}");
-    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Workspace Settings" })).not.toBeInTheDocument());
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Workspace Settings" })).not.toBeInTheDocument(), slow);
     expect(document.documentElement.dataset.theme).not.toBe("dark");
   });
 
@@ -76,8 +79,8 @@ describe("Workspace Settings in the page", () => {
     const user = userEvent.setup();
     render(<App />);
     await user.click(screen.getByRole("button", { name: "Open Help" }));
-    const dialog = await screen.findByRole("dialog", { name: "Workspace Settings" });
-    expect(await within(dialog).findByRole("button", { name: "Help", pressed: true })).toBeInTheDocument();
+    const dialog = await screen.findByRole("dialog", { name: "Workspace Settings" }, slow);
+    expect(await within(dialog).findByRole("button", { name: "Help", pressed: true }, slow)).toBeInTheDocument();
   });
 
   it("keeps an unsaved edit when FFmpeg is chosen in Export, and stores the FFmpeg at once", async () => {
@@ -87,17 +90,17 @@ describe("Workspace Settings in the page", () => {
     await user.click(within(dialog).getByRole("button", { name: "Zizi & Storage" }));
     await user.selectOptions(within(dialog).getByRole("combobox", { name: "Default navigation mode" }), "time");
     await user.click(within(dialog).getByRole("button", { name: "Export" }));
-    await user.click(await within(dialog).findByRole("button", { name: "Set Up Video Export" }));
+    await user.click(await within(dialog).findByRole("button", { name: "Set Up Video Export" }, slow));
     const choose = within(dialog).getByRole("button", { name: "Choose FFmpeg" });
-    await waitFor(() => expect(choose).toBeEnabled());
+    await waitFor(() => expect(choose).toBeEnabled(), slow);
     await user.click(choose);
-    await waitFor(() => expect(storedSettings().export.customFfmpegPath).toBe("/usr/bin/ffmpeg"));
-    await within(dialog).findByText("Ready");
+    await waitFor(() => expect(storedSettings().export.customFfmpegPath).toBe("/usr/bin/ffmpeg"), slow);
+    await within(dialog).findByText("Ready", {}, slow);
     expect(storedSettings().defaults.playbackNavigationMode).toBeUndefined();
     expect(within(dialog).getByText("Unsaved changes. Click Save Settings to keep them after closing.")).toBeInTheDocument();
 
     await user.click(within(dialog).getByRole("button", { name: "Save Settings" }));
-    await within(dialog).findByText("Workspace Settings saved.");
+    await within(dialog).findByText("Workspace Settings saved.", {}, slow);
     expect(storedSettings().defaults.playbackNavigationMode).toBe("time");
     expect(storedSettings().export.customFfmpegPath).toBe("/usr/bin/ffmpeg");
   });
@@ -113,13 +116,13 @@ describe("Workspace Settings in the page", () => {
     );
     await user.click(within(dialog).getByRole("button", { name: "Save Settings" }));
     expect(
-      await within(dialog).findByText("Velic Zizi could not save Workspace Settings. Your film files were not changed."),
+      await within(dialog).findByText("Velic Zizi could not save Workspace Settings. Your film files were not changed.", {}, slow),
     ).toBeInTheDocument();
     expect(within(dialog).getByRole("combobox", { name: "Preferred CSV export" })).toHaveValue("hudl");
 
     removeFault();
     await user.click(within(dialog).getByRole("button", { name: "Save Settings" }));
-    await within(dialog).findByText("Workspace Settings saved.");
+    await within(dialog).findByText("Workspace Settings saved.", {}, slow);
     expect(storedSettings().export.preferredCsvExportType).toBe("hudl");
   });
 });

@@ -2,12 +2,12 @@
 // editors. Everything here edits the dialog's draft settings only.
 import { memo, useCallback, useId, useMemo, useRef } from "react";
 import type { Dispatch, SetStateAction } from "react";
+import { seasonLabelOptions, sportSeasonLabel } from "../add-games/detection";
 import { sportProfiles } from "../breakdown/sportProfiles";
 import { activeTeam } from "../data/organizations";
 import { Button } from "../primitives/Button";
 import { isSportProfileId } from "../records/sportProfileId";
 import type { Organization, Season, Team, WorkspaceSettings } from "../records/workspaceSettings";
-import { seasonPlaceholder, seasonSuggestions } from "./seasonVocabulary";
 import { ziziTypeOptions } from "./settingsRules";
 import {
   archivedTeamCount,
@@ -440,7 +440,7 @@ function SeasonEditor({
 }) {
   const inputId = useId();
   const sport = isSportProfileId(team.sportProfileId) ? team.sportProfileId : "generic";
-  const suggestions = seasonSuggestions(sport);
+  const suggestions = useMemo(() => seasonLabelOptions(sport), [sport]);
   return (
     <div className="workspace-season-editor">
       <div className="workspace-settings-field">
@@ -449,7 +449,7 @@ function SeasonEditor({
           id={inputId}
           type="text"
           value={editor.label}
-          placeholder={seasonPlaceholder(sport) || undefined}
+          placeholder={sportSeasonLabel(sport)}
           list="workspace-settings-team-season-options"
           disabled={isSaving}
           onChange={(event) => actions.changeSeasonLabel(event.target.value)}

@@ -367,6 +367,20 @@ describe("Teams & Seasons", () => {
     expect(onSave.mock.calls[0][0].teams[0]).toMatchObject({ currentSeasonId: "season_24", currentSeasonLabel: "2024" });
   });
 
+  it("offers the seasons of the team's sport in the season editor", async () => {
+    const basketball = { ...stored, teams: stored.teams.map((team) => (team.localTeamId === "team_j" ? { ...team, sportProfileId: "basketball" as const } : team)) };
+    const { user } = setup({ settings: basketball, initialCategory: "teams" });
+    const jv = screen.getByRole("group", { name: "Seasons for Wexmoor JV" });
+    await user.click(within(jv).getByRole("button", { name: "Add Season" }));
+    const field = screen.getByLabelText("Season for Wexmoor JV");
+    expect(field).toHaveFocus();
+    expect(field.getAttribute("placeholder")).toMatch(/^\d{4}-\d{2}$/);
+    const offered = [...document.querySelectorAll("#workspace-settings-team-season-options option")].map((option) => option.getAttribute("value"));
+    expect(offered).toHaveLength(10);
+    expect(offered).toContain(field.getAttribute("placeholder"));
+    expect(offered.every((label) => /^\d{4}-\d{2}$/.test(label ?? ""))).toBe(true);
+  });
+
   it("keeps an organisation collapsed across categories", async () => {
     const { user } = setup({ initialCategory: "teams" });
     await user.click(screen.getByRole("button", { name: /Wexmoor High School/, expanded: true }));

@@ -13,6 +13,7 @@ import {
   setActiveTeam,
   setTeamCurrentSeason,
 } from "../data/organizations";
+import { compareNatural } from "../primitives/naturalOrder";
 import type { NavigationMode } from "../records/gameData";
 import { settingsText } from "../records/settingsText";
 import type { SportProfileId } from "../records/sportProfileId";
@@ -79,8 +80,6 @@ export function teamsByOrganization(settings: WorkspaceSettings): Map<string, Te
   return result;
 }
 
-const seasonCollator = new Intl.Collator(undefined, { numeric: true });
-
 /** Every team's seasons (archived ones too), latest label first; equal labels keep their stored order. */
 export function seasonsByTeam(settings: WorkspaceSettings): Map<string, Season[]> {
   const result = new Map<string, Season[]>();
@@ -89,7 +88,7 @@ export function seasonsByTeam(settings: WorkspaceSettings): Map<string, Season[]
     if (list) list.push(season);
     else result.set(season.teamId, [season]);
   }
-  for (const list of result.values()) list.sort((a, b) => seasonCollator.compare(b.seasonLabel, a.seasonLabel));
+  for (const list of result.values()) list.sort((a, b) => compareNatural(b.seasonLabel, a.seasonLabel));
   return result;
 }
 
