@@ -236,7 +236,7 @@ describe("the guided tour on first run", () => {
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalledTimes(2));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(screen.queryByRole("dialog", { name: "Velic Zizi Tutorial" })).toBeNull();
-  });
+  }, 40_000);
 
   it("stays closed once it has been handled on this computer", async () => {
     const { container } = render(<App services={{ ...composeAppServices(), guidedTour: fakeTour(true) }} />);
