@@ -8,11 +8,10 @@
 // the scan skips (TMPDIR when it qualifies, else /dev/shm), and removed at the end.
 //
 //   node bench/library-scan.mjs
-import { accessSync, constants, mkdirSync, readdirSync, writeFileSync } from "node:fs";
-import { homedir, tmpdir } from "node:os";
-import { join, sep } from "node:path";
+import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import { comparisonLine, makeBenchFolder, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
+import { comparisonLine, filmTreeBase, makeBenchFolder, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
 
 const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
 const roots = 8;
@@ -20,24 +19,6 @@ const seasonsPerRoot = 5;
 const gamesPerSeason = 50;
 const clipsPerGame = 10;
 const libraryStateKey = "morvane.settings";
-const skippedSegment = /^(tmp|temp|build|logs|cache|dist|node_modules|\..*)$/i;
-
-/** A base folder for the tree: writable, outside $HOME, with no segment the scan skips. */
-function treeBase() {
-  const home = homedir();
-  for (const candidate of [process.env.TMPDIR, tmpdir(), "/dev/shm"]) {
-    if (!candidate || candidate === home || candidate.startsWith(home + sep)) continue;
-    if (candidate.split(sep).some((segment) => skippedSegment.test(segment))) continue;
-    try {
-      accessSync(candidate, constants.W_OK);
-      return candidate;
-    } catch {
-      // not writable
-    }
-  }
-  throw new Error("no temporary folder outside the home folder without a skipped name (tmp, temp, build...): set TMPDIR to one");
-}
-
 function buildTree(base) {
   const libraryRoots = [];
   const folders = [];
@@ -109,7 +90,7 @@ const refreshScript = `
   check();`;
 
 const folder = makeBenchFolder();
-const treeFolder = makeBenchFolder("velic-film-bench-", treeBase());
+const treeFolder = makeBenchFolder("velic-film-bench-", filmTreeBase());
 try {
   const tree = buildTree(treeFolder);
   console.log(`built ${tree.folders.length - roots * (seasonsPerRoot + 1)} game folders (${roots * seasonsPerRoot * gamesPerSeason * clipsPerGame} clips) under ${treeFolder}`);

@@ -4,9 +4,9 @@
 // contentful paint from the page's Performance API, the memory of the program's whole process
 // tree, and prints each figure for both programs with their ratio.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { accessSync, constants, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync } from "node:fs";
+import { homedir, tmpdir } from "node:os";
+import { dirname, join, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { binary as appBinary, startApp } from "../e2e/harness.mjs";
 
@@ -21,6 +21,24 @@ export function makeBenchFolder(prefix = "velic-bench-", base = tmpdir()) {
 
 export function removeBenchFolder(folder) {
   rmSync(folder, { recursive: true, force: true });
+}
+
+const skippedSegment = /^(tmp|temp|build|logs|cache|dist|node_modules|\..*)$/i;
+
+/** A base folder for the tree: writable, outside $HOME, with no segment the scan skips. */
+export function filmTreeBase() {
+  const home = homedir();
+  for (const candidate of [process.env.TMPDIR, tmpdir(), "/dev/shm"]) {
+    if (!candidate || candidate === home || candidate.startsWith(home + sep)) continue;
+    if (candidate.split(sep).some((segment) => skippedSegment.test(segment))) continue;
+    try {
+      accessSync(candidate, constants.W_OK);
+      return candidate;
+    } catch {
+      // not writable
+    }
+  }
+  throw new Error("no temporary folder outside the home folder without a skipped name (tmp, temp, build...): set TMPDIR to one");
 }
 
 /**
@@ -147,9 +165,10 @@ export function treeMemory(pid) {
 /**
  * Starts Velic Zizi ("app") or the reference view ("reference") with its data folders under
  * `home` and answers {app, pid, started}: the driven session, the program's process id and its
- * start in wall-clock milliseconds. `referenceArgs` go to the reference view (a page URI).
+ * start in wall-clock milliseconds. `referenceArgs` go to the reference view (a page URI);
+ * `newUser` leaves the guided tour to open by itself (see startApp).
  */
-export async function startProgram(kind, { home, referenceBinary, referenceArgs = [], dialogAnswers } = {}) {
+export async function startProgram(kind, { home, referenceBinary, referenceArgs = [], dialogAnswers, newUser } = {}) {
   let program;
   let programBinary = appBinary;
   if (kind === "reference") {
@@ -161,7 +180,7 @@ export async function startProgram(kind, { home, referenceBinary, referenceArgs 
   }
   if (!existsSync(programBinary)) throw new Error(`${programBinary} is not built`);
   if (home) mkdirSync(home, { recursive: true });
-  const app = await startApp({ home, dialogAnswers, program });
+  const app = await startApp({ home, dialogAnswers, program, newUser });
   try {
     const pid = programProcess(app, programBinary);
     return { kind, app, pid, started: processStartTime(pid) };

@@ -39,6 +39,8 @@ beforeEach(() => {
     "morvane.settings",
     JSON.stringify({ version: 4, libraryRoots: [root], collapsedLibraryRoots: [], sidebarCollapsed: false, recentGames: [], lastOpenedGamePath: game }),
   );
+  // This computer has closed the tutorial before, so it does not open over the player.
+  localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true");
 });
 
 afterEach(() => {

@@ -85,6 +85,7 @@ beforeEach(() => {
       }
       if (cmd === "set_native_caption_theme") return null;
       if (cmd === "plugin:dialog|open") return dialogAnswers.shift() ?? null;
+      if (cmd === "plugin:app|version") return "1.0.1-beta.7";
       throw `Command ${cmd} not found`;
     },
   });
@@ -236,7 +237,7 @@ describe("the guided tour on first run", () => {
     await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalledTimes(2));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(screen.queryByRole("dialog", { name: "Velic Zizi Tutorial" })).toBeNull();
-  });
+  }, 40_000);
 
   it("stays closed once it has been handled on this computer", async () => {
     const { container } = render(<App services={{ ...composeAppServices(), guidedTour: fakeTour(true) }} />);
@@ -371,4 +372,32 @@ describe("adding games and editing film details", () => {
     await screen.findAllByText("Zizi details saved. Source files were not changed.");
     await waitFor(() => expect(within(seasonPicker).getByRole("option", { name: "2021" })).toBeInTheDocument());
   });
+});
+
+describe("Settings > Help and About", () => {
+  it("checks for updates, shows the help and the installed version, and starts the tutorial again", async () => {
+    localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true");
+    render(<App />);
+    await waitFor(() => expect(fakes.reconcileAllGameSeasons).toHaveBeenCalled());
+    await userEvent.click(screen.getAllByRole("button", { name: "Open Workspace Settings" })[0]);
+    const dialog = await screen.findByRole("dialog", { name: "Workspace Settings" }, { timeout: 10_000 });
+    await userEvent.click(await within(dialog).findByRole("button", { name: "Help" }, { timeout: 10_000 }));
+
+    const updates = within(dialog).getByRole("heading", { name: "Velic Zizi Updates" }).closest("section")!;
+    expect(updates).toHaveTextContent("Current version: 1.0.1-beta.7");
+    expect(within(dialog).getByRole("region", { name: "Keyboard Shortcuts" })).toHaveAttribute("data-tour-id", "keyboard-shortcuts");
+    // This build carries no update key: the check says so and sends nothing.
+    await userEvent.click(within(updates).getByRole("button", { name: "Check for Updates" }));
+    expect(await within(updates).findByText("Updates are not configured for this build. Contact Velic Zizi support.")).toBeInTheDocument();
+    expect(nativeCalls.filter((cmd) => cmd.startsWith("plugin:updater"))).toEqual([]);
+
+    await userEvent.click(within(dialog).getByRole("button", { name: "About" }));
+    expect(within(dialog).getByRole("region", { name: "About Velic Zizi" })).toHaveTextContent("Installed version: 1.0.1-beta.7");
+
+    await userEvent.click(within(dialog).getByRole("button", { name: "Help" }));
+    await userEvent.click(within(dialog).getByRole("button", { name: /Start Tutorial/ }));
+    const tour = await screen.findByRole("dialog", { name: "Velic Zizi Tutorial" });
+    expect(tour).toHaveTextContent("Step 1 of 15");
+    expect(screen.queryByRole("dialog", { name: "Workspace Settings" })).toBeNull();
+  }, 40_000);
 });
