@@ -38,7 +38,10 @@ async function readUntil(app, condition, message) {
 async function openGame(app, name) {
   const title = await app.driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,'library-game-title') and normalize-space()=${JSON.stringify(name)}]`)), 20_000);
   await title.click();
-  return readUntil(app, "read.src !== '' && read.time > 0.2", "the first row never played");
+  const read = await readUntil(app, "read.src !== '' && read.time > 0.2", "the first row never played");
+  // The keys go to the window, not to the sidebar's button that opened the game.
+  await app.driver.executeScript("document.activeElement?.blur()");
+  return read;
 }
 
 describe("video player", () => {
@@ -49,7 +52,8 @@ describe("video player", () => {
   before(async () => {
     root = mkdtempSync(join(homedir(), "velic-film-"));
     clipFolder = makeTempFolder("velic-e2e-player-");
-    const clip = makeClip(clipFolder, "clip.mp4", 4);
+    // Long enough that a held fast forward does not reach the clip's end while the test looks.
+    const clip = makeClip(clipFolder, "clip.mp4", 30);
     const game = join(root, "2024 Season", "1 Larkfen");
     mkdirSync(game, { recursive: true });
     for (const name of ["Wide - Clip 001.mp4", "Tight - Clip 001.mp4", "Wide - Clip 002.mp4", "Wide - Clip 003.mp4", "Wide - Clip 004.mp4", "Wide - Clip 005.mp4"]) {
@@ -99,6 +103,7 @@ describe("video player", () => {
     const { driver } = app;
     await driver.actions().keyDown(Key.ARROW_LEFT).pause(60).keyUp(Key.ARROW_LEFT).perform();
     await readUntil(app, "read.counter === 'Clip 1 / 5'", "Left did not move back to the first row");
+    await driver.executeScript("document.activeElement?.blur()");
     await (await driver.findElement(By.css(".angle-checklist-trigger"))).click();
     const wide = await driver.wait(until.elementLocated(By.xpath("//*[@role='menu']//label[normalize-space()='Wide']/input")), 10_000);
     await wide.click();
