@@ -2,13 +2,13 @@
 // the row's breakdown values, the arrow keys tap and hold, camera angles and the pane size are
 // remembered across a restart, and Space on a focused dialog button presses the button.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { homedir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
-import { waitForPage } from "./pageHelpers.mjs";
+import { gameIdForFolder, waitForPage } from "./pageHelpers.mjs";
 
 const libraryStateKey = "morvane.settings";
 
@@ -32,13 +32,17 @@ const readPlayer = `
   };`;
 
 async function readUntil(app, condition, message) {
-  return waitForPage(app, `const read = (() => {${readPlayer}})(); return read && (${condition}) ? read : null;`, { message, timeout: 20_000 });
+  // Generous: starting a video under Xvfb on a busy machine can take seconds.
+  return waitForPage(app, `const read = (() => {${readPlayer}})(); return read && (${condition}) ? read : null;`, { message, timeout: 45_000 });
 }
 
 async function openGame(app, name) {
   const title = await app.driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,'library-game-title') and normalize-space()=${JSON.stringify(name)}]`)), 20_000);
   await title.click();
-  return readUntil(app, "read.src !== '' && read.time > 0.2", "the first row never played");
+  const read = await readUntil(app, "read.src !== '' && read.time > 0.2", "the first row never played");
+  // The keys go to the window, not to the sidebar's button that opened the game.
+  await app.driver.executeScript("document.activeElement?.blur()");
+  return read;
 }
 
 describe("video player", () => {
@@ -49,7 +53,8 @@ describe("video player", () => {
   before(async () => {
     root = mkdtempSync(join(homedir(), "velic-film-"));
     clipFolder = makeTempFolder("velic-e2e-player-");
-    const clip = makeClip(clipFolder, "clip.mp4", 4);
+    // Long enough that a held fast forward does not reach the clip's end while the test looks.
+    const clip = makeClip(clipFolder, "clip.mp4", 30);
     const game = join(root, "2024 Season", "1 Larkfen");
     mkdirSync(game, { recursive: true });
     for (const name of ["Wide - Clip 001.mp4", "Tight - Clip 001.mp4", "Wide - Clip 002.mp4", "Wide - Clip 003.mp4", "Wide - Clip 004.mp4", "Wide - Clip 005.mp4"]) {
@@ -99,6 +104,7 @@ describe("video player", () => {
     const { driver } = app;
     await driver.actions().keyDown(Key.ARROW_LEFT).pause(60).keyUp(Key.ARROW_LEFT).perform();
     await readUntil(app, "read.counter === 'Clip 1 / 5'", "Left did not move back to the first row");
+    await driver.executeScript("document.activeElement?.blur()");
     await (await driver.findElement(By.css(".angle-checklist-trigger"))).click();
     const wide = await driver.wait(until.elementLocated(By.xpath("//*[@role='menu']//label[normalize-space()='Wide']/input")), 10_000);
     await wide.click();
@@ -113,7 +119,8 @@ describe("video player", () => {
     const home = app.home;
     await app.quit();
     app = await startApp({ home });
-    const reopened = await readUntil(app, "read.src !== ''", "the last game was not reopened");
+    // The reopened game plays without a gesture.
+    const reopened = await readUntil(app, "read.src !== '' && read.time > 0.2", "the last game was not reopened and played");
     assert.equal(reopened.angles, "Angles: 1/2");
     assert.match(reopened.src, /Tight/);
     assert.equal(reopened.paneSize, resized.paneSize);
@@ -130,5 +137,109 @@ describe("video player", () => {
     await driver.wait(async () => (await driver.findElements(By.xpath("//*[@aria-label='Create Game Folder']"))).length === 0, 10_000, "Space did not press Cancel");
     const after = await readUntil(app, "true", "the player went away");
     assert.equal(after.paused, before.paused);
+  });
+});
+
+describe("video player over long source videos", () => {
+  let root;
+  let clipFolder;
+  let game;
+  let app;
+
+  // Sets the paused video's time and waits until it is there.
+  async function seekTo(seconds) {
+    await app.driver.executeAsyncScript(
+      `const [time, done] = arguments;
+      const video = document.querySelector(".player-panel video");
+      video.pause();
+      video.addEventListener("seeked", () => done(), { once: true });
+      video.currentTime = time;`,
+      seconds,
+    );
+  }
+
+  async function clickButton(name) {
+    await (await app.driver.findElement(By.xpath(`//button[normalize-space()=${JSON.stringify(name)}]`))).click();
+  }
+
+  const status = () => app.driver.executeScript("return document.querySelector('.virtual-clip-status')?.textContent ?? ''");
+  const storedVirtualClips = () => {
+    const record = JSON.parse(readFileSync(join(app.appDataDir, "game-data", `${gameIdForFolder(game)}.json`), "utf8"));
+    return Object.values(record.virtualClips ?? {});
+  };
+
+  before(async () => {
+    root = mkdtempSync(join(homedir(), "velic-film-"));
+    clipFolder = makeTempFolder("velic-e2e-player-");
+    const video = makeClip(clipFolder, "video.mp4", 20);
+    game = join(root, "2024 Season", "2 Ostwick");
+    mkdirSync(game, { recursive: true });
+    copyFileSync(video, join(game, "Game Part 1.mp4"));
+    copyFileSync(video, join(game, "Game Part 2.mp4"));
+    const first = await startApp();
+    await first.driver.executeScript(`localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: [arguments[0]] }));`, root);
+    await first.quit();
+    app = await startApp({ home: first.home });
+  });
+
+  after(async () => {
+    await app?.quit();
+    if (app) removeFolder(app.home);
+    if (root) removeFolder(root);
+    if (clipFolder) removeFolder(clipFolder);
+  });
+
+  test("a game of two source videos opens in Time mode and +30 s runs from the first into the second", async () => {
+    const read = await openGame(app, "2 Ostwick");
+    assert.match(read.src, /Game%20Part%201\.mp4$/);
+    const mode = await app.driver.findElement(By.xpath("//*[@aria-label='Navigation mode']//button[@aria-pressed='true']"));
+    assert.equal(await mode.getText(), "Time");
+    await seekTo(5);
+    await app.driver.actions().keyDown(Key.ARROW_RIGHT).pause(60).keyUp(Key.ARROW_RIGHT).perform();
+    const carried = await readUntil(app, "/Game%20Part%202/.test(read.src) && read.time >= 14.5", "+30 s did not run on into the second video");
+    assert.ok(carried.time < 19, `the second video started at ${carried.time} s, not 15 s`);
+  });
+
+  test("Mark In, Mark Out and Save Clip add a virtual row that plays the marked range and survives a restart", async () => {
+    await seekTo(2);
+    await clickButton("Mark In");
+    await seekTo(6);
+    await clickButton("Mark Out");
+    await clickButton("Save Clip");
+    await app.driver.wait(async () => (await status()).startsWith("Clip saved."), 10_000, "the clip was not saved");
+    // The new row is selected and plays its 4 s from the marked start; the list has three rows now.
+    const playing = await readUntil(
+      app,
+      "read.label === 'Virtual 0:02-0:06' && read.counter === 'Clip 3 / 3' && /\\/ 0:04$/.test(document.querySelector('.player-time').textContent)",
+      "the virtual row does not play its range",
+    );
+    assert.ok(playing.time >= 1.9 && playing.time <= 6.1, `the virtual row plays at ${playing.time} s`);
+    const [clip] = storedVirtualClips();
+    assert.equal(clip.name, "Virtual 0:02-0:06");
+    assert.ok(Math.abs(clip.startSeconds - 2) < 0.1 && Math.abs(clip.endSeconds - 6) < 0.1);
+
+    const home = app.home;
+    await app.quit();
+    app = await startApp({ home });
+    await readUntil(app, "read.src !== '' && / \\/ 3$/.test(read.counter)", "the game was not reopened with its virtual row");
+  });
+
+  test("a failing write shows Save failed. and the warning while the new row stays", async () => {
+    await app.driver.executeScript("document.activeElement?.blur()");
+    const dataFile = join(app.appDataDir, "game-data", `${gameIdForFolder(game)}.json`);
+    rmSync(dataFile);
+    mkdirSync(dataFile);
+    // The reopened game starts on its first row, the first source video.
+    await readUntil(app, "read.label === 'Game Part 1.mp4'", "the first source video is not selected");
+    await seekTo(8);
+    await clickButton("Mark In");
+    await seekTo(12);
+    await clickButton("Mark Out");
+    await clickButton("Save Clip");
+    await app.driver.wait(async () => (await status()) === "Save failed.", 10_000, "the failed write was not reported");
+    const warning = "Velic Zizi could not save the virtual clip. Your original video file was not changed.";
+    await app.driver.wait(until.elementLocated(By.xpath(`//*[normalize-space()=${JSON.stringify(warning)}]`)), 10_000);
+    // Two source rows and two virtual rows: the unsaved one stays until the game is opened again.
+    await readUntil(app, "/ \\/ 4$/.test(read.counter)", "the new row went away");
   });
 });

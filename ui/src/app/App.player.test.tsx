@@ -52,11 +52,15 @@ afterEach(() => {
 const assetOrigin = () => (globalThis as { __VELIC_SHELL__?: { assetOrigin: string } }).__VELIC_SHELL__?.assetOrigin ?? "";
 const clipUrl = (number: number) => `${assetOrigin()}/${encodeURIComponent(`${game}/Wide - Clip 00${number}.mp4`)}`;
 
+// Opening a game runs the scan, the data file and the breakdown through the fake shell; a busy
+// machine may take a while.
+const slow = 60_000;
+
 describe("App with the player", () => {
   it("plays the opened game's first row above the review table with its breakdown values", async () => {
     const { container } = render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 10_000 });
-    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 5000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 30_000 });
+    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     expect(within(panel).getByText("DN & DIST").nextSibling).toHaveTextContent("1 / 10");
     expect(played).toEqual([clipUrl(1)]);
     // The player stands before the resizer, the toolbar and the table.
@@ -66,24 +70,24 @@ describe("App with the player", () => {
     expect(order[0]!.compareDocumentPosition(order[1]!) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(order[1]!.compareDocumentPosition(order[2]!) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(main.style.getPropertyValue("--player-video-height")).toMatch(/^\d+px$/);
-  });
+  }, slow);
 
   it("moves to the next row on a Right tap, and the table's selection follows", async () => {
     const user = userEvent.setup();
     render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 10_000 });
-    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 5000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 30_000 });
+    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     await user.keyboard("{ArrowRight}");
     await within(panel).findByText("Clip 2 / 5");
     expect(played.at(-1)).toBe(clipUrl(2));
     expect(screen.getByRole("region", { name: "Import review table" }).querySelector('[aria-current="true"]')).toHaveTextContent("D");
-  });
+  }, slow);
 
   it("ends a held arrow key through the services' stopHeldKeyPlayback", async () => {
     const services = composeAppServices();
     render(<App services={services} />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 10_000 });
-    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 5000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 30_000 });
+    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     const player = services.player.loaded()!;
     vi.useFakeTimers();
     fireEvent.keyDown(window, { key: "ArrowDown" });
@@ -92,12 +96,12 @@ describe("App with the player", () => {
     act(() => services.stopHeldKeyPlayback());
     expect(player.isArrowHoldActive()).toBe(false);
     vi.useRealTimers();
-  });
+  }, slow);
 
   it("renders no table row again on a time update", async () => {
     render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 10_000 });
-    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 5000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 30_000 });
+    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     const table = screen.getByRole("region", { name: "Import review table" });
     const rows = [...table.querySelectorAll("tbody tr")];
     const observer = new MutationObserver(() => undefined);
@@ -109,5 +113,5 @@ describe("App with the player", () => {
     expect(within(panel).getByText("0:03 / 0:10")).toBeInTheDocument();
     expect(observer.takeRecords()).toEqual([]);
     expect([...table.querySelectorAll("tbody tr")]).toEqual(rows);
-  });
+  }, slow);
 });
