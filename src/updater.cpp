@@ -405,6 +405,8 @@ Result<std::string> https_get(const std::string& url, const FetchOptions& option
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout_ms);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.size_limit));
+    // Larger reads: fewer calls per megabyte on long downloads.
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
     if (!options.user_agent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, options.user_agent.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
