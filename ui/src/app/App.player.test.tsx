@@ -16,8 +16,6 @@ let played: string[];
 
 beforeEach(() => {
   localStorage.clear();
-  // This computer has closed the tutorial before, so it does not open over the player.
-  localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true");
   played = [];
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(function (this: HTMLMediaElement) {
