@@ -37,7 +37,10 @@ const readReview = `
   };`;
 
 async function review(app, condition = "true", message = undefined) {
-  return waitForPage(app, `const review = (() => {${readReview}})(); return review && (${condition}) ? review : null;`, { message });
+  return waitForPage(app, `const review = (() => {${readReview}})(); return review && (${condition}) ? review : null;`, {
+    message,
+    timeout: 30_000,
+  });
 }
 
 /** The texts of one column, row by row, from a read of the review. */

@@ -77,15 +77,10 @@ describe("App with a game open in the review", () => {
 
   it("opens a game chosen in the sidebar, remembers it, and closes it back to the empty workspace", async () => {
     putGame(fs, game, 3);
-    fs.putFile(
-      fs.appPath(gameOverlayPath(gameIdForFolder(game))),
-      JSON.stringify({ version: 1, gameFolderPath: game, gameMetadata: { seasonLabel: "2024" } }),
-    );
     storeLibraryState({ libraryRoots: [root] });
     const { container } = render(<App />);
     await openFromSidebar(/^1 North/);
     expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, slow)).toBeInTheDocument();
-    expect(screen.getByText("Season 2024")).toHaveClass("workspace-season");
     await screen.findByRole("region", { name: "Import review table" }, slow);
     // The first playable row is selected.
     expect(within(table()).getAllByRole("row", { current: true })).toHaveLength(1);
@@ -101,11 +96,16 @@ describe("App with a game open in the review", () => {
     expect(storedLibrary().lastOpenedGamePath).toBe("");
   }, busyMachineTimeout);
 
-  it("reopens the last game quietly at start-up, and forgets it without an error when it is gone", async () => {
+  it("reopens the last game quietly at start-up with its season in the header, and forgets it without an error when it is gone", async () => {
     putGame(fs, game, 2);
+    fs.putFile(
+      fs.appPath(gameOverlayPath(gameIdForFolder(game))),
+      JSON.stringify({ version: 1, gameFolderPath: game, gameMetadata: { seasonLabel: "2024" } }),
+    );
     storeLibraryState({ libraryRoots: [root], lastOpenedGamePath: game });
     const first = render(<App />);
     expect(await screen.findByRole("heading", { level: 1, name: "1 North" }, slow)).toBeInTheDocument();
+    expect(screen.getByText("Season 2024")).toHaveClass("workspace-season");
     expect(await screen.findByRole("group", { name: "Review status: 2 clips" }, slow)).toBeInTheDocument();
     first.unmount();
 

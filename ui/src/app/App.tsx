@@ -195,8 +195,6 @@ export function App({ services: givenServices }: AppProps = {}) {
   const selectLibraryGame = useCallback(
     async (game: { path: string; rootPath?: string }) => {
       if (samePath(game.path, gameFolder)) return;
-      // The view's code loads while the game opens.
-      void loadReviewView();
       await review.openGame(game.path, { rememberRecentGame: true, rootPath: game.rootPath });
     },
     [review, gameFolder],
@@ -204,6 +202,11 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   /** Closes the game and forgets it as the last opened one. */
   const closeGameAndForget = useCallback(() => review.closeGame(), [review]);
+
+  // The view's code loads as soon as the review's has, while the first game opens.
+  useEffect(() => {
+    if (reviewController) void loadReviewView();
+  }, [reviewController]);
 
   /** The CSV export of the open game in the flavour asked for. */
   const exportCsv = useCallback((preset: CsvExportPreset) => void reviewController?.exportCsv(preset), [reviewController]);
