@@ -2,7 +2,7 @@
 // details, chooses a breakdown, marks cards Ready or excludes them and hands the ready cards to
 // the root component's add handler. The dialog writes no file; it only remembers the last-used
 // seasons.
-import { useEffect, useId, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
 import { sportProfiles, sportProfileFor } from "../breakdown/sportProfiles";
 import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
@@ -164,11 +164,11 @@ interface CardViewProps {
   isInLibraryRoot: boolean;
   isCustomSeason: boolean;
   lastUsed: LastUsedSeasons;
-  cardRef(element: HTMLElement | null): void;
-  onToggle(): void;
+  cardRef(id: string, element: HTMLElement | null): void;
+  onToggle(id: string): void;
   onChange(card: AddGameCard): void;
   onSeasonChange(edit: (lastUsed: LastUsedSeasons) => SeasonEdit): void;
-  onCustomSeason(isCustom: boolean): void;
+  onCustomSeason(id: string, isCustom: boolean): void;
 }
 
 function AddGameCardView(props: CardViewProps) {
@@ -219,13 +219,13 @@ function AddGameCardView(props: CardViewProps) {
   const change = props.onChange;
 
   return (
-    <article className={classes} ref={props.cardRef} data-card-id={card.id}>
+    <article className={classes} ref={(element) => props.cardRef(card.id, element)} data-card-id={card.id}>
       <button
         type="button"
         className="add-game-card-summary"
         aria-expanded={isExpanded}
         aria-controls={bodyId}
-        onClick={props.onToggle}
+        onClick={() => props.onToggle(card.id)}
       >
         <span className="add-game-expand-mark" aria-hidden="true">
           {isExpanded ? "v" : ">"}
@@ -323,10 +323,10 @@ function AddGameCardView(props: CardViewProps) {
                 onChange={(event) => {
                   const value = event.target.value;
                   if (value === customSeasonValue) {
-                    props.onCustomSeason(true);
+                    props.onCustomSeason(card.id, true);
                     return;
                   }
-                  props.onCustomSeason(false);
+                  props.onCustomSeason(card.id, false);
                   props.onSeasonChange((seasons) => editSeason(card, value, seasons));
                 }}
               >
@@ -498,6 +498,9 @@ function AddGameCardView(props: CardViewProps) {
   );
 }
 
+// A keystroke in one card renders that card only.
+const MemoizedCardView = memo(AddGameCardView);
+
 export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
   const { isOpen, candidates, existingGamePaths = [], existingLibraryRoots = [], actionMessage, footerNote } = props;
   const [cards, setCards] = useState<AddGameCard[]>([]);
@@ -541,27 +544,44 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
   const excludedCount = cards.filter((card) => card.isExcluded || card.status === "excluded").length;
   const hasNonGameLike = cards.some((card) => !isGameLikeCategory(card.detectedMetadata.ziziCategory));
 
-  if (!isOpen) return null;
-
-  const replaceCard = (next: AddGameCard) => setCards((current) => current.map((card) => (card.id === next.id ? next : card)));
-  const applySeasonEdit = (edit: (seasons: LastUsedSeasons) => SeasonEdit) => {
-    const result = edit(lastUsed);
-    replaceCard(result.card);
-    if (result.lastUsed !== lastUsed) setLastUsed(result.lastUsed);
-  };
-  const toggle = (id: string) => {
-    const opening = !expandedIds.has(id);
-    // At most one card is open: opening one closes another.
-    setExpandedIds(opening ? new Set([id]) : new Set());
-    if (opening) setScrollTargetId(id);
-  };
-  const setCustom = (id: string, isCustom: boolean) =>
-    setCustomSeasonIds((current) => {
-      const next = new Set(current);
-      if (isCustom) next.add(id);
-      else next.delete(id);
-      return next;
+  const lastUsedRef = useRef(lastUsed);
+  lastUsedRef.current = lastUsed;
+  const replaceCard = useCallback(
+    (next: AddGameCard) => setCards((current) => current.map((card) => (card.id === next.id ? next : card))),
+    [],
+  );
+  const applySeasonEdit = useCallback(
+    (edit: (seasons: LastUsedSeasons) => SeasonEdit) => {
+      const result = edit(lastUsedRef.current);
+      replaceCard(result.card);
+      if (result.lastUsed !== lastUsedRef.current) setLastUsed(result.lastUsed);
+    },
+    [replaceCard],
+  );
+  const toggle = useCallback((id: string) => {
+    setExpandedIds((current) => {
+      const opening = !current.has(id);
+      if (opening) setScrollTargetId(id);
+      // At most one card is open: opening one closes another.
+      return opening ? new Set([id]) : new Set();
     });
+  }, []);
+  const setCustom = useCallback(
+    (id: string, isCustom: boolean) =>
+      setCustomSeasonIds((current) => {
+        const next = new Set(current);
+        if (isCustom) next.add(id);
+        else next.delete(id);
+        return next;
+      }),
+    [],
+  );
+  const cardRef = useCallback((id: string, element: HTMLElement | null) => {
+    if (element) cardElements.current.set(id, element);
+    else cardElements.current.delete(id);
+  }, []);
+
+  if (!isOpen) return null;
 
   const footerSentence =
     cards.length <= 1
@@ -609,7 +629,7 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
       ) : null}
       <div className="add-games-review-list" ref={listRef}>
         {cards.map((card) => (
-          <AddGameCardView
+          <MemoizedCardView
             key={card.id}
             card={card}
             isExpanded={expandedIds.has(card.id)}
@@ -617,14 +637,11 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
             isInLibraryRoot={existingLibraryRoots.some((root) => pathKeyInside(root, card.sourceFolderPath))}
             isCustomSeason={customSeasonIds.has(card.id)}
             lastUsed={lastUsed}
-            cardRef={(element) => {
-              if (element) cardElements.current.set(card.id, element);
-              else cardElements.current.delete(card.id);
-            }}
-            onToggle={() => toggle(card.id)}
+            cardRef={cardRef}
+            onToggle={toggle}
             onChange={replaceCard}
             onSeasonChange={applySeasonEdit}
-            onCustomSeason={(isCustom) => setCustom(card.id, isCustom)}
+            onCustomSeason={setCustom}
           />
         ))}
       </div>
