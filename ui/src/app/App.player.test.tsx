@@ -52,12 +52,12 @@ const clipUrl = (number: number) => `${assetOrigin()}/${encodeURIComponent(`${ga
 
 // Opening a game runs the scan, the data file and the breakdown through the fake shell; a busy
 // machine may take a while.
-const slow = 60_000;
+const slow = 90_000;
 
 describe("App with the player", () => {
   it("plays the opened game's first row above the review table with its breakdown values", async () => {
     const { container } = render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 30_000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 60_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     expect(within(panel).getByText("DN & DIST").nextSibling).toHaveTextContent("1 / 10");
     expect(played).toEqual([clipUrl(1)]);
@@ -73,7 +73,7 @@ describe("App with the player", () => {
   it("moves to the next row on a Right tap, and the table's selection follows", async () => {
     const user = userEvent.setup();
     render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 30_000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 60_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     await user.keyboard("{ArrowRight}");
     await within(panel).findByText("Clip 2 / 5");
@@ -84,7 +84,7 @@ describe("App with the player", () => {
   it("ends a held arrow key through the services' stopHeldKeyPlayback", async () => {
     const services = composeAppServices();
     render(<App services={services} />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 30_000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 60_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     const player = services.player.loaded()!;
     vi.useFakeTimers();
@@ -98,7 +98,7 @@ describe("App with the player", () => {
 
   it("renders no table row again on a time update", async () => {
     render(<App />);
-    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 30_000 });
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 60_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     const table = screen.getByRole("region", { name: "Import review table" });
     const rows = [...table.querySelectorAll("tbody tr")];

@@ -60,6 +60,16 @@ describe("loading the selected clip", () => {
     expect(p.player.selection().url).toBe(`asset:${testFolder}/Tight - Clip 001.mp4`);
   });
 
+  it("loads the selected clip again into a panel that was mounted anew", async () => {
+    await openGame(oneAngle(2));
+    const calls = p.video.calls.length;
+    p.render();
+    expect(p.video.calls.length).toBe(calls);
+    p.player.attachElements({ video: () => p.video as unknown as HTMLVideoElement, frame: () => null });
+    p.render();
+    expect(p.video.calls.slice(calls)).toEqual(["load", "play@0x1"]);
+  });
+
   it("empties the element and clears the marks when an unmatched row is selected", async () => {
     await openGame(oneAngle(2), {});
     p.video.loadMetadata(20);

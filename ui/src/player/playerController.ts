@@ -982,6 +982,9 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     subscribe: subscribers.subscribe,
     attachElements(next) {
       elements = next;
+      // Another element (the panel mounted again) has loaded nothing yet: the next render loads it.
+      lastLoadKey = null;
+      lastRangeKey = null;
     },
     selection,
     afterRender,
