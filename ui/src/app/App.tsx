@@ -191,6 +191,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         playerFrameRef={playerFrameRef}
         isKeyBlocked={isPlaybackKeyBlocked}
         {...(isGameOpen ? { pane } : {})}
+        {...(playlistSidebar ? { playlist: playlistSidebar.playerPlaylist, playlistView: playlistSidebar.playlistView } : {})}
       />
     </Suspense>
   ) : null;

@@ -10,6 +10,8 @@ import { samePath } from "../primitives/paths";
 import type { SavedPlaylist } from "../records/savedPlaylist";
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { WorkspaceSettings, WorkspaceSettingsChange } from "../records/workspaceSettings";
+import type { PlaylistPlayback } from "../player/playerController";
+import type { PlaylistPanelView } from "../player/usePlayback";
 import type { OverlaySaveQueue } from "../review/overlaySaveQueue";
 import { isPlayableRow } from "../review/playableRows";
 import type { ReviewController, ReviewState } from "../review/reviewController";
@@ -27,6 +29,7 @@ import { playlistsWithLiveGame, type GamePlaylistSummary } from "./playlistSourc
 import { useCrossGameClipIndex } from "./useCrossGameClipIndex";
 import { usePerGamePlaylists } from "./usePerGamePlaylists";
 import { inactivePlaylistModePlayer, useSavedPlaylists, type WorkspaceView } from "./useSavedPlaylists";
+import type { PlaylistMoveOptions } from "./playlistCursor";
 
 /** What the library sidebar shows of the playlists and the actions behind it. */
 export interface PlaylistSidebar {
@@ -46,6 +49,10 @@ export interface PlaylistSidebar {
   onSelectLibraryGamePlaylist(game: { path: string; rootPath?: string }, playlistId: string): void;
   onSaveVisiblePlaylist(): void;
   onDeleteActivePlaylist(): void;
+  /** The cursor as the player's navigation moves it. */
+  playerPlaylist: PlaylistPlayback;
+  /** The player's counter while a list plays, else null. */
+  playlistView: PlaylistPanelView | null;
 }
 
 export interface PlaylistsRootProps {
@@ -184,8 +191,21 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
         void latest.current.perGame.selectGamePlaylist(game, playlistId),
       onSaveVisiblePlaylist: () => void latest.current.perGame.saveVisible(),
       onDeleteActivePlaylist: () => void latest.current.perGame.deleteActive(),
+      playerPlaylist: {
+        isActive: () => latest.current.saved.playback.isActive,
+        navigate: (direction: 1 | -1, wrap: boolean, options: PlaylistMoveOptions) => latest.current.saved.playback.navigate(direction, wrap, options),
+        hasCurrentItem: () => latest.current.saved.playback.cursor !== null,
+      } satisfies PlaylistPlayback,
     }),
     [],
+  );
+  const { playback } = saved;
+  const playlistPosition = playback.index >= 0 ? playback.index + 1 : null;
+  const playlistItemCount = playback.isActive ? (saved.workspaceView === "playlist" ? saved.savedPlaylistItems.filter((item) => !item.unavailable).length : indexSnapshot.items.length) : 0;
+  const hasCurrentItem = playback.cursor !== null;
+  const playlistView = useMemo<PlaylistPanelView | null>(
+    () => (playback.isActive ? { position: playlistPosition, itemCount: playlistItemCount, hasCurrentItem } : null),
+    [playback.isActive, playlistPosition, playlistItemCount, hasCurrentItem],
   );
   const workspaceView = saved.workspaceView;
   const favoriteCount = indexSnapshot.items.length;
@@ -203,9 +223,10 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
       playlistsByGamePath,
       isNamePlaylistOpen,
       isSavedPlaylistOpen,
+      playlistView,
       ...actions,
     }),
-    [workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
+    [playlistView, workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
   );
   useEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
 
