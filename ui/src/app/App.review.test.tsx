@@ -36,6 +36,7 @@ beforeAll(async () => {
   await Promise.all([
     import("./reviewComposition"),
     import("../review/ReviewView"),
+    import("../playlists/PlaylistsRoot"),
     import("../review/EmptyReviewTable"),
     import("../breakdown/spreadsheet"),
     import("../video-export/ExportZiziDialog"),

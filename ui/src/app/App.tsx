@@ -36,6 +36,8 @@ import { useAutomaticUpdateChecks } from "../updates/useUpdateController";
 import { GuidedTour } from "../tour/GuidedTour";
 import { AddGamesReviewPreview } from "../tour/AddGamesReviewPreview";
 import { addGamesReviewStepIndex } from "../tour/tourSteps";
+import { createPlaylistReviewBridge } from "../playlists/playlistReviewBridge";
+import type { PlaylistSidebar } from "../playlists/PlaylistsRoot";
 
 // Dialogs load on first opening, so the first paint carries only what it shows.
 const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
@@ -56,15 +58,16 @@ function lazyExportZiziDialog(services: AppServices) {
     return { default: Dialog };
   });
 }
-// The review view comes with the review's code (loaded by the first opening of a game).
-const loadReviewView = () => import("../review/ReviewView");
-const ReviewView = lazy(() => loadReviewView().then((module) => ({ default: module.ReviewView })));
 // The player's view comes with the player's code, which loads with the review's.
 const PlaybackArea = lazy(() => import("../player/PlaybackArea").then((module) => ({ default: module.PlaybackArea })));
 const loadWorkspaceSettingsDialog = () => import("../settings/WorkspaceSettingsDialog");
 const WorkspaceSettingsDialog = lazy(() =>
   loadWorkspaceSettingsDialog().then((module) => ({ default: module.WorkspaceSettingsDialog })),
 );
+// The review view comes with the playlists (clip index, per-game and saved playlists, Favorites),
+// whose code loads after the first paint.
+const loadPlaylistsRoot = () => import("../playlists/PlaylistsRoot");
+const PlaylistsRoot = lazy(loadPlaylistsRoot);
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
@@ -74,7 +77,8 @@ export interface AppProps {
 }
 
 export function App({ services: givenServices }: AppProps = {}) {
-  const [services] = useState(() => givenServices ?? composeAppServices());
+  const [playlistBridge] = useState(createPlaylistReviewBridge);
+  const [services] = useState(() => givenServices ?? composeAppServices({ reviewPlayback: playlistBridge.playback }));
   const [ExportZiziDialog] = useState(() => lazyExportZiziDialog(services));
   const { videoExportStatusStore, review, guidedTour, stopHeldKeyPlayback } = services;
   const { appearancePreference, saveAppearance } = useAppearancePreference();
@@ -128,8 +132,9 @@ export function App({ services: givenServices }: AppProps = {}) {
   const { addGamesReview, ziziDetailsState } = films;
 
   const workspaceError = reviewState?.errorMessage ?? "";
-  const [savedPlaylistStatus] = useState("");
-  const viewMode: ViewMode = "review";
+  // What the sidebar shows of the playlists, handed up once their code has loaded.
+  const [playlistSidebar, setPlaylistSidebar] = useState<PlaylistSidebar | null>(null);
+  const viewMode: ViewMode = playlistSidebar?.workspaceView ?? "review";
   const isGameOpen = gameFolder !== "";
   // The Export Zizi dialog, open on a source: "current" (the open film), "game:" + a per-game
   // playlist's id, or a saved playlist's id.
@@ -163,8 +168,8 @@ export function App({ services: givenServices }: AppProps = {}) {
     addGamesReview: addGamesReview.isOpen,
     createGameFolder: library.createDialog.isOpen,
     editZiziDetails: ziziDetailsState.film !== null,
-    namePlaylist: false,
-    savedPlaylist: false,
+    namePlaylist: playlistSidebar?.isNamePlaylistOpen ?? false,
+    savedPlaylist: playlistSidebar?.isSavedPlaylistOpen ?? false,
   };
   const hasBlockingDialogOpen = isBlockingDialogOpen(blockingDialogs);
 
@@ -186,6 +191,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         playerFrameRef={playerFrameRef}
         isKeyBlocked={isPlaybackKeyBlocked}
         {...(isGameOpen ? { pane } : {})}
+        {...(playlistSidebar ? { playlist: playlistSidebar.playerPlaylist, playlistView: playlistSidebar.playlistView } : {})}
       />
     </Suspense>
   ) : null;
@@ -202,11 +208,6 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   /** Closes the game and forgets it as the last opened one. */
   const closeGameAndForget = useCallback(() => review.closeGame(), [review]);
-
-  // The view's code loads as soon as the review's has, while the first game opens.
-  useEffect(() => {
-    if (reviewController) void loadReviewView();
-  }, [reviewController]);
 
   /** The CSV export of the open game in the flavour asked for. */
   const exportCsv = useCallback((preset: CsvExportPreset) => void reviewController?.exportCsv(preset), [reviewController]);
@@ -241,6 +242,7 @@ export function App({ services: givenServices }: AppProps = {}) {
       // Fetched ahead so that the dialogs open at once when asked for.
       void loadCreateGameFolderDialog();
       void loadWorkspaceSettingsDialog();
+      void loadPlaylistsRoot();
     });
     return () => {
       mounted = false;
@@ -315,23 +317,37 @@ export function App({ services: givenServices }: AppProps = {}) {
   const gameBaseName = isGameOpen ? pathBaseName(gameFolder) : "";
   const headerTitle = isGameOpen ? gameBaseName : "Zizi Review";
 
+  const emptyWorkspace = (
+    <EmptyWorkspace
+      sportProfiles={sportProfiles}
+      sportProfileId={defaultSportProfileId}
+      hasLibraryRoots={libraryRoots.length > 0}
+      onAddGames={() => void films.addGames.startAddGames()}
+      unavailableLibraryText={unavailableLibraryText}
+      columnVisibility={reviewState?.columnVisibility}
+      quickFilters={reviewState?.quickFilters}
+      player={playbackArea}
+      onOpenHelp={() => void openWorkspaceSettings("help")}
+    />
+  );
+
   return (
     <div className={libraryState.sidebarCollapsed ? "app-shell sidebar-collapsed" : "app-shell"}>
       <ZiziLibrarySidebar
         library={services.library}
         currentGamePath={viewMode === "review" ? gameFolder : ""}
         loadedGamePath={gameFolder}
-        favoriteCount={0}
-        isFavoritesActive={false}
+        favoriteCount={playlistSidebar?.favoriteCount ?? 0}
+        isFavoritesActive={playlistSidebar?.isFavoritesActive ?? false}
         globalPlaylists={workspaceSettings?.globalPlaylists ?? []}
-        activeGlobalPlaylistId=""
-        playlistsByGamePath={playlistsByGamePath}
+        activeGlobalPlaylistId={playlistSidebar?.activeGlobalPlaylistId ?? ""}
+        playlistsByGamePath={playlistSidebar?.playlistsByGamePath ?? playlistsByGamePath}
         gameMetadataByPath={gameMetadataByPath}
         activeTeamId={workspaceSettings?.activeTeamId}
         libraryTeamContexts={libraryTeamContexts}
-        activePlaylistId=""
+        activePlaylistId={playlistSidebar?.activePlaylistId ?? ""}
         expandedGamePaths={expandedGamePaths}
-        canSaveVisiblePlaylist={false}
+        canSaveVisiblePlaylist={playlistSidebar?.canSaveVisiblePlaylist ?? false}
         breakdownFiles={loadedGame?.breakdownFiles ?? []}
         selectedBreakdownFile={loadedGame?.breakdownFile ?? ""}
         breakdownReadWarning={reviewState?.breakdownReadWarning ?? ""}
@@ -340,7 +356,14 @@ export function App({ services: givenServices }: AppProps = {}) {
         onSelectDetectedBreakdown={(path) => void reviewController?.chooseDetectedBreakdown(path)}
         onSelectLibraryGame={(game) => void selectLibraryGame(game)}
         onSelectRecentGame={(game) => void selectLibraryGame(game)}
-        onSelectLibraryGamePlaylist={(game) => void selectLibraryGame(game)}
+        onSelectLibraryGamePlaylist={(game, playlistId) =>
+          playlistSidebar ? playlistSidebar.onSelectLibraryGamePlaylist(game, playlistId) : void selectLibraryGame(game)
+        }
+        onOpenFavorites={playlistSidebar?.onOpenFavorites}
+        onOpenGlobalPlaylist={playlistSidebar?.onOpenGlobalPlaylist}
+        onCreateGlobalPlaylist={workspaceSettings ? playlistSidebar?.onCreateGlobalPlaylist : undefined}
+        onSaveVisiblePlaylist={playlistSidebar?.onSaveVisiblePlaylist}
+        onDeleteActivePlaylist={playlistSidebar?.onDeleteActivePlaylist}
         onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
         onAddGameOrLibrary={() => void films.addGames.startAddGames()}
         onEditLibraryGameDetails={(game) => films.ziziDetails.openZiziDetails(game)}
@@ -363,38 +386,36 @@ export function App({ services: givenServices }: AppProps = {}) {
             {workspaceError}
           </FeedbackNotice>
         ) : null}
-        {savedPlaylistStatus ? (
-          <p className="global-playlist-status" role="status">
-            {savedPlaylistStatus}
-          </p>
-        ) : null}
-        {isGameOpen && reviewController ? (
-          // The review view mounts here; the per-game playlist bar joins it as its `playlistBar`.
-          <Suspense fallback={null}>
-            <ReviewView
-              controller={reviewController}
-              player={playbackArea}
-              {...(player ? { onRowDoubleClick: player.playRowOnDoubleClick } : {})}
-              hasExportSource={exportSource !== null}
-              onExportZizi={() => setExportZiziSourceId("current")}
-              onExportCsv={exportCsv}
-            />
-          </Suspense>
-        ) : (
-          <EmptyWorkspace
-            sportProfiles={sportProfiles}
-            sportProfileId={defaultSportProfileId}
-            hasLibraryRoots={libraryRoots.length > 0}
-            onAddGames={() => void films.addGames.startAddGames()}
-            unavailableLibraryText={unavailableLibraryText}
-            columnVisibility={reviewState?.columnVisibility}
-            quickFilters={reviewState?.quickFilters}
+        <Suspense fallback={isGameOpen ? null : emptyWorkspace}>
+          <PlaylistsRoot
+            bridge={playlistBridge}
+            review={review}
+            reviewState={reviewState}
+            gameData={services.gameData}
+            scanZiziFolder={(folder) => services.libraryScan.scanZiziFolder(folder)}
+            updateWorkspaceSettings={services.settingsFile.updateWorkspaceSettings}
+            takeAutomaticSnapshot={services.takeAutomaticSnapshot}
+            workspaceSettings={workspaceSettings}
+            setWorkspaceSettings={setWorkspaceSettings}
+            gamePaths={sidebarGamePaths}
+            libraryGames={library.games}
+            playlistsByGamePath={playlistsByGamePath}
+            isVideoExportAvailable={videoExportStatus.status === "available"}
+            openLibraryGame={(game) => review.openGame(game.path, { rememberRecentGame: true, rootPath: game.rootPath })}
+            rememberRecentGame={(game) => library.rememberOpenedGame(game.path)}
+            openExportSettings={() => void settings.openWorkspaceSettings("export")}
+            onSidebarChange={setPlaylistSidebar}
+            emptyWorkspace={emptyWorkspace}
             player={playbackArea}
-            onOpenHelp={() => void openWorkspaceSettings("help")}
+            {...(player ? { onRowDoubleClick: player.playRowOnDoubleClick } : {})}
+            hasExportSource={exportSource !== null}
+            onExportZizi={() => setExportZiziSourceId("current")}
+            onExportCsv={exportCsv}
+            openExport={setExportZiziSourceId}
           />
-        )}
+        </Suspense>
       </main>
-      {/* The saved-playlist and Name playlist dialogs mount here as their subsystem joins the build. */}
+      {/* The saved-playlist and Name playlist dialogs come with the playlists, inside the workspace. */}
       {library.createDialog.isOpen ? (
         <Suspense fallback={null}>
           <CreateGameFolderDialog

@@ -1,32 +1,30 @@
 // The playlists' members of the review's injected playback interface. The review is composed
-// before the root component's playlist hooks exist, so it is handed these forwarding members,
-// which the hooks connect to once they run.
+// before the playlists' code has loaded, so it is handed these forwarding members, which the
+// playlists connect to once they run. Until then no playlist mode is on and no per-game
+// playlist can be active. This module stays free of the review's code (it is part of the first paint).
 import type { ReviewPlayback } from "../review/reviewPlayback";
-import { gamePlaylistRows } from "./gamePlaylists";
 
 export type PlaylistPlaybackMembers = Pick<
   ReviewPlayback,
   "leavePlaylistModes" | "isInPlaylistMode" | "removeCrossGameItem" | "markGameUnavailable" | "gamePlaylistRows"
 >;
 
-export type PlaylistModeHandlers = Pick<ReviewPlayback, "leavePlaylistModes" | "isInPlaylistMode" | "removeCrossGameItem" | "markGameUnavailable">;
-
 export interface PlaylistReviewBridge {
   /** What the review is composed with. */
   playback: PlaylistPlaybackMembers;
-  /** Points the members at the root component's current handlers. */
-  connect(handlers: PlaylistModeHandlers): void;
+  /** Points the members at the playlists' current handlers. */
+  connect(handlers: PlaylistPlaybackMembers): void;
 }
 
 export function createPlaylistReviewBridge(): PlaylistReviewBridge {
-  let handlers: PlaylistModeHandlers | null = null;
+  let handlers: PlaylistPlaybackMembers | null = null;
   return {
     playback: {
       leavePlaylistModes: () => handlers?.leavePlaylistModes(),
       isInPlaylistMode: () => handlers?.isInPlaylistMode() ?? false,
       removeCrossGameItem: (reference) => handlers?.removeCrossGameItem(reference),
       markGameUnavailable: (gamePath) => handlers?.markGameUnavailable(gamePath),
-      gamePlaylistRows: (playlist, rows) => gamePlaylistRows(playlist, rows),
+      gamePlaylistRows: (playlist, rows) => handlers?.gamePlaylistRows(playlist, rows) ?? [],
     },
     connect(next) {
       handlers = next;

@@ -1,0 +1,303 @@
+// The playlists' part of the root component, loaded after the first paint with the review's code:
+// the cross-game clip index, the per-game playlists, the saved playlists and Favorites, the review
+// view with the playlist bar, the cross-game views, the status line and the two playlist dialogs.
+// What the library sidebar shows and calls is handed up through `onSidebarChange`.
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { CsvExportPreset } from "../breakdown/sportProfiles";
+import type { GameDataStore } from "../data/gameData";
+import type { ZiziScan } from "../library/scan";
+import { samePath } from "../primitives/paths";
+import type { SavedPlaylist } from "../records/savedPlaylist";
+import type { SnapshotReason } from "../records/snapshotReason";
+import type { WorkspaceSettings, WorkspaceSettingsChange } from "../records/workspaceSettings";
+import type { PlaylistPlayback } from "../player/playerController";
+import type { PlaylistPanelView } from "../player/usePlayback";
+import type { OverlaySaveQueue } from "../review/overlaySaveQueue";
+import { isPlayableRow } from "../review/playableRows";
+import type { ReviewController, ReviewState } from "../review/reviewController";
+import { ReviewView, type ReviewViewProps } from "../review/ReviewView";
+import { readBreakdownFile } from "../review/breakdownLoading";
+import { shellFileSystem } from "../shell/ports";
+import { createCrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
+import { CrossGameViews } from "./CrossGameViews";
+import { gamePlaylistRows } from "./gamePlaylists";
+import { GamePlaylistBar } from "./GamePlaylistBar";
+import { GlobalPlaylistDialog } from "./GlobalPlaylistDialog";
+import { NamePlaylistDialog } from "./NamePlaylistDialog";
+import type { PlaylistReviewBridge } from "./playlistReviewBridge";
+import { playlistsWithLiveGame, type GamePlaylistSummary } from "./playlistSources";
+import { useCrossGameClipIndex } from "./useCrossGameClipIndex";
+import { usePerGamePlaylists } from "./usePerGamePlaylists";
+import { inactivePlaylistModePlayer, useSavedPlaylists, type WorkspaceView } from "./useSavedPlaylists";
+import type { PlaylistMoveOptions } from "./playlistCursor";
+
+/** What the library sidebar shows of the playlists and the actions behind it. */
+export interface PlaylistSidebar {
+  workspaceView: WorkspaceView;
+  favoriteCount: number;
+  isFavoritesActive: boolean;
+  /** The shown saved playlist, only while the view is "playlist". */
+  activeGlobalPlaylistId: string;
+  activePlaylistId: string;
+  canSaveVisiblePlaylist: boolean;
+  playlistsByGamePath: ReadonlyMap<string, GamePlaylistSummary[]>;
+  isNamePlaylistOpen: boolean;
+  isSavedPlaylistOpen: boolean;
+  onOpenFavorites(): void;
+  onOpenGlobalPlaylist(id: string): void;
+  onCreateGlobalPlaylist(): void;
+  onSelectLibraryGamePlaylist(game: { path: string; rootPath?: string }, playlistId: string): void;
+  onSaveVisiblePlaylist(): void;
+  onDeleteActivePlaylist(): void;
+  /** The cursor as the player's navigation moves it. */
+  playerPlaylist: PlaylistPlayback;
+  /** The player's counter while a list plays, else null. */
+  playlistView: PlaylistPanelView | null;
+}
+
+export interface PlaylistsRootProps {
+  bridge: PlaylistReviewBridge;
+  review: { loaded(): { controller: ReviewController; queue: OverlaySaveQueue } | null; load(): Promise<unknown> };
+  reviewState: ReviewState | null;
+  gameData: GameDataStore;
+  scanZiziFolder(folder: string): Promise<ZiziScan>;
+  updateWorkspaceSettings(change: WorkspaceSettingsChange): Promise<WorkspaceSettings>;
+  takeAutomaticSnapshot(reason: SnapshotReason): Promise<unknown>;
+  workspaceSettings: WorkspaceSettings | null;
+  setWorkspaceSettings(settings: WorkspaceSettings): void;
+  /** The recent and library games. */
+  gamePaths: readonly string[];
+  /** The library's game list of the last scan (a new list reloads the index). */
+  libraryGames: unknown;
+  /** The per-game playlists of the recent and library games as last read. */
+  playlistsByGamePath: ReadonlyMap<string, GamePlaylistSummary[]>;
+  isVideoExportAvailable: boolean;
+  /** Opens a library game remembering it; true when it opened. */
+  openLibraryGame(game: { path: string; rootPath?: string }): Promise<boolean>;
+  rememberRecentGame(game: { path: string }): void;
+  openExportSettings(): void;
+  onSidebarChange(sidebar: PlaylistSidebar): void;
+  /** What the workspace shows with no game open. */
+  emptyWorkspace: ReactNode;
+  /** The player's view, above the review and the cross-game views. */
+  player?: ReactNode;
+  onRowDoubleClick?: ReviewViewProps["onRowDoubleClick"];
+  hasExportSource: boolean;
+  onExportZizi(): void;
+  onExportCsv(preset: CsvExportPreset): void;
+  /** Opens the Export Zizi dialog on a source: "game:" + a per-game playlist's id, or a saved playlist's id. */
+  openExport(sourceId: string): void;
+}
+
+const confirmStep = (question: string) => window.confirm(question);
+const noAngles = {
+  firstAngleOfRow: () => "",
+  lastAngleOfRow: () => "",
+  enabledAngles: () => [],
+  setSelectedAngle: () => undefined,
+};
+
+export default function PlaylistsRoot(props: PlaylistsRootProps) {
+  const { reviewState, workspaceSettings } = props;
+  const composed = props.review.loaded();
+  const controller = composed?.controller ?? null;
+  const gameFolder = reviewState?.loadedGame.gameFolder ?? "";
+
+  // The playlists act through the review: its code loads with them.
+  useEffect(() => {
+    void props.review.load();
+  }, [props.review]);
+
+  const [index] = useState(() =>
+    createCrossGameClipIndex({
+      loadGameOverlay: (path) => props.gameData.loadGameOverlay(path),
+      scanZiziFolder: (path) => props.scanZiziFolder(path),
+      readBreakdown: (path) => readBreakdownFile(path, shellFileSystem.readFile),
+    }),
+  );
+  const favoriteGamePaths = useMemo(
+    () => (gameFolder && !props.gamePaths.some((path) => samePath(path, gameFolder)) ? [...props.gamePaths, gameFolder] : props.gamePaths),
+    [props.gamePaths, gameFolder],
+  );
+  const rowSets = controller && reviewState ? controller.rowSets() : null;
+  const live = useMemo<LiveGame | null>(() => {
+    if (!reviewState || !rowSets || gameFolder === "" || !reviewState.gameOverlay) return null;
+    const { loadedGame } = reviewState;
+    return {
+      gamePath: gameFolder,
+      overlay: reviewState.gameOverlay,
+      rows: rowSets.rows,
+      videoPaths: [...loadedGame.clips, ...loadedGame.sourceVideos].map((file) => file.path),
+    };
+  }, [reviewState?.gameOverlay, reviewState?.loadedGame, rowSets?.rows, gameFolder]);
+  const indexSnapshot = useCrossGameClipIndex(
+    index,
+    { favoriteGamePaths, playlists: workspaceSettings?.globalPlaylists ?? noSaved, libraryGames: props.libraryGames, openGamePath: gameFolder },
+    live,
+  );
+
+  const perGame = usePerGamePlaylists({
+    review: controller,
+    confirm: confirmStep,
+    leavePlaylistModes: () => saved.leavePlaylistModes(),
+    openLibraryGame: props.openLibraryGame,
+    openExport: props.openExport,
+    openExportSettings: props.openExportSettings,
+  });
+  const saved = useSavedPlaylists({
+    review: controller,
+    queue: composed?.queue ?? null,
+    index,
+    indexSnapshot,
+    gameData: props.gameData,
+    workspaceSettings,
+    setWorkspaceSettings: props.setWorkspaceSettings,
+    updateWorkspaceSettings: props.updateWorkspaceSettings,
+    takeAutomaticSnapshot: props.takeAutomaticSnapshot,
+    confirm: confirmStep,
+    rememberRecentGame: props.rememberRecentGame,
+    playback: noAngles,
+    player: inactivePlaylistModePlayer,
+    openExport: props.openExport,
+  });
+
+  // The review's playback interface reaches the playlists through the bridge.
+  useEffect(() => {
+    props.bridge.connect({
+      leavePlaylistModes: saved.leavePlaylistModes,
+      isInPlaylistMode: saved.isInPlaylistMode,
+      removeCrossGameItem: (reference) => void index.removeItem(reference),
+      markGameUnavailable: (gamePath) => index.markUnavailable(gamePath),
+      gamePlaylistRows,
+    });
+  }, [props.bridge, saved.leavePlaylistModes, saved.isInPlaylistMode, index]);
+
+  const activePlaylistId = reviewState?.activePlaylistId ?? "";
+  const canSaveVisiblePlaylist = rowSets ? rowSets.shownRows.some(isPlayableRow) : false;
+  const playlistsByGamePath = useMemo(
+    () => playlistsWithLiveGame(props.playlistsByGamePath, gameFolder, reviewState?.gameOverlay ?? null),
+    [props.playlistsByGamePath, gameFolder, reviewState?.gameOverlay],
+  );
+  const { onSidebarChange } = props;
+  // The sidebar's actions call the latest operations; the sidebar is handed up only when what it shows changes.
+  const latest = useRef({ perGame, saved });
+  latest.current = { perGame, saved };
+  const actions = useMemo(
+    () => ({
+      onOpenFavorites: () => latest.current.saved.openFavorites(),
+      onOpenGlobalPlaylist: (id: string) => latest.current.saved.openSavedPlaylist(id),
+      onCreateGlobalPlaylist: () => latest.current.saved.openDialog({ kind: "create" }),
+      onSelectLibraryGamePlaylist: (game: { path: string; rootPath?: string }, playlistId: string) =>
+        void latest.current.perGame.selectGamePlaylist(game, playlistId),
+      onSaveVisiblePlaylist: () => void latest.current.perGame.saveVisible(),
+      onDeleteActivePlaylist: () => void latest.current.perGame.deleteActive(),
+      playerPlaylist: {
+        isActive: () => latest.current.saved.playback.isActive,
+        navigate: (direction: 1 | -1, wrap: boolean, options: PlaylistMoveOptions) => latest.current.saved.playback.navigate(direction, wrap, options),
+        hasCurrentItem: () => latest.current.saved.playback.cursor !== null,
+      } satisfies PlaylistPlayback,
+    }),
+    [],
+  );
+  const { playback } = saved;
+  const playlistPosition = playback.index >= 0 ? playback.index + 1 : null;
+  const playlistItemCount = playback.isActive ? (saved.workspaceView === "playlist" ? saved.savedPlaylistItems.filter((item) => !item.unavailable).length : indexSnapshot.items.length) : 0;
+  const hasCurrentItem = playback.cursor !== null;
+  const playlistView = useMemo<PlaylistPanelView | null>(
+    () => (playback.isActive ? { position: playlistPosition, itemCount: playlistItemCount, hasCurrentItem } : null),
+    [playback.isActive, playlistPosition, playlistItemCount, hasCurrentItem],
+  );
+  const workspaceView = saved.workspaceView;
+  const favoriteCount = indexSnapshot.items.length;
+  const shownGlobalPlaylistId = workspaceView === "playlist" ? saved.activeGlobalPlaylistId : "";
+  const isNamePlaylistOpen = perGame.namePrompt !== null;
+  const isSavedPlaylistOpen = saved.dialog !== null;
+  const sidebar = useMemo<PlaylistSidebar>(
+    () => ({
+      workspaceView,
+      favoriteCount,
+      isFavoritesActive: workspaceView === "favorites",
+      activeGlobalPlaylistId: shownGlobalPlaylistId,
+      activePlaylistId,
+      canSaveVisiblePlaylist,
+      playlistsByGamePath,
+      isNamePlaylistOpen,
+      isSavedPlaylistOpen,
+      playlistView,
+      ...actions,
+    }),
+    [playlistView, workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
+  );
+  useEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
+
+  const isGameOpen = gameFolder !== "";
+  const dialogs = (
+    <>
+      {perGame.namePrompt ? (
+        <NamePlaylistDialog
+          value={perGame.namePrompt.value}
+          onChange={perGame.changeName}
+          onCancel={() => perGame.completeName(null)}
+          onSave={(value) => perGame.completeName(value)}
+        />
+      ) : null}
+      {saved.dialog ? (
+        <GlobalPlaylistDialog
+          request={saved.dialog}
+          playlists={workspaceSettings?.globalPlaylists ?? noSaved}
+          onCancel={saved.closeDialog}
+          onSave={async (request) => {
+            await saved.saveFromDialog(request);
+            saved.closeDialog();
+          }}
+        />
+      ) : null}
+    </>
+  );
+
+  return (
+    <>
+      {saved.globalPlaylistMessage ? (
+        <p className="global-playlist-status" role="status">
+          {saved.globalPlaylistMessage}
+        </p>
+      ) : null}
+      {saved.workspaceView !== "review" ? (
+        <>
+          {props.player}
+          <CrossGameViews saved={saved} favorites={indexSnapshot.items} isPlayerActive={isGameOpen} onRefresh={index.refresh} />
+        </>
+      ) : isGameOpen && controller ? (
+        <ReviewView
+          controller={controller}
+          player={props.player}
+          {...(props.onRowDoubleClick ? { onRowDoubleClick: props.onRowDoubleClick } : {})}
+          playlistBar={
+            (reviewState?.gameOverlay?.playlists.length ?? 0) > 0 || activePlaylistId ? (
+              <GamePlaylistBar state={reviewState} rowSets={rowSets} operations={perGame} isVideoExportAvailable={props.isVideoExportAvailable} />
+            ) : null
+          }
+          hasExportSource={props.hasExportSource}
+          onExportZizi={props.onExportZizi}
+          onExportCsv={props.onExportCsv}
+          onSaveSelected={() => void perGame.saveSelected()}
+          onSaveVisible={() => void perGame.saveVisible()}
+          tableProps={{
+            playlistActions: (row) => [
+              { label: "Add to Playlist", run: () => saved.openDialog({ kind: "add", item: { gamePath: gameFolder, clipId: row.id } }) },
+            ],
+            requestedRowAction:
+              saved.requestedRowAction && samePath(saved.requestedRowAction.gamePath, gameFolder) && saved.requestedRowAction.rowId === reviewState?.selectedRowId
+                ? { rowId: saved.requestedRowAction.rowId, action: saved.requestedRowAction.action, onHandled: saved.clearRequestedRowAction }
+                : null,
+          }}
+        />
+      ) : (
+        props.emptyWorkspace
+      )}
+      {dialogs}
+    </>
+  );
+}
+
+const noSaved: readonly SavedPlaylist[] = [];
