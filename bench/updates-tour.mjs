@@ -69,6 +69,8 @@ window.__velicBridge = {
       if (message.message.event === "Progress") progressEvents += 1;
       if (message.message.event === "Finished") {
         times.finished = performance.now();
+        // A frame still awaited when the transfer ends counts too.
+        longestFrame = Math.max(longestFrame, times.finished - lastFrame);
         downloading = false;
       }
       return;
