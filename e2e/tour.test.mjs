@@ -1,9 +1,9 @@
 // The guided tour in the real window, tried as a new user would: it opens by itself on the first
 // start, lights up each part of the window it talks about, and once finished stays closed on the
-// next start.
+// next start, where Settings > Help shows the version, checks for updates and starts it again.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
 import { removeFolder, startApp } from "./harness.mjs";
 import { waitForPage } from "./pageHelpers.mjs";
 
@@ -54,7 +54,7 @@ async function waitForStep(app, number, { target } = {}) {
   );
 }
 
-test("a new user gets the tour once: fifteen steps with their spotlights, then never again", async () => {
+test("a new user gets the tour once: fifteen steps with their spotlights, then never again but from Settings > Help", async () => {
   const first = await startApp({ newUser: true });
   const home = first.home;
   try {
@@ -100,6 +100,26 @@ test("a new user gets the tour once: fifteen steps with their spotlights, then n
       await waitForPage(second, `return document.querySelector('[data-tour-id="sidebar-settings"]') !== null`);
       await new Promise((resolve) => setTimeout(resolve, 2500));
       assert.equal(await tourState(second), null);
+
+      // Settings > Help: the Updates section with the version, the not-configured answer of this
+      // build, and Start Tutorial, which opens the tour at its first step again.
+      await second.driver.findElement(By.css('button[data-tour-id="sidebar-settings"]')).click();
+      const helpButton = await second.driver.wait(
+        until.elementLocated(By.xpath('//nav[@aria-label="Settings categories"]//button[normalize-space()="Help"]')),
+        15_000,
+      );
+      await helpButton.click();
+      const version = await waitForPage(second, `return document.querySelector("[data-app-version]")?.textContent ?? null`);
+      assert.match(version, /^\d+\.\d+\.\d+/);
+      assert.match(await second.driver.findElement(By.css(".app-updates-section")).getText(), /Current version:/);
+      await second.driver.findElement(By.xpath('//button[normalize-space()="Check for Updates"]')).click();
+      await waitForPage(
+        second,
+        `return document.querySelector(".app-updates-status")?.textContent === "Updates are not configured for this build. Contact Velic Zizi support."`,
+      );
+      await second.driver.findElement(By.xpath('//button[normalize-space()="Start Tutorial"]')).click();
+      const restarted = await waitForStep(second, 1);
+      assert.equal(restarted.title, "Welcome to Velic Zizi");
     } finally {
       await second.quit();
     }
