@@ -110,7 +110,8 @@ async function turnOnEditData(driver) {
 
 /** Types a value into a cell's editor: a click opens it, the typed text replaces what it holds. */
 async function typeIntoCell(driver, rowIndex, column, value) {
-  await (await cellOf(driver, rowIndex, column)).click();
+  // Clicked from the page: with a short table the player's panel can lie over the first rows.
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' }); arguments[0].click();", await cellOf(driver, rowIndex, column));
   const editor = await driver.wait(until.elementLocated(By.css(`input.inline-cell-editor[aria-label="Edit ${column}"]`)), 10_000);
   // The editor opens with its text selected, so typing replaces it.
   await editor.sendKeys(value);
