@@ -390,6 +390,7 @@ export function App({ services: givenServices }: AppProps = {}) {
           <PlaylistsRoot
             bridge={playlistBridge}
             review={review}
+            loadedPlayer={services.player.loaded}
             reviewState={reviewState}
             gameData={services.gameData}
             scanZiziFolder={(folder) => services.libraryScan.scanZiziFolder(folder)}

@@ -144,6 +144,8 @@ export interface PlayerController {
 
   // Playback
   togglePlayback(): void;
+  /** Pauses the video: not playing, status "Paused". */
+  pause(): void;
   restartClip(): void;
   playSelectedClip(): void;
   playRowOnDoubleClick(row: ReviewRow): void;
@@ -993,6 +995,10 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
       playlistCursor = cursor;
     },
     togglePlayback,
+    pause() {
+      video()?.pause();
+      update({ isPlaying: false, playbackStatus: "Paused" });
+    },
     restartClip,
     playSelectedClip,
     playRowOnDoubleClick,

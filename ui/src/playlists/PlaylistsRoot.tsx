@@ -28,7 +28,8 @@ import type { PlaylistReviewBridge } from "./playlistReviewBridge";
 import { playlistsWithLiveGame, type GamePlaylistSummary } from "./playlistSources";
 import { useCrossGameClipIndex } from "./useCrossGameClipIndex";
 import { usePerGamePlaylists } from "./usePerGamePlaylists";
-import { inactivePlaylistModePlayer, useSavedPlaylists, type WorkspaceView } from "./useSavedPlaylists";
+import { playlistAnglesOf, playlistModePlayerOf, type LoadedPlayer } from "./playlistModePlayer";
+import { useSavedPlaylists, type WorkspaceView } from "./useSavedPlaylists";
 import type { PlaylistMoveOptions } from "./playlistCursor";
 
 /** What the library sidebar shows of the playlists and the actions behind it. */
@@ -58,6 +59,8 @@ export interface PlaylistSidebar {
 export interface PlaylistsRootProps {
   bridge: PlaylistReviewBridge;
   review: { loaded(): { controller: ReviewController; queue: OverlaySaveQueue } | null; load(): Promise<unknown> };
+  /** The player once its code has loaded, else null. */
+  loadedPlayer: LoadedPlayer;
   reviewState: ReviewState | null;
   gameData: GameDataStore;
   scanZiziFolder(folder: string): Promise<ZiziScan>;
@@ -90,12 +93,6 @@ export interface PlaylistsRootProps {
 }
 
 const confirmStep = (question: string) => window.confirm(question);
-const noAngles = {
-  firstAngleOfRow: () => "",
-  lastAngleOfRow: () => "",
-  enabledAngles: () => [],
-  setSelectedAngle: () => undefined,
-};
 
 export default function PlaylistsRoot(props: PlaylistsRootProps) {
   const { reviewState, workspaceSettings } = props;
@@ -136,6 +133,9 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     live,
   );
 
+  const { loadedPlayer } = props;
+  const modePlayer = useMemo(() => ({ player: playlistModePlayerOf(loadedPlayer), angles: playlistAnglesOf(loadedPlayer) }), [loadedPlayer]);
+
   const perGame = usePerGamePlaylists({
     review: controller,
     confirm: confirmStep,
@@ -156,8 +156,8 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     takeAutomaticSnapshot: props.takeAutomaticSnapshot,
     confirm: confirmStep,
     rememberRecentGame: props.rememberRecentGame,
-    playback: noAngles,
-    player: inactivePlaylistModePlayer,
+    playback: modePlayer.angles,
+    player: modePlayer.player,
     openExport: props.openExport,
   });
 

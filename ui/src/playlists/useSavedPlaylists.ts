@@ -52,15 +52,6 @@ export interface PlaylistModePlayer extends PlaylistPlayerControls {
   setNavigationMode(mode: NavigationMode, fixed: boolean): void;
 }
 
-/** The player before it is part of this build: nothing happens. */
-export const inactivePlaylistModePlayer: PlaylistModePlayer = {
-  cancelArrowKeyPresses: () => undefined,
-  pause: () => undefined,
-  setNavigationMode: () => undefined,
-  setPendingTimeSeek: () => undefined,
-  restartClip: () => undefined,
-};
-
 export interface SavedPlaylistsDependencies {
   /** The review and its write queue; null until the review's code has loaded (no game is open then). */
   review: ReviewController | null;
