@@ -57,6 +57,7 @@ async function waitForStep(app, number, { target } = {}) {
 test("a new user gets the tour once: fifteen steps with their spotlights, then never again but from Settings > Help", async () => {
   const first = await startApp({ newUser: true });
   const home = first.home;
+  let firstRunning = true;
   try {
     const welcome = await waitForStep(first, 1);
     assert.equal(welcome.title, "Welcome to Velic Zizi");
@@ -92,6 +93,7 @@ test("a new user gets the tour once: fifteen steps with their spotlights, then n
     await pressCardButton(first, "Finish");
     await waitForPage(first, `return document.querySelector(".tour-card") === null`);
     assert.equal(await first.driver.executeScript('return localStorage.getItem("velicZizi.tutorial.firstRunHandled")'), "true");
+    firstRunning = false;
     await first.quit();
 
     const second = await startApp({ home, newUser: true });
@@ -124,6 +126,8 @@ test("a new user gets the tour once: fifteen steps with their spotlights, then n
       await second.quit();
     }
   } finally {
+    // A failed step must not leave the first window open, or the test file never ends.
+    if (firstRunning) await first.quit();
     removeFolder(home);
   }
 });
