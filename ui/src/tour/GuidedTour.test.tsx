@@ -143,6 +143,46 @@ describe("the guided tour", () => {
     pane.remove();
   });
 
+  it("moves the spotlight when its target changes size, and stops watching it once closed", async () => {
+    // The test window lays nothing out, so a stand-in observer reports the size changes.
+    const observers: { callback: () => void; watched: Set<Element> }[] = [];
+    class FakeResizeObserver {
+      private readonly record: { callback: () => void; watched: Set<Element> };
+      constructor(callback: () => void) {
+        this.record = { callback, watched: new Set() };
+        observers.push(this.record);
+      }
+      observe(element: Element) {
+        this.record.watched.add(element);
+      }
+      unobserve(element: Element) {
+        this.record.watched.delete(element);
+      }
+      disconnect() {
+        this.record.watched.clear();
+      }
+    }
+    vi.stubGlobal("ResizeObserver", FakeResizeObserver);
+    try {
+      // The review preview sits in the middle of the window and grows once its content is laid out.
+      const preview = addTarget("add-games-review", { left: 132, top: 300, width: 760, height: 168 });
+      const { rerender, onClose, onNext, onPrevious, onFinish } = renderTour(3);
+      await waitFor(() => expect(spotlight()?.style.top).toBe("290px"));
+      const watching = () => observers.filter((observer) => observer.watched.has(preview));
+      expect(watching()).toHaveLength(1);
+
+      preview.getBoundingClientRect = () =>
+        ({ left: 132, top: 120, width: 760, height: 528, right: 892, bottom: 648 }) as DOMRect;
+      act(() => watching()[0].callback());
+      expect(spotlight()!.style).toMatchObject({ top: "110px", left: "122px", width: "780px", height: "548px" });
+
+      rerender(<GuidedTour isOpen={false} stepIndex={3} onClose={onClose} onNext={onNext} onPrevious={onPrevious} onFinish={onFinish} />);
+      expect(watching()).toHaveLength(0);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("falls back to a centred card when a step's targets are all missing", async () => {
     renderTour(8);
     await act(async () => {

@@ -3,7 +3,7 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
 import type { MouseEvent } from "react";
 import { Button } from "../primitives/Button";
-import { findTourTarget, placeTourCard, tourSpotlightSpread, tourViewportMargin, type CardPosition, type TourRect } from "./tourPlacement";
+import { findTourTarget, findTourTargetElements, placeTourCard, tourSpotlightSpread, tourViewportMargin, type CardPosition, type TourRect } from "./tourPlacement";
 import { stepTargetIds, tourSteps, type TutorialStep } from "./tourSteps";
 import "./tour.css";
 
@@ -34,7 +34,8 @@ export function TourOverlay({ isOpen, stepIndex, steps = tourSteps, onClose, onP
   const targetKey = step ? stepTargetIds(step).join("\n") : "";
 
   // Find the target on the next frame after opening or a step change, and again on every
-  // resize and every scroll anywhere (inner panes included, hence the capture).
+  // resize and every scroll anywhere (inner panes included, hence the capture), and whenever
+  // the target's own box changes size (a dialog still settling its layout, say).
   useEffect(() => {
     if (!isOpen || !step) return;
     const targetIds = stepTargetIds(step);
@@ -43,13 +44,23 @@ export function TourOverlay({ isOpen, stepIndex, steps = tourSteps, onClose, onP
       const found = findTourTarget(targetIds);
       setTarget((current) => (sameRect(current, found) ? current : found));
     };
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(locate);
+    const observeTargets = () => {
+      for (const element of findTourTargetElements(targetIds)) observer?.observe(element);
+    };
     setCardPosition(null);
+    observeTargets();
     // After a step change the card is placed anew even when the target stayed where it was.
-    const frame = window.requestAnimationFrame(() => setTarget(findTourTarget(targetIds)));
+    // A target put on screen with the step is observed from that frame on as well.
+    const frame = window.requestAnimationFrame(() => {
+      observeTargets();
+      setTarget(findTourTarget(targetIds));
+    });
     window.addEventListener("resize", locate);
     document.addEventListener("scroll", locate, true);
     return () => {
       window.cancelAnimationFrame(frame);
+      observer?.disconnect();
       window.removeEventListener("resize", locate);
       document.removeEventListener("scroll", locate, true);
     };

@@ -41,16 +41,22 @@ export function clampToBounds(value: number, low: number, high: number): number 
 }
 
 /**
- * The rectangle of the first visible target among the given `data-tour-id` values, in order;
- * only the first element carrying a value counts. Reads the attribute alone, never builds a
- * selector from a value.
+ * The elements carrying the given `data-tour-id` values, in the order of the values; only the
+ * first element carrying a value counts. Reads the attribute alone, never builds a selector
+ * from a value.
  */
-export function findTourTarget(targetIds: readonly string[], viewport: ViewportSize = windowSize()): TourRect | null {
-  if (targetIds.length === 0 || typeof document === "undefined") return null;
+export function findTourTargetElements(targetIds: readonly string[]): Element[] {
+  if (targetIds.length === 0 || typeof document === "undefined") return [];
   const candidates = Array.from(document.querySelectorAll("[data-tour-id]"));
-  for (const targetId of targetIds) {
+  return targetIds.flatMap((targetId) => {
     const element = candidates.find((candidate) => candidate.getAttribute("data-tour-id") === targetId);
-    if (!element) continue;
+    return element ? [element] : [];
+  });
+}
+
+/** The rectangle of the first visible target among the given `data-tour-id` values, in order. */
+export function findTourTarget(targetIds: readonly string[], viewport: ViewportSize = windowSize()): TourRect | null {
+  for (const element of findTourTargetElements(targetIds)) {
     const { top, right, bottom, left, width, height } = element.getBoundingClientRect();
     if (width > 0 && height > 0 && bottom > 0 && right > 0 && top < viewport.height && left < viewport.width) {
       return { top, right, bottom, left, width, height };
