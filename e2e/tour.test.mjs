@@ -44,13 +44,32 @@ async function waitForStep(app, number, { target } = {}) {
     ? `const rect = state[${JSON.stringify(target)}];
        if (!rect || !state.spotlight || state.spotlight.top !== rect.top - 10 || state.spotlight.left !== rect.left - 10) return null;`
     : "";
-  return waitForPage(
+  const state = await waitForPage(
     app,
     `const read = () => { ${readTour} }; const state = read();
      if (!state || state.step !== "Step ${number} of 15") return null;
      ${lit}
      return state;`,
     { message: `the tour never showed step ${number}${target ? ` lighting up ${target}` : ""}` },
+  );
+  await waitForCardAtRest(app, number);
+  return state;
+}
+
+/**
+ * Waits until the card stays where it is over two frames: the card moves beside its target on
+ * the frame after a step change, and a click aimed at it while it moves lands on the backdrop.
+ */
+async function waitForCardAtRest(app, number) {
+  await app.driver.wait(
+    () =>
+      app.driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const place = () => JSON.stringify(document.querySelector(".tour-card")?.getBoundingClientRect() ?? null);
+        const before = place();
+        requestAnimationFrame(() => requestAnimationFrame(() => done(place() === before)));`),
+    5_000,
+    `the tour card never came to rest on step ${number}`,
   );
 }
 
