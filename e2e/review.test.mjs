@@ -208,8 +208,14 @@ describe("game review", () => {
     // Enter stores the value, then moves down to the same column of the next row.
     await editor.sendKeys(Key.ENTER);
     const next = await driver.wait(async () => {
-      const focused = await driver.switchTo().activeElement();
-      return (await focused.getAttribute("value")) === "Counter" ? focused : null;
+      // The focused element may be drawn again between finding and reading it: ask again then.
+      try {
+        const focused = await driver.switchTo().activeElement();
+        return (await focused.getAttribute("value")) === "Counter" ? focused : null;
+      } catch (error) {
+        if (error?.name === "StaleElementReferenceError") return null;
+        throw error;
+      }
     }, 10_000);
     await next.sendKeys("Zoom", Key.ENTER);
     await storedValue(app, game, "clip-2", (entry) => entry?.fields?.["OFF PLAY"] === "Zoom");
