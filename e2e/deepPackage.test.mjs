@@ -8,9 +8,8 @@ import { homedir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { removeFolder, startApp } from "./harness.mjs";
-import { waitForPage } from "./pageHelpers.mjs";
+import { libraryStateKey, waitForPage } from "./pageHelpers.mjs";
 
-const libraryStateKey = "morvane.settings";
 const depth = 500_000;
 
 describe("a film package with a deeply nested manifest", () => {

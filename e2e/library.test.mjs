@@ -8,9 +8,8 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
-import { waitForPage } from "./pageHelpers.mjs";
+import { libraryStateKey, waitForPage } from "./pageHelpers.mjs";
 
-const libraryStateKey = "morvane.settings";
 const folderCreatedText = "Folder created. Add clips named like Clip 001.mp4, then refresh libraries.";
 const resetQuestion =
   "Reset Velic Zizi libraries? This removes saved library folders and recent games from Velic Zizi. It does NOT delete video files, breakdown spreadsheets, or saved notes/favorites/playlists/fields. You can add folders again later with Add Game(s).";

@@ -1,10 +1,24 @@
 // Small helpers the end-to-end tests share on top of harness.mjs: waiting for the page,
-// starting the program with a changed environment, private program folders, the game id of
-// a folder, and reading pixels of a screenshot.
+// starting the program with a changed environment or a stored library, private program folders,
+// the game id of a folder, and reading pixels of a screenshot.
 import { mkdirSync, readdirSync, symlinkSync } from "node:fs";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 import { startApp } from "./harness.mjs";
+
+/** The key under which the page keeps the library's state in local storage. */
+export const libraryStateKey = "morvane.settings";
+
+/** Starts the program with the library state stored the way the page stores it. */
+export async function startWithLibrary(libraryState, options = {}) {
+  const first = await startApp(options);
+  await first.driver.executeScript(
+    `localStorage.setItem("${libraryStateKey}", JSON.stringify(Object.assign({ version: 4 }, arguments[0])));`,
+    libraryState,
+  );
+  await first.quit();
+  return startApp({ ...options, home: first.home });
+}
 
 /** Polls a page expression (the body of a function returning a value) until it is truthy; answers that value. */
 export async function waitForPage(app, script, { timeout = 15_000, message } = {}) {

@@ -8,9 +8,8 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
-import { gameIdForFolder, waitForPage } from "./pageHelpers.mjs";
+import { gameIdForFolder, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
 
-const libraryStateKey = "morvane.settings";
 
 // What the player shows: the source it plays, its time and rate, the status and the details bar.
 const readPlayer = `
@@ -70,10 +69,7 @@ describe("video player", () => {
     }
     writeFileSync(join(game, "plays.csv"), "PLAY #,ODK,DN,DIST\n1,O,1,10\n2,D,2,7\n3,K,,\n4,O,3,2\n5,D,1,10\n");
 
-    const first = await startApp();
-    await first.driver.executeScript(`localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: [arguments[0]] }));`, root);
-    await first.quit();
-    app = await startApp({ home: first.home });
+    app = await startWithLibrary({ libraryRoots: [root] });
   });
 
   after(async () => {
@@ -231,10 +227,7 @@ describe("video player over long source videos", () => {
     mkdirSync(game, { recursive: true });
     copyFileSync(video, join(game, "Game Part 1.mp4"));
     copyFileSync(video, join(game, "Game Part 2.mp4"));
-    const first = await startApp();
-    await first.driver.executeScript(`localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: [arguments[0]] }));`, root);
-    await first.quit();
-    app = await startApp({ home: first.home });
+    app = await startWithLibrary({ libraryRoots: [root] });
   });
 
   after(async () => {

@@ -9,9 +9,8 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
-import { gameIdForFolder, waitForPage } from "./pageHelpers.mjs";
+import { gameIdForFolder, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
 
-const libraryStateKey = "morvane.settings";
 const saveFailedWarning = "Velic Zizi could not save clip data. Your latest edit may not persist after restart.";
 const unreadableWarning = "Velic Zizi could not load saved clip data for this game. Video review can continue.";
 const hideQuestion = "Hide this clip from review? The video file will not be deleted.";
@@ -58,17 +57,6 @@ function buildGame(root, season, name, clipSource, clipCount = 3) {
     copyFileSync(clipSource, join(folder, `Wide - Clip ${String(number).padStart(3, "0")}.mp4`));
   }
   return folder;
-}
-
-/** Starts the program with the library state stored the way the page stores it. */
-async function startWithLibrary(libraryState, options = {}) {
-  const first = await startApp(options);
-  await first.driver.executeScript(
-    `localStorage.setItem("${libraryStateKey}", JSON.stringify(Object.assign({ version: 4 }, arguments[0])));`,
-    libraryState,
-  );
-  await first.quit();
-  return startApp({ ...options, home: first.home });
 }
 
 async function clickButton(driver, name) {

@@ -7,10 +7,9 @@ import { join } from "node:path";
 import { after, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeTempFolder, removeFolder, startApp } from "./harness.mjs";
-import { waitForPage } from "./pageHelpers.mjs";
+import { libraryStateKey, waitForPage } from "./pageHelpers.mjs";
 
 const dialogPath = "//form[@aria-label='Workspace Settings']";
-const libraryStateKey = "morvane.settings";
 const saveFailed = "Velic Zizi could not save Workspace Settings. Your film files were not changed.";
 const unsavedHint = "Unsaved changes. Click Save Settings to keep them after closing.";
 
