@@ -280,7 +280,8 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
     return signature;
 }
 
-Status verify_minisign(std::string_view bytes, const MinisignPublicKey& key, const MinisignSignature& signature) {
+Status verify_minisign(std::string_view bytes, const MinisignPublicKey& key, const MinisignSignature& signature,
+                       const Blake2b512* prehash) {
     if (!sodium_ready()) return fail("The update signature cannot be checked: libsodium did not start.");
     if (signature.key_id != key.key_id) {
         return fail("The update signature was made with key " + key_id_text(signature.key_id) +
@@ -288,9 +289,14 @@ Status verify_minisign(std::string_view bytes, const MinisignPublicKey& key, con
     }
     int verified = -1;
     if (signature.algorithm == SignatureAlgorithm::prehashed) {
-        std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-        crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                           nullptr, 0);
+        static_assert(std::tuple_size_v<Blake2b512> == crypto_generichash_BYTES_MAX);
+        Blake2b512 hash{};
+        if (prehash) {
+            hash = *prehash;
+        } else {
+            crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                               bytes.size(), nullptr, 0);
+        }
         verified = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data());
     } else {
         verified = crypto_sign_verify_detached(signature.signature.data(),
@@ -308,12 +314,13 @@ Status verify_minisign(std::string_view bytes, const MinisignPublicKey& key, con
     return success();
 }
 
-Status verify_update_signature(std::string_view bytes, std::string_view pubkey_text, std::string_view signature_text) {
+Status verify_update_signature(std::string_view bytes, std::string_view pubkey_text, std::string_view signature_text,
+                               const Blake2b512* prehash) {
     Result<MinisignPublicKey> key = parse_minisign_public_key(pubkey_text);
     if (!key) return fail(key.error());
     Result<MinisignSignature> signature = parse_minisign_signature(signature_text);
     if (!signature) return fail(signature.error());
-    return verify_minisign(bytes, *key, *signature);
+    return verify_minisign(bytes, *key, *signature, prehash);
 }
 
 // ---- transport ---------------------------------------------------------------------------
@@ -365,7 +372,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         return 0;
     }
     transfer->body.append(data, length);
-    if (transfer->observer->received) transfer->observer->received(length);
+    if (transfer->observer->received) transfer->observer->received(std::string_view(data, length));
     return length;
 }
 
@@ -582,14 +589,25 @@ Result<std::shared_ptr<DownloadedUpdate>> UpdateService::download(const std::sha
     options.ca_file = m_config.ca_file;
     options.subject = "update package";
     options.user_agent = m_product.name + "/" + m_product.version;
+    if (!sodium_ready()) return fail("The update signature cannot be checked: libsodium did not start.");
     DownloadEvents events(send);
+    // The file is hashed as it arrives, so that checking a prehashed signature after the
+    // transfer does not read the whole file a second time.
+    crypto_generichash_state hashing;
+    crypto_generichash_init(&hashing, nullptr, 0, crypto_generichash_BYTES_MAX);
     FetchObserver observer;
     observer.started = [&](std::optional<std::uint64_t> length) { events.started(length); };
-    observer.received = [&](std::size_t length) { events.received(length); };
+    observer.received = [&](std::string_view block) {
+        crypto_generichash_update(&hashing, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+        events.received(block.size());
+    };
     Result<std::string> bytes = https_get(update->manifest.url, options, observer);
     if (!bytes) return fail(bytes.error());
     events.finished();
-    if (Status verified = verify_update_signature(*bytes, m_config.pubkey, update->manifest.signature); !verified) {
+    Blake2b512 hash{};
+    crypto_generichash_final(&hashing, hash.data(), hash.size());
+    if (Status verified = verify_update_signature(*bytes, m_config.pubkey, update->manifest.signature, &hash);
+        !verified) {
         return fail(verified.error());
     }
     return std::make_shared<DownloadedUpdate>(DownloadedUpdate{update, std::move(*bytes)});

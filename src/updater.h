@@ -118,13 +118,20 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text);
 // "signature".
 Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 
+// BLAKE2b-512 of a file, as the prehashed signature form signs it.
+using Blake2b512 = std::array<unsigned char, 64>;
+
 // The key ids must match, the signature must verify over the bytes (or their BLAKE2b-512
 // hash) and the global signature over the signature followed by the trusted comment.
-Status verify_minisign(std::string_view bytes, const MinisignPublicKey& key, const MinisignSignature& signature);
+// `prehash`, when given, is the caller's hash of `bytes` (a download hashes as the blocks
+// arrive), used by the prehashed form in place of a second pass over the bytes.
+Status verify_minisign(std::string_view bytes, const MinisignPublicKey& key, const MinisignSignature& signature,
+                       const Blake2b512* prehash = nullptr);
 
 // Parses both and verifies: the configured key's faults say "public key", all others
 // "signature".
-Status verify_update_signature(std::string_view bytes, std::string_view pubkey_text, std::string_view signature_text);
+Status verify_update_signature(std::string_view bytes, std::string_view pubkey_text, std::string_view signature_text,
+                               const Blake2b512* prehash = nullptr);
 
 // Minisign's display of a key id: 16 upper-case hexadecimal digits.
 std::string key_id_text(const KeyId& key_id);
@@ -143,8 +150,8 @@ struct FetchObserver {
     // Once, when the final answer's body begins (or the transfer ends without one), with the
     // announced size when there is one.
     std::function<void(std::optional<std::uint64_t> content_length)> started;
-    // Each block of bytes as it arrives.
-    std::function<void(std::size_t length)> received;
+    // Each block of the body as it arrives.
+    std::function<void(std::string_view block)> received;
 };
 
 // GET over HTTPS only, also for every redirect (at most 5); certificate and host name

@@ -236,6 +236,35 @@ TEST(Minisign, VerifiesBothFormsAndRefusesEveryTamperedPart) {
     EXPECT_NE(bad_key.error().find("public key"), std::string::npos) << bad_key.error();
 }
 
+// A download hashes the file as it arrives; the prehashed form then checks that hash, and a
+// hash of other bytes is refused even though the bytes themselves were signed.
+TEST(Minisign, PrehashedFormChecksTheHashTheDownloadMade) {
+    const TestKeyPair pair = make_key_pair();
+    const std::string bytes = "#!/bin/sh\necho installing velic zizi\n" + std::string(300000, 'q');
+    auto hash_in_blocks = [](std::string_view text) {
+        crypto_generichash_state state;
+        crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+        for (std::size_t at = 0; at < text.size(); at += 16384) {
+            const std::string_view block = text.substr(at, 16384);
+            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+        }
+        Blake2b512 hash{};
+        crypto_generichash_final(&state, hash.data(), hash.size());
+        return hash;
+    };
+    const Blake2b512 right = hash_in_blocks(bytes);
+    const Blake2b512 wrong = hash_in_blocks(bytes + "x");
+    const std::string prehashed = manifest_signature(pair, bytes);
+    EXPECT_TRUE(verify_update_signature(bytes, configured_key(pair), prehashed, &right).ok());
+    Status refused = verify_update_signature(bytes, configured_key(pair), prehashed, &wrong);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("does not match the downloaded file"), std::string::npos) << refused.error();
+    // The legacy form signs the bytes themselves and ignores the hash.
+    EXPECT_TRUE(verify_update_signature(bytes, configured_key(pair), manifest_signature(pair, bytes, {.prehashed = false}),
+                                        &wrong)
+                    .ok());
+}
+
 // The files of the minisign tool itself verify, in both of its signature forms.
 TEST(Minisign, VerifiesWhatTheMinisignToolWrites) {
     if (!fs::exists("/usr/bin/minisign")) GTEST_SKIP() << "minisign is not installed (scripts/setup installs it)";
