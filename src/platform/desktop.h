@@ -15,6 +15,9 @@ Status open_url(const std::string& url);
 
 // Shows an item selected in the file manager: the freedesktop FileManager1 ShowItems call
 // on the session bus, falling back to opening the item's folder.
+// Test builds (VELIC_TEST_HOOKS) only: when VELIC_TEST_REVEAL_LOG names a file, the path is
+// appended to that file as one line instead, and the desktop is never asked; a failure to
+// write it is the failure of the reveal.
 Status reveal_item(const std::filesystem::path& path);
 
 }  // namespace velic::platform
