@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ZiziSection } from "../records/gameMetadata";
@@ -110,6 +110,10 @@ function props(
   return { ...base, ...overrides };
 }
 
+type SidebarProps = ReturnType<typeof props>;
+const twoGames = () => [game("/Zizi", "2024/1 North"), game("/Zizi", "2024/2 South")];
+const dated = (opponent: string, gameDate: string): GameMetadataSummary => ({ gameMetadata: { opponent, gameDate, ziziCategory: "game" } });
+
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });
 const seasonSelect = () => screen.getByRole("combobox", { name: "Choose Library Zizi season" });
 const gameButton = (title: string) => within(films()).getByRole("button", { name: new RegExp(`^${title}`) });
@@ -211,6 +215,58 @@ describe("ZiziLibrarySidebar", () => {
     expect(within(films()).getByRole("button", { name: "vs Central 2 films" })).toBeInTheDocument();
     expect(within(films()).queryByRole("button", { name: /^vs North/ })).not.toBeInTheDocument();
     expect(gameButton("North")).toHaveTextContent(`North${expected}`);
+  });
+
+  // A browser fires the click on the element that got both the press and the release: an entry
+  // drawn anew in between (a new element in its place) loses the click.
+  it.each<{
+    change: string;
+    first?: Record<string, GameMetadataSummary>;
+    allSeasons?: boolean;
+    next: (input: SidebarProps) => SidebarProps;
+  }>([
+    {
+      change: "the game gets its date and opponent (a new event)",
+      next: (input: SidebarProps) => ({ ...input, gameMetadataByPath: { "/Zizi/2024/1 North": dated("North", "2024-09-06") } }),
+    },
+    {
+      change: "a second film joins its event",
+      next: (input: SidebarProps) => ({
+        ...input,
+        gameMetadataByPath: { "/Zizi/2024/1 North": dated("North", "2024-09-06"), "/Zizi/2024/2 South": dated("North", "2024-09-06") },
+      }),
+    },
+    {
+      change: "the open game turns out to be soccer, so the sidebar groups sports",
+      next: (input: SidebarProps) => ({
+        ...input,
+        currentGamePath: "/Zizi/2024/2 South",
+        gameMetadataByPath: { "/Zizi/2024/2 South": { gameMetadata: { sportProfileId: "soccer" } } },
+      }),
+    },
+    {
+      change: "the game leaves Needs Metadata for its season",
+      first: { "/Zizi/2024/1 North": { gameMetadata: { ziziScope: "needsMetadata" } } },
+      allSeasons: true,
+      next: (input: SidebarProps) => ({ ...input, gameMetadataByPath: { "/Zizi/2024/1 North": dated("North", "2024-09-06") } }),
+    },
+    {
+      change: "a scan lists the same games anew",
+      next: (input: SidebarProps) => ({ ...input, library: props(twoGames().map((entry) => ({ ...entry }))).library }),
+    },
+  ])("keeps the pressed game entry when $change between press and click", ({ first, allSeasons, next }) => {
+    const input = props(twoGames(), { gameMetadataByPath: first ?? {} });
+    const view = render(<ZiziLibrarySidebar {...input} />);
+    if (allSeasons) fireEvent.change(seasonSelect(), { target: { value: "" } });
+    const pressed = gameButton("1 North");
+    fireEvent.pointerDown(pressed);
+    fireEvent.mouseDown(pressed);
+    view.rerender(<ZiziLibrarySidebar {...next(input)} />);
+    fireEvent.pointerUp(pressed);
+    fireEvent.mouseUp(pressed);
+    fireEvent.click(pressed);
+    expect(pressed).toBeInTheDocument();
+    expect(input.onSelectLibraryGame).toHaveBeenCalledWith(expect.objectContaining({ path: "/Zizi/2024/1 North" }));
   });
 
   it("names the team view when nothing is left to show", async () => {

@@ -1,11 +1,11 @@
-import { createContext, useContext, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode } from "react";
 import "./library.css";
 import { BrandLogo } from "../primitives/BrandLogo";
 import { Button } from "../primitives/Button";
 import { isGroupCollapsed, isSportFilterValue, readGroupCollapsePrefs, readSportFilter, setLibraryRootCollapsed, setSidebarCollapsed, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryGroupCollapsePrefs, type RecentGame } from "./libraryState";
 import type { LibraryStore } from "./libraryStore";
 import type { GameMetadataSummaries, LibraryEventGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup, LibraryTeam, LibraryTreeItem } from "./libraryTree";
-import { samePath } from "../primitives/paths";
+import { normalizePath, samePath } from "../primitives/paths";
 import type { BreakdownFile } from "../records/clipFile";
 import type { LibraryGame } from "./scan";
 import { BreakdownSection } from "./SidebarBreakdown";
@@ -148,57 +148,62 @@ function DisclosureMenu({
 interface TreeContextValue {
   props: ZiziLibrarySidebarProps;
   isScanning: boolean;
-  groupPrefs: LibraryGroupCollapsePrefs;
   toggleGroup: (key: string, collapsed: boolean) => void;
   isCurrent: (path: string) => boolean;
 }
 
 const TreeContext = createContext<TreeContextValue | null>(null);
 
-function GroupSection({
-  groupKey,
-  label,
-  count,
-  icon,
-  collapsedByDefault = false,
-  className = "",
-  children,
-}: {
-  groupKey: string;
-  label: string;
-  count: string;
+/**
+ * One row of a library's tree. The tree is drawn as one flat list of rows, group headers and game
+ * entries side by side, each keyed by its group key or game path: a game that moves to another
+ * group (its details are read, a film joins its event, sports become groups) keeps its element,
+ * so a press on it is not lost when the tree is drawn anew before the release.
+ */
+type TreeRow =
+  | {
+      kind: "group";
+      key: string;
+      depth: number;
+      label: string;
+      count: string;
+      icon: boolean;
+      className: string;
+      collapsed: boolean;
+    }
+  | { kind: "game"; key: string; depth: number; item: LibraryTreeItem };
+
+interface GroupOptions {
   icon?: boolean;
   collapsedByDefault?: boolean;
   className?: string;
-  children: ReactNode;
-}) {
-  const { groupPrefs, toggleGroup } = useContext(TreeContext)!;
-  const collapsed = isGroupCollapsed(groupKey, collapsedByDefault, groupPrefs);
-  const id = `sidebar-${textHash(groupKey)}`;
+}
+
+/** Tree levels are indented by 10 pixels. */
+const depthStyle = (depth: number): CSSProperties => ({ marginLeft: depth * 10 });
+
+function TreeGroupRow({ row }: { row: Extract<TreeRow, { kind: "group" }> }) {
+  const { toggleGroup } = useContext(TreeContext)!;
   return (
-    <div className={`library-tree-group ${className}`.trim()}>
+    <div className={`library-tree-group ${row.className}`.trim()} id={`sidebar-${textHash(row.key)}`} style={depthStyle(row.depth)}>
       <button
         type="button"
         className="library-tree-group-header"
-        aria-expanded={!collapsed}
-        aria-controls={id}
-        title={label}
-        onClick={() => toggleGroup(groupKey, !collapsed)}
+        aria-expanded={!row.collapsed}
+        title={row.label}
+        onClick={() => toggleGroup(row.key, !row.collapsed)}
       >
-        <SidebarIcon name="chevron" expanded={!collapsed} />
-        {icon && <SidebarIcon name="folder" />}
-        <span className="library-tree-group-label">{label}</span>{" "}
-        <span className="library-tree-group-count">{count}</span>
+        <SidebarIcon name="chevron" expanded={!row.collapsed} />
+        {row.icon && <SidebarIcon name="folder" />}
+        <span className="library-tree-group-label">{row.label}</span>{" "}
+        <span className="library-tree-group-count">{row.count}</span>
       </button>
-      <div id={id} className="library-tree-group-children" hidden={collapsed}>
-        {!collapsed && children}
-      </div>
     </div>
   );
 }
 
 
-function GameEntry({ item }: { item: LibraryTreeItem }) {
+function GameEntry({ item, depth }: { item: LibraryTreeItem; depth: number }) {
   const { props, isScanning, isCurrent } = useContext(TreeContext)!;
   const game = item.game;
   const current = isCurrent(game.path);
@@ -208,7 +213,7 @@ function GameEntry({ item }: { item: LibraryTreeItem }) {
   const childrenId = `game-playlist-children-${textHash(game.path)}`;
   const classes = ["library-game", game.status === "clips-only" ? "clips-only" : "ready", current ? "current" : ""];
   return (
-    <div className={classes.filter(Boolean).join(" ")}>
+    <div className={classes.filter(Boolean).join(" ")} style={depthStyle(depth)}>
       <div className="library-game-row">
         {canExpand ? (
           <button
@@ -369,129 +374,101 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
 
   const isCurrent = (path: string) => currentGamePath !== "" && samePath(path, currentGamePath);
 
-  const gameList = (items: LibraryTreeItem[]) => (
-    <div className="library-game-list">
-      {items.map((item) => (
-        <GameEntry key={item.game.path} item={item} />
-      ))}
-    </div>
-  );
+  /** The rows of one library's tree, in order; a collapsed group leaves out what it holds. */
+  const treeRows = (root: string, sportGroups: LibrarySportGroup[]): TreeRow[] => {
+    const rows: TreeRow[] = [];
+    const group = (key: string, depth: number, label: string, count: string, options: GroupOptions, contents: (depth: number) => void) => {
+      const collapsed = isGroupCollapsed(key, options.collapsedByDefault ?? false, groupPrefs);
+      rows.push({ kind: "group", key, depth, label, count, icon: options.icon ?? false, className: options.className ?? "", collapsed });
+      if (!collapsed) contents(depth + 1);
+    };
+    const games = (items: LibraryTreeItem[], depth: number) => {
+      for (const item of items) rows.push({ kind: "game", key: normalizePath(item.game.path), depth, item });
+    };
 
-  const sectionGroup = (parentKey: string, group: LibrarySectionGroup) => {
-    const key = `${parentKey}::${group.key}`;
-    return (
-      <GroupSection key={key} groupKey={key} label={group.label} count={filmCountText(group.games.length)}>
-        {gameList(group.games)}
-      </GroupSection>
-    );
-  };
+    const sectionGroup = (parentKey: string, section: LibrarySectionGroup, depth: number) => {
+      const key = `${parentKey}::${section.key}`;
+      group(key, depth, section.label, filmCountText(section.games.length), {}, (inner) => games(section.games, inner));
+    };
 
-  const eventGroup = (parentKey: string, event: LibraryEventGroup) => {
-    const onlyGameZizi = event.sections.length === 1 && event.sections[0].ziziSection === "gameZizi";
-    if (onlyGameZizi && event.games.length === 1) return <GameEntry key={event.key} item={event.games[0]} />;
-    const key = `${parentKey}::${event.key}`;
-    return (
-      <GroupSection key={key} groupKey={key} label={event.label} count={filmCountText(event.games.length)} className="library-event">
-        {onlyGameZizi ? gameList(event.games) : event.sections.map((section) => sectionGroup(key, section))}
-      </GroupSection>
-    );
-  };
+    const eventGroup = (parentKey: string, event: LibraryEventGroup, depth: number) => {
+      const onlyGameZizi = event.sections.length === 1 && event.sections[0].ziziSection === "gameZizi";
+      if (onlyGameZizi && event.games.length === 1) return games(event.games, depth);
+      const key = `${parentKey}::${event.key}`;
+      group(key, depth, event.label, filmCountText(event.games.length), { className: "library-event" }, (inner) => {
+        if (onlyGameZizi) games(event.games, inner);
+        else for (const section of event.sections) sectionGroup(key, section, inner);
+      });
+    };
 
-  const seasonContents = (seasonKey: string, season: LibrarySeasonGroup) => (
-    <>
-      {season.eventGroups.map((event) => eventGroup(seasonKey, event))}
-      {season.seasonZiziGroups.length > 0 && (
-        <GroupSection
-          groupKey={`${seasonKey}::season-long`}
-          label="Season Long Zizi"
-          count={filmCountText(season.seasonZiziGroups.reduce((sum, group) => sum + group.games.length, 0))}
-        >
-          {season.seasonZiziGroups.map((group) => sectionGroup(`${seasonKey}::season-long`, group))}
-        </GroupSection>
-      )}
-      {season.needsMetadataGames.length > 0 && (
-        <GroupSection
-          groupKey={`${seasonKey}::needs-metadata`}
-          label="Needs Metadata"
-          count={filmCountText(season.needsMetadataGames.length)}
-          className="needs-metadata"
-        >
-          {gameList(season.needsMetadataGames)}
-        </GroupSection>
-      )}
-    </>
-  );
+    const seasonContents = (seasonKey: string, season: LibrarySeasonGroup, depth: number) => {
+      for (const event of season.eventGroups) eventGroup(seasonKey, event, depth);
+      if (season.seasonZiziGroups.length > 0) {
+        const key = `${seasonKey}::season-long`;
+        const count = filmCountText(season.seasonZiziGroups.reduce((sum, section) => sum + section.games.length, 0));
+        group(key, depth, "Season Long Zizi", count, {}, (inner) => {
+          for (const section of season.seasonZiziGroups) sectionGroup(key, section, inner);
+        });
+      }
+      if (season.needsMetadataGames.length > 0) {
+        const count = filmCountText(season.needsMetadataGames.length);
+        group(`${seasonKey}::needs-metadata`, depth, "Needs Metadata", count, { className: "needs-metadata" }, (inner) =>
+          games(season.needsMetadataGames, inner),
+        );
+      }
+    };
 
-  const sportContents = (root: string, sport: LibrarySportGroup) => {
-    const sportKey = sport.key;
-    if (filters.seasonInForce !== "") {
-      return sport.seasons
-        .filter((season) => season.label === filters.seasonInForce)
-        .map((season) => (
-          <div key={season.key} className="library-season-contents">
-            {seasonContents(groupKeyPath(root, sportKey, season.key), season)}
-          </div>
-        ));
-    }
-    const nonYearKey = groupKeyPath(root, sportKey, "non-year");
-    return (
-      <>
-        {sport.seasons.map((season, index) => {
-          const key = groupKeyPath(root, sportKey, season.key);
-          return (
-            <GroupSection
-              key={key}
-              groupKey={key}
-              label={season.label}
-              count={readyCountText(season.games.map((item) => item.game))}
-              icon
-              collapsedByDefault={sport.seasons.length > 3 && index >= 2}
-              className="library-season"
-            >
-              {seasonContents(key, season)}
-            </GroupSection>
-          );
-        })}
-        {sport.nonYearZiziGroups.length > 0 && (
-          <GroupSection
-            groupKey={nonYearKey}
-            label="Non-Year-Specific Zizi"
-            count={filmCountText(sport.nonYearZiziGroups.reduce((sum, group) => sum + group.games.length, 0))}
-          >
-            {sport.nonYearZiziGroups.map((group) => sectionGroup(nonYearKey, group))}
-          </GroupSection>
-        )}
-        {sport.needsMetadataGames.length > 0 && (
-          <GroupSection
-            groupKey={groupKeyPath(root, sportKey, "needs-metadata")}
-            label="Needs Metadata"
-            count={filmCountText(sport.needsMetadataGames.length)}
-            className="needs-metadata"
-          >
-            {gameList(sport.needsMetadataGames)}
-          </GroupSection>
-        )}
-      </>
-    );
-  };
+    const sportContents = (sport: LibrarySportGroup, depth: number) => {
+      const sportKey = sport.key;
+      if (filters.seasonInForce !== "") {
+        for (const season of sport.seasons) {
+          if (season.label === filters.seasonInForce) seasonContents(groupKeyPath(root, sportKey, season.key), season, depth);
+        }
+        return;
+      }
+      sport.seasons.forEach((season, index) => {
+        const key = groupKeyPath(root, sportKey, season.key);
+        const count = readyCountText(season.games.map((item) => item.game));
+        const options = { icon: true, collapsedByDefault: sport.seasons.length > 3 && index >= 2, className: "library-season" };
+        group(key, depth, season.label, count, options, (inner) => seasonContents(key, season, inner));
+      });
+      if (sport.nonYearZiziGroups.length > 0) {
+        const key = groupKeyPath(root, sportKey, "non-year");
+        const count = filmCountText(sport.nonYearZiziGroups.reduce((sum, section) => sum + section.games.length, 0));
+        group(key, depth, "Non-Year-Specific Zizi", count, {}, (inner) => {
+          for (const section of sport.nonYearZiziGroups) sectionGroup(key, section, inner);
+        });
+      }
+      if (sport.needsMetadataGames.length > 0) {
+        const count = filmCountText(sport.needsMetadataGames.length);
+        group(groupKeyPath(root, sportKey, "needs-metadata"), depth, "Needs Metadata", count, { className: "needs-metadata" }, (inner) =>
+          games(sport.needsMetadataGames, inner),
+        );
+      }
+    };
 
-  const rootTree = (root: string, sportGroups: LibrarySportGroup[]) => {
     const shown = sportGroups.filter(
       (sport) => filters.seasonInForce === "" || sport.seasons.some((season) => season.label === filters.seasonInForce),
     );
-    if (!groupSports) return shown.map((sport) => <div key={sport.key}>{sportContents(root, sport)}</div>);
-    return shown.map((sport) => {
-      const key = groupKeyPath(root, sport.key);
+    for (const sport of shown) {
+      if (!groupSports) {
+        sportContents(sport, 0);
+        continue;
+      }
       const inSeasons = sport.seasons
         .filter((season) => filters.seasonInForce === "" || season.label === filters.seasonInForce)
         .reduce((sum, season) => sum + season.games.length, 0);
-      return (
-        <GroupSection key={key} groupKey={key} label={sport.label} count={filmItemCountText(inSeasons)} className="library-sport">
-          {sportContents(root, sport)}
-        </GroupSection>
+      group(groupKeyPath(root, sport.key), 0, sport.label, filmItemCountText(inSeasons), { className: "library-sport" }, (inner) =>
+        sportContents(sport, inner),
       );
-    });
+    }
+    return rows;
   };
+
+  const rootTree = (root: string, sportGroups: LibrarySportGroup[]) =>
+    treeRows(root, sportGroups).map((row) =>
+      row.kind === "group" ? <TreeGroupRow key={`group:${row.key}`} row={row} /> : <GameEntry key={`game:${row.key}`} item={row.item} depth={row.depth} />,
+    );
 
   const onRailFavorites = () => {
     setPendingSection("favorites");
@@ -551,7 +528,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
   const chosenTeam = libraryTeamContexts.find((team) => team.localTeamId === teamView);
   const sportLabel = filters.sportOptions.find((option) => option.id === filters.sportInForce)?.label;
 
-  const treeContext: TreeContextValue = { props, isScanning, groupPrefs, toggleGroup, isCurrent };
+  const treeContext: TreeContextValue = { props, isScanning, toggleGroup, isCurrent };
 
   return (
     <TreeContext.Provider value={treeContext}>
