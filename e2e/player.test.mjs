@@ -1,6 +1,7 @@
 // The video player in the real window: a game opened from the library plays its first row with
 // the row's breakdown values, the arrow keys tap and hold, camera angles and the pane size are
-// remembered across a restart, and Space on a focused dialog button presses the button.
+// remembered across a restart, Space on a focused dialog button presses the button, and the
+// frame goes full screen with the keys still acting and Escape leaving it.
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { homedir } from "node:os";
@@ -188,6 +189,50 @@ describe("video player", () => {
     await driver.wait(async () => (await driver.findElements(By.xpath("//*[@aria-label='Create Game Folder']"))).length === 0, 10_000, "Space did not press Cancel");
     const after = await readUntil(app, "true", "the player went away");
     assert.equal(after.paused, before.paused);
+  });
+
+  test("the full-screen control puts the player's frame in full screen, the keys act there, and Escape leaves it", async () => {
+    const { driver } = app;
+    const fullScreenElement = "(document.fullscreenElement ?? document.webkitFullscreenElement ?? null)";
+    const isFrameFullScreen = `${fullScreenElement}?.classList.contains("video-frame") === true`;
+    await driver.executeScript("document.activeElement?.blur()");
+    let read = await readUntil(app, "read.src !== ''", "nothing is loaded");
+    if (read.paused) {
+      await driver.actions().sendKeys(Key.SPACE).perform();
+      read = await readUntil(app, "!read.paused", "Space did not play");
+    }
+    const next = (Number(/Clip (\d+) \//.exec(read.counter)[1]) % 5) + 1;
+
+    await (await driver.findElement(By.css('button[aria-label="Fullscreen"]'))).click();
+    await waitForPage(app, `return ${isFrameFullScreen}`, { message: "the frame did not go full screen" });
+    // The frame fills the view; the focus stays on the control that was pressed.
+    const box = await driver.executeScript(
+      "const r = document.querySelector('.video-frame').getBoundingClientRect(); return { width: r.width, height: r.height, viewWidth: window.innerWidth, viewHeight: window.innerHeight, focus: document.activeElement?.getAttribute('aria-label') ?? '' };",
+    );
+    assert.ok(Math.abs(box.width - box.viewWidth) <= 1 && Math.abs(box.height - box.viewHeight) <= 1, `the frame is ${JSON.stringify(box)}`);
+    assert.equal(box.focus, "Fullscreen");
+
+    // Space pauses (it does not press the focused control), a Right tap moves to the next row and R restarts it, all in full screen.
+    await driver.actions().sendKeys(Key.SPACE).perform();
+    await readUntil(app, "read.paused && read.status === 'Paused'", "Space did not pause in full screen");
+    assert.equal(await driver.executeScript(`return ${isFrameFullScreen}`), true, "Space left full screen");
+    await driver.actions().keyDown(Key.ARROW_RIGHT).pause(60).keyUp(Key.ARROW_RIGHT).perform();
+    await readUntil(app, `read.counter === 'Clip ${next} / 5' && !read.paused && read.time > 1.5`, "Right did not move to the next row in full screen");
+    await driver.actions().sendKeys("r").perform();
+    await readUntil(app, "!read.paused && read.time < 1", "R did not restart in full screen");
+    assert.equal(await driver.executeScript(`return ${isFrameFullScreen}`), true, "the keys left full screen");
+
+    // Escape leaves full screen and leaves playback alone.
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await waitForPage(app, `return ${fullScreenElement} === null`, { message: "Escape did not leave full screen" });
+    const after = await readUntil(app, "!read.paused", "leaving full screen stopped playback");
+    assert.equal(after.counter, `Clip ${next} / 5`);
+
+    // The control leaves full screen too.
+    await (await driver.findElement(By.css('button[aria-label="Fullscreen"]'))).click();
+    await waitForPage(app, `return ${isFrameFullScreen}`, { message: "the frame did not go full screen again" });
+    await (await driver.findElement(By.css('button[aria-label="Fullscreen"]'))).click();
+    await waitForPage(app, `return ${fullScreenElement} === null`, { message: "the control did not leave full screen" });
   });
 });
 
