@@ -197,13 +197,13 @@ export function App({ services: givenServices }: AppProps = {}) {
   ) : null;
 
   // ---- Handlers -----------------------------------------------------------------
-  /** Leaves the playlist views and opens a library or recent game, remembering it. */
+  /** Leaves the playlist views and opens a library or recent game, remembering it; the open game returns to its full game. */
   const selectLibraryGame = useCallback(
     async (game: { path: string; rootPath?: string }) => {
-      if (samePath(game.path, gameFolder)) return;
+      if (samePath(game.path, gameFolder)) return playlistSidebar?.onShowFullGame();
       await review.openGame(game.path, { rememberRecentGame: true, rootPath: game.rootPath });
     },
-    [review, gameFolder],
+    [review, gameFolder, playlistSidebar],
   );
 
   /** Closes the game and forgets it as the last opened one. */

@@ -48,6 +48,8 @@ export interface PlaylistSidebar {
   onOpenGlobalPlaylist(id: string): void;
   onCreateGlobalPlaylist(): void;
   onSelectLibraryGamePlaylist(game: { path: string; rootPath?: string }, playlistId: string): void;
+  /** The open game picked in the sidebar: leaves the playlist modes and shows the whole game. */
+  onShowFullGame(): void;
   onSaveVisiblePlaylist(): void;
   onDeleteActivePlaylist(): void;
   /** The cursor as the player's navigation moves it. */
@@ -189,6 +191,10 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
       onCreateGlobalPlaylist: () => latest.current.saved.openDialog({ kind: "create" }),
       onSelectLibraryGamePlaylist: (game: { path: string; rootPath?: string }, playlistId: string) =>
         void latest.current.perGame.selectGamePlaylist(game, playlistId),
+      onShowFullGame: () => {
+        latest.current.saved.leavePlaylistModes();
+        latest.current.perGame.clearActivePlaylist();
+      },
       onSaveVisiblePlaylist: () => void latest.current.perGame.saveVisible(),
       onDeleteActivePlaylist: () => void latest.current.perGame.deleteActive(),
       playerPlaylist: {
