@@ -7,16 +7,17 @@ import { sportProfiles, sportProfileFor } from "../breakdown/sportProfiles";
 import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
 import { FeedbackNotice, type FeedbackTone } from "../primitives/FeedbackNotice";
-import { normalizePath, samePath } from "../primitives/paths";
+import { normalizePath } from "../primitives/paths";
 import { ziziPlacementForCategory, ziziSectionForScope } from "../records/gameMetadata";
 import type { StatusMessage } from "../records/statusMessage";
 import {
-  cardSeasonOptions,
   defaultEventTitle,
   isReadyForAdding,
+  lastUsedSeasonForCard,
   loadLastUsedSeasons,
   prepareCardForReview,
   readyBlocker,
+  seasonOptionsWithLastUsed,
   type AddGameCard,
   type LastUsedSeasons,
 } from "./cards";
@@ -69,10 +70,12 @@ function Badge({ tone, children }: { tone: BadgeTone; children: string }) {
   return <span className={`add-game-badge ${tone}`}>{children}</span>;
 }
 
-function pathKeyInside(root: string, path: string): boolean {
-  const rootKey = normalizePath(root);
-  return rootKey !== "" && normalizePath(path).startsWith(`${rootKey}/`);
+/** True when a folder with the comparison key `pathKey` lies inside one of the roots (given by their keys). */
+function insideAnyRoot(rootKeys: readonly string[], pathKey: string): boolean {
+  return rootKeys.some((rootKey) => rootKey !== "" && pathKey.startsWith(`${rootKey}/`));
 }
+
+const noPaths: readonly string[] = [];
 
 function breakdownText(card: AddGameCard): string {
   if (card.portableMetadata !== undefined) return "Package breakdown";
@@ -163,7 +166,8 @@ interface CardViewProps {
   isAlreadyAdded: boolean;
   isInLibraryRoot: boolean;
   isCustomSeason: boolean;
-  lastUsed: LastUsedSeasons;
+  /** The remembered season for this card's sport and team; a card depends on no other. */
+  lastUsedSeason: string | undefined;
   cardRef(id: string, element: HTMLElement | null): void;
   onToggle(id: string): void;
   onChange(card: AddGameCard): void;
@@ -172,7 +176,7 @@ interface CardViewProps {
 }
 
 function AddGameCardView(props: CardViewProps) {
-  const { card, isExpanded, isAlreadyAdded, lastUsed } = props;
+  const { card, isExpanded, isAlreadyAdded, lastUsedSeason } = props;
   const details = card.detectedMetadata;
   const bodyId = useId();
   const category = details.ziziCategory;
@@ -198,7 +202,11 @@ function AddGameCardView(props: CardViewProps) {
   const section = ziziSectionForScope(scope, details.ziziSection ?? placement.ziziSection);
   const typeValue = ziziTypeValue(scope, section);
   const hasTypeRow = ziziTypeOptions.some((option) => option.value === typeValue);
-  const seasonOptions = useMemo(() => cardSeasonOptions(card, lastUsed), [card, lastUsed]);
+  // Only an open card shows its season picker.
+  const seasonOptions = useMemo(
+    () => (isExpanded ? seasonOptionsWithLastUsed(card, lastUsedSeason) : []),
+    [isExpanded, card, lastUsedSeason],
+  );
   const seasonHelp =
     card.trustedSeasonLabel !== undefined
       ? "Season from saved film or imported package."
@@ -502,7 +510,7 @@ function AddGameCardView(props: CardViewProps) {
 const MemoizedCardView = memo(AddGameCardView);
 
 export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
-  const { isOpen, candidates, existingGamePaths = [], existingLibraryRoots = [], actionMessage, footerNote } = props;
+  const { isOpen, candidates, existingGamePaths = noPaths, existingLibraryRoots = noPaths, actionMessage, footerNote } = props;
   const [cards, setCards] = useState<AddGameCard[]>([]);
   const [expandedIds, setExpandedIds] = useState<ReadonlySet<string>>(new Set());
   const [customSeasonIds, setCustomSeasonIds] = useState<ReadonlySet<string>>(new Set());
@@ -539,6 +547,10 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
       list.scrollTo?.({ top, behavior: "smooth" });
     }
   }, [scrollTargetId]);
+
+  // Looked up by comparison key, so a render costs the same however many films the library holds.
+  const existingGameKeys = useMemo(() => new Set(existingGamePaths.map(normalizePath)), [existingGamePaths]);
+  const libraryRootKeys = useMemo(() => existingLibraryRoots.map(normalizePath), [existingLibraryRoots]);
 
   const readyCards = cards.filter(isReadyForAdding);
   const excludedCount = cards.filter((card) => card.isExcluded || card.status === "excluded").length;
@@ -628,22 +640,25 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
         </div>
       ) : null}
       <div className="add-games-review-list" ref={listRef}>
-        {cards.map((card) => (
-          <MemoizedCardView
-            key={card.id}
-            card={card}
-            isExpanded={expandedIds.has(card.id)}
-            isAlreadyAdded={existingGamePaths.some((path) => samePath(path, card.sourceFolderPath))}
-            isInLibraryRoot={existingLibraryRoots.some((root) => pathKeyInside(root, card.sourceFolderPath))}
-            isCustomSeason={customSeasonIds.has(card.id)}
-            lastUsed={lastUsed}
-            cardRef={cardRef}
-            onToggle={toggle}
-            onChange={replaceCard}
-            onSeasonChange={applySeasonEdit}
-            onCustomSeason={setCustom}
-          />
-        ))}
+        {cards.map((card) => {
+          const pathKey = normalizePath(card.sourceFolderPath);
+          return (
+            <MemoizedCardView
+              key={card.id}
+              card={card}
+              isExpanded={expandedIds.has(card.id)}
+              isAlreadyAdded={existingGameKeys.has(pathKey)}
+              isInLibraryRoot={insideAnyRoot(libraryRootKeys, pathKey)}
+              isCustomSeason={customSeasonIds.has(card.id)}
+              lastUsedSeason={lastUsedSeasonForCard(card, card.detectedMetadata.sportProfileId ?? "generic", lastUsed)}
+              cardRef={cardRef}
+              onToggle={toggle}
+              onChange={replaceCard}
+              onSeasonChange={applySeasonEdit}
+              onCustomSeason={setCustom}
+            />
+          );
+        })}
       </div>
       <footer className="add-games-review-footer">
         <p className="add-games-review-footer-note">

@@ -274,12 +274,17 @@ describe("seasons of a card", () => {
   });
 
   it("remembers a season under the sport and the sport and team, and reads only texts back", () => {
-    const remembered = rememberCardSeason({ ...football(" East  Side "), detectedMetadata: { ...football(" East  Side ").detectedMetadata, seasonLabel: " 2024 " } }, new Map());
+    const eastSide = { ...football(" East  Side "), detectedMetadata: { ...football(" East  Side ").detectedMetadata, seasonLabel: " 2024 " } };
+    const remembered = rememberCardSeason(eastSide, new Map());
     expect([...remembered]).toEqual([
       ["football", "2024"],
       ["football:east side", "2024"],
     ]);
     expect(JSON.parse(localStorage.getItem(lastUsedSeasonsKey) ?? "")).toEqual({ football: "2024", "football:east side": "2024" });
+    // Nothing new to remember: the same map back and nothing written.
+    localStorage.removeItem(lastUsedSeasonsKey);
+    expect(rememberCardSeason(eastSide, remembered)).toBe(remembered);
+    expect(localStorage.getItem(lastUsedSeasonsKey)).toBeNull();
     localStorage.setItem(lastUsedSeasonsKey, '{"football": 2024, "__proto__": "2020", "soccer": "2019"}');
     expect([...loadLastUsedSeasons()]).toEqual([
       ["__proto__", "2020"],

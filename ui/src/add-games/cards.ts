@@ -528,14 +528,18 @@ export function suggestedSeasonForCard(card: AddGameCard, sport: string, lastUse
 }
 
 export function cardSeasonOptions(card: AddGameCard, lastUsed: LastUsedSeasons, date?: Date): string[] {
+  return seasonOptionsWithLastUsed(card, lastUsedSeasonForCard(card, card.detectedMetadata.sportProfileId ?? "generic", lastUsed), date);
+}
+
+/**
+ * `cardSeasonOptions` with the card's last-used season already looked up, so a view can depend
+ * on that one label rather than on every remembered season.
+ */
+export function seasonOptionsWithLastUsed(card: AddGameCard, lastUsedSeason: string | undefined, date?: Date): string[] {
   const sport = card.detectedMetadata.sportProfileId ?? "generic";
   return seasonLabelOptions(sport, {
     ...(date ? { date } : {}),
-    extraSeasons: [
-      card.detectedMetadata.seasonLabel,
-      seasonLabelForDate(sport, card.detectedMetadata.gameDate),
-      lastUsedSeasonForCard(card, sport, lastUsed),
-    ],
+    extraSeasons: [card.detectedMetadata.seasonLabel, seasonLabelForDate(sport, card.detectedMetadata.gameDate), lastUsedSeason],
   });
 }
 
@@ -556,14 +560,18 @@ export function saveLastUsedSeasons(seasons: LastUsedSeasons): void {
   writeStorageText(lastUsedSeasonsKey, JSON.stringify(Object.fromEntries(seasons)));
 }
 
-/** Remembers the card's season under its sport and under its sport and team; saves at once. */
+/**
+ * Remembers the card's season under its sport and under its sport and team; saves at once. The
+ * same map comes back, and nothing is written, when both already hold that season.
+ */
 export function rememberCardSeason(card: AddGameCard, seasons: LastUsedSeasons): LastUsedSeasons {
   const label = (card.detectedMetadata.seasonLabel ?? "").trim();
   if (label === "") return seasons;
   const sport = card.detectedMetadata.sportProfileId ?? "generic";
+  const keys = [seasonKey(sport), seasonKey(sport, card.detectedMetadata.teamName)];
+  if (keys.every((key) => seasons.get(key) === label)) return seasons;
   const next = new Map(seasons);
-  next.set(seasonKey(sport), label);
-  next.set(seasonKey(sport, card.detectedMetadata.teamName), label);
+  for (const key of keys) next.set(key, label);
   saveLastUsedSeasons(next);
   return next;
 }
