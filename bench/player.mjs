@@ -3,7 +3,8 @@
 // at the end of the file, and a breakdown of 2,000 rows) is opened in Velic Zizi and driven from
 // the keyboard and the scrub slider; the reference is a bare <video> element in the reference view
 // (bench/reference_view.c) loading the same files from range_reference_server.py, a sendfile
-// server over the same loopback, doing the same steps directly. Per run, in both programs:
+// server over the same loopback, doing the same steps directly. Both play muted: the reference
+// view lets a page start media by itself only when muted. Per run, in both programs:
 //  - clip switch: from the Right tap's key-up (ours) or setting the source (reference) to the new
 //    clip's first presented frame;
 //  - seek: setting the scrub slider (ours) or currentTime (reference) to `seeked` with a frame
@@ -389,22 +390,34 @@ const afterKeyUp = `
     };
     document.addEventListener("loadstart", onLoadStart, true);
   });
+  const loaded = bench.now();
+  const metadata = bench.once(video, "loadedmetadata").then(bench.now);
   const shown = await bench.frameWhere(video, (time) => time >= minimum && time < maximum);
   window.removeEventListener("keyup", onKeyUp, true);
   const source = video.querySelector("source");
-  return { ms: shown.at - keyUp, rows: bench.renderedRows(before), src: source ? source.getAttribute("src") : video.currentSrc };`;
+  return {
+    ms: shown.at - keyUp,
+    phases: [loaded - keyUp, (await metadata) - loaded, shown.at - (await metadata)],
+    rows: bench.renderedRows(before),
+    src: source ? source.getAttribute("src") : video.currentSrc,
+  };`;
 
 async function measureApp(program, game) {
   const { app } = program;
   const figures = {};
   await waitForPlayer(app, "read.src !== ''", "the game was not reopened");
-  await app.driver.executeScript("document.activeElement && document.activeElement.blur()");
+  // Muted like the reference, which the reference view lets start only muted.
+  await app.driver.executeScript(
+    `document.querySelector('section.player-panel button[aria-label="Mute audio"]')?.click();
+    document.activeElement && document.activeElement.blur();`,
+  );
   await setMode(app, "Clips");
 
   // Clip switches.
   await playRow(app, 1, "/Clip%20001/");
   const switches = [];
   const switchRows = [];
+  const switchPhases = [];
   for (let index = 0; index < switchCount; index += 1) {
     await pause(400);
     await arm(app, afterKeyUp, 0, 1e9);
@@ -413,9 +426,11 @@ async function measureApp(program, game) {
     if (result?.error) throw new Error(`clip switch ${index + 1}: ${result.error}`);
     if (!/Clip%20/.test(result.src)) throw new Error(`clip switch ${index + 1} loaded ${result.src}`);
     switches.push(result.ms);
+    switchPhases.push(result.phases);
     switchRows.push(result.rows);
   }
   figures.clipSwitch = median(switches);
+  figures.switchPhases = medianPhases(switchPhases);
   figures.switchRows = median(switchRows);
 
   // Seeks within the clip now playing.
@@ -471,8 +486,14 @@ async function measureApp(program, game) {
   if (carried?.error) throw new Error(`+30 s jump: ${carried.error}`);
   if (!/Full%20Game/.test(carried.src)) throw new Error(`the +30 s jump loaded ${carried.src}`);
   figures.carry = carried.ms;
+  figures.carryPhases = carried.phases;
   await setMode(app, "Clips");
   return figures;
+}
+
+/** Per phase, the median over several measurements of [phase, phase, phase]. */
+function medianPhases(list) {
+  return list[0].map((_, phase) => median(list.map((phases) => phases[phase])));
 }
 
 function stepFigures(steps) {
@@ -489,6 +510,8 @@ const referenceVideo = `
   if (!video) {
     video = document.createElement("video");
     video.className = "bench-video";
+    // The reference view lets a page start only muted media by itself; the player is muted too.
+    video.muted = true;
     video.style.cssText = "position:fixed;left:0;top:0;width:960px;height:540px;background:#000";
     document.body.appendChild(video);
   }`;
@@ -498,11 +521,17 @@ const referenceLoad = `${referenceVideo}
   video.pause();
   const begin = bench.now();
   // Registered once the element has let go of the last source, as in the player.
-  const shown = bench.once(video, "loadstart").then(() => bench.frameWhere(video, (time) => time >= minimum && time < maximum));
+  let loaded = null;
+  const metadata = bench.once(video, "loadedmetadata").then(bench.now);
+  const shown = bench.once(video, "loadstart").then(() => {
+    loaded = bench.now();
+    return bench.frameWhere(video, (time) => time >= minimum && time < maximum);
+  });
   video.src = source;
   if (seekTo !== null) video.addEventListener("loadedmetadata", () => { video.currentTime = seekTo; }, { once: true });
   video.play().catch(() => {});
-  return (await shown).at - begin;`;
+  const at = (await shown).at;
+  return { ms: at - begin, phases: [loaded - begin, (await metadata) - loaded, at - (await metadata)] };`;
 
 const referenceSeek = `
   const [target] = args;
@@ -530,12 +559,13 @@ async function measureReference(program, game, servers) {
 
   const loads = [];
   for (let index = 1; index <= switchCount + 1; index += 1) {
-    const ms = await inPage(app, referenceLoad, clipUrl(index), null, 0, 1e9);
-    if (ms?.error) throw new Error(`reference clip load: ${ms.error}`);
-    if (index > 1) loads.push(ms);
+    const load = await inPage(app, referenceLoad, clipUrl(index), null, 0, 1e9);
+    if (load?.error) throw new Error(`reference clip load: ${load.error}`);
+    if (index > 1) loads.push(load);
     await pause(400);
   }
-  figures.clipSwitch = median(loads);
+  figures.clipSwitch = median(loads.map((load) => load.ms));
+  figures.switchPhases = medianPhases(loads.map((load) => load.phases));
   figures.switchRows = 0;
   figures.clipSeek = median(await referenceSeeks(app, clipSeekTargets));
 
@@ -583,7 +613,8 @@ async function measureReference(program, game, servers) {
 
   const carried = await inPage(app, referenceLoad, `${servers.source.origin}/again/Full%20Game.mp4`, 25, 24.5, 28);
   if (carried?.error) throw new Error(`reference source load at 25 s: ${carried.error}`);
-  figures.carry = carried;
+  figures.carry = carried.ms;
+  figures.carryPhases = carried.phases;
   await inPage(app, "const video = bench.playerVideo(); video.pause(); return true;");
   return figures;
 }
@@ -679,9 +710,16 @@ try {
       `median (range) of ${rounds} run(s)`,
   );
   console.log(comparisonLine("clip switch, Right key-up to the new clip's first frame (median of " + switchCount + ")", "ms", ours("clipSwitch"), theirs("clipSwitch"), { target: "< 250 ms and ratio ≤ 1.3" }));
+  const phaseLine = (label, key) => {
+    const phase = (runs, index) => median(runs.map((run) => run[key][index])).toFixed(0);
+    const text = (runs) => `${phase(runs, 0)} + ${phase(runs, 1)} + ${phase(runs, 2)} ms`;
+    console.log(`  ${label}, to load() + to metadata + to the frame: ours ${text(results.app)}, reference ${text(results.reference)}`);
+  };
+  phaseLine("clip switch", "switchPhases");
   console.log(comparisonLine("seek within a clip, to seeked with its frame shown (median of " + clipSeekTargets.length + ")", "ms", ours("clipSeek"), theirs("clipSeek"), { target: "< 150 ms" }));
   console.log(comparisonLine(`seek in the ${sourceMinutes}-minute source (median of ${sourceSeekShares.length})`, "ms", ours("sourceSeek"), theirs("sourceSeek"), { target: "< 300 ms" }));
   console.log(comparisonLine("+30 s jump carried into the next row (reference: load and seek to 25 s)", "ms", ours("carry"), theirs("carry"), { target: "< 400 ms" }));
+  phaseLine("+30 s jump", "carryPhases");
   console.log(comparisonLine("held fast forward, media time per wall time", "×", ours("speed"), theirs("speed"), { digits: 2, target: "2.7–3.3" }));
   console.log(comparisonLine("held fast forward, longest gap between time updates", "ms", ours("longestGap"), theirs("longestGap"), { target: "< 300 ms" }));
   const dropped = (key) => key.filter((value) => value !== null);
