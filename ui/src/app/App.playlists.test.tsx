@@ -128,6 +128,29 @@ describe("App with per-game playlists", () => {
     await waitFor(() => expect(shownPlays()).toEqual(["4", "1", "3"]));
   }, busyMachineTimeout);
 
+  it("keeps a new cutup in the sidebar when the Favorites open another game in the background", async () => {
+    const other = `${root}/2024-25/2 South`;
+    for (let clip = 1; clip <= 2; clip += 1) fs.putFile(`${other}/Wide - Clip 00${clip}.mp4`, "");
+    fs.putFile(
+      fs.appPath(gameOverlayPath(gameIdForFolder(other))),
+      JSON.stringify({ version: 1, gameFolderPath: other, clips: { "clip-2": { clipNumber: 2, favorite: true } } }),
+    );
+    const user = userEvent.setup();
+    await openGame(user);
+    await user.click(screen.getByRole("button", { name: "Save visible" }));
+    await user.type(within(await screen.findByRole("dialog", { name: "Name playlist" })).getByRole("textbox", { name: "Playlist name" }), "{Enter}");
+    await waitFor(() => expect(storedOverlay()?.playlists).toHaveLength(1), slow);
+
+    // The only favourite is the other game's: playing it opens that game behind the Favorites.
+    const favorites = screen.getByRole("button", { name: /^All\s*\d+$/ });
+    await waitFor(() => expect(favorites).toHaveTextContent("1"), slow);
+    await user.click(favorites);
+    expect(await screen.findByRole("heading", { level: 1, name: "2 South" }, slow)).toBeInTheDocument();
+    const north = within(films()).getByRole("button", { name: /^1 North/ }).closest(".library-game") as HTMLElement;
+    await user.click(within(north).getByRole("button", { name: "Show game playlists" }));
+    expect(within(north).getByRole("button", { name: /^Playlist 1/ })).toHaveTextContent("4 clips");
+  }, busyMachineTimeout);
+
   it("lists the open game's cutups after the saved playlists in the Export Zizi dialog, opened from the bar on the cutup as a single video", async () => {
     fs.putFile(
       fs.appPath("workspace-settings/settings.json"),

@@ -122,6 +122,7 @@ export function App({ services: givenServices }: AppProps = {}) {
   const { playlistsByGamePath, gameMetadataByPath, replaceSummary } = useSidebarSummaries(
     sidebarGamePaths,
     services.gameData.loadGameOverlay,
+    { folder: gameFolder, overlay: reviewState?.gameOverlay ?? null },
   );
 
   // ---- Adding games and film details -----------------------------------------------

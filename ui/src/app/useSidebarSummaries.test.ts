@@ -54,4 +54,22 @@ describe("useSidebarSummaries", () => {
     act(() => result.current.replaceSummary(overlay("/f/new", "2020")));
     expect(result.current.gameMetadataByPath.get("/f/new")?.gameMetadata).toEqual({ seasonLabel: "2020" });
   });
+
+  it("follows the open game's data as the review holds it, and keeps it once another game is open", async () => {
+    const load = vi.fn((path: string) => Promise.resolve({ ...overlay(path, "2024"), playlists: [] }));
+    const cutup = { id: "p2", name: "Runs", createdAt: "", updatedAt: "", clipIds: ["clip-1", "clip-4"] };
+    const edited = { ...overlay("/f/a", "2024"), playlists: [cutup] };
+    const { result, rerender } = renderHook(({ openGame }) => useSidebarSummaries(["/f/a", "/f/b"], load, openGame), {
+      initialProps: { openGame: { folder: "/f/a", overlay: null as GameOverlay | null } },
+    });
+    await waitFor(() => expect(result.current.playlistsByGamePath.size).toBe(2));
+    rerender({ openGame: { folder: "/f/a", overlay: edited } });
+    expect(result.current.playlistsByGamePath.get("/f/a")).toEqual([{ id: "p2", name: "Runs", clipIds: ["clip-1", "clip-4"] }]);
+    // The next game is open while the review still holds the last one's data: that is not taken for it.
+    rerender({ openGame: { folder: "/f/b", overlay: edited } });
+    rerender({ openGame: { folder: "/f/b", overlay: { ...overlay("/f/b", "2024"), playlists: [] } } });
+    expect(result.current.playlistsByGamePath.get("/f/a")).toEqual([{ id: "p2", name: "Runs", clipIds: ["clip-1", "clip-4"] }]);
+    expect(result.current.playlistsByGamePath.get("/f/b")).toEqual([]);
+    expect(load).toHaveBeenCalledTimes(2);
+  });
 });

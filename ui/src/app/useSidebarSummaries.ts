@@ -28,6 +28,14 @@ export function withReplacedSummary(summaries: SidebarSummaries, overlay: GameOv
 
 const noSummaries: SidebarSummaries = { playlistsByGamePath: new Map(), gameMetadataByPath: new Map() };
 
+/** The open game's folder ("" when none) and its saved data as the review holds it. */
+export interface OpenGameData {
+  folder: string;
+  overlay: GameOverlay | null;
+}
+
+const noOpenGame: OpenGameData = { folder: "", overlay: null };
+
 /** What the sidebar reads of one game's saved data. */
 export function sidebarSummaryOf(overlay: GameOverlay): { playlists: SidebarGamePlaylist[]; summary: GameMetadataSummary } {
   const summary: GameMetadataSummary = {};
@@ -41,11 +49,14 @@ export function sidebarSummaryOf(overlay: GameOverlay): { playlists: SidebarGame
 /**
  * Loads the saved data of the given games whenever the list changes. A game whose data cannot be
  * read gives empty entries and a console warning; answers that arrive after a newer list are dropped.
- * `loadOverlay` is the game data store's `loadGameOverlay`.
+ * `loadOverlay` is the game data store's `loadGameOverlay`. The open game's entries follow its data
+ * as the review holds it, so a game left for another (even one opened in the background for
+ * playback, which changes no list) keeps its latest playlists.
  */
 export function useSidebarSummaries(
   gamePaths: readonly string[],
   loadOverlay: (path: string) => Promise<GameOverlay>,
+  openGame: OpenGameData = noOpenGame,
 ): SidebarSummaries & { replaceSummary(overlay: GameOverlay): void } {
   const [summaries, setSummaries] = useState<SidebarSummaries>(noSummaries);
   const pathsKey = JSON.stringify(gamePaths);
@@ -84,6 +95,11 @@ export function useSidebarSummaries(
     (overlay: GameOverlay) => setSummaries((current) => withReplacedSummary(current, overlay)),
     [],
   );
+
+  const { folder, overlay: openOverlay } = openGame;
+  useEffect(() => {
+    if (openOverlay && folder !== "" && samePath(openOverlay.gameFolderPath, folder)) replaceSummary(openOverlay);
+  }, [openOverlay, folder, replaceSummary]);
 
   return { ...summaries, replaceSummary };
 }
