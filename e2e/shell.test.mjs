@@ -133,6 +133,31 @@ describe("the program's window", () => {
     assert.equal(result.events[200].count, 200);
   });
 
+  test("the test build records the file-system service's calls, and each take empties the record", async () => {
+    const appData = { baseDir: "appData" };
+    const probe = "game-data/recorded-probe.json";
+    assert.equal((await app.call("plugin:fs|mkdir", { path: "game-data", recursive: true, ...appData })).ok, true);
+    const written = await app.call("plugin:fs|write_text_file", { path: probe, contents: "{}", ...appData });
+    assert.equal(written.ok, true, written.error);
+    await app.call("test_fs_calls");
+    const read = await app.call("plugin:fs|read_text_file", { path: probe, ...appData });
+    assert.deepEqual([read.ok, read.value], [true, "{}"], read.error);
+    const missingFolder = join(files, "recorded-missing");
+    const missing = await app.call("plugin:fs|read_dir", { path: missingFolder });
+    assert.equal(missing.ok, false);
+    const taken = await app.call("test_fs_calls");
+    assert.equal(taken.ok, true, taken.error);
+    const mine = taken.value.filter((call) => call.path === probe || call.path === missingFolder);
+    assert.deepEqual(
+      mine.map(({ command, path, baseDir }) => [command, path, baseDir]),
+      [["read_text_file", probe, "appData"], ["read_dir", missingFolder, ""]],
+    );
+    for (const call of mine) assert.ok(call.startedUs > 0 && call.startedUs <= call.endedUs, JSON.stringify(call));
+    assert.ok(mine[0].endedUs <= mine[1].startedUs);
+    const again = await app.call("test_fs_calls");
+    assert.deepEqual(again.value.filter((call) => call.path === probe || call.path === missingFolder), []);
+  });
+
   test("a body that ends abnormally answers its fixed sentence", async () => {
     const result = await app.call("test_abnormal_end");
     assert.deepEqual([result.ok, result.error], [false, "The test command ended unexpectedly."]);

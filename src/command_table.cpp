@@ -8,6 +8,7 @@
 
 #include "caption_theme.h"
 #include "ffmpeg.h"
+#include "fs_call_log.h"
 #include "game_folder.h"
 #include "highlight_export.h"
 #include "portable_export.h"
@@ -131,6 +132,8 @@ std::vector<CommandEntry> build_command_table() {
                                  channel_arg("onProgress")));
     table.push_back(make_command("test_abnormal_end", CommandMode::blocking, "The test command ended unexpectedly.",
                                  test_abnormal_end));
+    table.push_back(make_command("test_fs_calls", CommandMode::quick, "The file call record is unavailable.",
+                                 [](const CommandContext&) { return test_hooks::take_fs_calls(); }));
 #endif
     return table;
 }

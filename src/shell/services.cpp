@@ -2,6 +2,10 @@
 
 #include <glib.h>
 
+#include <cstdint>
+#include <string>
+
+#include "fs_call_log.h"
 #include "lib.h"
 #include "shell/fs_service.h"
 
@@ -61,6 +65,31 @@ CommandReply resolve_directory(const Call& call, const KnownFolders& folders) {
         invalid_args_sentence("directory", call.name, mismatch_reason(directory, "one of \"document\", \"desktop\", \"appData\"")));
 }
 
+CommandReply run_fs_service_command(const std::string& command, const json& args, const ScopeSet& scopes,
+                                    const std::filesystem::path& app_data) {
+    try {
+        return run_fs_command(command, args, scopes, app_data);
+    } catch (const std::exception& error) {
+        return CommandReply::failure(std::string("The file operation failed: ") + error.what());
+    }
+}
+
+#ifdef VELIC_TEST_HOOKS
+std::string recorded_path(const json& args) {
+    if (!args.is_object()) return {};
+    for (const char* key : {"path", "from"}) {
+        if (args.contains(key) && args.at(key).is_string()) return args.at(key).get<std::string>();
+    }
+    return {};
+}
+
+std::string recorded_base_dir(const json& args) {
+    return args.is_object() && args.contains("baseDir") && args.at("baseDir").is_string()
+               ? args.at("baseDir").get<std::string>()
+               : std::string();
+}
+#endif
+
 // The call itself, for services that read their arguments as they go.
 Argument<Call> call_arg() {
     return Argument<Call>{[](const Call& call) -> Result<Call> { return call; }};
@@ -84,11 +113,15 @@ std::vector<CommandEntry> service_table(const ServiceHost& host) {
         table.push_back(make_command(
             std::string("plugin:fs|") + command, CommandMode::blocking, "The file operation failed.",
             [command = std::string(command), &host](const CommandContext&, ScopeSet scopes, Call call) {
-                try {
-                    return run_fs_command(command, call.args, scopes, host.folders.app_data);
-                } catch (const std::exception& error) {
-                    return CommandReply::failure(std::string("The file operation failed: ") + error.what());
-                }
+#ifdef VELIC_TEST_HOOKS
+                const std::int64_t started = test_hooks::fs_call_clock_us();
+                CommandReply reply = run_fs_service_command(command, call.args, scopes, host.folders.app_data);
+                test_hooks::record_fs_call({command, recorded_path(call.args), recorded_base_dir(call.args), started,
+                                            test_hooks::fs_call_clock_us()});
+                return reply;
+#else
+                return run_fs_service_command(command, call.args, scopes, host.folders.app_data);
+#endif
             },
             access_arg(host), call_arg()));
     }
