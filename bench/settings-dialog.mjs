@@ -1,7 +1,7 @@
 // Workspace Settings benchmark, in the real window (not a test): a settings file of 30
 // organisations, 300 teams, 3,000 seasons and 20 saved playlists of 500 clip references each.
 // Prints, as median (range) over BENCH_ROUNDS program starts: opening Settings until the settings
-// are loaded; Teams & Seasons until the last team row is on screen; switching categories;
+// are loaded; Teams & Seasons, scrolled to its end, until the last team row is drawn; switching categories;
 // a keystroke in "Team name" to the next frame; "Save Settings" to "Workspace Settings saved.".
 // There is no reference program: the figures stand against their targets.
 //
@@ -90,9 +90,17 @@ const measureScript = `
     await frame();
     const open = performance.now() - begin;
 
+    // A long list draws its teams as they come near the visible part: the content region is
+    // scrolled to its end until the last team's row is drawn.
+    const lastTeam = ${JSON.stringify(`School ${organizationCount - 1} Team ${teamsPerOrganization - 1}`)};
+    const content = () => document.getElementById("workspace-settings-content");
     begin = performance.now();
     category("teams").click();
-    await until(() => dialog().querySelectorAll(".workspace-team-row").length === ${organizationCount * teamsPerOrganization});
+    await until(() => {
+      const region = content();
+      if (region) region.scrollTop = region.scrollHeight;
+      return [...dialog().querySelectorAll(".workspace-team-row strong")].some((name) => name.textContent === lastTeam);
+    });
     await frame();
     const teams = performance.now() - begin;
 
@@ -161,7 +169,7 @@ try {
     }
   }
   line("open Settings until the settings are loaded", runs.map((run) => run.open), "none");
-  line(`Teams & Seasons until the last of ${organizationCount * teamsPerOrganization} team rows is drawn`, runs.map((run) => run.teams), "< 200 ms");
+  line(`Teams & Seasons scrolled to its end until the last of ${organizationCount * teamsPerOrganization} team rows is drawn`, runs.map((run) => run.teams), "< 200 ms");
   line("switch category (median of 7 switches per run)", runs.map((run) => median(run.switches)), "< 50 ms");
   line("keystroke in Team name to the next frame (median per run)", runs.map((run) => median(run.keystrokes)), "median < 16 ms");
   line('"Save Settings" to "Workspace Settings saved."', runs.map((run) => run.save), "< 300 ms");

@@ -1,7 +1,7 @@
 // The Teams & Seasons category: organisations with their teams and seasons, and the three
 // editors. Everything here edits the dialog's draft settings only.
-import { memo, useCallback, useId, useMemo, useRef } from "react";
-import type { Dispatch, SetStateAction } from "react";
+import { memo, useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
+import type { Dispatch, RefObject, SetStateAction } from "react";
 import { seasonLabelOptions, sportSeasonLabel } from "../add-games/detection";
 import { sportProfiles } from "../breakdown/sportProfiles";
 import { activeTeam } from "../data/organizations";
@@ -82,6 +82,8 @@ export function TeamsSeasonsCategory({
   const teams = useMemo(() => teamsByOrganization(draft), [draft]);
   const seasons = useMemo(() => seasonsByTeam(draft), [draft]);
   const activeTeamId = useMemo(() => activeTeam(draft)?.localTeamId, [draft]);
+  const sectionRef = useRef<HTMLElement | null>(null);
+  const lazyDrawing = useLazyTeamDrawing(sectionRef, organizations, teams, editors.season?.teamId);
   const hiddenOrganizations = useMemo(() => hiddenOrganizationCount(draft), [draft]);
   const archivedTeams = useMemo(() => archivedTeamCount(draft), [draft]);
 
@@ -166,7 +168,7 @@ export function TeamsSeasonsCategory({
   }
 
   return (
-    <section className="workspace-settings-section" data-tour-id="teams-seasons-settings" aria-label="Teams and Seasons">
+    <section ref={sectionRef} className="workspace-settings-section" data-tour-id="teams-seasons-settings" aria-label="Teams and Seasons">
       <div className="workspace-settings-section-heading">
         <h3 id={headingId}>Teams &amp; Seasons</h3>
         <p>Manage local team defaults for future imports. Existing film and source files are not changed.</p>
@@ -200,6 +202,7 @@ export function TeamsSeasonsCategory({
               editorOpen={editorOpen}
               isSaving={isSaving}
               seasonEditor={editors.season}
+              lazyDrawing={lazyDrawing}
               actions={actions}
             />
           ))}
@@ -248,6 +251,93 @@ export function TeamsSeasonsCategory({
 const noTeams: Team[] = [];
 const noSeasons: Season[] = [];
 
+// ---- Drawing long lists lazily ----
+
+/** Lists of up to this many teams are drawn whole. */
+const teamsDrawnWhole = 40;
+/** A longer list draws its first teams at once (more than fill the content region), the rest as they come near. */
+const teamsDrawnFirst = 6;
+/** How far outside the visible part of the content region a team is already drawn. */
+const drawingMargin = "800px 0px";
+
+/**
+ * Which teams of a long list are drawn; the others stand as empty entries of about their height
+ * until they come within `drawingMargin` of the visible part. A team, once drawn, stays drawn.
+ * Null when every team is drawn: a short list, or no IntersectionObserver to tell what is near.
+ */
+interface LazyTeamDrawing {
+  drawn: ReadonlySet<string>;
+  observer: IntersectionObserver | null;
+}
+
+function useLazyTeamDrawing(
+  sectionRef: RefObject<HTMLElement | null>,
+  organizations: readonly Organization[],
+  teams: ReadonlyMap<string, readonly Team[]>,
+  seasonEditorTeamId: string | undefined,
+): LazyTeamDrawing | null {
+  const listedTeams = useMemo(
+    () => organizations.flatMap((organization) => teams.get(organization.localOrganizationId) ?? noTeams),
+    [organizations, teams],
+  );
+  const isLazy = listedTeams.length > teamsDrawnWhole && typeof IntersectionObserver === "function";
+  const [drawn, setDrawn] = useState<ReadonlySet<string>>(
+    () => new Set(listedTeams.slice(0, teamsDrawnFirst).map((team) => team.localTeamId)),
+  );
+  const [observer, setObserver] = useState<IntersectionObserver | null>(null);
+
+  useEffect(() => {
+    if (!isLazy) return;
+    const root = sectionRef.current?.closest(".workspace-settings-body") ?? null;
+    const created = new IntersectionObserver(
+      (entries) => {
+        const near = entries.filter((entry) => entry.isIntersecting).map((entry) => (entry.target as HTMLElement).dataset.teamId ?? "");
+        if (near.length === 0) return;
+        setDrawn((current) => {
+          const added = near.filter((id) => id !== "" && !current.has(id));
+          return added.length === 0 ? current : new Set([...current, ...added]);
+        });
+      },
+      { root, rootMargin: drawingMargin },
+    );
+    setObserver(created);
+    return () => created.disconnect();
+  }, [isLazy, sectionRef]);
+
+  // The team whose season editor is open is always drawn, so the editor can take the focus.
+  const shown = useMemo(
+    () => (seasonEditorTeamId === undefined || drawn.has(seasonEditorTeamId) ? drawn : new Set([...drawn, seasonEditorTeamId])),
+    [drawn, seasonEditorTeamId],
+  );
+  return useMemo(() => (isLazy ? { drawn: shown, observer } : null), [isLazy, shown, observer]);
+}
+
+/** About the height a drawn team entry takes: its row, the seasons heading and one line per season. */
+function estimatedTeamHeight(seasonCount: number): number {
+  return 1 + 56 + 34 + Math.max(seasonCount, 1) * 34;
+}
+
+/** A team not drawn yet: an empty list entry of about the team's height, named by the team. */
+function TeamPlaceholder({ team, seasonCount, observer }: { team: Team; seasonCount: number; observer: IntersectionObserver | null }) {
+  const ref = useRef<HTMLDivElement | null>(null);
+  useEffect(() => {
+    const element = ref.current;
+    if (!element || !observer) return;
+    observer.observe(element);
+    return () => observer.unobserve(element);
+  }, [observer]);
+  return (
+    <div
+      ref={ref}
+      className="workspace-team-placeholder"
+      role="listitem"
+      aria-label={team.displayName}
+      data-team-id={team.localTeamId}
+      style={{ height: estimatedTeamHeight(seasonCount) }}
+    />
+  );
+}
+
 interface ListActions {
   toggleOrganization(id: string): void;
   editOrganization(organization: Organization): void;
@@ -270,6 +360,7 @@ interface OrganizationGroupProps {
   editorOpen: boolean;
   isSaving: boolean;
   seasonEditor: SeasonEditorState | null;
+  lazyDrawing: LazyTeamDrawing | null;
   actions: ListActions;
 }
 
@@ -282,6 +373,7 @@ const OrganizationGroup = memo(function OrganizationGroup({
   editorOpen,
   isSaving,
   seasonEditor,
+  lazyDrawing,
   actions,
 }: OrganizationGroupProps) {
   const id = organization.localOrganizationId;
@@ -339,18 +431,27 @@ const OrganizationGroup = memo(function OrganizationGroup({
           <p className="workspace-team-empty">No teams yet. Add a team to this organization.</p>
         ) : (
           <div className="workspace-team-list" role="list" aria-label={`Teams in ${organization.displayName}`}>
-            {teams.map((team) => (
-              <TeamEntry
-                key={team.localTeamId}
-                team={team}
-                seasons={seasons.get(team.localTeamId) ?? noSeasons}
-                isActive={team.localTeamId === activeTeamId}
-                editorOpen={editorOpen}
-                isSaving={isSaving}
-                seasonEditor={seasonEditor?.teamId === team.localTeamId ? seasonEditor : null}
-                actions={actions}
-              />
-            ))}
+            {teams.map((team) => {
+              const teamSeasons = seasons.get(team.localTeamId) ?? noSeasons;
+              // An organisation collapsed, or a team not near the visible part yet, costs one empty entry.
+              if (lazyDrawing && (collapsed || !lazyDrawing.drawn.has(team.localTeamId))) {
+                return (
+                  <TeamPlaceholder key={team.localTeamId} team={team} seasonCount={teamSeasons.length} observer={collapsed ? null : lazyDrawing.observer} />
+                );
+              }
+              return (
+                <TeamEntry
+                  key={team.localTeamId}
+                  team={team}
+                  seasons={teamSeasons}
+                  isActive={team.localTeamId === activeTeamId}
+                  editorOpen={editorOpen}
+                  isSaving={isSaving}
+                  seasonEditor={seasonEditor?.teamId === team.localTeamId ? seasonEditor : null}
+                  actions={actions}
+                />
+              );
+            })}
           </div>
         )}
       </div>
@@ -366,6 +467,27 @@ interface TeamEntryProps {
   isSaving: boolean;
   seasonEditor: SeasonEditorState | null;
   actions: ListActions;
+}
+
+/**
+ * Whether a team entry would draw the same: settings handed back after a save, or a draft made
+ * anew by a change elsewhere, carry equal records under new identities.
+ */
+function sameTeamEntry(before: TeamEntryProps, after: TeamEntryProps): boolean {
+  return (
+    before.isActive === after.isActive &&
+    before.editorOpen === after.editorOpen &&
+    before.isSaving === after.isSaving &&
+    before.seasonEditor === after.seasonEditor &&
+    before.actions === after.actions &&
+    (before.team === after.team || JSON.stringify(before.team) === JSON.stringify(after.team)) &&
+    (before.seasons === after.seasons ||
+      (before.seasons.length === after.seasons.length &&
+        before.seasons.every(
+          (season, index) =>
+            season.localSeasonId === after.seasons[index]!.localSeasonId && season.seasonLabel === after.seasons[index]!.seasonLabel,
+        )))
+  );
 }
 
 const TeamEntry = memo(function TeamEntry({ team, seasons, isActive, editorOpen, isSaving, seasonEditor, actions }: TeamEntryProps) {
@@ -425,7 +547,7 @@ const TeamEntry = memo(function TeamEntry({ team, seasons, isActive, editorOpen,
       ) : null}
     </div>
   );
-});
+}, sameTeamEntry);
 
 function SeasonEditor({
   team,

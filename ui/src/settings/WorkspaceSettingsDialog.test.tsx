@@ -1,6 +1,6 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultWorkspaceSettings, normalizeWorkspaceSettings, type WorkspaceSettings } from "../records/workspaceSettings";
 import { WorkspaceSettingsDialog, type WorkspaceSettingsDialogProps } from "./WorkspaceSettingsDialog";
 
@@ -389,5 +389,83 @@ describe("Teams & Seasons", () => {
     await user.click(category("General"));
     await user.click(category("Teams & Seasons"));
     expect(screen.getByRole("button", { name: /Wexmoor High School/, expanded: false })).toBeInTheDocument();
+  });
+});
+
+describe("Teams & Seasons with a long list", () => {
+  // Five organisations of ten teams, two seasons each: more than the list draws at once.
+  const many: WorkspaceSettings = normalizeWorkspaceSettings({
+    ...defaultWorkspaceSettings(),
+    organizations: Array.from({ length: 5 }, (_, o) => ({ localOrganizationId: `org_${o}`, displayName: `School ${o}`, aliases: [] })),
+    teams: Array.from({ length: 50 }, (_, t) => ({
+      localTeamId: `team_${t}`,
+      localOrganizationId: `org_${Math.floor(t / 10)}`,
+      displayName: `Team ${t}`,
+      aliases: [],
+      sportProfileId: "football",
+    })),
+    seasons: Array.from({ length: 100 }, (_, s) => ({ localSeasonId: `season_${s}`, teamId: `team_${s >> 1}`, seasonLabel: String(2023 + (s % 2)) })),
+    activeTeamId: "team_0",
+    localOrganizationId: "org_0",
+  });
+
+  /** An IntersectionObserver the test moves: `reveal` reports an entry as near the visible part. */
+  const observers: { callback: IntersectionObserverCallback; observed: Set<Element> }[] = [];
+  class TestObserver {
+    private readonly record: { callback: IntersectionObserverCallback; observed: Set<Element> };
+    constructor(callback: IntersectionObserverCallback) {
+      this.record = { callback, observed: new Set() };
+      observers.push(this.record);
+    }
+    observe(element: Element) {
+      this.record.observed.add(element);
+    }
+    unobserve(element: Element) {
+      this.record.observed.delete(element);
+    }
+    disconnect() {
+      this.record.observed.clear();
+    }
+  }
+  function reveal(teamName: string) {
+    const observer = observers.find((entry) => [...entry.observed].some((element) => element.getAttribute("aria-label") === teamName));
+    const target = [...(observer?.observed ?? [])].find((element) => element.getAttribute("aria-label") === teamName);
+    if (!observer || !target) throw new Error(`${teamName} is not waiting to be drawn`);
+    act(() => observer.callback([{ target, isIntersecting: true } as unknown as IntersectionObserverEntry], observer as unknown as IntersectionObserver));
+  }
+  const drawnTeams = () => [...document.querySelectorAll(".workspace-team-row strong")].map((name) => name.textContent);
+
+  beforeEach(() => {
+    observers.length = 0;
+    vi.stubGlobal("IntersectionObserver", TestObserver);
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("lists every team by name, draws the first ones and the others as they come near", () => {
+    setup({ settings: many, initialCategory: "teams" });
+    const list = screen.getByRole("list", { name: "Teams in School 4" });
+    expect(within(list).getAllByRole("listitem").map((item) => item.getAttribute("aria-label"))).toEqual(
+      Array.from({ length: 10 }, (_, index) => `Team ${40 + index}`),
+    );
+    expect(drawnTeams()).toEqual(["Team 0", "Team 1", "Team 2", "Team 3", "Team 4", "Team 5"]);
+
+    reveal("Team 47");
+    const team = screen.getByRole("group", { name: "Seasons for Team 47" }).closest(".workspace-team-group") as HTMLElement;
+    expect(within(team).getByRole("button", { name: "Make Active" })).toBeEnabled();
+    expect(within(team).getByText("2024").closest(".workspace-season-row")).toHaveTextContent("2024Make Current");
+    expect(drawnTeams()).toContain("Team 47");
+  });
+
+  it("draws the team of an open season editor when the user comes back, so the editor takes the focus", async () => {
+    const { user } = setup({ settings: many, initialCategory: "teams" });
+    reveal("Team 33");
+    const seasons = screen.getByRole("group", { name: "Seasons for Team 33" });
+    await user.click(within(seasons).getByRole("button", { name: "Add Season" }));
+    expect(screen.getByLabelText("Season for Team 33")).toHaveFocus();
+
+    await user.click(category("General"));
+    await user.click(category("Teams & Seasons"));
+    expect(screen.getByLabelText("Season for Team 33")).toHaveFocus();
+    expect(drawnTeams()).toEqual(["Team 0", "Team 1", "Team 2", "Team 3", "Team 4", "Team 5", "Team 33"]);
   });
 });
