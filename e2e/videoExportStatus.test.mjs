@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { mkdirSync, statSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { mkdirSync, readdirSync, statSync, symlinkSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { makeTempFolder, removeFolder } from "./harness.mjs";
 import { ffmpegCopyFolder, programFolderWithout, startAppWithEnvironment } from "./pageHelpers.mjs";
@@ -80,5 +80,33 @@ describe("video export status through the real bridge", () => {
       JSON.stringify({ version: 1, export: { customFfmpegPath: `  ${chosen}\t` } }, null, 2),
     );
     assert.deepEqual(await statusOnce({ home }), { status: "available", message: ready, ffmpegPath: chosen });
+  });
+
+  test("a check cut short by closing the program leaves no folder in the temporary folder after the next start", async () => {
+    const real = firstFfmpegOnPath(process.env.PATH ?? "");
+    assert.ok(real, "no ffmpeg on this machine's PATH");
+    // Without blanks: xvfb-run keeps its own files in the temporary folder too and stalls on one.
+    const temp = join(files, "temporary-folder");
+    const slow = join(files, "slow ffmpeg");
+    mkdirSync(temp);
+    mkdirSync(slow);
+    writeFileSync(join(slow, "ffmpeg"), `#!/bin/sh\nsleep 3\nexec ${real} "$@"\n`, { mode: 0o755 });
+    symlinkSync(join(dirname(real), "ffprobe"), join(slow, "ffprobe"));
+    const checks = () => readdirSync(temp).filter((name) => name.startsWith("velic-ffmpeg-check-"));
+    const home = newHome();
+
+    // The start-up check waits for the slow FFmpeg while the window closes.
+    const first = await startAppWithEnvironment({ TMPDIR: temp, MORVANE_FFMPEG: join(slow, "ffmpeg") }, { home });
+    await first.driver.wait(() => checks().length > 0, 10_000, "the start-up check never began");
+    await first.quit();
+    const abandoned = checks();
+    assert.equal(abandoned.length, 1, JSON.stringify(abandoned));
+
+    const next = await startAppWithEnvironment({ TMPDIR: temp, MORVANE_FFMPEG: undefined }, { home });
+    try {
+      assert.ok(!checks().includes(abandoned[0]), JSON.stringify(checks()));
+    } finally {
+      await next.quit();
+    }
   });
 });

@@ -1,6 +1,7 @@
 #include "ffmpeg.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "export_locks.h"
@@ -380,6 +383,44 @@ void remove_verification_folder(const fs::path& folder) {
     ::unlink((folder / "stdout").c_str());
     ::unlink((folder / "stderr").c_str());
     ::rmdir(folder.c_str());
+}
+
+namespace {
+
+// The process id of a verification folder's name: "velic-ffmpeg-check-", decimal digits, "-",
+// decimal digits, nothing more.
+std::optional<pid_t> verification_folder_process(std::string_view name) {
+    constexpr std::string_view prefix = "velic-ffmpeg-check-";
+    if (!name.starts_with(prefix)) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view pid_text = name.substr(0, dash);
+    const std::string_view nanos_text = name.substr(dash + 1);
+    const auto all_digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!all_digits(pid_text) || !all_digits(nanos_text) || pid_text.size() > 9) return std::nullopt;
+    pid_t pid = 0;
+    for (const char c : pid_text) pid = pid * 10 + (c - '0');
+    return pid;
+}
+
+bool process_is_running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+}  // namespace
+
+void remove_abandoned_verification_folders(const fs::path& temp_folder) {
+    std::error_code error;
+    fs::directory_iterator entries(temp_folder, error);
+    if (error) return;
+    for (const fs::directory_entry& entry : entries) {
+        const std::optional<pid_t> pid = verification_folder_process(entry.path().filename().native());
+        if (!pid || *pid == ::getpid() || process_is_running(*pid)) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        remove_verification_folder(entry.path());
+    }
 }
 
 Result<std::string> run_verification_probe(const platform::ProcessOptions& command) {

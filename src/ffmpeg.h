@@ -140,6 +140,13 @@ std::string not_verified_error(const std::error_code& error);
 // Deletes "stdout", "stderr" and then the (then empty) folder; ignores every error.
 void remove_verification_folder(const std::filesystem::path& folder);
 
+// A run's guard cannot remove its folder when the program ends (the window closed, a crash)
+// while the run is on. Called at start-up: removes, as remove_verification_folder does, every
+// "velic-ffmpeg-check-{pid}-{nanos}" folder (not a link) of `temp_folder` whose process id is
+// neither this process nor a running process. Other entries are never touched; ignores every
+// error. Blocking, brief.
+void remove_abandoned_verification_folders(const std::filesystem::path& temp_folder);
+
 // ---- command bodies --------------------------------------------------------------
 // None of the four commands takes arguments. Each body blocks: run it on the blocking pool.
 // An exception escaping a body is its abnormal end: answer the matching failure sentence.

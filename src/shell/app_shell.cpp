@@ -11,6 +11,7 @@
 
 #include "caption_theme.h"
 #include "data_folder.h"
+#include "ffmpeg.h"
 #include "platform/desktop.h"
 #include "updater.h"
 #include "shell/asset_server.h"
@@ -241,6 +242,10 @@ int Shell::run() {
     m_context.access.expand_app_data(app_data);
     m_updater_config = updater::updater_config(m_context.updater, [](const char* name) { return std::getenv(name); });
     remove_interrupted_saves(app_data);
+    // Checks of an earlier run that ended while they ran left their folders behind.
+    std::error_code temp_error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(temp_error);
+    if (!temp_error) remove_abandoned_verification_folders(temp);
 
     create_window();
     if (m_options.automation) {

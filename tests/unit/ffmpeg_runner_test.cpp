@@ -153,6 +153,67 @@ TEST(FfmpegVerificationFolder, RemovalDeletesTheTwoFilesAndTheFolderAndIgnoresEr
     EXPECT_TRUE(fs::exists(kept / "other"));
 }
 
+TEST(FfmpegVerificationFolder, FoldersOfRunsWhoseProgramEndedAreRemovedAndNothingElse) {
+    ScratchFolder scratch;
+    // A process id that no running process has: a child that has ended and been reaped.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string ended = std::to_string(child);
+    const std::string ours = std::to_string(::getpid());
+
+    enum class Kind { folder, folder_with_other_file, file, link };
+    struct Case {
+        std::string name;
+        Kind kind;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"velic-ffmpeg-check-" + ended + "-1797506645544875076", Kind::folder, true},
+        {"velic-ffmpeg-check-" + ours + "-2", Kind::folder, false},   // a run of this process
+        {"velic-ffmpeg-check-1-3", Kind::folder, false},              // a running process
+        {"velic-ffmpeg-check-" + ended + "-4", Kind::folder_with_other_file, false},
+        {"velic-ffmpeg-check-" + ended + "-5", Kind::file, false},
+        {"velic-ffmpeg-check-" + ended + "-6", Kind::link, false},
+        {"velic-ffmpeg-check-" + ended, Kind::folder, false},
+        {"velic-ffmpeg-check-" + ended + "-7x", Kind::folder, false},
+        {"velic-ffmpeg-check--8", Kind::folder, false},
+        {"other-velic-ffmpeg-check-" + ended + "-9", Kind::folder, false},
+    };
+    const fs::path link_target = scratch.make_folder("link target");
+    write_file(link_target / "stdout", "kept");
+    for (const Case& test : cases) {
+        const fs::path path = scratch.path() / test.name;
+        switch (test.kind) {
+            case Kind::folder:
+            case Kind::folder_with_other_file:
+                fs::create_directory(path);
+                write_file(path / "stdout", "a");
+                write_file(path / "stderr", "b");
+                if (test.kind == Kind::folder_with_other_file) write_file(path / "other", "c");
+                break;
+            case Kind::file:
+                write_file(path, "a file");
+                break;
+            case Kind::link:
+                fs::create_directory_symlink(link_target, path);
+                break;
+        }
+    }
+
+    remove_abandoned_verification_folders(scratch.path());
+
+    for (const Case& test : cases) {
+        EXPECT_EQ(!fs::exists(fs::symlink_status(scratch.path() / test.name)), test.removed) << test.name;
+    }
+    EXPECT_TRUE(fs::exists(link_target / "stdout"));
+    // A folder with more than a run writes keeps what is not the run's.
+    EXPECT_TRUE(fs::exists(scratch.path() / cases[3].name / "other"));
+    // A missing temporary folder is no error.
+    remove_abandoned_verification_folders(scratch.path() / "no such folder");
+}
+
 TEST(FfmpegVerificationErrors, AnyIoErrorBecomesTheNotVerifiedSentence) {
     EXPECT_EQ(not_verified_error(std::make_error_code(std::errc::permission_denied)), not_verified);
     EXPECT_EQ(not_verified_error(std::make_error_code(std::errc::io_error)), not_verified);
