@@ -143,7 +143,6 @@ describe("Export Zizi on the open game", () => {
   let tempArea;
   let revealLog;
   let game;
-  let longGame;
   let app;
   const dialogAnswers = [];
 
@@ -161,7 +160,7 @@ describe("Export Zizi on the open game", () => {
     tempArea = makeTempFolder("velic-e2e-export-tmp-");
     revealLog = join(fixtures, "revealed.txt");
     game = buildGame(filmRoot, "1 Harlow", makeClip(fixtures, "short.mp4", 2), 3);
-    longGame = buildGame(filmRoot, "2 Marsh", makeLongClip(fixtures, 30), 3);
+    buildGame(filmRoot, "2 Marsh", makeLongClip(fixtures, 30), 3);
     const home = makeTempFolder();
     storeGameData(home, game);
 
