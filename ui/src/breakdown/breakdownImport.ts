@@ -225,7 +225,15 @@ export function matchBreakdownToClips(
 export function searchReviewRows<T extends ReviewRow>(rows: readonly T[], query: string): T[] {
   const needle = query.trim().toLowerCase();
   if (needle === "") return rows.slice();
-  return rows.filter((row) => {
+  return rows.filter((row) => searchTextOf(row).includes(needle));
+}
+
+/** Rows are never changed in place, so each row's search text is built once, on its first search. */
+const searchTexts = new WeakMap<ReviewRow, string>();
+
+function searchTextOf(row: ReviewRow): string {
+  let text = searchTexts.get(row);
+  if (text === undefined) {
     const parts: string[] = [
       row.clipNumber === null || row.clipNumber === undefined ? "" : String(row.clipNumber),
       row.playNumber === null || row.playNumber === undefined ? "" : String(row.playNumber),
@@ -235,6 +243,8 @@ export function searchReviewRows<T extends ReviewRow>(rows: readonly T[], query:
       row.status,
       ...Object.values(row.values),
     ];
-    return parts.join(" ").toLowerCase().includes(needle);
-  });
+    text = parts.join(" ").toLowerCase();
+    searchTexts.set(row, text);
+  }
+  return text;
 }

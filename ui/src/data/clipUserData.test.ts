@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addClipToGamePlaylist, addVirtualClip, clipUserDataForRow, createGamePlaylist, deleteGamePlaylist, deleteVirtualClip, gameSportProfileId, hidePhysicalClip, mergeOverlayIntoRows, moveClipInGamePlaylist, overlayExtraColumns, removeClipFromGamePlaylist, renameGamePlaylist, resolveReviewRows, type ReviewMatcher, unhideAllClips, unhideClip, updateClipUserData, updateOverlaySettings, virtualClipTimeRange } from "./clipUserData";
+import { addClipToGamePlaylist, addVirtualClip, clipUserDataForRow, createGamePlaylist, deleteGamePlaylist, deleteVirtualClip, gameSportProfileId, hidePhysicalClip, mergeOverlayIntoRows, moveClipInGamePlaylist, overlayExtraColumns, removeClipFromGamePlaylist, renameGamePlaylist, resolveReviewRows, type ReviewMatcher, unhideAllClips, unhideClip, updateClipUserData, updateOverlaySettings, virtualClipTimeRange, type MergedRowCache } from "./clipUserData";
 import { createGameOverlay, normalizeGameOverlay, type GameOverlay, type VirtualClip } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";
 
@@ -196,6 +196,24 @@ describe("merging into review rows", () => {
     expect(overlayExtraColumns(overlay)).toEqual(["CLIP NAME", "SOURCE VIDEO", "TIME RANGE", "USER FAVORITE", "USER NOTES", "USER TAGS", "DN", "EXTRA"]);
     expect(overlayExtraColumns(null)).toEqual([]);
     expect(mergeOverlayIntoRows(rows, null).map((candidate) => candidate.id)).toEqual(rows.map((candidate) => candidate.id));
+  });
+
+  it("with a cache, hands back the earlier row for every clip whose user data did not change", () => {
+    const rows = [row("clip-1", "physical", 1, { DN: "1" }), row("clip-2", "physical", 2, { DN: "2" }), row("clip-3", "physical", 3, { DN: "3" })];
+    const first = overlayWith({ clips: { "clip-2": { clipNumber: 2, notes: "keep" } } });
+    const cache: MergedRowCache = new WeakMap();
+    const before = mergeOverlayIntoRows(rows, first, cache);
+    const edited = updateClipUserData(first, "clip-3", 3, (entry) => ({ ...entry, favorite: true }));
+    const after = mergeOverlayIntoRows(rows, edited, cache);
+    expect(after).toEqual(mergeOverlayIntoRows(rows, edited));
+    expect(after[0]).toBe(before[0]);
+    expect(after[1]).toBe(before[1]);
+    expect(after[2]).not.toBe(before[2]);
+    expect(after[2]!.values["USER FAVORITE"]).toBe("Yes");
+    // Back to the first record with a clip hidden: the rows come back as merged from it.
+    const hidden = mergeOverlayIntoRows(rows, hidePhysicalClip(first, "clip-1"), cache);
+    expect(hidden).toEqual([before[1], before[2]]);
+    expect(hidden[0]).toBe(before[1]);
   });
 
   it.each([

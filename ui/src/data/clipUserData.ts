@@ -293,20 +293,42 @@ function virtualClipRow(overlay: GameOverlay, clip: VirtualClip): ReviewRow {
   };
 }
 
-/** The rows the review shows: hidden physical clips dropped, user data laid over, virtual clips added. */
-export function mergeOverlayIntoRows(rows: readonly ReviewRow[], overlay: GameOverlay | null | undefined): ReviewRow[] {
+/**
+ * Earlier merges of the same rows, for `mergeOverlayIntoRows` to hand back: by source row, the user
+ * data it was merged with and the merged row. Records are never changed in place, so a source row
+ * merged with the very same user data entry merges to an equal row, and the earlier one serves.
+ */
+export type MergedRowCache = WeakMap<ReviewRow, { userData: ClipUserData | null; merged: ReviewRow }>;
+
+/**
+ * The rows the review shows: hidden physical clips dropped, user data laid over, virtual clips
+ * added. With a cache, a row whose source and user data entry are unchanged since an earlier merge
+ * comes back as the same object (an edit of one clip then builds one row, not all of them).
+ */
+export function mergeOverlayIntoRows(
+  rows: readonly ReviewRow[],
+  overlay: GameOverlay | null | undefined,
+  cache?: MergedRowCache,
+): ReviewRow[] {
   const hidden = new Set(overlay?.settings.hiddenClipIds ?? []);
   const merged: ReviewRow[] = [];
   for (const row of rows) {
     if (row.rowKind === "physical" && hidden.has(row.id)) continue;
-    const importedValues = recordFromEntries(Object.entries(row.values));
     const userData = clipUserDataForRow(overlay, row.id, row.clipNumber);
-    merged.push({
+    const earlier = cache?.get(row);
+    if (earlier && earlier.userData === userData) {
+      merged.push(earlier.merged);
+      continue;
+    }
+    const importedValues = recordFromEntries(Object.entries(row.values));
+    const mergedRow: ReviewRow = {
       ...row,
       values: userData ? mergedValues(importedValues, userData) : recordFromEntries(Object.entries(importedValues)),
       importedValues,
       userData,
-    });
+    };
+    cache?.set(row, { userData, merged: mergedRow });
+    merged.push(mergedRow);
   }
   if (overlay) for (const clip of orderedVirtualClips(overlay)) merged.push(virtualClipRow(overlay, clip));
   return merged;

@@ -1,4 +1,4 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { memo, useState, type ComponentProps } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -41,7 +41,7 @@ function Root({ onTick }: { onTick: (tick: () => void) => void }) {
 }
 
 describe("the review view", () => {
-  it("renders no row again for a root state change the table does not read, and only the two rows a new selection touches", async () => {
+  it("renders no row again for a root state change the table does not read, and only the rows a selection or an edit touches", async () => {
     await t.review.openGame(game);
     let tick = () => {};
     render(<Root onTick={(next) => (tick = next)} />);
@@ -57,5 +57,13 @@ describe("the review view", () => {
     await userEvent.click(rows[2]!);
     expect(rows[2]).toHaveAttribute("aria-current", "true");
     expect(rowRenders.count).toBe(2);
+
+    // A favourite marked on one row, shown at once and again when the write answers: that row only.
+    rowRenders.count = 0;
+    await userEvent.click(within(rows[5]!).getByRole("button", { name: "Favorite clip 6" }));
+    await waitFor(() => expect(document.querySelector(".review-row-save-status")).toHaveTextContent("Saved"));
+    expect(within(rows[5]!).getByRole("button", { name: "Remove clip 6 from favorites" })).toHaveAttribute("aria-pressed", "true");
+    expect(rowRenders.count).toBeGreaterThan(0);
+    expect(rowRenders.count).toBeLessThanOrEqual(2);
   });
 });

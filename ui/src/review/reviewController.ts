@@ -10,7 +10,7 @@ import {
   type QuickFilterState,
 } from "../breakdown/footballFilters";
 import { breakdownExportColumns, type BreakdownCsvExport, type BreakdownCsvExportOutcome } from "../breakdown/csvExport";
-import { gameSportProfileId, mergeOverlayIntoRows, overlayExtraColumns, resolveReviewRows } from "../data/clipUserData";
+import { gameSportProfileId, mergeOverlayIntoRows, overlayExtraColumns, resolveReviewRows, type MergedRowCache } from "../data/clipUserData";
 import type { ZiziScan } from "../library/scan";
 import type { DialogPort } from "../primitives/ports";
 import { samePath } from "../primitives/paths";
@@ -254,14 +254,16 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     rows: ReviewRow[];
   }
   let rowCache: MergedRows | null = null;
+  /** The merged rows of the loaded game: an edit of one clip merges that row again, not every row. */
+  let mergedRowCache: MergedRowCache = new WeakMap();
 
   function mergedRows(game: LoadedGame, overlay: GameOverlay | null): MergedRows {
     if (rowCache && rowCache.game === game && rowCache.overlay === overlay) return rowCache;
+    const sameGame = rowCache !== null && rowCache.game === game;
+    if (!sameGame) mergedRowCache = new WeakMap();
     const { reviewRows, summary } =
-      rowCache && rowCache.game === game
-        ? rowCache
-        : resolveReviewRows(game.rows, game.clips, game.sourceVideos, game.packageRows);
-    rowCache = { game, overlay, reviewRows, summary, rows: mergeOverlayIntoRows(reviewRows, overlay) };
+      rowCache && sameGame ? rowCache : resolveReviewRows(game.rows, game.clips, game.sourceVideos, game.packageRows);
+    rowCache = { game, overlay, reviewRows, summary, rows: mergeOverlayIntoRows(reviewRows, overlay, mergedRowCache) };
     return rowCache;
   }
 
