@@ -146,8 +146,12 @@ if (!window.__bench) {
   }
 
   // A seek to target: seeked, and a frame within half a second before to 3 s after it shown.
+  // A paused element need not present its frame again (WebKit does not always), so there seeked
+  // and the next animation frame count; only the seeks that set positions up are made paused.
   function seekDone(video, target) {
-    const frame = frameWhere(video, (time) => time > target - 0.5 && time < target + 3);
+    const frame = video.paused
+      ? once(video, "seeked").then(() => new Promise((resolve) => requestAnimationFrame(() => resolve({ at: now() }))))
+      : frameWhere(video, (time) => time > target - 0.5 && time < target + 3);
     return Promise.all([once(video, "seeked"), frame]).then(([, shown]) => shown.at);
   }
 
@@ -309,18 +313,26 @@ const readPlayer = `
     paused: video.paused,
     counter: (panel.querySelector(".overlay-clip-counter") || {}).textContent || "",
     mode: (panel.querySelector('[aria-label="Navigation mode"] button[aria-pressed="true"]') || {}).textContent || "",
+    status: (panel.querySelector(".playback-status") || {}).textContent || "",
+    error: (panel.querySelector(".player-video-error") || {}).textContent || "",
+    readyState: video.readyState,
   };`;
 
 async function waitForPlayer(app, condition, message, timeout = 60_000) {
   let read = null;
-  await app.driver.wait(
-    async () => {
-      read = await app.driver.executeScript(readPlayer);
-      return Boolean(read) && (await app.driver.executeScript(`const read = arguments[0]; return ${condition};`, read));
-    },
-    timeout,
-    message,
-  );
+  try {
+    await app.driver.wait(
+      async () => {
+        read = await app.driver.executeScript(readPlayer);
+        return Boolean(read) && (await app.driver.executeScript(`const read = arguments[0]; return ${condition};`, read));
+      },
+      timeout,
+      message,
+    );
+  } catch (error) {
+    error.message = `${error.message}\nthe player showed last: ${JSON.stringify(read)}`;
+    throw error;
+  }
   return read;
 }
 
@@ -569,13 +581,23 @@ async function measureReference(program, game, servers) {
   figures.switchRows = 0;
   figures.clipSeek = median(await referenceSeeks(app, clipSeekTargets));
 
-  await inPage(app, "const video = bench.playerVideo(); video.currentTime = 0; await video.play(); return true;");
+  // From the clip's start, once it plays on (as R leaves the player).
+  await inPage(
+    app,
+    `const video = bench.playerVideo();
+    video.currentTime = 0;
+    await video.play();
+    while (video.paused || video.currentTime < 0.1) await bench.once(video, "timeupdate");
+    return true;`,
+  );
   await pause(200);
   const forward = await inPage(
     app,
     `const video = bench.playerVideo();
     const watching = bench.watchFastForward(video, { until: args[0] + 3000 });
+    // As the player's hold does: the rate, then play.
     video.playbackRate = 3;
+    video.play().catch(() => {});
     setTimeout(() => { video.playbackRate = 1; }, args[0]);
     return await watching;`,
     holdMs - 220,
@@ -583,8 +605,12 @@ async function measureReference(program, game, servers) {
   if (forward?.error) throw new Error(`reference fast forward: ${forward.error}`);
   Object.assign(figures, { speed: forward.speed, longestGap: forward.longestGap, dropped: forward.dropped });
 
+  // From 9 s of a freshly loaded copy: a paused element that has just played at rate 3 does not
+  // always answer a seek in WebKit.
+  const positioned = await inPage(app, referenceLoad, clipUrl(clipCount + 1), 9, 8.5, 12);
+  if (positioned?.error) throw new Error(`reference load at 9 s: ${positioned.error}`);
   await inPage(app, "const video = bench.playerVideo(); video.pause(); return true;");
-  await referenceSeeks(app, [9]);
+  await pause(300);
   const steps = await inPage(
     app,
     `const video = bench.playerVideo();
