@@ -11,7 +11,8 @@ export interface GamePlaylistSummary {
   clipIds: string[];
 }
 
-function sameSummaries(left: readonly GamePlaylistSummary[], right: readonly GamePlaylistSummary[]): boolean {
+/** True when both lists hold the same playlists (ids, names and clip ids) in the same order. */
+export function sameGamePlaylistSummaries(left: readonly GamePlaylistSummary[], right: readonly GamePlaylistSummary[]): boolean {
   return (
     left.length === right.length &&
     left.every((playlist, position) => {
@@ -41,7 +42,7 @@ export function playlistsWithLiveGame(
   const live = overlay.playlists.map(({ id, name, clipIds }) => ({ id, name, clipIds: [...clipIds] }));
   const next = new Map(byGamePath);
   const keys = [...next.keys()].filter((path) => samePath(path, gameFolder));
-  if (keys.length > 0 && keys.every((key) => sameSummaries(byGamePath.get(key) ?? [], live))) return byGamePath;
+  if (keys.length > 0 && keys.every((key) => sameGamePlaylistSummaries(byGamePath.get(key) ?? [], live))) return byGamePath;
   if (keys.length === 0) next.set(gameFolder, live);
   for (const key of keys) next.set(key, live);
   return next;
