@@ -250,6 +250,24 @@ async function showGameButton(app, name) {
   throw new Error(`the sidebar never showed ${name}`);
 }
 
+const reviewRow = (rowIndex) => `section[aria-label="Import review table"] tr.review-row[aria-rowindex="${rowIndex}"]`;
+const menuEntry = `[...document.querySelectorAll('[role="menu"] button, [role="menu"] [role="menuitem"]')].find((entry) => entry.textContent.trim() === "Add to Playlist")`;
+
+/** The open game's row added to the saved playlist through Actions > Add to Playlist: the choice's press until the dialog has closed with its status. */
+async function addThroughDialog(app, rowIndex) {
+  await run(app, actionToCondition(`document.querySelector('${reviewRow(rowIndex)} .review-row-actions-toggle').click();`, menuEntry), 5_000);
+  await run(app, actionToCondition(`${menuEntry}.click();`, `document.querySelector(".global-playlist-choice")`), 5_000);
+  const added = await run(
+    app,
+    actionToCondition(
+      `document.querySelector(".global-playlist-choice").click();`,
+      `!document.querySelector(".global-playlist-dialog") && document.querySelector(".global-playlist-status")?.textContent === "Added to playlist."`,
+    ),
+    20_000,
+  );
+  return added.ms;
+}
+
 // ---- file calls ---------------------------------------------------------------------------
 
 async function takeFileCalls(app) {
@@ -422,38 +440,14 @@ async function measureRound(home, games, records, figures, notes) {
 
     // A clip of the open game added to the playlist through the dialog.
     await run(app, actionToCondition(`[...document.querySelectorAll(".favorites-view button")].find((button) => button.textContent.trim() === "Open Source Zizi").click();`, `document.querySelector('section[aria-label="Import review table"] tr.review-row[aria-rowindex="5"]')`), 20_000);
-    await run(
-      app,
-      actionToCondition(
-        `document.querySelector('section[aria-label="Import review table"] tr.review-row[aria-rowindex="5"] .review-row-actions-toggle').click();`,
-        `[...document.querySelectorAll('[role="menu"] button, [role="menu"] [role="menuitem"]')].some((entry) => entry.textContent.trim() === "Add to Playlist")`,
-      ),
-      5_000,
-    );
-    await run(
-      app,
-      actionToCondition(
-        `[...document.querySelectorAll('[role="menu"] button, [role="menu"] [role="menuitem"]')].find((entry) => entry.textContent.trim() === "Add to Playlist").click();`,
-        `document.querySelector(".global-playlist-choice")`,
-      ),
-      5_000,
-    );
-    figures.add.push(
-      (
-        await run(
-          app,
-          actionToCondition(
-            `document.querySelector(".global-playlist-choice").click();`,
-            `!document.querySelector(".global-playlist-dialog") && document.querySelector(".global-playlist-status")?.textContent === "Added to playlist."`,
-          ),
-          10_000,
-        )
-      ).ms,
-    );
+    // The first change of a saved playlist in ten minutes waits for the recovery snapshot that is
+    // due (every game's data read and written into one file); the next one finds it taken.
+    figures.add.push(await addThroughDialog(app, 5));
+    figures.addAgain.push(await addThroughDialog(app, 7));
 
     // The playlist view's Refresh with playback paused (a clip that ends would open the next
     // item's game): only the index reads.
-    await run(app, actionToCondition(`${playlistButton}.click();`, `${viewHeading} === "${playlistItems + 1} clips" && !document.querySelector(".favorites-view[aria-busy]")`), 60_000);
+    await run(app, actionToCondition(`${playlistButton}.click();`, `${viewHeading} === "${playlistItems + 2} clips" && !document.querySelector(".favorites-view[aria-busy]")`), 60_000);
     await untilPage(app, `document.querySelector('section.player-panel button[aria-label="Pause"]')`, 20_000);
     await app.driver.executeScript(`document.querySelector('section.player-panel button[aria-label="Pause"]').click();`);
     await untilPage(app, `document.querySelector('section.player-panel button[aria-label="Play"]')`, 10_000);
@@ -508,11 +502,25 @@ try {
     `localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: arguments[0] }));`,
     [root],
   );
+  // One clip played, so the template's cache folder holds the media framework's plugin registry
+  // as on a computer that has played film before (built afresh, it takes seconds).
+  const warmed = await prepared.app.driver.executeAsyncScript(
+    `const [source, done] = arguments;
+    const video = document.createElement("video");
+    video.muted = true;
+    video.addEventListener("error", () => done("the clip did not play: " + (video.error && video.error.message)));
+    video.requestVideoFrameCallback(() => { video.pause(); video.remove(); done(null); });
+    document.body.appendChild(video);
+    video.src = source;
+    video.play().catch(() => {});`,
+    `${await prepared.app.assetOrigin()}/${encodeURIComponent(clip)}`,
+  );
   await stopProgram(prepared);
+  if (warmed) throw new Error(warmed);
 
   const figures = {
     startUp: [], startUpReads: [], openFavorites: [], next: [], sidebarOpen: [], star: [], tableStar: [], tableStarReads: [],
-    playlistView: [], add: [], refresh: [], refreshAtOnce: [], refreshReads: [],
+    playlistView: [], add: [], addAgain: [], refresh: [], refreshAtOnce: [], refreshReads: [],
   };
   const notes = new Set();
   for (let round = 0; round < rounds; round += 1) {
@@ -554,7 +562,8 @@ try {
   console.log(line("favourite set in the open game's table to listed in Favorites", figures.tableStar, "ms", "none"));
   console.log(line("game files read meanwhile", figures.tableStarReads, "reads", "0"));
   console.log(line("500-item saved playlist view drawn", figures.playlistView, "ms", "< 300 ms"));
-  console.log(line("clip added through the Add to Playlist dialog", figures.add, "ms", "< 150 ms"));
+  console.log(line("clip added through the Add to Playlist dialog, the recovery snapshot due", figures.add, "ms", "< 150 ms"));
+  console.log(line("clip added through the Add to Playlist dialog, the snapshot taken before", figures.addAgain, "ms", "< 150 ms"));
   for (const note of notes) console.log(`note: ${note}`);
 } finally {
   removeBenchFolder(folder);

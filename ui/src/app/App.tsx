@@ -192,7 +192,6 @@ export function App({ services: givenServices }: AppProps = {}) {
         playerFrameRef={playerFrameRef}
         isKeyBlocked={isPlaybackKeyBlocked}
         {...(isGameOpen ? { pane } : {})}
-        {...(playlistSidebar ? { playlist: playlistSidebar.playerPlaylist, playlistView: playlistSidebar.playlistView } : {})}
       />
     </Suspense>
   ) : null;

@@ -53,6 +53,10 @@ describe("useSidebarSummaries", () => {
     expect(result.current.gameMetadataByPath.size).toBe(2);
     act(() => result.current.replaceSummary(overlay("/f/new", "2020")));
     expect(result.current.gameMetadataByPath.get("/f/new")?.gameMetadata).toEqual({ seasonLabel: "2020" });
+    // The same data again (a game opened as the sidebar shows it) keeps the very same maps.
+    const shown = result.current.playlistsByGamePath;
+    act(() => result.current.replaceSummary(overlay("/F/NEW/", "2020")));
+    expect(result.current.playlistsByGamePath).toBe(shown);
   });
 
   it("follows the open game's data as the review holds it, and keeps it once another game is open", async () => {

@@ -8,17 +8,27 @@ import type { SidebarGamePlaylist } from "../library/LibrarySidebar";
 import type { GameMetadataSummary } from "../library/libraryTree";
 import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
+import { sameGamePlaylistSummaries } from "../playlists/playlistSources";
 
 export interface SidebarSummaries {
   playlistsByGamePath: ReadonlyMap<string, SidebarGamePlaylist[]>;
   gameMetadataByPath: ReadonlyMap<string, GameMetadataSummary>;
 }
 
-/** The summaries with one game's entries replaced by its written data, under the key of the same path. */
+/**
+ * The summaries with one game's entries replaced by its written data, under the key of the same
+ * path; the very same summaries when they already show that data (opening a game then redraws
+ * nothing in the sidebar).
+ */
 export function withReplacedSummary(summaries: SidebarSummaries, overlay: GameOverlay): SidebarSummaries {
   const { playlists, summary } = sidebarSummaryOf(overlay);
   const path = overlay.gameFolderPath;
   const keyOf = (map: ReadonlyMap<string, unknown>) => [...map.keys()].find((key) => samePath(key, path)) ?? path;
+  const shownPlaylists = summaries.playlistsByGamePath.get(keyOf(summaries.playlistsByGamePath));
+  const shownSummary = summaries.gameMetadataByPath.get(keyOf(summaries.gameMetadataByPath));
+  if (shownPlaylists && shownSummary && sameGamePlaylistSummaries(shownPlaylists, playlists) && JSON.stringify(shownSummary) === JSON.stringify(summary)) {
+    return summaries;
+  }
   const playlistsByGamePath = new Map(summaries.playlistsByGamePath);
   playlistsByGamePath.set(keyOf(playlistsByGamePath), playlists);
   const gameMetadataByPath = new Map(summaries.gameMetadataByPath);

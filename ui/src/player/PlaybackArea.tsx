@@ -1,12 +1,13 @@
 // The player above the review: the panel and the pane resizer, with the window's playback keys.
 // It loads with the player's code; it renders again on the player's changes (a time update),
 // while the root component and the review table do not.
-import type { RefObject } from "react";
+import { useContext, type RefObject } from "react";
 import type { ReviewState } from "../review/reviewController";
-import type { PlayerController, PlaylistPlayback } from "./playerController";
+import type { PlayerController } from "./playerController";
+import { PlayerPlaylistContext } from "./playerPlaylistContext";
 import { ReviewPaneResizer } from "./ReviewPaneResizer";
 import { useClipNavigation } from "./useClipNavigation";
-import { usePlayback, type PlaylistPanelView } from "./usePlayback";
+import { usePlayback } from "./usePlayback";
 import { usePlaybackKeys } from "./usePlaybackKeys";
 import type { ReviewPaneSize } from "./useReviewPaneSize";
 import { VideoPlayerPanel } from "./VideoPlayerPanel";
@@ -19,12 +20,13 @@ export interface PlaybackAreaProps {
   isKeyBlocked: (event: KeyboardEvent) => boolean;
   /** The pane size of the root component; without it (no game open) no resizer is shown. */
   pane?: Pick<ReviewPaneSize, "isResizingReviewPane" | "startReviewPaneResize" | "resetReviewPaneSize">;
-  playlist?: PlaylistPlayback;
-  playlistView?: PlaylistPanelView | null;
 }
 
-export function PlaybackArea({ player, reviewState, playerFrameRef, isKeyBlocked, pane, playlist, playlistView }: PlaybackAreaProps) {
-  const { panelProps } = usePlayback({ player, reviewState, playerFrameRef, playlistView: playlistView ?? null });
+export function PlaybackArea({ player, reviewState, playerFrameRef, isKeyBlocked, pane }: PlaybackAreaProps) {
+  // Favorites or a saved playlist being played, from the playlists around the player.
+  const playing = useContext(PlayerPlaylistContext);
+  const playlist = playing?.playlist;
+  const { panelProps } = usePlayback({ player, reviewState, playerFrameRef, playlistView: playing?.playlistView ?? null });
   usePlaybackKeys(player, isKeyBlocked, reviewState?.isEditDataModeEnabled ?? false);
   useClipNavigation(player, playlist);
   return (

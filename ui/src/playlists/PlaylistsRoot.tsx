@@ -11,6 +11,7 @@ import type { SavedPlaylist } from "../records/savedPlaylist";
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { WorkspaceSettings, WorkspaceSettingsChange } from "../records/workspaceSettings";
 import type { PlaylistPlayback } from "../player/playerController";
+import { PlayerPlaylistContext, type PlayerPlaylist } from "../player/playerPlaylistContext";
 import type { PlaylistPanelView } from "../player/usePlayback";
 import type { OverlaySaveQueue } from "../review/overlaySaveQueue";
 import { isPlayableRow } from "../review/playableRows";
@@ -52,10 +53,6 @@ export interface PlaylistSidebar {
   onShowFullGame(): void;
   onSaveVisiblePlaylist(): void;
   onDeleteActivePlaylist(): void;
-  /** The cursor as the player's navigation moves it. */
-  playerPlaylist: PlaylistPlayback;
-  /** The player's counter while a list plays, else null. */
-  playlistView: PlaylistPanelView | null;
 }
 
 export interface PlaylistsRootProps {
@@ -84,7 +81,7 @@ export interface PlaylistsRootProps {
   onSidebarChange(sidebar: PlaylistSidebar): void;
   /** What the workspace shows with no game open. */
   emptyWorkspace: ReactNode;
-  /** The player's view, above the review and the cross-game views. */
+  /** The player's view, above the review and the cross-game views; it reads the playlist playback from the context given around it. */
   player?: ReactNode;
   onRowDoubleClick?: ReviewViewProps["onRowDoubleClick"];
   hasExportSource: boolean;
@@ -197,11 +194,14 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
       },
       onSaveVisiblePlaylist: () => void latest.current.perGame.saveVisible(),
       onDeleteActivePlaylist: () => void latest.current.perGame.deleteActive(),
-      playerPlaylist: {
-        isActive: () => latest.current.saved.playback.isActive,
-        navigate: (direction: 1 | -1, wrap: boolean, options: PlaylistMoveOptions) => latest.current.saved.playback.navigate(direction, wrap, options),
-        hasCurrentItem: () => latest.current.saved.playback.cursor !== null,
-      } satisfies PlaylistPlayback,
+    }),
+    [],
+  );
+  const playerPlaylist = useMemo<PlaylistPlayback>(
+    () => ({
+      isActive: () => latest.current.saved.playback.isActive,
+      navigate: (direction: 1 | -1, wrap: boolean, options: PlaylistMoveOptions) => latest.current.saved.playback.navigate(direction, wrap, options),
+      hasCurrentItem: () => latest.current.saved.playback.cursor !== null,
     }),
     [],
   );
@@ -213,6 +213,8 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     () => (playback.isActive ? { position: playlistPosition, itemCount: playlistItemCount, hasCurrentItem } : null),
     [playback.isActive, playlistPosition, playlistItemCount, hasCurrentItem],
   );
+  // The player below reads the cursor from here: it follows a move in this component's render.
+  const playerPlaylistValue = useMemo<PlayerPlaylist>(() => ({ playlist: playerPlaylist, playlistView }), [playerPlaylist, playlistView]);
   const workspaceView = saved.workspaceView;
   const favoriteCount = indexSnapshot.items.length;
   const shownGlobalPlaylistId = workspaceView === "playlist" ? saved.activeGlobalPlaylistId : "";
@@ -229,10 +231,9 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
       playlistsByGamePath,
       isNamePlaylistOpen,
       isSavedPlaylistOpen,
-      playlistView,
       ...actions,
     }),
-    [playlistView, workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
+    [workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
   );
   useEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
 
@@ -262,7 +263,7 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
   );
 
   return (
-    <>
+    <PlayerPlaylistContext.Provider value={playerPlaylistValue}>
       {saved.globalPlaylistMessage ? (
         <p className="global-playlist-status" role="status">
           {saved.globalPlaylistMessage}
@@ -302,7 +303,7 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
         props.emptyWorkspace
       )}
       {dialogs}
-    </>
+    </PlayerPlaylistContext.Provider>
   );
 }
 

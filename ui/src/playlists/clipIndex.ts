@@ -74,6 +74,44 @@ function handedOut(entry: GameClipIndexEntry, clip: IndexedClip): CrossGameClip 
   return { ...clip, gamePath: entry.gamePath, gameName: entry.name, unavailable: false };
 }
 
+interface HandedOutEntry {
+  clips: CrossGameClip[];
+  /** The clip reference key of each clip, in the same order. */
+  keys: string[];
+}
+
+interface HandedOutClip {
+  clip: CrossGameClip;
+  key: string;
+}
+
+// Entries and their clips are records that are never changed, so a clip is handed out once for
+// its game's path and name, and an entry's list once: the lists over every entry are rebuilt on
+// each change of the index, and what did not change is then the very same object (cheap to
+// rebuild, and the views redraw only the rows that changed).
+const handedOutEntries = new WeakMap<GameClipIndexEntry, HandedOutEntry>();
+const handedOutClips = new WeakMap<IndexedClip, HandedOutClip>();
+
+function handedOutEntry(entry: GameClipIndexEntry): HandedOutEntry {
+  let found = handedOutEntries.get(entry);
+  if (!found) {
+    const clips: CrossGameClip[] = [];
+    const keys: string[] = [];
+    for (const clip of entry.clips) {
+      let handed = handedOutClips.get(clip);
+      if (!handed || handed.clip.gamePath !== entry.gamePath || handed.clip.gameName !== entry.name) {
+        handed = { clip: handedOut(entry, clip), key: clipReferenceKey({ gamePath: entry.gamePath, clipId: clip.clipId }) };
+        handedOutClips.set(clip, handed);
+      }
+      clips.push(handed.clip);
+      keys.push(handed.key);
+    }
+    found = { clips, keys };
+    handedOutEntries.set(entry, found);
+  }
+  return found;
+}
+
 /**
  * The favourites: the favourites games' entries with clips, by name in natural order and then by
  * path; within a game its favourite clips in entry order.
@@ -85,7 +123,7 @@ export function favoriteClips(entries: ClipIndexEntries, favoriteGameKeys: reado
     if (entry && entry.clips.length > 0) games.push({ key, entry });
   }
   games.sort((left, right) => compareNatural(left.entry.name, right.entry.name) || (left.key < right.key ? -1 : left.key > right.key ? 1 : 0));
-  return games.flatMap(({ entry }) => entry.clips.filter((clip) => clip.row.userData?.favorite === true).map((clip) => handedOut(entry, clip)));
+  return games.flatMap(({ entry }) => handedOutEntry(entry).clips.filter((clip) => clip.row.userData?.favorite === true));
 }
 
 /** Clip reference key to the clip, over every entry. */
@@ -93,7 +131,8 @@ export function resolvedClipMap(entries: ClipIndexEntries): Map<string, CrossGam
   const resolved = new Map<string, CrossGameClip>();
   for (const entry of entries.values()) {
     if (!entry) continue;
-    for (const clip of entry.clips) resolved.set(clipReferenceKey({ gamePath: entry.gamePath, clipId: clip.clipId }), handedOut(entry, clip));
+    const { clips, keys } = handedOutEntry(entry);
+    clips.forEach((clip, position) => resolved.set(keys[position] as string, clip));
   }
   return resolved;
 }

@@ -77,6 +77,36 @@ afterEach(() => {
 });
 
 describe("loading the games", () => {
+  it("tells its subscribers only of changes they show, and hands out unchanged games' clips as they were", async () => {
+    const games = ["/film/A no favourites", "/film/B favourites", "/film/C no favourites", "/film/D no favourites"];
+    for (const game of games) putGame(fs, game, clips);
+    await putFavorites("/film/B favourites", [1, 3]);
+    const heard: { items: unknown; resolved: unknown; isLoading: boolean }[] = [];
+    index.subscribe(() => {
+      const { items, resolvedClips, isLoading } = index.getSnapshot();
+      heard.push({ items, resolved: resolvedClips, isLoading });
+    });
+    index.setInputs(inputs({ favoriteGamePaths: games }));
+    await settle();
+    // The start of the run, the one game with clips, the end of the run; not the three games without.
+    expect(heard.map((snapshot) => snapshot.isLoading)).toEqual([true, true, false]);
+    expect(favorites()).toEqual(["B favourites clip-1", "B favourites clip-3"]);
+    const [loaded, , ended] = heard;
+    expect(ended?.items).toBe(index.getSnapshot().items);
+    expect(ended?.resolved).not.toBe(loaded?.resolved);
+
+    const before = index.getSnapshot();
+    index.markUnavailable("/film/C no favourites");
+    expect(heard).toHaveLength(3);
+    expect(index.getSnapshot().entries.get("/film/c no favourites")).toBeNull();
+    expect(index.getSnapshot().items).toBe(before.items);
+    index.updateFavorite({ gamePath: "/film/B favourites", clipId: "clip-3" }, false);
+    expect(heard).toHaveLength(4);
+    expect(favorites()).toEqual(["B favourites clip-1"]);
+    // The unchanged clip is the same object as before the change.
+    expect(index.getSnapshot().items[0]).toBe(before.items[0]);
+  });
+
   it("loads two games at a time in path order and scans only games with favourites or playlist items", async () => {
     const games = ["/film/Week 10", "/film/Week 2", "/film/Scout", "/film/Bye", "/film/Playlist only"];
     for (const game of games) putGame(fs, game, clips);

@@ -78,6 +78,10 @@ export interface CrossGameClipIndex {
   dispose(): void;
 }
 
+function sameElements<T>(left: readonly T[], right: readonly T[]): boolean {
+  return left.length === right.length && left.every((element, position) => element === right[position]);
+}
+
 /** How many games load at once. */
 export const clipIndexWorkers = 2;
 
@@ -100,9 +104,27 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
   let snapshot: ClipIndexSnapshot = { items: [], resolvedClips: new Map(), isLoading: false, entries };
   const subscribers = createSubscribers();
 
+  // The entries with clips that the snapshot's lookup was built from, in map order.
+  let resolvedFrom: GameClipIndexEntry[] = [];
+
+  /**
+   * A new snapshot. The favourites list and the lookup keep their identity while their contents
+   * are the same clips (a game found to give no clips changes neither), and the subscribers hear
+   * of it only when the list, the lookup or `isLoading` changed: the views then redraw only for
+   * what they show.
+   */
   function publish(): void {
-    snapshot = { items: favoriteClips(entries, favoriteKeys), resolvedClips: resolvedClipMap(entries), isLoading, entries };
-    subscribers.notify();
+    const previous = snapshot;
+    const listed = favoriteClips(entries, favoriteKeys);
+    const items = sameElements(listed, previous.items) ? previous.items : listed;
+    const withClips = [...entries.values()].filter((entry): entry is GameClipIndexEntry => entry !== null);
+    let { resolvedClips } = previous;
+    if (!sameElements(withClips, resolvedFrom)) {
+      resolvedFrom = withClips;
+      resolvedClips = resolvedClipMap(entries);
+    }
+    snapshot = { items, resolvedClips, isLoading, entries };
+    if (items !== previous.items || resolvedClips !== previous.resolvedClips || isLoading !== previous.isLoading) subscribers.notify();
   }
 
   function generationOf(key: string): number {

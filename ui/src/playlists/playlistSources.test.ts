@@ -19,10 +19,16 @@ describe("the sidebar's per-game playlists", () => {
     expect(result.get("/film/B")).toBe(other);
   });
 
-  it("leaves the map alone without an open game or with a record of another game", () => {
+  it("leaves the map alone without an open game, with a record of another game, or when it holds the live playlists", () => {
     const map = new Map([["/film/B", other]]);
     expect(playlistsWithLiveGame(map, "", live)).toBe(map);
     expect(playlistsWithLiveGame(map, "/film/B", live)).toBe(map);
+    const current = new Map([["/FILM/week 2", live.playlists.map(({ id, name, clipIds }) => ({ id, name, clipIds: [...clipIds] }))], ["/film/B", other]]);
+    expect(playlistsWithLiveGame(current, open, live)).toBe(current);
+    const renamed = { ...live, playlists: live.playlists.map((playlist) => ({ ...playlist, name: "Renamed" })) };
+    expect(playlistsWithLiveGame(current, open, renamed).get("/FILM/week 2")?.map((playlist) => playlist.name)).toEqual(["Renamed"]);
+    const regrouped = { ...live, playlists: live.playlists.map((playlist) => ({ ...playlist, clipIds: ["clip-4"] })) };
+    expect(playlistsWithLiveGame(current, open, regrouped)).not.toBe(current);
   });
 });
 

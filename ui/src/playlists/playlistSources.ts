@@ -11,9 +11,27 @@ export interface GamePlaylistSummary {
   clipIds: string[];
 }
 
+/** True when both lists hold the same playlists (ids, names and clip ids) in the same order. */
+export function sameGamePlaylistSummaries(left: readonly GamePlaylistSummary[], right: readonly GamePlaylistSummary[]): boolean {
+  return (
+    left.length === right.length &&
+    left.every((playlist, position) => {
+      const other = right[position] as GamePlaylistSummary;
+      return (
+        playlist.id === other.id &&
+        playlist.name === other.name &&
+        playlist.clipIds.length === other.clipIds.length &&
+        playlist.clipIds.every((clipId, at) => clipId === other.clipIds[at])
+      );
+    })
+  );
+}
+
 /**
  * The per-game playlists by game path, with the open game's entry taken from its live record so
  * a new cutup shows at once (under the path the map already uses for it, else the open folder).
+ * The very same map when it already holds the live playlists, so opening a game whose cutups the
+ * sidebar shows already redraws nothing there.
  */
 export function playlistsWithLiveGame(
   byGamePath: ReadonlyMap<string, GamePlaylistSummary[]>,
@@ -24,6 +42,7 @@ export function playlistsWithLiveGame(
   const live = overlay.playlists.map(({ id, name, clipIds }) => ({ id, name, clipIds: [...clipIds] }));
   const next = new Map(byGamePath);
   const keys = [...next.keys()].filter((path) => samePath(path, gameFolder));
+  if (keys.length > 0 && keys.every((key) => sameGamePlaylistSummaries(byGamePath.get(key) ?? [], live))) return byGamePath;
   if (keys.length === 0) next.set(gameFolder, live);
   for (const key of keys) next.set(key, live);
   return next;

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { ClipReference } from "../records/savedPlaylist";
 import type { PlaylistCursor } from "../data/savedPlaylists";
 import {
@@ -35,12 +35,14 @@ export function useGlobalPlaylistPlayback(list: PlayingList, goToItem: GoToItem)
   useEffect(() => () => store.dispose(), [store]);
   const { context, isLoading } = useSyncExternalStore(store.subscribe, store.getSnapshot);
   const cursor = context.kind === "playlist" ? context.cursor : null;
+  // Looked up once per change of the cursor or the list, not on every render of the root.
+  const index = useMemo(() => cursorIndex(context, list.items), [context, list.items]);
   return {
     context,
     isActive: context.kind === "playlist",
     isLoading,
     cursor,
-    index: cursorIndex(context, list.items),
+    index,
     activate: store.activate,
     exit: store.exit,
     select: store.select,

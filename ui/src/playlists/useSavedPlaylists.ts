@@ -135,12 +135,14 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     return { id: playlist.id, name: playlist.name, items: playlist.items.filter((item) => resolved.has(clipReferenceKey(item))) };
   }, []);
   const favoritesList = useCallback(
-    (snapshot: ClipIndexSnapshot): PlayingList => ({ id: favoritesPlaylistId, name: favoritesListName, items: snapshot.items.map(referenceOf) }),
+    (items: ClipIndexSnapshot["items"]): PlayingList => ({ id: favoritesPlaylistId, name: favoritesListName, items: items.map(referenceOf) }),
     [],
   );
+  // Rebuilt only when what it is made of changes, not with every snapshot of the index.
+  const { items: favoriteItems, resolvedClips } = indexSnapshot;
   const playingList = useMemo(
-    () => (activeSavedPlaylist ? savedPlayingList(activeSavedPlaylist, indexSnapshot.resolvedClips) : favoritesList(indexSnapshot)),
-    [activeSavedPlaylist, indexSnapshot, savedPlayingList, favoritesList],
+    () => (activeSavedPlaylist ? savedPlayingList(activeSavedPlaylist, resolvedClips) : favoritesList(favoriteItems)),
+    [activeSavedPlaylist, resolvedClips, favoriteItems, savedPlayingList, favoritesList],
   );
 
   const goToItem = useCallback(
@@ -207,7 +209,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     setActiveGlobalPlaylistId("");
     enterMode();
     const snapshot = latest.current.index.getSnapshot();
-    const list = favoritesList(snapshot);
+    const list = favoritesList(snapshot.items);
     const state = latest.current.review?.getSnapshot();
     const openFolder = state?.loadedGame.gameFolder ?? "";
     const ofOpenGame = openFolder ? list.items.filter((item) => samePath(item.gamePath, openFolder)) : [];
