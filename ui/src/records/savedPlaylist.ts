@@ -30,6 +30,8 @@ export function normalizeSavedPlaylists(value: unknown): SavedPlaylist[] {
   if (!Array.isArray(value)) return [];
   const playlists: SavedPlaylist[] = [];
   const takenIds = new Set<string>();
+  // Saved playlists name few games many times over; each path's key is worked out once.
+  const gameKeys = new Map<string, string>();
   for (const stored of value) {
     if (!isRecord(stored)) continue;
     const storedId = ownValue(stored, "id");
@@ -38,17 +40,26 @@ export function normalizeSavedPlaylists(value: unknown): SavedPlaylist[] {
     if (id === undefined || name === undefined || id === favoritesPlaylistId || takenIds.has(id)) continue;
     takenIds.add(id);
     const items: ClipReference[] = [];
-    const seen = new Set<string>();
+    // The clips already taken, by game key, so each game path is turned into its key once.
+    const seen = new Map<string, Set<string>>();
     const storedItems = ownValue(stored, "items");
     for (const item of Array.isArray(storedItems) ? storedItems : []) {
       const gamePath = trimmedText(ownValue(item, "gamePath"));
       const clipId = trimmedText(ownValue(item, "clipId"));
       if (gamePath === undefined || clipId === undefined) continue;
-      const reference = { gamePath, clipId };
-      const key = clipReferenceKey(reference);
-      if (seen.has(key)) continue;
-      seen.add(key);
-      items.push(reference);
+      let gameKey = gameKeys.get(gamePath);
+      if (gameKey === undefined) {
+        gameKey = normalizeGamePath(gamePath);
+        gameKeys.set(gamePath, gameKey);
+      }
+      let clipsOfGame = seen.get(gameKey);
+      if (clipsOfGame === undefined) {
+        clipsOfGame = new Set();
+        seen.set(gameKey, clipsOfGame);
+      }
+      if (clipsOfGame.has(clipId)) continue;
+      clipsOfGame.add(clipId);
+      items.push({ gamePath, clipId });
     }
     const createdAt = ownValue(stored, "createdAt");
     const updatedAt = ownValue(stored, "updatedAt");
