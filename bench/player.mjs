@@ -595,9 +595,7 @@ async function measureReference(program, game, servers) {
     app,
     `const video = bench.playerVideo();
     const watching = bench.watchFastForward(video, { until: args[0] + 3000 });
-    // As the player's hold does: the rate, then play.
     video.playbackRate = 3;
-    video.play().catch(() => {});
     setTimeout(() => { video.playbackRate = 1; }, args[0]);
     return await watching;`,
     holdMs - 220,
