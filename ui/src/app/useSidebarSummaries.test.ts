@@ -75,5 +75,9 @@ describe("useSidebarSummaries", () => {
     expect(result.current.playlistsByGamePath.get("/f/a")).toEqual([{ id: "p2", name: "Runs", clipIds: ["clip-1", "clip-4"] }]);
     expect(result.current.playlistsByGamePath.get("/f/b")).toEqual([]);
     expect(load).toHaveBeenCalledTimes(2);
+    // A change of the open game's data that the sidebar does not show (a star) leaves the summaries as they are.
+    const shown = result.current.gameMetadataByPath;
+    rerender({ openGame: { folder: "/f/b", overlay: { ...overlay("/f/b", "2024"), playlists: [], clips: { "clip-1": { clipNumber: 1, favorite: true } } } } });
+    expect(result.current.gameMetadataByPath).toBe(shown);
   });
 });
