@@ -8,7 +8,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdir
 import { homedir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
-import { By, until } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder } from "./harness.mjs";
 import { gameIdForFolder, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
 
@@ -102,11 +102,17 @@ const readDialog = `
     cancelShown: [...dialog.querySelectorAll("button")].some((button) => text(button) === "Cancel Export"),
   };`;
 
-async function dialogState(app, condition = "true", message = undefined, timeout = 60_000) {
-  return waitForPage(app, `const dialog = (() => {${readDialog}})(); return dialog && (${condition}) ? dialog : null;`, {
-    message,
-    timeout,
-  });
+async function dialogState(app, condition = "true", message = "the dialog never got there", timeout = 60_000) {
+  try {
+    return await waitForPage(app, `const dialog = (() => {${readDialog}})(); return dialog && (${condition}) ? dialog : null;`, {
+      message,
+      timeout,
+    });
+  } catch (error) {
+    // Say what the dialog showed instead.
+    const shown = await app.driver.executeScript(readDialog).catch(() => null);
+    throw new Error(`${message} (${condition}); the dialog showed ${JSON.stringify(shown)}`, { cause: error });
+  }
 }
 
 // Every progress line the dialog shows, as it shows it, recorded in the page: lines can come
@@ -272,7 +278,8 @@ describe("Export Zizi on the open game", () => {
       await openDialog("2 clips");
       // The dialog opens on Individual Clips with the breakdown included.
       const nameField = await app.driver.findElement(By.xpath(`${inDialog}//label[contains(normalize-space(), "New folder name")]//input`));
-      await nameField.clear();
+      // Typed over the selected name, as a user replaces it.
+      await nameField.sendKeys(Key.CONTROL, "a");
       await nameField.sendKeys("Week 3 Harlow");
       answerNextDialog(destination);
       await clickButton(app.driver, "Choose Destination", inDialog);
