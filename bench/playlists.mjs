@@ -31,7 +31,7 @@ import { cpSync, linkSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { bundlePageCode } from "./page_code.mjs";
-import { filmTreeBase, makeBenchFolder, median, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
+import { filmTreeBase, makeBenchFolder, median, removeBenchFolder, startProgram, stopProgram, warmMediaCache } from "./window.mjs";
 
 const roundsArgument = process.argv.indexOf("--rounds");
 const rounds = Number(roundsArgument >= 0 ? process.argv[roundsArgument + 1] : (process.env.BENCH_ROUNDS ?? 3));
@@ -502,21 +502,9 @@ try {
     `localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: arguments[0] }));`,
     [root],
   );
-  // One clip played, so the template's cache folder holds the media framework's plugin registry
-  // as on a computer that has played film before (built afresh, it takes seconds).
-  const warmed = await prepared.app.driver.executeAsyncScript(
-    `const [source, done] = arguments;
-    const video = document.createElement("video");
-    video.muted = true;
-    video.addEventListener("error", () => done("the clip did not play: " + (video.error && video.error.message)));
-    video.requestVideoFrameCallback(() => { video.pause(); video.remove(); done(null); });
-    document.body.appendChild(video);
-    video.src = source;
-    video.play().catch(() => {});`,
-    `${await prepared.app.assetOrigin()}/${encodeURIComponent(clip)}`,
-  );
+  // One clip played, as on a computer that has played film before.
+  await warmMediaCache(prepared, clip);
   await stopProgram(prepared);
-  if (warmed) throw new Error(warmed);
 
   const figures = {
     startUp: [], startUpReads: [], openFavorites: [], next: [], sidebarOpen: [], star: [], tableStar: [], tableStarReads: [],

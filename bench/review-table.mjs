@@ -24,10 +24,10 @@
 //   (--rounds: default 5, or BENCH_ROUNDS; --rounds 1 is the quick look; --with-playback keeps the
 //   player playing during the interactions, as a coach working beside the video would)
 import { spawnSync } from "node:child_process";
-import { linkSync, mkdirSync, writeFileSync } from "node:fs";
+import { cpSync, linkSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startWithLibrary } from "../e2e/pageHelpers.mjs";
-import { comparisonLine, filmTreeBase, makeBenchFolder, median, removeBenchFolder } from "./window.mjs";
+import { comparisonLine, filmTreeBase, makeBenchFolder, median, removeBenchFolder, startProgram, stopProgram, warmMediaCache } from "./window.mjs";
 
 function roundsWanted() {
   const flag = process.argv.indexOf("--rounds");
@@ -364,9 +364,21 @@ try {
   const bigGame = buildGame(root, "Week 1 vs Larkfen", bigGameRows, clip);
   const smallGame = buildGame(root, "Week 2 vs Tarvel", smallGameRows, clip);
 
+  // Each round starts from a copy of a home that has played one clip, as on a computer that has
+  // played film before.
+  const template = join(folder, "home-template");
+  const warming = await startProgram("app", { home: template });
+  try {
+    await warmMediaCache(warming, clip);
+  } finally {
+    await stopProgram(warming);
+  }
+
   const runs = [];
   for (let round = 0; round < rounds; round += 1) {
-    const app = await startWithLibrary({ libraryRoots: [root] }, { home: join(folder, `home-${round}`) });
+    const home = join(folder, `home-${round}`);
+    cpSync(template, home, { recursive: true });
+    const app = await startWithLibrary({ libraryRoots: [root] }, { home });
     try {
       await app.driver.manage().setTimeouts({ script: 300_000 });
       await app.driver.executeScript("window.__benchWithPlayback = arguments[0];", withPlayback);

@@ -285,6 +285,27 @@ export async function stopProgram(program, limit = 10_000) {
   }
 }
 
+/**
+ * Plays `clip` (a local file) muted in the started program until its first frame, so that the
+ * home's cache folder holds the media framework's plugin registry as on a computer that has
+ * played film before: built afresh it takes seconds, which would land in the first figure that
+ * plays a video. Throws when the clip does not play.
+ */
+export async function warmMediaCache(program, clip) {
+  const failure = await program.app.driver.executeAsyncScript(
+    `const [source, done] = arguments;
+    const video = document.createElement("video");
+    video.muted = true;
+    video.addEventListener("error", () => done("the clip did not play: " + (video.error && video.error.message)));
+    video.requestVideoFrameCallback(() => { video.pause(); video.remove(); done(null); });
+    document.body.appendChild(video);
+    video.src = source;
+    video.play().catch(() => {});`,
+    `${await program.app.assetOrigin()}/${encodeURIComponent(clip)}`,
+  );
+  if (failure) throw new Error(failure);
+}
+
 /** Starts the program, waits for its first paint and ends it: a start that warms the caches. */
 export async function warmStart(kind, options) {
   const program = await startProgram(kind, options);
