@@ -145,7 +145,8 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
   function rebuildLive(): void {
     if (!live || liveKey === "" || normalizeGamePath(live.overlay.gameFolderPath) !== liveKey) return;
     bump(liveKey);
-    setEntry(liveKey, buildGameClipEntry({ gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths }));
+    const previous = entries.get(liveKey) ?? null;
+    setEntry(liveKey, buildGameClipEntry({ gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths, previous }));
   }
 
   async function loadGame(gamePath: string, isPlaylistGame: boolean, isOpenGame: boolean): Promise<GameClipIndexEntry | null> {
