@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { homedir } from "node:os";
 import { join } from "node:path";
-import { after, afterEach, before, describe, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
 import { gameIdForFolder, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
@@ -138,18 +138,11 @@ describe("game review", () => {
     clip = makeClip(clipFolder, "clip.mp4", 1);
   });
 
-  // Each test's programs end with it: a program left playing film would take the machine's time
-  // from the tests after it.
-  async function quitAll() {
-    for (const app of apps.splice(0)) {
+  after(async () => {
+    for (const app of apps) {
       await app.quit();
       removeFolder(app.home);
     }
-  }
-  afterEach(quitAll);
-
-  after(async () => {
-    await quitAll();
     if (filmRoot) removeFolder(filmRoot);
     if (clipFolder) removeFolder(clipFolder);
   });
