@@ -116,15 +116,16 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     [props.gamePaths, gameFolder],
   );
   const rowSets = controller && reviewState ? controller.rowSets() : null;
-  // The video files change only with the loaded game, not with each edit of its rows.
-  const liveVideoPaths = useMemo(
-    () => (reviewState ? [...reviewState.loadedGame.clips, ...reviewState.loadedGame.sourceVideos].map((file) => file.path) : []),
-    [reviewState?.loadedGame],
-  );
   const live = useMemo<LiveGame | null>(() => {
     if (!reviewState || !rowSets || gameFolder === "" || !reviewState.gameOverlay) return null;
-    return { gamePath: gameFolder, overlay: reviewState.gameOverlay, rows: rowSets.rows, videoPaths: liveVideoPaths };
-  }, [reviewState?.gameOverlay, liveVideoPaths, rowSets?.rows, gameFolder]);
+    const { loadedGame } = reviewState;
+    return {
+      gamePath: gameFolder,
+      overlay: reviewState.gameOverlay,
+      rows: rowSets.rows,
+      videoPaths: [...loadedGame.clips, ...loadedGame.sourceVideos].map((file) => file.path),
+    };
+  }, [reviewState?.gameOverlay, reviewState?.loadedGame, rowSets?.rows, gameFolder]);
   const indexSnapshot = useCrossGameClipIndex(
     index,
     { favoriteGamePaths, playlists: workspaceSettings?.globalPlaylists ?? noSaved, libraryGames: props.libraryGames, openGamePath: gameFolder },

@@ -30,32 +30,6 @@ describe("a game's entry", () => {
     expect(entry.clips[0]?.sportProfileId).toBe(sport);
   });
 
-  it("keeps the earlier entry's clips for unchanged rows, and the entry itself when nothing changed", () => {
-    const videoPaths = ["/film/Clip 1.mp4", "/film/Clip 2.mp4", "/film/Clip 3.mp4"];
-    const overlay = overlayOf("/g");
-    const first = buildGameClipEntry({ gamePath: "/g", overlay, rows, videoPaths });
-    expect(buildGameClipEntry({ gamePath: "/g", overlay, rows: [...rows], videoPaths, previous: first })).toBe(first);
-
-    // One row edited: only its clip is new, and the entry equals one built without the earlier one.
-    const edited = rows.map((row) => (row.id === "clip-2" ? { ...row, values: { ...row.values, DN: "4" } } : row));
-    const second = buildGameClipEntry({ gamePath: "/g", overlay, rows: edited, videoPaths, previous: first });
-    expect(second).not.toBe(first);
-    expect(second.clips.map((clip, position) => clip === first.clips[position])).toEqual([true, false, true]);
-    expect(second).toEqual(buildGameClipEntry({ gamePath: "/g", overlay, rows: edited, videoPaths }));
-
-    // A row removed renumbers the rows after it: those clips are new too.
-    const fewer = buildGameClipEntry({ gamePath: "/g", overlay, rows: rows.filter((row) => row.id !== "clip-1"), videoPaths, previous: first });
-    expect(fewer.clips.map((clip) => [clip.clipId, clip.clipSequence])).toEqual([
-      ["clip-2", 1],
-      ["clip-3", 2],
-    ]);
-    expect(fewer.clips.some((clip) => first.clips.includes(clip))).toBe(false);
-
-    // Another name for the game: a new entry.
-    const renamed = overlayOf("/g", { gameMetadata: { ...overlay.gameMetadata, displayName: "Week 9" } });
-    expect(buildGameClipEntry({ gamePath: "/g", overlay: renamed, rows, videoPaths, previous: first }).name).toBe("Week 9");
-  });
-
   it("shows the sport's default columns in canonical order, not the game's other columns", () => {
     const entry = buildGameClipEntry({ gamePath: "/g", overlay: overlayOf("/g"), rows, videoPaths: ["/film/Clip 1.mp4"] });
     const columns = entry.clips[0]?.columns ?? [];

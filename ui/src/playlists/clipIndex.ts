@@ -49,68 +49,25 @@ export function entryColumns(rows: readonly Pick<ReviewRow, "values">[], sportPr
 /**
  * A game's entry: its playable rows numbered 1, 2, ... in row order; a row none of whose clips is
  * among the folder's video files is left out and its number is not given to another.
- *
- * With `previous` (the game's entry built before, e.g. before an edit of the open game), a clip
- * whose row, number and columns are unchanged is that entry's very object, and an entry that
- * comes out the same is `previous` itself: an edit of one clip builds one clip, and what is
- * handed out for the others stays the same.
  */
 export function buildGameClipEntry(input: {
   gamePath: string;
   overlay: GameOverlay;
   rows: readonly ReviewRow[];
   videoPaths: readonly string[];
-  previous?: GameClipIndexEntry | null;
 }): GameClipIndexEntry {
   const sportProfileId = gameSportProfileId(input.overlay.settings);
-  const previous = input.previous ?? null;
-  const columns = sameColumnsOrNew(previous?.clips[0]?.columns, entryColumns(input.rows, sportProfileId));
-  const earlierByRow = new Map<ReviewRow, IndexedClip>();
-  if (previous) for (const clip of previous.clips) earlierByRow.set(clip.row, clip);
-  const videos = normalizedVideoPaths(input.videoPaths);
+  const columns = entryColumns(input.rows, sportProfileId);
+  const videos = new Set(input.videoPaths.map(normalizeGamePath));
   const clips: IndexedClip[] = [];
   let sequence = 0;
   for (const row of input.rows) {
     if (!isPlayableRow(row)) continue;
     sequence += 1;
     if (!row.clips.some((clip) => videos.has(normalizeGamePath(clip.path)))) continue;
-    const earlier = earlierByRow.get(row);
-    const isSame =
-      earlier !== undefined &&
-      earlier.clipId === row.id &&
-      earlier.clipSequence === sequence &&
-      earlier.sportProfileId === sportProfileId &&
-      earlier.columns === columns;
-    clips.push(isSame ? earlier : { clipId: row.id, row, clipSequence: sequence, sportProfileId, columns });
+    clips.push({ clipId: row.id, row, clipSequence: sequence, sportProfileId, columns });
   }
-  const name = gameEntryName(input.overlay, input.gamePath);
-  if (
-    previous &&
-    previous.gamePath === input.gamePath &&
-    previous.name === name &&
-    previous.clips.length === clips.length &&
-    previous.clips.every((clip, position) => clip === clips[position])
-  ) {
-    return previous;
-  }
-  return { gamePath: input.gamePath, name, clips };
-}
-
-// A game's list of video files is kept while the game is open; its normalised set is made once.
-const normalizedVideoSets = new WeakMap<readonly string[], ReadonlySet<string>>();
-
-function normalizedVideoPaths(videoPaths: readonly string[]): ReadonlySet<string> {
-  let found = normalizedVideoSets.get(videoPaths);
-  if (!found) {
-    found = new Set(videoPaths.map(normalizeGamePath));
-    normalizedVideoSets.set(videoPaths, found);
-  }
-  return found;
-}
-
-/** The earlier column list when it names the same columns in the same order, else the new one. */
-function sameColumnsOrNew(earlier: string[] | undefined, columns: string[]): string[] {
-  return earlier && earlier.length === columns.length && earlier.every((name, position) => name === columns[position]) ? earlier : columns;
+  return { gamePath: input.gamePath, name: gameEntryName(input.overlay, input.gamePath), clips };
 }
 
 function handedOut(entry: GameClipIndexEntry, clip: IndexedClip): CrossGameClip {

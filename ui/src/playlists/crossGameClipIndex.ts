@@ -145,8 +145,7 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
   function rebuildLive(): void {
     if (!live || liveKey === "" || normalizeGamePath(live.overlay.gameFolderPath) !== liveKey) return;
     bump(liveKey);
-    const previous = entries.get(liveKey) ?? null;
-    setEntry(liveKey, buildGameClipEntry({ gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths, previous }));
+    setEntry(liveKey, buildGameClipEntry({ gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths }));
   }
 
   async function loadGame(gamePath: string, isPlaylistGame: boolean, isOpenGame: boolean): Promise<GameClipIndexEntry | null> {
