@@ -4,14 +4,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "json_reading.h"
 #include "platform/files.h"
@@ -331,49 +336,71 @@ struct Transfer {
     CURL* handle = nullptr;
     const FetchOptions* options = nullptr;
     const FetchObserver* observer = nullptr;
-    std::string body;
+    std::uint64_t received = 0;
     bool started = false;
     long status = 0;
     bool too_large = false;
     bool wrong_status = false;
+    bool cancelled = false;
+    std::optional<std::string> observer_failure;  // the observer's sentence that ended the transfer
 
-    void start() {
-        if (started) return;
+    bool cancel_requested() {
+        if (!cancelled && options->cancel && options->cancel->is_cancelled()) cancelled = true;
+        return cancelled;
+    }
+
+    // False when the observer refused the start.
+    bool start() {
+        if (started) return true;
         started = true;
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (observer->started) {
-            observer->started(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
-                                          : std::nullopt);
-        }
+        if (!observer->started) return true;
+        Status accepted = observer->started(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
+                                                        : std::nullopt);
+        if (!accepted) observer_failure = accepted.error();
+        return accepted.ok();
     }
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t length = size * count;
+    if (transfer->cancel_requested()) return CURL_WRITEFUNC_ERROR;
     if (!transfer->started) {
         curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &transfer->status);
         if (transfer->status != 200) {
             transfer->wrong_status = true;
-            return 0;
+            return CURL_WRITEFUNC_ERROR;
         }
         curl_off_t announced = -1;
         curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced > static_cast<curl_off_t>(transfer->options->size_limit)) {
             transfer->too_large = true;
-            return 0;
+            return CURL_WRITEFUNC_ERROR;
         }
-        if (announced > 0) transfer->body.reserve(static_cast<std::size_t>(announced));
-        transfer->start();
+        if (!transfer->start()) return CURL_WRITEFUNC_ERROR;
     }
-    if (transfer->body.size() + length > transfer->options->size_limit) {
+    // The limit holds for what arrives, whatever was announced: the bytes are counted.
+    if (transfer->received + length > transfer->options->size_limit) {
         transfer->too_large = true;
-        return 0;
+        return CURL_WRITEFUNC_ERROR;
     }
-    transfer->body.append(data, length);
-    if (transfer->observer->received) transfer->observer->received(std::string_view(data, length));
+    transfer->received += length;
+    if (transfer->observer->received) {
+        Status taken = transfer->observer->received(std::string_view(data, length));
+        if (!taken) {
+            transfer->observer_failure = taken.error();
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
     return length;
+}
+
+// Called often during the transfer and about once a second while it waits: a cancelled
+// token ends a stalled transfer too.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->cancel_requested() ? 1 : 0;
 }
 
 std::string size_text(std::size_t bytes) {
@@ -388,8 +415,11 @@ std::string capitalised(std::string text) {
 
 }  // namespace
 
-Result<std::string> https_get(const std::string& url, const FetchOptions& options, const FetchObserver& observer) {
-    if (Status https = check_https_url(url); !https) return fail(https.error());
+std::string cancelled_sentence(const std::string& subject) { return "The transfer of the " + subject + " was cancelled."; }
+
+Status https_fetch(const std::string& url, const FetchOptions& options, const FetchObserver& observer) {
+    if (Status https = check_https_url(url); !https) return https;
+    if (options.cancel && options.cancel->is_cancelled()) return fail(cancelled_sentence(options.subject));
     CURL* handle = curl_easy_init();
     if (!handle) return fail("The update transfer could not be prepared.");
     Transfer transfer;
@@ -417,6 +447,11 @@ Result<std::string> https_get(const std::string& url, const FetchOptions& option
     if (!options.user_agent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, options.user_agent.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    if (options.cancel) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode code = curl_easy_perform(handle);
     if (code == CURLE_OK && !transfer.started) {
@@ -430,6 +465,7 @@ Result<std::string> https_get(const std::string& url, const FetchOptions& option
     curl_easy_cleanup(handle);
 
     const std::string subject = capitalised("the " + options.subject);
+    if (transfer.cancel_requested() || code == CURLE_ABORTED_BY_CALLBACK) return fail(cancelled_sentence(options.subject));
     if (transfer.wrong_status) {
         return fail("The update server answered with status " + std::to_string(transfer.status) + " for " +
                     "the " + options.subject + ".");
@@ -437,9 +473,10 @@ Result<std::string> https_get(const std::string& url, const FetchOptions& option
     if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
         return fail(subject + " is larger than " + size_text(options.size_limit) + ".");
     }
+    if (transfer.observer_failure) return fail(*transfer.observer_failure);
     switch (code) {
         case CURLE_OK:
-            return std::move(transfer.body);
+            return success();
         case CURLE_OPERATION_TIMEDOUT:
             return fail("The update server did not deliver " + std::string("the ") + options.subject + " within " +
                         std::to_string(timeout_ms) + " ms.");
@@ -458,6 +495,22 @@ Result<std::string> https_get(const std::string& url, const FetchOptions& option
             return fail("The transfer of " + std::string("the ") + options.subject + " failed: " +
                         curl_easy_strerror(code) + ".");
     }
+}
+
+Result<std::string> https_get(const std::string& url, const FetchOptions& options, const FetchObserver& observer) {
+    std::string body;
+    FetchObserver collecting;
+    collecting.started = [&](std::optional<std::uint64_t> length) -> Status {
+        // Announced sizes are within the limit here; the manifest's limit is small.
+        if (length) body.reserve(static_cast<std::size_t>(*length));
+        return observer.started ? observer.started(length) : success();
+    };
+    collecting.received = [&](std::string_view block) -> Status {
+        body.append(block);
+        return observer.received ? observer.received(block) : success();
+    };
+    if (Status fetched = https_fetch(url, options, collecting); !fetched) return fail(fetched.error());
+    return body;
 }
 
 DownloadEvents::DownloadEvents(std::function<void(const json&)> send, Clock clock, std::chrono::milliseconds interval)
@@ -501,7 +554,7 @@ std::vector<std::string> installer_arguments(const std::string& install_mode, bo
     return arguments;
 }
 
-Result<fs::path> write_installer(const fs::path& folder, std::string_view bytes) {
+Result<InstallerWriter> InstallerWriter::create(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return fail("The update folder " + folder.string() + " could not be created: " + error.message() + ".");
@@ -513,33 +566,77 @@ Result<fs::path> write_installer(const fs::path& folder, std::string_view bytes)
     // mkdtemp asks for 0700, which the umask may have narrowed.
     ::chmod(private_folder.c_str(), 0700);
     const fs::path file = private_folder / installer_file_name;
-    auto give_up = [&](const std::string& what, int error_number) -> Result<fs::path> {
-        std::error_code ignored;
-        fs::remove_all(private_folder, ignored);
-        return fail("The update installer could not be " + what + ": " + platform::os_error_text(error_number) + ".");
-    };
-    platform::FileDescriptor descriptor(
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
-    if (!descriptor) return give_up("written", errno);
+    // From here on the writer owns the folder and removes it on every failure.
+    InstallerWriter writer(file, ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+    if (writer.m_descriptor < 0) return fail(writer.failure_sentence(errno));
     // The umask may have taken bits away: the owner must be able to run it, nobody else.
-    if (::fchmod(descriptor.get(), 0700) != 0) return give_up("written", errno);
+    if (::fchmod(writer.m_descriptor, 0700) != 0) return fail(writer.failure_sentence(errno));
+    return writer;
+}
+
+InstallerWriter::InstallerWriter(fs::path file, int descriptor) : m_file(std::move(file)), m_descriptor(descriptor) {}
+
+InstallerWriter::InstallerWriter(InstallerWriter&& other) noexcept
+    : m_file(std::move(other.m_file)),
+      m_descriptor(std::exchange(other.m_descriptor, -1)),
+      m_size(other.m_size),
+      m_finished(std::exchange(other.m_finished, true)) {
+    other.m_file.clear();
+}
+
+InstallerWriter::~InstallerWriter() { abandon(); }
+
+void InstallerWriter::abandon() {
+    if (m_descriptor >= 0) ::close(std::exchange(m_descriptor, -1));
+    if (m_finished || m_file.empty()) return;
+    m_finished = true;
+    std::error_code ignored;
+    fs::remove_all(m_file.parent_path(), ignored);
+}
+
+std::string InstallerWriter::failure_sentence(int error_number) {
+    abandon();
+    return "The update installer could not be written: " + platform::os_error_text(error_number) + ".";
+}
+
+Status InstallerWriter::write(std::string_view block) {
+    if (m_descriptor < 0) return fail("The update installer could not be written: it is closed.");
     std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor.get(), bytes.data() + written, bytes.size() - written);
+    while (written < block.size()) {
+        const ssize_t count = ::write(m_descriptor, block.data() + written, block.size() - written);
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return give_up("written", errno);
+        if (count < 0) return fail(failure_sentence(errno));
         written += static_cast<std::size_t>(count);
     }
-    if (::fsync(descriptor.get()) != 0) return give_up("written", errno);
-    if (const int close_error = descriptor.close(); close_error != 0) return give_up("written", close_error);
-    return file;
+    m_size += block.size();
+    return success();
+}
+
+Result<fs::path> InstallerWriter::finish(bool flush) {
+    if (m_descriptor < 0) return fail("The update installer could not be written: it is closed.");
+    if (flush && ::fsync(m_descriptor) != 0) return fail(failure_sentence(errno));
+    const int descriptor = std::exchange(m_descriptor, -1);
+    if (::close(descriptor) != 0 && errno != EINTR) return fail(failure_sentence(errno));
+    m_finished = true;
+    return m_file;
+}
+
+Result<fs::path> write_installer(const fs::path& folder, std::string_view bytes) {
+    Result<InstallerWriter> writer = InstallerWriter::create(folder);
+    if (!writer) return fail(writer.error());
+    if (Status written = writer->write(bytes); !written) return fail(written.error());
+    return writer->finish(true);
 }
 
 void remove_leftover_update_folders(const fs::path& folder) {
     platform::FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!descriptor) return;
-    DIR* listing = ::fdopendir(::dup(descriptor.get()));
+    // The listing owns its own descriptor; when it cannot be made, that descriptor is ours to close.
+    platform::FileDescriptor listed(::dup(descriptor.get()));
+    if (!listed) return;
+    DIR* listing = ::fdopendir(listed.get());
     if (!listing) return;
+    listed.release();
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
@@ -579,46 +676,269 @@ Result<std::optional<PendingUpdate>> UpdateService::check(std::chrono::milliseco
     return std::optional<PendingUpdate>(PendingUpdate{std::move(*manifest), m_product.version});
 }
 
+namespace {
+
+// The first bytes of a file, at most `count`.
+Result<std::string> file_start(const fs::path& file, std::size_t count) {
+    platform::FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!descriptor) return fail("The downloaded update could not be read: " + platform::os_error_text(errno) + ".");
+    std::string bytes(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t read = ::read(descriptor.get(), bytes.data() + filled, count - filled);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return fail("The downloaded update could not be read: " + platform::os_error_text(errno) + ".");
+        if (read == 0) break;
+        filled += static_cast<std::size_t>(read);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+// A whole file mapped read-only (the legacy signature form signs the file itself).
+class MappedFile {
+public:
+    static Result<MappedFile> open(const fs::path& file) {
+        platform::FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (!descriptor || ::fstat(descriptor.get(), &status) != 0) {
+            return fail("The downloaded update could not be read: " + platform::os_error_text(errno) + ".");
+        }
+        MappedFile mapped;
+        mapped.m_size = static_cast<std::size_t>(status.st_size);
+        if (mapped.m_size == 0) return mapped;
+        void* address = ::mmap(nullptr, mapped.m_size, PROT_READ, MAP_PRIVATE, descriptor.get(), 0);
+        if (address == MAP_FAILED) {
+            return fail("The downloaded update could not be read: " + platform::os_error_text(errno) + ".");
+        }
+        mapped.m_address = address;
+        return mapped;
+    }
+    MappedFile() = default;
+    MappedFile(MappedFile&& other) noexcept
+        : m_address(std::exchange(other.m_address, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+    MappedFile& operator=(MappedFile&&) = delete;
+    ~MappedFile() {
+        if (m_address) ::munmap(m_address, m_size);
+    }
+    std::string_view bytes() const {
+        return m_address ? std::string_view(static_cast<const char*>(m_address), m_size) : std::string_view();
+    }
+
+private:
+    void* m_address = nullptr;
+    std::size_t m_size = 0;
+};
+
+// Writes the package's blocks to its file and hashes them on a thread of its own while the
+// transfer goes on: the transfer's thread only copies each block into one of a few fixed
+// buffers (waiting while all of them are full), so the transfer is not slowed by the disk or
+// the hash, and memory stays at those buffers whatever the package's size. A buffer goes on
+// when it is full or when the writing thread is idle.
+class PackageSink {
+public:
+    PackageSink(InstallerWriter& writer, bool hash) : m_writer(writer), m_hash(hash) {
+        crypto_generichash_init(&m_hashing, nullptr, 0, crypto_generichash_BYTES_MAX);
+        for (std::size_t index = 0; index < buffer_count; ++index) {
+            m_buffers[index].resize(buffer_size);
+            m_free.push_back(index);
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    PackageSink(const PackageSink&) = delete;
+    PackageSink& operator=(const PackageSink&) = delete;
+    ~PackageSink() { stop(); }
+
+    // On the transfer's thread.
+    Status take(std::string_view block) {
+        while (!block.empty()) {
+            if (!m_current) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_free.empty() || m_failure; });
+                if (m_failure) return fail(*m_failure);
+                m_current = m_free.front();
+                m_free.pop_front();
+                m_filled = 0;
+            }
+            const std::size_t piece = std::min(block.size(), buffer_size - m_filled);
+            std::memcpy(m_buffers[*m_current].data() + m_filled, block.data(), piece);
+            m_filled += piece;
+            block.remove_prefix(piece);
+            if (m_filled == buffer_size) hand_over();
+        }
+        // A slow transfer does not wait in a buffer: what came goes on to the disk at once
+        // while the writing thread has nothing else to do.
+        if (m_current && m_filled > 0) {
+            std::unique_lock lock(m_mutex);
+            if (m_full.empty()) {
+                lock.unlock();
+                hand_over();
+            }
+        }
+        return success();
+    }
+
+    // Waits until every block taken is written and hashed; gives the hash.
+    Result<Blake2b512> finish() {
+        if (m_current) hand_over();
+        stop();
+        if (m_failure) return fail(*m_failure);
+        Blake2b512 hash{};
+        crypto_generichash_final(&m_hashing, hash.data(), hash.size());
+        return hash;
+    }
+
+private:
+    static constexpr std::size_t buffer_size = std::size_t{1} << 20;
+    static constexpr std::size_t buffer_count = 4;
+
+    void hand_over() {
+        {
+            std::lock_guard guard(m_mutex);
+            m_full.emplace_back(*m_current, m_filled);
+        }
+        m_current.reset();
+        m_changed.notify_all();
+    }
+
+    void stop() {
+        {
+            std::lock_guard guard(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    void run() {
+        for (;;) {
+            std::pair<std::size_t, std::size_t> next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_full.empty() || m_closing; });
+                if (m_full.empty() || m_failure) return;
+                next = m_full.front();
+                m_full.pop_front();
+            }
+            const std::string_view block(m_buffers[next.first].data(), next.second);
+            Status written = m_writer.write(block);
+            if (written && m_hash) {
+                crypto_generichash_update(&m_hashing, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+            }
+            {
+                std::lock_guard guard(m_mutex);
+                if (!written) m_failure = written.error();
+                m_free.push_back(next.first);
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    InstallerWriter& m_writer;
+    const bool m_hash;
+    crypto_generichash_state m_hashing{};
+    std::array<std::string, buffer_count> m_buffers;
+    // Under m_mutex:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::size_t> m_free;
+    std::deque<std::pair<std::size_t, std::size_t>> m_full;  // buffer, bytes in it
+    std::optional<std::string> m_failure;
+    bool m_closing = false;
+    // The transfer thread's own:
+    std::optional<std::size_t> m_current;
+    std::size_t m_filled = 0;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+DownloadedUpdate::DownloadedUpdate(std::shared_ptr<const PendingUpdate> update, fs::path file)
+    : m_update(std::move(update)), m_file(std::move(file)) {}
+
+DownloadedUpdate::~DownloadedUpdate() {
+    if (m_kept || m_file.empty()) return;
+    // Only a private folder of the updates folder, as the download made it.
+    const fs::path folder = m_file.parent_path();
+    if (!folder.filename().string().starts_with(update_folder_prefix)) return;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 Result<std::shared_ptr<DownloadedUpdate>> UpdateService::download(const std::shared_ptr<const PendingUpdate>& update,
                                                                   std::chrono::milliseconds timeout,
-                                                                  const std::function<void(const json&)>& send) const {
+                                                                  const std::function<void(const json&)>& send,
+                                                                  const platform::CancelToken& cancel) const {
     if (!m_config.configured()) return fail(not_configured_sentence);
+    if (!sodium_ready()) return fail("The update signature cannot be checked: libsodium did not start.");
+    // The key and the signature are read first: a fault in them needs no transfer.
+    Result<MinisignPublicKey> key = parse_minisign_public_key(m_config.pubkey);
+    if (!key) return fail(key.error());
+    Result<MinisignSignature> signature = parse_minisign_signature(update->manifest.signature);
+    if (!signature) return fail(signature.error());
+    const bool prehashed = signature->algorithm == SignatureAlgorithm::prehashed;
+
     FetchOptions options;
     options.timeout = timeout;
-    options.size_limit = package_size_limit;
+    options.size_limit = m_config.package_limit;
     options.ca_file = m_config.ca_file;
     options.subject = "update package";
     options.user_agent = m_product.name + "/" + m_product.version;
-    if (!sodium_ready()) return fail("The update signature cannot be checked: libsodium did not start.");
+    options.cancel = &cancel;
     DownloadEvents events(send);
-    // The file is hashed as it arrives, so that checking a prehashed signature after the
-    // transfer does not read the whole file a second time.
-    crypto_generichash_state hashing;
-    crypto_generichash_init(&hashing, nullptr, 0, crypto_generichash_BYTES_MAX);
+    // The package goes to its file as it arrives and is hashed on the way: it is never held
+    // whole in memory, and the prehashed signature needs no second pass over it.
+    std::optional<InstallerWriter> writer;
+    std::optional<PackageSink> sink;
     FetchObserver observer;
-    observer.started = [&](std::optional<std::uint64_t> length) { events.started(length); };
-    observer.received = [&](std::string_view block) {
-        crypto_generichash_update(&hashing, reinterpret_cast<const unsigned char*>(block.data()), block.size());
-        events.received(block.size());
+    observer.started = [&](std::optional<std::uint64_t> length) -> Status {
+        Result<InstallerWriter> created = InstallerWriter::create(m_updates_folder);
+        if (!created) return fail(created.error());
+        writer.emplace(std::move(*created));
+        sink.emplace(*writer, prehashed);
+        events.started(length);
+        return success();
     };
-    Result<std::string> bytes = https_get(update->manifest.url, options, observer);
-    if (!bytes) return fail(bytes.error());
+    observer.received = [&](std::string_view block) -> Status {
+        if (Status taken = sink->take(block); !taken) return taken;
+        events.received(block.size());
+        return success();
+    };
+    Status fetched = https_fetch(update->manifest.url, options, observer);
+    // The sink's thread ends before its writer goes, whatever happened.
+    Result<Blake2b512> hash = sink ? sink->finish() : Result<Blake2b512>(fail("no answer"));
+    if (!fetched) return fail(fetched.error());
+    if (!writer) return fail("The transfer of the update package failed: the server sent no answer.");
+    if (!hash) return fail(hash.error());
     events.finished();
-    Blake2b512 hash{};
-    crypto_generichash_final(&hashing, hash.data(), hash.size());
-    if (Status verified = verify_update_signature(*bytes, m_config.pubkey, update->manifest.signature, &hash);
-        !verified) {
-        return fail(verified.error());
+    Result<fs::path> file = writer->finish(false);
+    if (!file) return fail(file.error());
+    // From here on the record owns the folder: a package that does not verify goes with it.
+    auto downloaded = std::make_shared<DownloadedUpdate>(update, *file);
+    if (prehashed) {
+        if (Status verified = verify_minisign({}, *key, *signature, &*hash); !verified) return fail(verified.error());
+    } else {
+        Result<MappedFile> mapped = MappedFile::open(*file);
+        if (!mapped) return fail(mapped.error());
+        if (Status verified = verify_minisign(mapped->bytes(), *key, *signature); !verified) return fail(verified.error());
     }
-    return std::make_shared<DownloadedUpdate>(DownloadedUpdate{update, std::move(*bytes)});
+    return downloaded;
 }
 
-Status UpdateService::install(const PendingUpdate& update, const DownloadedUpdate& bytes,
+Status UpdateService::install(const PendingUpdate& update, const DownloadedUpdate& downloaded,
                               bool restart_after_install) const {
-    if (bytes.update.get() != &update) return fail("The downloaded bytes do not belong to this update.");
-    if (Status program = check_installer_program(bytes.bytes); !program) return program;
-    Result<fs::path> installer = write_installer(m_updates_folder, bytes.bytes);
-    if (!installer) return fail(installer.error());
+    if (downloaded.update().get() != &update) return fail("The downloaded bytes do not belong to this update.");
+    Result<std::string> start = file_start(downloaded.file(), 16);
+    if (!start) return fail(start.error());
+    if (Status program = check_installer_program(*start); !program) return program;
+    const fs::path& installer = downloaded.file();
+    {
+        // On disk before the installer runs and this program ends.
+        platform::FileDescriptor descriptor(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!descriptor || ::fsync(descriptor.get()) != 0) {
+            return fail("The update installer could not be written: " + platform::os_error_text(errno) + ".");
+        }
+    }
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error) return fail("The running program's path could not be read: " + error.message() + ".");
@@ -627,8 +947,12 @@ Status UpdateService::install(const PendingUpdate& update, const DownloadedUpdat
     // Another thread's child may hold the written file open for a moment (it was opened for
     // writing before that child's exec closed it): try again briefly.
     for (int attempt = 0;; ++attempt) {
-        Result<pid_t> started = platform::start_detached(*installer, arguments);
-        if (started) return success();
+        Result<pid_t> started = platform::start_detached(installer, arguments);
+        if (started) {
+            // The installer reads its file after we are gone.
+            downloaded.keep();
+            return success();
+        }
         if (attempt >= 20 || started.error().find("(os error " + std::to_string(ETXTBSY) + ")") == std::string::npos) {
             return fail("The update installer could not be started: " + started.error());
         }

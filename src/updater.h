@@ -6,11 +6,13 @@
 //
 // Every function here is thread-safe. The transport and the install block their caller:
 // call them from a worker thread. curl_global_init must have run (main does it) before a
-// second thread uses libcurl.
+// second thread uses libcurl. A download streams into a file of its own as it arrives, so
+// memory stays flat whatever the package's size.
 
 #include <sys/types.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config.h"
+#include "platform/cancel_token.h"
 #include "result.h"
 
 namespace velic::updater {
@@ -50,6 +53,8 @@ struct UpdaterConfig {
     std::string install_mode = "passive";
     // The only trusted certificate authority (test builds); unset: the system's CA store.
     std::optional<std::filesystem::path> ca_file;
+    // The largest package a download accepts (tests set a small one).
+    std::size_t package_limit = package_size_limit;
     bool configured() const { return !endpoint.empty() && !pubkey.empty(); }
 };
 
@@ -144,18 +149,28 @@ struct FetchOptions {
     std::optional<std::filesystem::path> ca_file;  // the only trusted CA; unset: the system's store
     std::string subject = "update manifest";       // named in the sentences ("The update manifest is ...")
     std::string user_agent;
+    // Ends the transfer early when cancelled (looked at for every block and at least about
+    // once a second while nothing arrives); unset: nothing ends it but its time-out.
+    const platform::CancelToken* cancel = nullptr;
 };
 
 struct FetchObserver {
     // Once, when the final answer's body begins (or the transfer ends without one), with the
-    // announced size when there is one.
-    std::function<void(std::optional<std::uint64_t> content_length)> started;
-    // Each block of the body as it arrives.
-    std::function<void(std::string_view block)> received;
+    // announced size when there is one. A failure ends the transfer with its sentence.
+    std::function<Status(std::optional<std::uint64_t> content_length)> started;
+    // Each block of the body as it arrives. A failure ends the transfer with its sentence.
+    std::function<Status(std::string_view block)> received;
 };
 
+// The sentence of a transfer that its cancel token ended.
+std::string cancelled_sentence(const std::string& subject);
+
 // GET over HTTPS only, also for every redirect (at most 5); certificate and host name
-// checked; status 200 only; the body at most `size_limit` bytes, announced or received.
+// checked; status 200 only; the body at most `size_limit` bytes, announced or received
+// (counted as they arrive). The body goes only to the observer, block by block.
+Status https_fetch(const std::string& url, const FetchOptions& options, const FetchObserver& observer);
+
+// https_fetch collecting the body in memory (small bodies: the manifest).
 Result<std::string> https_get(const std::string& url, const FetchOptions& options, const FetchObserver& observer = {});
 
 // Turns the transport's observations into the download channel's events:
@@ -191,9 +206,39 @@ std::filesystem::path updates_folder();
 std::vector<std::string> installer_arguments(const std::string& install_mode, bool restart, pid_t pid,
                                              const std::filesystem::path& program);
 
-// Writes the bytes into a new private folder (mkdtemp "update-XXXXXX", 0700) under
-// `folder` as "velic-zizi-update", opened O_CREAT|O_EXCL|O_NOFOLLOW, mode 0700, flushed to
-// disk. Returns the file's path.
+// An installer being written, block by block, into a new private folder (mkdtemp
+// "update-XXXXXX", 0700) under the updates folder as "velic-zizi-update", opened
+// O_CREAT|O_EXCL|O_NOFOLLOW, mode 0700 whatever the umask. Until finish() succeeds the
+// folder belongs to the writer, which removes it with all it holds when it goes (a failed,
+// refused or cancelled download leaves nothing). Not thread-safe: one transfer's thread.
+class InstallerWriter {
+public:
+    static Result<InstallerWriter> create(const std::filesystem::path& folder);
+    InstallerWriter(InstallerWriter&& other) noexcept;
+    InstallerWriter& operator=(InstallerWriter&&) = delete;
+    InstallerWriter(const InstallerWriter&) = delete;
+    InstallerWriter& operator=(const InstallerWriter&) = delete;
+    ~InstallerWriter();
+
+    const std::filesystem::path& file() const { return m_file; }
+    std::uint64_t size() const { return m_size; }
+    Status write(std::string_view block);
+    // Closes the file (after flushing it to disk when `flush`); the folder is the caller's now.
+    Result<std::filesystem::path> finish(bool flush);
+
+private:
+    InstallerWriter(std::filesystem::path file, int descriptor);
+    // Closes the file and removes the folder (unless finished).
+    void abandon();
+    // Abandons the file and gives the sentence for the error.
+    std::string failure_sentence(int error_number);
+    std::filesystem::path m_file;
+    int m_descriptor = -1;
+    std::uint64_t m_size = 0;
+    bool m_finished = false;
+};
+
+// Writes the bytes through an InstallerWriter and flushes them to disk. Returns the file's path.
 Result<std::filesystem::path> write_installer(const std::filesystem::path& folder, std::string_view bytes);
 
 // Removes every "update-*" entry of `folder`, never following a link. Faults are ignored.
@@ -207,10 +252,26 @@ struct PendingUpdate {
     std::string current_version;
 };
 
-// The verified bytes of one pending update (the bytes resource).
-struct DownloadedUpdate {
-    std::shared_ptr<const PendingUpdate> update;
-    std::string bytes;
+// The verified installer of one pending update (the bytes resource): a file alone in a
+// private folder (as InstallerWriter leaves it). The folder goes with this record, unless an
+// installer was started from the file (it may still be reading it; the next start removes
+// leftovers). Thread-safe.
+class DownloadedUpdate {
+public:
+    DownloadedUpdate(std::shared_ptr<const PendingUpdate> update, std::filesystem::path file);
+    DownloadedUpdate(const DownloadedUpdate&) = delete;
+    DownloadedUpdate& operator=(const DownloadedUpdate&) = delete;
+    ~DownloadedUpdate();
+
+    const std::shared_ptr<const PendingUpdate>& update() const { return m_update; }
+    const std::filesystem::path& file() const { return m_file; }
+    // Leaves the file in place when this record goes.
+    void keep() const { m_kept = true; }
+
+private:
+    std::shared_ptr<const PendingUpdate> m_update;
+    std::filesystem::path m_file;
+    mutable std::atomic<bool> m_kept{false};
 };
 
 // {rid, currentVersion, version, date, body, rawJson}
@@ -226,13 +287,17 @@ public:
     // connection, when the build has no endpoint or key.
     Result<std::optional<PendingUpdate>> check(std::chrono::milliseconds timeout) const;
 
-    // Downloads the update's package, sending the channel's events, then verifies it.
+    // Downloads the update's package into a private folder under the updates folder as it
+    // arrives (hashing it on the way), sending the channel's events, then verifies it. A
+    // download that fails, does not verify or is cancelled through `cancel` leaves no file.
     Result<std::shared_ptr<DownloadedUpdate>> download(const std::shared_ptr<const PendingUpdate>& update,
                                                        std::chrono::milliseconds timeout,
-                                                       const std::function<void(const nlohmann::json&)>& send) const;
+                                                       const std::function<void(const nlohmann::json&)>& send,
+                                                       const platform::CancelToken& cancel = {}) const;
 
-    // Writes the verified installer and starts it detached with our fixed arguments. The
-    // caller then leaves the program through its normal exit.
+    // Flushes the verified installer file to disk and starts it detached with our fixed
+    // arguments; the file then stays. The caller then leaves the program through its normal
+    // exit.
     Status install(const PendingUpdate& update, const DownloadedUpdate& bytes, bool restart_after_install) const;
 
 private:

@@ -30,6 +30,10 @@ namespace velic::shell {
 
 namespace {
 
+// How long the program's end waits for a running update download to stop and remove its
+// partial file (the transfer looks at its cancel token about once a second while it stalls).
+constexpr std::chrono::milliseconds update_download_end_limit{3000};
+
 std::filesystem::path folder_or_home(GUserDirectory directory, const char* fallback) {
     if (const char* path = g_get_user_special_dir(directory)) return path;
     return std::filesystem::path(g_get_home_dir()) / fallback;
@@ -89,6 +93,7 @@ private:
     // The program's commands and the shell's services, dispatched alike.
     std::vector<CommandEntry> m_table;
     bool m_update_service_registered = false;
+    UpdateDownloads m_update_downloads;
     // The updater's settings in effect (test builds may replace the build's).
     updater::UpdaterConfig m_updater_config;
     Bridge m_bridge;
@@ -171,7 +176,7 @@ Status Shell::register_update_service() {
     // After the installer started: close the window, which ends the event loop; the web
     // context is released and local storage written before the program exits with 0.
     auto leave = [this] { m_main_queue.post([this] { close_window(); }); };
-    for (CommandEntry& entry : update_service_table(m_services, std::move(service), std::move(leave))) {
+    for (CommandEntry& entry : update_service_table(m_services, std::move(service), std::move(leave), m_update_downloads)) {
         m_table.push_back(std::move(entry));
     }
     m_update_service_registered = true;
@@ -269,6 +274,8 @@ int Shell::run() {
         return 1;
     }
     gtk_main();
+    // A download still running ends with the program and takes its partial file away.
+    m_update_downloads.end_all(update_download_end_limit);
     m_web_view->shut_down();
     return 0;
 }

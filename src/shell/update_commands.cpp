@@ -37,9 +37,25 @@ std::string update_gone_sentence(std::uint32_t rid) {
 
 }  // namespace
 
+UpdateDownloads::Running::Running(UpdateDownloads& downloads) : m_downloads(downloads) {
+    std::lock_guard guard(m_downloads.m_mutex);
+    ++m_downloads.m_running;
+}
+
+UpdateDownloads::Running::~Running() {
+    std::lock_guard guard(m_downloads.m_mutex);
+    if (--m_downloads.m_running == 0) m_downloads.m_ended.notify_all();
+}
+
+bool UpdateDownloads::end_all(std::chrono::milliseconds limit) {
+    m_token.cancel();
+    std::unique_lock lock(m_mutex);
+    return m_ended.wait_for(lock, limit, [this] { return m_running == 0; });
+}
+
 std::vector<CommandEntry> update_service_table(const ServiceHost& host,
                                                std::shared_ptr<const updater::UpdateService> service,
-                                               std::function<void()> leave) {
+                                               std::function<void()> leave, UpdateDownloads& downloads) {
     std::vector<CommandEntry> table;
     table.push_back(make_command(
         "plugin:updater|check", CommandMode::blocking, "The update check ended unexpectedly.",
@@ -55,13 +71,14 @@ std::vector<CommandEntry> update_service_table(const ServiceHost& host,
 
     table.push_back(make_command(
         "plugin:updater|download", CommandMode::blocking, "The update download ended unexpectedly.",
-        [&host, service](const CommandContext&, ScopeSet, std::shared_ptr<ProgressChannel> channel, std::uint32_t rid,
-                         std::optional<std::uint64_t> timeout) -> Result<json> {
+        [&host, service, &downloads](const CommandContext&, ScopeSet, std::shared_ptr<ProgressChannel> channel,
+                                     std::uint32_t rid, std::optional<std::uint64_t> timeout) -> Result<json> {
             auto update = host.resources->get<const updater::PendingUpdate>(rid);
             if (!update) return fail(update_gone_sentence(rid));
+            const UpdateDownloads::Running running(downloads);
             Result<std::shared_ptr<updater::DownloadedUpdate>> downloaded = service->download(
                 update, timeout_or(timeout, default_download_timeout),
-                [&channel](const json& event) { channel->send(event); });
+                [&channel](const json& event) { channel->send(event); }, downloads.token());
             if (!downloaded) return fail(downloaded.error());
             const std::uint32_t bytes_rid = host.resources->add(std::shared_ptr<const updater::DownloadedUpdate>(*downloaded));
             return json(bytes_rid);

@@ -154,21 +154,29 @@ TEST_F(UpdateInstall, TheServiceStartsTheVerifiedInstallerWithExactlyOurArgument
     config.pubkey = "unused";
     const UpdateService service(config, product, m_folder / "cache");
     auto update = std::make_shared<const PendingUpdate>();
-    const DownloadedUpdate bytes{update, recording_installer(record.string())};
+    const auto downloaded = [&](const std::shared_ptr<const PendingUpdate>& owner, std::string_view bytes) {
+        Result<fs::path> file = write_installer(m_folder / "cache", bytes);
+        if (!file) throw std::runtime_error(file.error());
+        return std::make_shared<DownloadedUpdate>(owner, *file);
+    };
+    auto bytes = downloaded(update, recording_installer(record.string()));
 
-    const DownloadedUpdate foreign{std::make_shared<const PendingUpdate>(), bytes.bytes};
-    Status refused = service.install(*update, foreign, true);
+    Status refused = service.install(*update, *downloaded(std::make_shared<const PendingUpdate>(), "#!/bin/sh\n"), true);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "The downloaded bytes do not belong to this update.");
-    Status not_a_program = service.install(*update, DownloadedUpdate{update, "PK\x03\x04 an archive"}, true);
+    auto archive = downloaded(update, "PK\x03\x04 an archive");
+    const fs::path archive_folder = archive->file().parent_path();
+    Status not_a_program = service.install(*update, *archive, true);
     ASSERT_FALSE(not_a_program.ok());
     EXPECT_EQ(not_a_program.error(), "The downloaded update is not an installer program for Linux.");
-    EXPECT_FALSE(fs::exists(m_folder / "cache"));  // nothing written for refused bytes
+    // A download that was never started goes with its record.
+    archive.reset();
+    EXPECT_FALSE(fs::exists(archive_folder));
 
     for (const bool restart : {true, false}) {
         SCOPED_TRACE(restart ? "restart" : "no restart");
         fs::remove(record);
-        Status installed = service.install(*update, bytes, restart);
+        Status installed = service.install(*update, *bytes, restart);
         ASSERT_TRUE(installed.ok()) << installed.error();
         std::vector<std::string> expected{"--passive"};
         if (restart) expected.push_back("--restart");
@@ -176,6 +184,10 @@ TEST_F(UpdateInstall, TheServiceStartsTheVerifiedInstallerWithExactlyOurArgument
                                          fs::read_symlink("/proc/self/exe").string()});
         EXPECT_EQ(with_prefix(wait_for_record(record), "arg "), expected);
     }
+    // The installer that was started from the file may still read it: the file stays.
+    const fs::path installer = bytes->file();
+    bytes.reset();
+    EXPECT_EQ(read_file(installer), recording_installer(record.string()));
 }
 
 }  // namespace
