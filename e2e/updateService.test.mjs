@@ -4,7 +4,7 @@
 // arguments and the program ends through its normal exit with code 0.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { binary, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
@@ -105,6 +105,60 @@ test("check, download with progress and install: the installer runs and the prog
     assert.deepEqual(readFileSync(record, "utf8").trim().split("\n"), [
       "--passive", "--restart", "--wait-pid", String(pid), "--app", realpathSync(binary),
     ]);
+  } finally {
+    app.stopDriver();
+    server.stop();
+    removeFolder(app.home);
+    removeFolder(folder);
+  }
+});
+
+test("closing the window ends a running download and leaves no partial file", async () => {
+  const folder = makeTempFolder("velic-e2e-update-close-");
+  const files = join(folder, "files");
+  mkdirSync(files);
+  const certificates = makeCertificates(folder);
+  const server = await startServer(certificates, files);
+  const key = makeMinisignKey();
+  // The package stalls after its first byte: the download still runs when the window closes.
+  writeFileSync(join(files, "latest.json"), JSON.stringify({
+    version: "9.0.0",
+    notes: "",
+    pub_date: "2026-12-01T10:00:00Z",
+    platforms: { "linux-x86_64": { url: `https://127.0.0.1:${server.port}/stall`, signature: key.signFile(Buffer.from("x")) } },
+  }));
+  const saved = { ...process.env };
+  Object.assign(process.env, {
+    VELIC_TEST_UPDATER_ENDPOINT: `https://127.0.0.1:${server.port}/files/latest.json`,
+    VELIC_TEST_UPDATER_PUBKEY: key.pubkey,
+    VELIC_TEST_UPDATER_CA_FILE: certificates.ca,
+  });
+  let app;
+  try {
+    app = await startApp();
+  } finally {
+    for (const name of ["VELIC_TEST_UPDATER_ENDPOINT", "VELIC_TEST_UPDATER_PUBKEY", "VELIC_TEST_UPDATER_CA_FILE"]) {
+      if (saved[name] === undefined) delete process.env[name];
+      else process.env[name] = saved[name];
+    }
+  }
+  const updates = join(app.home, "cache", "com.morvane.app");
+  const partialFiles = () =>
+    (existsSync(updates) ? readdirSync(updates) : [])
+      .filter((name) => name.startsWith("update-"))
+      .filter((name) => existsSync(join(updates, name, "velic-zizi-update")));
+  try {
+    const checked = await app.call("plugin:updater|check", { timeout: 20000 });
+    assert.equal(checked.ok, true, checked.error);
+    // Started without waiting for its answer, which never comes while the server stalls.
+    await app.driver.executeScript(
+      `window.webkit.messageHandlers.velic.postMessage(JSON.stringify({ id: 2100000101, cmd: "plugin:updater|download",
+        args: { onEvent: { __velicChannel: 2100000102 }, rid: arguments[0], timeout: 600000 } }));`,
+      checked.value.rid,
+    );
+    assert.ok(await waitFor(() => partialFiles().length === 1, 15_000), "the download wrote nothing to its file");
+    await app.quit();
+    assert.deepEqual(partialFiles(), [], "the partial download stayed behind");
   } finally {
     app.stopDriver();
     server.stop();
