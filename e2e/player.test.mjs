@@ -300,10 +300,11 @@ describe("video player over long source videos", () => {
     await clickButton("Mark Out");
     await clickButton("Save Clip");
     await app.driver.wait(async () => (await status()).startsWith("Clip saved."), 10_000, "the clip was not saved");
-    // The new row is selected and starts at the marked start; the list has three rows now.
+    // The new row is selected and starts at the marked start once its video has loaded (the
+    // element stands at 0 until then); the list has three rows now.
     const playing = await readUntil(
       app,
-      "read.label === 'Virtual 0:02-0:06' && read.counter === 'Clip 3 / 3'",
+      "read.label === 'Virtual 0:02-0:06' && read.counter === 'Clip 3 / 3' && read.time > 0",
       "the virtual row does not play its range",
     );
     assert.ok(playing.time >= 1.9 && playing.time <= 6.1, `the virtual row plays at ${playing.time} s`);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { gameOverlayJsonText } from "../records/gameData";
-import { settle } from "../review/reviewTestGame";
+import { deferred, putGame, settle } from "../review/reviewTestGame";
 import { enabledAnglesStorageKey } from "./constants";
 import { navigationModeSaveWarning, virtualClipSaveWarning } from "./playerController";
 import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
@@ -121,6 +121,116 @@ describe("loading the selected clip", () => {
   });
 });
 
+describe("the start position of a newly loaded source", () => {
+  const otherGame = "/film/Other Game";
+
+  /** A game of a source video and two clips, with a virtual row of 100 s to 130 s of the video, left for the first clip. */
+  async function openWithSavedVirtualRow(): Promise<string> {
+    await openGame(["Game Film.mp4", ...oneAngle(2)]);
+    p.t.review.selectRow(p.t.review.rowSets().rows.find((row) => row.rowKind === "sourceVideo")!);
+    p.render();
+    p.video.loadMetadata(3600);
+    p.video.reach(100);
+    p.player.markVirtualClipIn();
+    p.video.reach(130);
+    p.player.markVirtualClipOut();
+    await p.player.saveVirtualClip();
+    p.render();
+    const virtualId = selectedRowId();
+    p.t.review.selectRow(p.row("clip-1"));
+    p.render();
+    p.video.loadMetadata(20);
+    return virtualId;
+  }
+
+  // Each case: what selects the new source, its duration, and where it must start.
+  it.each<[string, () => Promise<void>, number, number]>([
+    [
+      "a saved virtual row selected by a click",
+      async () => {
+        const virtualId = await openWithSavedVirtualRow();
+        p.t.review.selectRow(p.row(virtualId));
+      },
+      3600,
+      100,
+    ],
+    [
+      "a saved virtual row reached by a Right tap from the row before it",
+      async () => {
+        const virtualId = await openWithSavedVirtualRow();
+        const rows = p.t.review.rowSets().navigationRows.map((row) => row.id);
+        p.t.review.selectRow(p.row(rows[rows.indexOf(virtualId) - 1]!));
+        p.render();
+        p.video.loadMetadata(20);
+        p.player.navigateRow(1);
+        expect(selectedRowId()).toBe(virtualId);
+      },
+      3600,
+      100,
+    ],
+    [
+      "the rest of a +30 s jump carried into the next row",
+      async () => {
+        await openGame(oneAngle(3));
+        p.video.loadMetadata(25);
+        p.video.reach(20);
+        p.player.jumpBySeconds(30);
+      },
+      40,
+      25,
+    ],
+    [
+      "a playlist item's time in the open game",
+      async () => {
+        await openGame(oneAngle(3));
+        p.video.loadMetadata(25);
+        p.player.setPendingTimeSeek({ rowId: "clip-3", position: "from-end", seconds: 5 });
+        p.t.review.selectRowForPlayback("clip-3", true);
+      },
+      20,
+      15,
+    ],
+    [
+      "the time of a playlist item whose game is opened for it",
+      async () => {
+        await openGame(oneAngle(1));
+        p.video.loadMetadata(25);
+        putGame(p.t.fs, otherGame, oneAngle(3));
+        const opened = await p.t.review.openGame(otherGame, {
+          preferredRowId: "clip-2",
+          sourcePlayback: { isCurrent: () => true, options: { timeSeek: { position: "absolute", seconds: 12 } } },
+        });
+        expect(opened).toBe(true);
+      },
+      30,
+      12,
+    ],
+  ])("%s: the position is set once the metadata is there, and playback starts after it", async (_name, select, duration, start) => {
+    await select();
+    const mark = p.video.timeline.length;
+    p.render();
+    // Loaded, and neither moved nor started while it knows nothing of its media.
+    expect(p.video.timeline.slice(mark)).toEqual(["load"]);
+    p.video.loadMetadata(duration);
+    expect(p.video.timeline.slice(mark)).toEqual(["load", "metadata", `seek@${start} r1`, `play@${start}`]);
+    expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
+  });
+
+  it("plays a source that starts at its beginning at once, and a pause while a position waits keeps it paused", async () => {
+    await openGame(oneAngle(3));
+    expect(p.video.timeline).toEqual(["load", "play@0"]);
+    p.video.loadMetadata(25);
+    p.player.setPendingTimeSeek({ rowId: "clip-2", position: "absolute", seconds: 8 });
+    p.t.review.selectRowForPlayback("clip-2", true);
+    p.render();
+    p.player.togglePlayback();
+    expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused" });
+    p.video.loadMetadata(25);
+    expect(p.video.currentTime).toBe(8);
+    expect(p.video.paused).toBe(true);
+  });
+});
+
 describe("root operations", () => {
   it("starts the selected row on a double click and selects another playable row", async () => {
     await openGame(oneAngle(5));
@@ -162,9 +272,11 @@ describe("virtual rows", () => {
     const range = p.player.selection().range;
     expect(range).toEqual({ startSeconds: 100, endSeconds: 130, duration: 30 });
     expect(state().selectedAngle).toBe("Virtual");
-    expect(p.video.calls.slice(-2)).toEqual(["load", "play@100x1"]);
+    // The range start is set with the metadata, and playback starts from there.
+    expect(p.video.calls.at(-1)).toBe("load");
     p.video.loadMetadata(3600);
     expect(p.video.currentTime).toBe(100);
+    expect(p.video.calls.at(-1)).toBe("play@100x1");
     p.video.reach(50);
     expect(p.video.currentTime).toBe(100);
     p.video.reach(129.96);
@@ -539,6 +651,7 @@ describe("saving a virtual clip", () => {
     ]);
     expect(selectedRowId()).toBe(stored[0]!.id);
     expect(state()).toMatchObject({ virtualClipStatus: "Clip saved.", virtualClipMarkIn: null, virtualClipMarkOut: null, selectedAngle: "Virtual" });
+    p.video.loadMetadata(3600);
     expect(p.video.calls.at(-1)).toBe("play@65.4x1");
   });
 
@@ -581,6 +694,99 @@ describe("saving a virtual clip", () => {
     await p.player.saveVirtualClip();
     expect(state().virtualClipStatus).toBe(text);
     expect(gameOverlayJsonText).toBeDefined();
+  });
+});
+
+describe("marks belong to one video", () => {
+  const otherGame = "/film/Other Game";
+
+  async function markInOnFirstRow() {
+    await openGame(twoAngles(2));
+    p.video.loadMetadata(20);
+    p.video.reach(2);
+    p.player.markVirtualClipIn();
+    expect(state().virtualClipMarkIn).toBe(2);
+  }
+
+  it.each<[string, () => Promise<void>]>([
+    ["another row by a click", async () => p.t.review.selectRow(p.row("clip-2"))],
+    ["another row by a Right tap", async () => void p.player.navigateRow(1)],
+    ["another angle of the row", async () => p.player.reviewPlayback.setSelectedAngle!("Tight")],
+    [
+      "another game",
+      async () => {
+        putGame(p.t.fs, otherGame, twoAngles(2));
+        await p.t.review.openGame(otherGame);
+      },
+    ],
+  ])("a Mark In is dropped when %s is selected, so Save Clip cannot join it to a Mark Out there", async (_name, select) => {
+    await markInOnFirstRow();
+    await select();
+    p.render();
+    expect(state()).toMatchObject({ virtualClipMarkIn: null, virtualClipMarkOut: null });
+    p.video.loadMetadata(20);
+    p.video.reach(6);
+    p.player.markVirtualClipOut();
+    await p.player.saveVirtualClip();
+    expect(state().virtualClipStatus).toBe("Set Mark In and Mark Out first.");
+    expect(p.t.review.rowSets().rows.some((row) => row.rowKind === "virtual")).toBe(false);
+  });
+
+  it("keeps both marks while the same clip stays selected (a panel mounted anew reloads it)", async () => {
+    await markInOnFirstRow();
+    p.video.reach(5);
+    p.player.markVirtualClipOut();
+    p.player.attachElements({ video: () => p.video as unknown as HTMLVideoElement, frame: () => null });
+    p.render();
+    expect(state()).toMatchObject({ virtualClipMarkIn: 2, virtualClipMarkOut: 5 });
+  });
+});
+
+describe("a virtual clip saved while another game opens", () => {
+  const otherGame = "/film/Other Game";
+
+  /** Marks 100 s to 130 s of the source video and saves, holding the recovery snapshot. */
+  async function saveWithHeldSnapshot() {
+    await openGame(["Game Film.mp4", ...oneAngle(2)]);
+    p.t.review.selectRow(p.t.review.rowSets().rows.find((row) => row.rowKind === "sourceVideo")!);
+    p.render();
+    p.video.loadMetadata(3600);
+    p.video.reach(100);
+    p.player.markVirtualClipIn();
+    p.video.reach(130);
+    p.player.markVirtualClipOut();
+    const snapshot = deferred<boolean>();
+    p.snapshot.mockReturnValueOnce(snapshot.promise);
+    const saving = p.player.saveVirtualClip();
+    expect(state().virtualClipStatus).toBe("Saving clip...");
+    putGame(p.t.fs, otherGame, oneAngle(3));
+    expect(await p.t.review.openGame(otherGame)).toBe(true);
+    p.render();
+    return { saving, releaseSnapshot: () => snapshot.resolve(true) };
+  }
+
+  it("is written to its own game's file and changes nothing in the game opened meanwhile", async () => {
+    const { saving, releaseSnapshot } = await saveWithHeldSnapshot();
+    releaseSnapshot();
+    await saving;
+    p.render();
+    expect(p.t.review.getSnapshot().loadedGame.gameFolder).toBe(otherGame);
+    expect(selectedRowId()).toBe("clip-1");
+    expect(p.selected()).toMatchObject({ rowId: "clip-1", angle: "Unknown" });
+    expect(state().virtualClipStatus).toBe("");
+    expect(p.t.review.rowSets().rows.some((row) => row.rowKind === "virtual")).toBe(false);
+    expect(p.t.stored(otherGame)?.virtualClips ?? {}).toEqual({});
+    expect(Object.values(p.t.stored(testFolder)!.virtualClips)).toEqual([expect.objectContaining({ startSeconds: 100, endSeconds: 130 })]);
+  });
+
+  it("shows a failed write in no other game, and still logs it", async () => {
+    const { saving, releaseSnapshot } = await saveWithHeldSnapshot();
+    p.t.fs.addFault((command, path) => (command === "write_text_file" && path.includes("/game-data/") ? "Is a directory (os error 21)" : undefined));
+    releaseSnapshot();
+    await saving;
+    expect(state().virtualClipStatus).toBe("");
+    expect(p.t.review.getSnapshot().overlayWarning).toBe("");
+    expect(warn).toHaveBeenCalledWith("Virtual clip save error", expect.objectContaining({ gameFolder: testFolder }));
   });
 });
 

@@ -86,6 +86,8 @@ export const inactivePlaylistPlayback: PlaylistPlayback = {
 export interface PlayerReview {
   /** The review state; null while the review is not loaded. */
   state(): ReviewState | null;
+  /** Changes whenever a game opens or closes (see the review controller's `gameSession`). */
+  gameSession(): number;
   rowSets(): ReviewRowSets | null;
   /** The row click of the review table: the row selected with its first enabled angle. */
   selectRow(row: ReviewRow): void;
@@ -246,6 +248,17 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
 
   // Kept outside rendering.
   let lastStartedRowId = "";
+  /** The row and URL the element was last loaded with; null while it holds nothing. */
+  let loadedSource: { rowId: string; url: string } | null = null;
+  /**
+   * The load whose playback waits for its metadata. A new source takes a start position only once
+   * it knows its media: WebKit's player given a time before that and then play() stays on the
+   * first frame while reporting that it plays. So a load that needs a position (a virtual range,
+   * a carried time jump) has it set when its metadata arrives, and starts playing after that.
+   */
+  let startAfterMetadata: { rowId: string; url: string } | null = null;
+  /** The row and clip the virtual clip marks were taken on; marks never outlive their video. */
+  let marksSource: { rowId: string; path: string } | null = null;
   let pendingTimeSeek: PendingTimeSeek | null = null;
   let isNavigationModeFixed = false;
   let clipDurationsByRow = new Map<string, number>();
@@ -309,6 +322,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     }
     keepSelectedAngleValid();
     const current = selection();
+    dropMarksOfAnotherVideo(current);
     const start = current.range?.startSeconds ?? null;
     const loadKey = JSON.stringify([current.selectedClipUrl, current.selectedClipPath, current.selectedRowId, start, current.isPlayerActive]);
     if (loadKey !== lastLoadKey) {
@@ -360,8 +374,16 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
   function togglePlayback(): void {
     const element = video();
     if (!element || !selection().url) return;
-    if (element.paused) startPlayback(element);
+    if (startAfterMetadata) {
+      // The clip is still loading and would start by itself: the toggle keeps it paused.
+      cancelPendingStart();
+      update({ isPlaying: false, playbackStatus: "Paused" });
+    } else if (element.paused) startPlayback(element);
     else element.pause();
+  }
+
+  function cancelPendingStart(): void {
+    startAfterMetadata = null;
   }
 
   function restartClip(): void {
@@ -388,7 +410,10 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
   function pauseForDrawing(): void {
     cancelArrowKeyPresses();
     const element = video();
-    if (element && selection().url) element.pause();
+    if (element && selection().url) {
+      cancelPendingStart();
+      element.pause();
+    }
   }
 
   function refreshPlaybackTime(): void {
@@ -416,6 +441,8 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     const current = selection();
     if (!current.url || !current.isPlayerActive) {
       lastStartedRowId = "";
+      loadedSource = null;
+      cancelPendingStart();
       cancelArrowKeyPresses();
       emptyElement(element);
       update({
@@ -431,10 +458,19 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     cancelArrowKeyPresses();
     element.playbackRate = 1;
     element.muted = state.isMuted;
-    update({ videoError: "", videoCurrentTime: 0, videoDuration: 0 });
+    const isNewRow = current.selectedRowId !== lastStartedRowId;
+    update({ videoError: "", videoCurrentTime: isNewRow ? rangeStart(current.range) : 0, videoDuration: 0 });
     element.load();
-    if (current.selectedRowId !== lastStartedRowId) setTime(element, rangeStart(current.range));
     lastStartedRowId = current.selectedRowId;
+    loadedSource = { rowId: current.selectedRowId, url: current.url };
+    // A source that starts at its beginning plays at once; one that needs a position gets it
+    // with its metadata (handleVideoLoadedMetadata) and plays from there.
+    const needsPosition = current.range !== null || pendingTimeSeek?.rowId === current.selectedRowId;
+    if (needsPosition) {
+      startAfterMetadata = loadedSource;
+      return;
+    }
+    cancelPendingStart();
     startPlayback(element);
   }
 
@@ -450,13 +486,22 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     update({ videoError: "" });
     const element = video();
     const current = selection();
-    if (element && current.range) setTime(element, current.range.startSeconds);
+    // Metadata of a source the selection has already left (its load follows) positions nothing.
+    const loaded = loadedSource;
+    const isSelectedSource = loaded !== null && loaded.rowId === current.selectedRowId && loaded.url === current.url;
+    if (element && current.range && isSelectedSource) setTime(element, current.range.startSeconds);
     refreshPlaybackTime();
     recordClipDuration();
-    applyPendingTimeSeek();
+    if (isSelectedSource) applyPendingTimeSeek();
+    const waiting = startAfterMetadata;
+    if (!waiting || waiting !== loaded) return;
+    cancelPendingStart();
+    // A jump that ran on into the next row has selected it: that row's load starts it.
+    if (element && isSelectedSource && selection().selectedRowId === waiting.rowId) startPlayback(element);
   }
 
   function handleVideoError(): void {
+    cancelPendingStart();
     const current = selection();
     const message = videoErrorText(video()?.error ?? null);
     update({ isPlaying: false, playbackStatus: "Paused", videoError: message });
@@ -576,7 +621,9 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
   function startArrowHold(key: ArrowKey, press: ArrowKeyPress): void {
     const element = video();
     if (!element || !selection().url || activeArrowHold) return;
-    press.wasPlaying = !element.paused;
+    // A clip still loading towards its start counts as playing; the hold takes over its start.
+    press.wasPlaying = !element.paused || startAfterMetadata !== null;
+    cancelPendingStart();
     activeArrowHold = { key, wasPlaying: press.wasPlaying };
     element.playbackRate = 1;
     update({ playbackStatus: holdStatusText(key) });
@@ -794,12 +841,14 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     if (gameFolder === "") return;
     const before = review.state()?.gameOverlay ?? createGameOverlay(gameFolder);
     const after = updateOverlaySettings(before, (settings) => ({ ...settings, playbackNavigationMode: mode }));
+    const session = review.gameSession();
     review.showOverlay({ gameOverlay: after, overlayWarning: "" });
     try {
       const saved = await review.writeOverlay(after);
       if (review.state()?.gameOverlay === after) review.showOverlay({ gameOverlay: saved });
     } catch (error) {
-      review.showOverlay({ overlayWarning: navigationModeSaveWarning });
+      // The warning belongs to the game the choice was made in.
+      if (review.gameSession() === session) review.showOverlay({ overlayWarning: navigationModeSaveWarning });
       console.warn("Navigation mode save error", { gameFolder, message: errorMessageText(error) });
     }
   }
@@ -848,12 +897,24 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
 
   function markAt(which: "virtualClipMarkIn" | "virtualClipMarkOut"): void {
     const element = video();
-    if (!element || !selection().url || !canMarkVirtualClip()) return;
+    const current = selection();
+    if (!element || !current.url || !canMarkVirtualClip()) return;
+    dropMarksOfAnotherVideo(current);
+    marksSource = { rowId: current.selectedRowId, path: current.selectedClipPath };
     update({ [which]: validTime(element.currentTime), virtualClipStatus: "" });
   }
 
   function clearVirtualClipMarks(): void {
+    marksSource = null;
     update({ virtualClipMarkIn: null, virtualClipMarkOut: null, virtualClipStatus: "" });
+  }
+
+  /** Marks taken on another row or clip than the selected one are dropped (the status stays). */
+  function dropMarksOfAnotherVideo(current: PlayerSelection): void {
+    if (state.virtualClipMarkIn === null && state.virtualClipMarkOut === null) return;
+    if (marksSource && marksSource.rowId === current.selectedRowId && marksSource.path === current.selectedClipPath) return;
+    marksSource = null;
+    update({ virtualClipMarkIn: null, virtualClipMarkOut: null });
   }
 
   async function saveVirtualClip(): Promise<void> {
@@ -863,6 +924,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
       update({ virtualClipStatus: "Select a source video first." });
       return;
     }
+    dropMarksOfAnotherVideo(current);
     const { virtualClipMarkIn: markIn, virtualClipMarkOut: markOut } = state;
     if (markIn === null || markOut === null) {
       update({ virtualClipStatus: "Set Mark In and Mark Out first." });
@@ -885,6 +947,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
       name: virtualClipDefaultName(range.start, range.end),
       source: "manual",
     });
+    const session = review.gameSession();
     review.showOverlay({ gameOverlay: after });
     update({ virtualClipStatus: "Saving clip..." });
     let snapshotTaken: boolean;
@@ -893,9 +956,14 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     } catch {
       snapshotTaken = false;
     }
+    // The clip is written to its own game's file whatever is open by then; the result (status,
+    // marks, selection, warning) is shown only while that game is still the open one.
+    const isSameGame = () => review.gameSession() === session;
     try {
       const saved = await review.writeOverlay(after);
+      if (!isSameGame()) return;
       const isShown = review.state()?.gameOverlay === after;
+      marksSource = null;
       update({
         virtualClipMarkIn: null,
         virtualClipMarkOut: null,
@@ -905,8 +973,10 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
       review.showOverlay({ ...(isShown ? { gameOverlay: saved } : {}), activePlaylistId: "" });
       review.selectRowForPlayback(virtualClip.id, true);
     } catch (error) {
-      update({ virtualClipStatus: "Save failed." });
-      review.showOverlay({ overlayWarning: virtualClipSaveWarning });
+      if (isSameGame()) {
+        update({ virtualClipStatus: "Save failed." });
+        review.showOverlay({ overlayWarning: virtualClipSaveWarning });
+      }
       console.warn("Virtual clip save error", { gameFolder: current.gameFolder, sourceFilePath: source.path, message: errorMessageText(error) });
     }
   }
@@ -915,6 +985,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
 
   function commitOpen(open: PlaybackOnOpen): void {
     cancelArrowKeyPresses();
+    clearVirtualClipMarks();
     lastStartedRowId = "";
     clipDurationsByRow = new Map();
     pendingTimeSeek = open.pendingTimeSeek
@@ -938,6 +1009,8 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
   }
 
   function unloadVideo(): void {
+    loadedSource = null;
+    cancelPendingStart();
     const element = video();
     if (element) emptyElement(element);
   }
@@ -947,6 +1020,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     unloadVideo();
     lastStartedRowId = "";
     pendingTimeSeek = null;
+    marksSource = null;
     isNavigationModeFixed = false;
     clipDurationsByRow = new Map();
     update({
@@ -996,6 +1070,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     },
     togglePlayback,
     pause() {
+      cancelPendingStart();
       video()?.pause();
       update({ isPlaying: false, playbackStatus: "Paused" });
     },
@@ -1039,6 +1114,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     },
     startPlaylistPlayback() {
       cancelArrowKeyPresses();
+      cancelPendingStart();
       video()?.pause();
       isNavigationModeFixed = true;
       update({ playbackStatus: "Paused", navigationMode: "clips" });

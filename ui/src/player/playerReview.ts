@@ -6,6 +6,7 @@ import type { PlayerReview } from "./playerController";
 export function playerReviewOf(controller: () => ReviewController | null): PlayerReview {
   return {
     state: () => controller()?.getSnapshot() ?? null,
+    gameSession: () => controller()?.gameSession() ?? -1,
     rowSets: () => controller()?.rowSets() ?? null,
     selectRow: (row) => controller()?.selectRow(row),
     selectRowForPlayback: (id, scroll) => controller()?.selectRowForPlayback(id, scroll),

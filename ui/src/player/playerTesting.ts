@@ -8,7 +8,7 @@ import { playerReviewOf } from "./playerReview";
 
 export class FakeVideo {
   paused = true;
-  currentTime = 0;
+  private time = 0;
   duration = Number.NaN;
   playbackRate = 1;
   muted = false;
@@ -17,9 +17,22 @@ export class FakeVideo {
   /** When set, play() is refused with this value. */
   refusal: unknown = undefined;
   readonly calls: string[] = [];
+  /**
+   * The calls with the seeks among them and the arrival of metadata, each seek with the ready
+   * state it was made in ("seek@100 r1"): what WebKit's player is sensitive to.
+   */
+  readonly timeline: string[] = [];
   constructor(private readonly player: () => PlayerController) {}
+  get currentTime(): number {
+    return this.time;
+  }
+  set currentTime(time: number) {
+    this.timeline.push(`seek@${time} r${this.readyState}`);
+    this.time = time;
+  }
   play(): Promise<void> {
     this.calls.push(`play@${this.currentTime}x${this.playbackRate}`);
+    this.timeline.push(`play@${this.currentTime}`);
     if (this.refusal !== undefined) return Promise.reject(this.refusal);
     if (this.paused) {
       this.paused = false;
@@ -36,21 +49,23 @@ export class FakeVideo {
   }
   load(): void {
     this.calls.push("load");
+    this.timeline.push("load");
     this.paused = true;
     this.readyState = 0;
     this.duration = Number.NaN;
-    this.currentTime = 0;
+    this.time = 0;
   }
   removeAttribute(): void {}
   /** The clip's metadata arrives with this duration. */
   loadMetadata(duration: number): void {
     this.duration = duration;
     this.readyState = 1;
+    this.timeline.push("metadata");
     this.player().handleVideoLoadedMetadata();
   }
   /** Playback reaches a time. */
   reach(time: number): void {
-    this.currentTime = time;
+    this.time = time;
     this.player().handleTimeUpdate();
   }
 }

@@ -301,6 +301,29 @@ describe("row edits and the write queue", () => {
     expect(t.stored(gameA)?.clips["clip-4"]?.favorite).toBe(true);
   });
 
+  // The edit is made in game A while game B opens; its write settles once B is open.
+  it.each<[string, boolean, () => Promise<unknown>]>([
+    ["a favourite that is written", false, () => t.review.setRowFavorite(row("clip-1"), true)],
+    ["a note whose write fails", true, () => t.review.setRowNotes(row("clip-2"), "watch the guard")],
+    ["a hide whose write fails", true, () => t.review.removeReviewRow(row("clip-3"))],
+    ["a sport choice whose write fails", true, () => t.review.changeGameSport("soccer")],
+  ])("shows the result of %s only in its own game, not in the game opened meanwhile", async (_name, fails, edit) => {
+    putGame(t.fs, gameB, fourClips);
+    const releaseScan = t.holdScan(gameB);
+    const opening = t.review.openGame(gameB);
+    await settle();
+    t.gate.held = true;
+    if (fails) failWrites();
+    const editing = edit();
+    releaseScan();
+    expect(await opening).toBe(true);
+    t.gate.releaseAll();
+    await editing;
+    expect(state()).toMatchObject({ rowSaveStatus: "", overlayWarning: "", selectedRowId: "clip-1" });
+    expect(state().loadedGame.gameFolder).toBe(gameB);
+    expect(state().gameOverlay?.clips).toEqual({});
+  });
+
   it("changes the sport at once, empties the quick filters and keeps the choice on a failed write", async () => {
     t.review.toggleQuickFilterValue("odk", "O");
     await t.review.changeGameSport("football");

@@ -140,6 +140,12 @@ export interface ReviewController extends RowEdits {
   closeGame(): void;
   /** Supersedes an opening in flight (leaving the playlist modes counts as a newer request). */
   supersedeOpen(): void;
+  /**
+   * A number that changes whenever a game opens or closes. Work that awaits (a save, a snapshot,
+   * a read) takes it first and applies its result only while it still holds, so a result never
+   * lands in a game opened meanwhile, nor in the same game opened again.
+   */
+  gameSession(): number;
   chooseDetectedBreakdown(path: string): Promise<void>;
   selectBreakdownFile(): Promise<void>;
   loadBreakdownFile(path: string): Promise<void>;
@@ -593,6 +599,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
 
   const rowEdits = createRowEdits({
     getState: () => state,
+    gameSession: () => gameGeneration,
     update,
     selectRowById,
     rowSets: () => rowSetsOf(state),
@@ -609,6 +616,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     openGame,
     closeGame,
     supersedeOpen,
+    gameSession: () => gameGeneration,
     chooseDetectedBreakdown,
     selectBreakdownFile,
     loadBreakdownFile,

@@ -31,6 +31,8 @@ export const sportSaveWarning = "Velic Zizi could not save this game's sport pro
 
 export interface RowEditsContext {
   getState(): ReviewState;
+  /** Changes whenever a game opens or closes: an edit's result is shown only in its own game. */
+  gameSession(): number;
   update(change: Partial<ReviewState>): void;
   selectRowById(id: string, change?: Partial<ReviewState>): void;
   rowSets(): ReviewRowSets;
@@ -70,6 +72,11 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
   const gameFolder = () => context.getState().loadedGame.gameFolder;
   const overlayOrNew = () => context.getState().gameOverlay ?? createGameOverlay(gameFolder());
   const isShown = (overlay: GameOverlay) => context.getState().gameOverlay === overlay;
+  /** Answers whether the game open now is the one open when it was called. */
+  const whileSameGame = (): (() => boolean) => {
+    const session = context.gameSession();
+    return () => context.gameSession() === session;
+  };
 
   /** Writes through the queue; a record the store answered for the open game becomes the confirmed one. */
   async function write(after: GameOverlay): Promise<GameOverlay> {
@@ -89,16 +96,17 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     const before = overlayOrNew();
     const clipNumber = row.clipNumber ?? clipSequenceByRowId(context.rowSets().rows).get(row.id) ?? 1;
     const after = updateClipUserData(before, row.id, clipNumber, change);
+    const isSameGame = whileSameGame();
     context.update({ gameOverlay: after, rowSaveStatus: savingText, overlayWarning: "" });
     try {
       const saved = await write(after);
       if (isShown(after)) context.update({ gameOverlay: saved, rowSaveStatus: savedText });
-      else context.update({ rowSaveStatus: savedText });
+      else if (isSameGame()) context.update({ rowSaveStatus: savedText });
       return true;
     } catch (error) {
       const change: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: clipDataSaveWarning };
       if (isShown(after)) change.gameOverlay = rollbackTarget(before);
-      context.update(change);
+      if (isSameGame()) context.update(change);
       console.error("Game data overlay save error", { gameFolder: folder, rowId: row.id, message: errorMessageText(error) });
       return false;
     }
@@ -152,6 +160,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
       rowSaveStatus: isVirtual ? "Deleting virtual clip..." : "Hiding clip...",
       ...(playlistEmptied ? { activePlaylistId: "" } : {}),
     };
+    const isSameGame = whileSameGame();
     if (wasSelected) {
       context.selectRowById(next, change);
       if (next === "") {
@@ -179,7 +188,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
           playback.setSelectedAngle(kept.selectedAngle);
         }
       }
-      context.update(rollback);
+      if (isSameGame()) context.update(rollback);
       console.error("Review row remove error", { gameFolder: folder, rowId: row.id, rowKind: row.rowKind, message: errorMessageText(error) });
     }
   }
@@ -195,6 +204,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
       overlayWarning: "",
       rowSaveStatus: "Restoring clip...",
     };
+    const isSameGame = whileSameGame();
     if (row) context.selectRowById(row.id, change);
     else context.update(change);
     try {
@@ -206,7 +216,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
         Object.assign(rollback, { gameOverlay: rollbackTarget(before), activePlaylistId: kept.activePlaylistId, selectedRowId: kept.selectedRowId });
         playback.setSelectedAngle(kept.selectedAngle);
       }
-      context.update(rollback);
+      if (isSameGame()) context.update(rollback);
       console.error("Hidden clip restore error", { gameFolder: folder, message: errorMessageText(error) });
     }
   }
@@ -235,12 +245,13 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     const before = overlayOrNew();
     if (gameSportProfileId(before.settings) === sportId) return;
     const after = updateOverlaySettings(before, (settings) => ({ ...settings, sportProfileId: sportId }));
+    const isSameGame = whileSameGame();
     context.update({ gameOverlay: after, quickFilters: createEmptyQuickFilters(), overlayWarning: "" });
     try {
       const saved = await write(after);
       if (isShown(after)) context.update({ gameOverlay: saved });
     } catch (error) {
-      context.update({ overlayWarning: sportSaveWarning });
+      if (isSameGame()) context.update({ overlayWarning: sportSaveWarning });
       console.error("Sport profile save error", { gameFolder: folder, sportProfileId: sportId, message: errorMessageText(error) });
     }
   }
