@@ -26,7 +26,7 @@
 #define VELIC_FFMPEG_DOWNLOAD_PAGE "https://ffmpeg.org/download.html"
 #endif
 #ifndef VELIC_FFMPEG_RECOMMENDED_PAGE
-#define VELIC_FFMPEG_RECOMMENDED_PAGE "https://www.gyan.dev/ffmpeg/builds/#release-builds"
+#define VELIC_FFMPEG_RECOMMENDED_PAGE "https://ffmpeg.org/download.html#build-linux"
 #endif
 
 namespace velic {
@@ -35,7 +35,7 @@ namespace velic {
 
 // The FFmpeg project's download page.
 inline constexpr std::string_view ffmpeg_download_page = VELIC_FFMPEG_DOWNLOAD_PAGE;
-// The recommended build provider's page, opened at its section of release builds.
+// The recommended page for Linux builds: the download page's section of Linux packages and builds.
 inline constexpr std::string_view ffmpeg_recommended_page = VELIC_FFMPEG_RECOMMENDED_PAGE;
 
 inline constexpr const char* ffmpeg_ready_sentence = "FFmpeg is ready for rendered video export.";

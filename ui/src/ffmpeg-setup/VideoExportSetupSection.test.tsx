@@ -59,8 +59,13 @@ describe("VideoExportSetupSection", () => {
 
     await user.click(toggle);
     expect(toggle).toHaveAttribute("aria-expanded", "true");
-    expect(screen.getByText(/^For Windows, we recommend .+ Release Essentials \(ZIP\)\. Extract the whole folder/)).toBeVisible();
-    expect(screen.getByRole("button", { name: "Recommended Windows Build" })).toHaveAttribute("title", FFMPEG_RECOMMENDED_PAGE);
+    expect(
+      screen.getByText(
+        "For Linux, we recommend FFmpeg from your system's packages (for example sudo apt install ffmpeg). Or choose an ffmpeg program with Choose FFmpeg, with ffprobe in the same folder. Velic Zizi checks compatibility before saving your choice.",
+      ),
+    ).toBeVisible();
+    expect(screen.getByRole("region", { name: "Video export" })).not.toHaveTextContent(/Windows|\.exe/);
+    expect(screen.getByRole("button", { name: "Recommended Linux Build" })).toHaveAttribute("title", FFMPEG_RECOMMENDED_PAGE);
     expect(screen.getByRole("button", { name: "Get FFmpeg" })).toHaveAttribute("title", FFMPEG_DOWNLOAD_PAGE);
     expect(
       screen.getByText(
@@ -77,7 +82,7 @@ describe("VideoExportSetupSection", () => {
     host = installFakeHost(() => null);
     renderSection();
     await user.click(screen.getByRole("button", { name: "Set Up Video Export" }));
-    await user.click(screen.getByRole("button", { name: "Recommended Windows Build" }));
+    await user.click(screen.getByRole("button", { name: "Recommended Linux Build" }));
     await user.click(screen.getByRole("button", { name: "Get FFmpeg" }));
     expect(host.calls.map((call) => call.cmd)).toEqual(["open_ffmpeg_recommended_page", "open_ffmpeg_download_page"]);
     expect(screen.queryByRole("alert")).toBeNull();
@@ -85,7 +90,7 @@ describe("VideoExportSetupSection", () => {
 
   it.each([
     ["Get FFmpeg", `Could not open the page. Try again, or visit ${FFMPEG_DOWNLOAD_PAGE} in your browser.`],
-    ["Recommended Windows Build", `Could not open ${FFMPEG_RECOMMENDED_PAGE.split("#")[0]}.`],
+    ["Recommended Linux Build", `Could not open ${FFMPEG_RECOMMENDED_PAGE.split("#")[0]}.`],
   ])("when %s fails, shows the section's own warning", async (button, message) => {
     const user = userEvent.setup();
     vi.spyOn(console, "error").mockImplementation(() => {});
@@ -110,10 +115,10 @@ describe("VideoExportSetupSection", () => {
     await user.click(screen.getByRole("button", { name: "Get FFmpeg" }));
     expect(await screen.findByRole("alert")).toBeInTheDocument();
 
-    await user.click(screen.getByRole("button", { name: "Recommended Windows Build" }));
+    await user.click(screen.getByRole("button", { name: "Recommended Linux Build" }));
     expect(screen.queryByRole("alert")).toBeNull();
     expect(screen.getByRole("button", { name: "Get FFmpeg" })).toBeDisabled();
-    expect(screen.getByRole("button", { name: "Recommended Windows Build" })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Recommended Linux Build" })).toBeDisabled();
     finish();
     await vi.waitFor(() => expect(screen.getByRole("button", { name: "Get FFmpeg" })).toBeEnabled());
   });

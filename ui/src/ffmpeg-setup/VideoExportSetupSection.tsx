@@ -1,7 +1,7 @@
 // The "Video export" section of the Settings dialog's Export category.
 import { useId, useState } from "react";
 import { openFfmpegDownloadPage, openFfmpegRecommendedPage } from "./ffmpegCommands";
-import { FFMPEG_DOWNLOAD_PAGE, FFMPEG_RECOMMENDED_PAGE, FFMPEG_RECOMMENDED_PROVIDER, addressWithoutSection } from "./ffmpegPages";
+import { FFMPEG_DOWNLOAD_PAGE, FFMPEG_RECOMMENDED_PAGE, addressWithoutSection } from "./ffmpegPages";
 import "./VideoExportSetupSection.css";
 
 export interface VideoExportSetupSectionProps {
@@ -75,7 +75,7 @@ export function VideoExportSetupSection({
       </div>
       <div id={SETUP_PANEL_ID} className="workspace-settings-detail-body" hidden={!isSetupOpen}>
         <p className="workspace-settings-muted">
-          {`For Windows, we recommend ${FFMPEG_RECOMMENDED_PROVIDER} Release Essentials (ZIP). Extract the whole folder, then choose ffmpeg.exe inside its bin folder. Keep the included files together. Velic Zizi checks compatibility before saving your choice.`}
+          {"For Linux, we recommend FFmpeg from your system's packages (for example sudo apt install ffmpeg). Or choose an ffmpeg program with Choose FFmpeg, with ffprobe in the same folder. Velic Zizi checks compatibility before saving your choice."}
         </p>
         <div className="workspace-settings-actions">
           <button
@@ -87,7 +87,7 @@ export function VideoExportSetupSection({
               void openPage(openRecommendedPage, `Could not open ${addressWithoutSection(FFMPEG_RECOMMENDED_PAGE)}.`)
             }
           >
-            Recommended Windows Build
+            Recommended Linux Build
           </button>
           <button
             type="button"

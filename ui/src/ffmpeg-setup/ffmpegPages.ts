@@ -2,10 +2,8 @@
 
 /** The FFmpeg project's download page. */
 export const FFMPEG_DOWNLOAD_PAGE = "https://ffmpeg.org/download.html";
-/** The recommended build provider's page, at its section of release builds. */
-export const FFMPEG_RECOMMENDED_PAGE = "https://www.gyan.dev/ffmpeg/builds/#release-builds";
-/** The provider of the recommended build, named in the set-up advice. */
-export const FFMPEG_RECOMMENDED_PROVIDER = "gyan.dev";
+/** The recommended page for Linux builds: the download page's section of Linux packages and builds. */
+export const FFMPEG_RECOMMENDED_PAGE = "https://ffmpeg.org/download.html#build-linux";
 
 /** The address without its section ("#...") part. */
 export function addressWithoutSection(address: string): string {

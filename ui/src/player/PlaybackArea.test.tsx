@@ -4,6 +4,8 @@ import { createRef, useSyncExternalStore } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { breakdownOf, putGame, settle } from "../review/reviewTestGame";
 import { PlaybackArea } from "./PlaybackArea";
+import type { PlaylistPlayback } from "./playerController";
+import { PlayerPlaylistContext, type PlayerPlaylist } from "./playerPlaylistContext";
 import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
 
 let p: TestPlayer;
@@ -26,9 +28,13 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function Area() {
+function Area({ playing = null }: { playing?: PlayerPlaylist | null }) {
   const reviewState = useSyncExternalStore(p.t.review.subscribe, p.t.review.getSnapshot);
-  return <PlaybackArea player={p.player} reviewState={reviewState} playerFrameRef={createRef()} isKeyBlocked={() => false} />;
+  return (
+    <PlayerPlaylistContext.Provider value={playing}>
+      <PlaybackArea player={p.player} reviewState={reviewState} playerFrameRef={createRef()} isKeyBlocked={() => false} />
+    </PlayerPlaylistContext.Provider>
+  );
 }
 
 async function openWithBreakdown() {
@@ -89,5 +95,33 @@ describe("the player above the review", () => {
     await user.click(screen.getByRole("button", { name: "Mark Out" }));
     expect(screen.getByText("0:03")).toHaveClass("virtual-clip-mark-time");
     expect(screen.getByRole("button", { name: "Save Clip" })).toBeEnabled();
+  });
+
+  it("shows the selected clip's coach note, and no note once a playlist without a current clip takes the player", async () => {
+    // A saved playlist as the playlists hand it to the player: playing, with no clip of it current yet.
+    let isPlaylistActive = false;
+    const playlist: PlaylistPlayback = { isActive: () => isPlaylistActive, hasCurrentItem: () => false, navigate: () => false };
+    p = createTestPlayer({ playlist });
+    putGame(p.t.fs, testFolder, ["Wide - Clip 001.mp4", "Wide - Clip 002.mp4"]);
+    p.t.fs.putFile(
+      p.t.dataFilePath(testFolder),
+      JSON.stringify({ version: 1, gameFolderPath: testFolder, clips: { "clip-2": { clipNumber: 2, notes: "  Watch the safety  " } } }),
+    );
+    const { rerender } = render(<Area playing={{ playlist, playlistView: null }} />);
+    await act(async () => {
+      await p.t.review.openGame(testFolder);
+      await settle();
+    });
+    expect(screen.queryByLabelText("Coach note")).toBeNull();
+    await userEvent.setup().click(screen.getByRole("button", { name: "Next matched clip" }));
+    expect(screen.getByLabelText("Coach note")).toHaveTextContent("Watch the safety");
+
+    isPlaylistActive = true;
+    rerender(<Area playing={{ playlist, playlistView: { position: null, itemCount: 0, hasCurrentItem: false } }} />);
+    const details = screen.getByLabelText("Selected clip details");
+    expect(within(details).getByText("No playlist clip selected")).toBeInTheDocument();
+    expect(screen.getByText("Select a clip to play.")).toBeInTheDocument();
+    expect(screen.queryByLabelText("Coach note")).toBeNull();
+    expect(screen.queryByText(/Watch the safety/)).toBeNull();
   });
 });

@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -181,5 +183,53 @@ describe("all favourites", () => {
     expect(screen.getByRole("heading", { level: 3, name: "No favorite clips yet." })).toBeInTheDocument();
     expect(screen.getByText("Favorite clips while reviewing film to see them here.")).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Open Source Zizi" })).toBeNull();
+  });
+});
+
+describe("the cross-game table's width", () => {
+  const sheet = readFileSync(resolve(__dirname, "review.css"), "utf8").replace(/\/\*[\s\S]*?\*\//g, "");
+  /** The declarations of every rule whose selector list holds this selector. */
+  function declared(selector: string): Record<string, string> {
+    const found: Record<string, string> = {};
+    for (const match of sheet.matchAll(/([^{}]+)\{([^{}]*)\}/g)) {
+      if (!match[1].split(",").some((part) => part.trim() === selector)) continue;
+      for (const declaration of match[2].split(";")) {
+        const [name, ...value] = declaration.split(":");
+        if (value.length) found[name.trim()] = value.join(":").trim();
+      }
+    }
+    return found;
+  }
+  const pixels = (value: string | undefined) => (value && /^\d+px$/.test(value) ? parseInt(value, 10) : 0);
+
+  it("fits a 960px pane: only the favourite and actions columns have fixed widths, and a long game name gives way", () => {
+    const longName = "2024-09-14 Larkfen Lions vs Ostwick Owls Varsity";
+    render(<FavoritesView {...viewProps([clip("/films/Long", longName, 2)])} />);
+    const table = screen.getByRole("table");
+    const [row] = tableRows();
+    const cell = within(row!).getByText(longName).closest("td")!;
+    expect(cell).toHaveClass("source-film-cell");
+    expect(cell.title).toBe(`${longName}\n/films/Long`);
+    expect(within(row!).getByText(longName).parentElement).toHaveClass("source-film-name");
+
+    // The name's box is a grid track that may shrink to nothing and grows to 180px at most; the
+    // unavailable line under it wraps within 180px. Neither asks the column for a width of its own.
+    expect(declared(".source-film-name")).toMatchObject({ "grid-template-columns": "minmax(0, max-content)", "max-width": "180px" });
+    expect(declared(".source-film-name > span")).toMatchObject({ overflow: "hidden", "text-overflow": "ellipsis" });
+    expect(declared(".source-film-cell small")).toMatchObject({ "max-width": "180px", "white-space": "normal" });
+    for (const selector of [".source-film-cell", "td.source-film-cell"]) {
+      expect(declared(selector)).not.toHaveProperty("width");
+      expect(declared(selector)).not.toHaveProperty("min-width");
+    }
+
+    // The widths the style sheet fixes for the header's columns, with each cell's side padding.
+    const padding = 2 * pixels(declared(".review-table th")["padding"]?.split(" ")[1]);
+    expect(padding).toBe(16);
+    const fixed = [...table.querySelectorAll("thead th")].map((th) =>
+      [...th.classList].reduce((width, name) => Math.max(width, pixels(declared(`.${name}`).width), pixels(declared(`.${name}`)["min-width"])), 0),
+    );
+    expect(fixed.filter(Boolean).sort()).toEqual([32, 44]);
+    const headerCount = fixed.length;
+    expect(fixed.reduce((sum, width) => sum + width, 0) + headerCount * padding).toBeLessThanOrEqual(960);
   });
 });

@@ -99,6 +99,19 @@ describe("the review table's markup", () => {
     expect(within(first!).getByRole("button", { name: "Actions for clip 1" })).toBeInTheDocument();
   });
 
+  it.each([
+    ["no visible clip ticked", [], "Select visible clips", false, false],
+    ["some visible clips ticked", ["clip-2"], "Select visible clips", false, true],
+    ["every visible clip ticked", ["clip-1", "clip-2", "clip-4"], "Clear visible selected clips", true, false],
+  ])("shows the header's box as unticked, partly ticked or ticked: %s", (_, ticked, name, isChecked, isPartly) => {
+    const { rerender } = render(<ReviewTable {...tableProps(gameRows())} />);
+    rerender(<ReviewTable {...tableProps(gameRows(), { manualSelectedClipIds: new Set(ticked) })} />);
+    const box = screen.getByRole<HTMLInputElement>("checkbox", { name });
+    expect(box.checked).toBe(isChecked);
+    expect(box.indeterminate).toBe(isPartly);
+    if (isPartly) expect(box).toBePartiallyChecked();
+  });
+
   it("shows the column's filter with its count and calls back for row clicks, stars and ticks", async () => {
     const user = userEvent.setup();
     const rows = gameRows();

@@ -302,6 +302,8 @@ export function ReviewTable(props: ReviewTableProps) {
   // ---- Header -----------------------------------------------------------------------------
   const visibleIds = props.visibleSelectableClipIds;
   const allVisibleTicked = visibleIds.length > 0 && visibleIds.every((id) => props.manualSelectedClipIds.has(id));
+  // Some but not all visible clips ticked: the header's box shows it as partly ticked.
+  const someVisibleTicked = !allVisibleTicked && visibleIds.some((id) => props.manualSelectedClipIds.has(id));
   const header = (
     <tr aria-rowindex={1}>
       <th scope="col" className="review-control-column" aria-label="Favorite" title="Favorite">
@@ -312,6 +314,9 @@ export function ReviewTable(props: ReviewTableProps) {
           <input
             type="checkbox"
             checked={allVisibleTicked}
+            ref={(box) => {
+              if (box) box.indeterminate = someVisibleTicked;
+            }}
             disabled={visibleIds.length === 0}
             aria-label={allVisibleTicked ? "Clear visible selected clips" : "Select visible clips"}
             title={allVisibleTicked ? "Clear visible selected clips" : "Select visible clips"}

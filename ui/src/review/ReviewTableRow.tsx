@@ -142,7 +142,9 @@ function ReviewTableRowView(props: ReviewTableRowProps) {
       <td>{row.playNumber ?? "-"}</td>
       {crossGame ? (
         <td className="source-film-cell" title={`${crossGame.gameName}\n${crossGame.gamePath}`}>
-          {crossGame.gameName}
+          <span className="source-film-name">
+            <span>{crossGame.gameName}</span>
+          </span>
           {unavailable ? <small>Unavailable · reconnect film and refresh</small> : null}
         </td>
       ) : null}

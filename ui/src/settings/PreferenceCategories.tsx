@@ -66,7 +66,7 @@ export function GeneralCategory({
             aria-describedby="appearance-help"
             onChange={(event) => onChangeAppearance(normalizeAppearance(event.target.value))}
           >
-            <option value="system">System — Follow Windows appearance</option>
+            <option value="system">System — Follow system appearance</option>
             <option value="light">Light</option>
             <option value="dark">Dark</option>
           </select>

@@ -103,6 +103,7 @@ describe("WorkspaceSettingsDialog frame", () => {
     expect(onSave).toHaveBeenLastCalledWith(stored, "system");
 
     const theme = screen.getByRole("combobox", { name: "Theme" });
+    expect(within(theme).getAllByRole("option").map((option) => option.textContent)).toEqual(["System — Follow system appearance", "Light", "Dark"]);
     await user.selectOptions(theme, "dark");
     expect(hint()).toHaveTextContent("Unsaved changes. Click Save Settings to keep them after closing.");
     expect(hint()).toHaveClass("pending");
