@@ -36,6 +36,13 @@ module.exports = {
       to: { path: "^src/", pathNot: "^src/(records|primitives)/" },
     },
     {
+      name: "only-shell-calls-the-bridge",
+      comment: "Every native call goes through a function of src/shell/; only src/shell/ imports the bridge itself.",
+      severity: "error",
+      from: { pathNot: "^src/shell/" },
+      to: { path: "^src/shell/bridge\\.ts$" },
+    },
+    {
       name: "no-unresolvable",
       comment: "Every relative import names a file that exists.",
       severity: "error",

@@ -27,6 +27,7 @@ import { useAddGamesFlows } from "./useAddGamesFlows";
 import { gamePathsWithMetadata } from "../library/addFolders";
 import { summaryForPath } from "../add-games/ziziDetailsForm";
 import { WorkspaceHeader } from "./WorkspaceHeader";
+import { WorkspaceErrorBoundary } from "./WorkspaceErrorBoundary";
 import { afterFirstPaint } from "./afterFirstPaint";
 import { UpdateNotice } from "../updates/UpdateNotice";
 import { UpdatesSection } from "../updates/UpdatesSection";
@@ -386,6 +387,7 @@ export function App({ services: givenServices }: AppProps = {}) {
             {workspaceError}
           </FeedbackNotice>
         ) : null}
+        <WorkspaceErrorBoundary resetKey={gameFolder}>
         <Suspense fallback={isGameOpen ? null : emptyWorkspace}>
           <PlaylistsRoot
             bridge={playlistBridge}
@@ -415,6 +417,7 @@ export function App({ services: givenServices }: AppProps = {}) {
             openExport={setExportZiziSourceId}
           />
         </Suspense>
+        </WorkspaceErrorBoundary>
       </main>
       {/* The saved-playlist and Name playlist dialogs come with the playlists, inside the workspace. */}
       {library.createDialog.isOpen ? (

@@ -1,6 +1,7 @@
 // How the page looks on this computer: light, dark, or following the desktop's setting.
 // The start-up script in index.html applies the same key and default before the first paint.
-import { invoke, isInShell } from "../shell/bridge";
+import { setCaptionTheme } from "../shell/caption";
+import { isInShell } from "../shell/environment";
 import { pageStorage } from "../primitives/storage";
 
 export type AppearancePreference = "light" | "dark" | "system";
@@ -83,7 +84,7 @@ export function followAppearance(
 /** Keeps the window's title bar in the page's theme; only inside the program's window. */
 export function setNativeCaptionTheme(theme: AppearanceTheme): void {
   if (!isInShell()) return;
-  invoke<null>("set_native_caption_theme", { dark: theme === "dark" }).catch((error: unknown) => {
+  setCaptionTheme(theme === "dark").catch((error: unknown) => {
     console.warn("Native caption update unavailable", error);
   });
 }

@@ -2,7 +2,7 @@
 // per-game settings and playlists) and the merge of that record into review rows.
 import { defaultVirtualClipName, isEmptyClipUserData, newGamePlaylistId, normalizeClipUserData, normalizeGameSettings, type ClipUserData, type GameOverlay, type GamePlaylist, type GameSettings, type VirtualClip } from "../records/gameData";
 import { naturalCollator } from "../primitives/naturalOrder";
-import { nowIso, ownValue, recordFromEntries, setOwn, uuidV4, withEntry, withoutEntry } from "../records/json";
+import { nowIso, ownValue, recordFromEntries, sameJson, setOwn, uuidV4, withEntry, withoutEntry } from "../records/json";
 import { matchBreakdownToClips, type ReviewMatchResult } from "../breakdown/breakdownImport";
 import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
 import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
@@ -42,9 +42,12 @@ export function updateClipUserData(
 ): GameOverlay {
   const truncated = typeof clipNumber === "number" && Number.isFinite(clipNumber) ? Math.trunc(clipNumber) : 1;
   const fallback = Math.max(1, truncated);
-  const current = (ownValue(overlay.clips, key) as ClipUserData | undefined) ?? { clipNumber: fallback };
+  const stored = ownValue(overlay.clips, key) as ClipUserData | undefined;
+  const current = stored ?? { clipNumber: fallback };
   const result = normalizeClipUserData(change({ ...current }), fallback) ?? { clipNumber: fallback };
-  const clips = isEmptyClipUserData(result) ? withoutEntry(overlay.clips, key) : withEntry(overlay.clips, key, result);
+  const isEmpty = isEmptyClipUserData(result);
+  if (stored === undefined ? isEmpty : !isEmpty && sameJson(result, stored)) return overlay;
+  const clips = isEmpty ? withoutEntry(overlay.clips, key) : withEntry(overlay.clips, key, result);
   return { ...overlay, updatedAt: nowIso(), clips };
 }
 
@@ -115,6 +118,7 @@ export function hidePhysicalClip(overlay: GameOverlay, key: string): GameOverlay
   if (!key.startsWith("clip-")) return overlay;
   const now = nowIso();
   const hidden = overlay.settings.hiddenClipIds ?? [];
+  if (hidden.includes(key) && !overlay.playlists.some((playlist) => playlist.clipIds.includes(key))) return overlay;
   return {
     ...overlay,
     updatedAt: now,
@@ -176,6 +180,7 @@ export function createGamePlaylist(overlay: GameOverlay, name: string, clipKeys:
 }
 
 export function deleteGamePlaylist(overlay: GameOverlay, playlistId: string): GameOverlay {
+  if (!overlay.playlists.some((playlist) => playlist.id === playlistId)) return overlay;
   return { ...overlay, updatedAt: nowIso(), playlists: overlay.playlists.filter((playlist) => playlist.id !== playlistId) };
 }
 

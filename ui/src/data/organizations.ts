@@ -5,7 +5,7 @@ import { createGameOverlay, normalizeVirtualClip, type ClipUserData, type GameOv
 import type { GameDataStore } from "./gameData";
 import { normalizeGameMetadata, type GameMetadata, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
 import { gameMetadataFromPackage } from "../records/gameMetadata";
-import { isRecord, ownValue, recordFromEntries } from "../records/json";
+import { isRecord, ownValue, recordFromEntries, sameJson } from "../records/json";
 import { dedupeNames, derivedLocalId, localIdOf, newLocalId, newOrganizationId, newTeamId, seasonLabelKey, seasonLabelText, type LocalIdPrefix } from "../records/settingsText";
 import type { SportProfileId } from "../records/sportProfileId";
 import { buildSeason, buildTeam, normalizeTeam, normalizeWorkspaceSettings, type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
@@ -448,7 +448,7 @@ export function assignZiziTeamAndSeason(settings: WorkspaceSettings, options: Se
 }
 
 function sameSeasons(left: readonly Season[], right: readonly Season[]): boolean {
-  return JSON.stringify(left) === JSON.stringify(right);
+  return sameJson(left, right);
 }
 
 /** What reconciling seasons reads and writes: the game data files and the settings write chain. */
@@ -528,7 +528,7 @@ export function createSeasonReconciliation({ gameData, settingsFile }: SeasonRec
       return record;
     }
     const stored = normalizeGameMetadata(record.gameMetadata ?? {}) ?? {};
-    if (!firstPackageOpening && JSON.stringify(resolved) === JSON.stringify(stored)) return record;
+    if (!firstPackageOpening && sameJson(resolved, stored)) return record;
     const gameMetadata = normalizeGameMetadata(resolved);
     const next: GameOverlay = { ...record };
     if (gameMetadata) next.gameMetadata = gameMetadata;

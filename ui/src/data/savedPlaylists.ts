@@ -107,7 +107,8 @@ export function applyGlobalPlaylistChange(
       return unknownOperation;
     }
   }
-  if (name === playlist.name && JSON.stringify(items) === JSON.stringify(playlist.items)) return [...playlists];
+  // Each operation above makes a new item list only when it changes the list.
+  if (name === playlist.name && items === playlist.items) return [...playlists];
   const changed: SavedPlaylist = { ...playlist, name, items, updatedAt: nowIso() };
   return playlists.map((candidate, index) => (index === position ? changed : candidate));
 }

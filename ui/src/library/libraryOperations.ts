@@ -1,6 +1,7 @@
 // Texts and steps of the library's own operations: scan status, the Create Game Folder form,
 // and the command call that creates the folder.
-import { invoke } from "../shell/bridge";
+import { createGameFolderAt, type CreateGameFolderResult } from "../shell/gameFolders";
+export type { CreateGameFolderResult } from "../shell/gameFolders";
 export type { StatusMessage } from "../records/statusMessage";
 import { joinFolderPath, pathContains } from "./paths";
 import { normalizePath } from "../primitives/paths";
@@ -12,10 +13,6 @@ export interface CreateGameFolderForm {
   libraryRoot: string;
   seasonName: string;
   gameName: string;
-}
-
-export interface CreateGameFolderResult {
-  path: string;
 }
 
 export const scanningStatusText = "Scanning film folders...";
@@ -105,9 +102,7 @@ export function createGameFolderErrorText(error: unknown): string {
 export async function createGameFolder(form: CreateGameFolderForm): Promise<CreateGameFolderResult> {
   const formError = gameFolderFormError(form);
   if (formError) throw new Error(formError);
-  return invoke<CreateGameFolderResult>("create_game_folder", {
-    args: { libraryRoot: form.libraryRoot, seasonName: form.seasonName.trim(), gameName: form.gameName.trim() },
-  });
+  return createGameFolderAt({ libraryRoot: form.libraryRoot, seasonName: form.seasonName.trim(), gameName: form.gameName.trim() });
 }
 
 /** The innermost root that holds the path. */

@@ -1,5 +1,5 @@
 // The page's calls of the native package commands.
-import { Channel, invoke } from "../shell/bridge";
+import * as packageShell from "../shell/packages";
 import type { ExportProgress, ExportProgressPhase, ExportResult, ExportZiziArgs, PackageExportJob } from "./exportRecords";
 import { ziziFromPackage, type PackageZizi } from "./manifest";
 
@@ -14,7 +14,7 @@ function failureText(error: unknown): string {
 /** Reads a package folder into its film with absolute media paths. */
 export async function readZiziPackage(folder: string): Promise<PackageZizi> {
   try {
-    const manifest = await invoke<unknown>("read_zizi_package", { folder });
+    const manifest = await packageShell.readZiziPackage(folder);
     // Validates the manifest, then joins its media paths to the folder.
     return ziziFromPackage(manifest, folder);
   } catch (error) {
@@ -49,14 +49,13 @@ export function exportPortableZizi(
   onProgress: (progress: ExportProgress) => void,
 ): Promise<ExportResult> {
   const args: ExportZiziArgs = { ...job, destinationParent, folderName };
-  const channel = new Channel<unknown>((message) => {
+  return packageShell.exportPortableZizi(args, (message) => {
     const progress = exportProgressFrom(message);
     if (progress) onProgress(progress);
-  });
-  return invoke<ExportResult>("export_portable_zizi", { args, onProgress: channel });
+  }) as Promise<ExportResult>;
 }
 
 /** Asks the running export with this job id to stop. */
 export async function cancelPortableZizi(jobId: string): Promise<void> {
-  await invoke<null>("cancel_portable_zizi", { jobId });
+  await packageShell.cancelPortableZizi(jobId);
 }

@@ -3,7 +3,7 @@
 import { fnv1a64Base36 } from "../primitives/fnv";
 import { normalizePath } from "../primitives/paths";
 import { normalizeGameMetadata, type GameMetadata } from "./gameMetadata";
-import { isRecord, jsonText, nonNegativeNumber, nowIso, ownValue, positiveWholeNumber, recordFromEntries, trimmedText, uuidV4 } from "./json";
+import { isRecord, jsonText, nonNegativeNumber, nowIso, ownValue, positiveWholeNumber, recordFromEntries, sameJson, trimmedText, uuidV4 } from "./json";
 import { knownSportProfileId, type SportProfileId } from "./sportProfileId";
 
 export interface ClipUserData {
@@ -241,11 +241,14 @@ export function normalizeGameSettings(value: unknown): GameSettings {
   return settings;
 }
 
-/** A stored game data record by the tolerant rules; never fails. */
-/** Applies a change to the settings and normalises the result. */
+/** Applies a change to the settings and normalises the result; the same overlay when the settings stay as they are. */
 export function updateOverlaySettings(overlay: GameOverlay, change: (settings: GameSettings) => GameSettings | Record<string, unknown>): GameOverlay {
-  return { ...overlay, updatedAt: nowIso(), settings: normalizeGameSettings(change({ ...overlay.settings })) };
+  const settings = normalizeGameSettings(change({ ...overlay.settings }));
+  if (sameJson(settings, overlay.settings)) return overlay;
+  return { ...overlay, updatedAt: nowIso(), settings };
 }
+
+/** A stored game data record by the tolerant rules; never fails. */
 
 export function normalizeGameOverlay(value: unknown, fallbackPath: string): GameOverlay {
   const stored = isRecord(value) ? value : {};

@@ -89,6 +89,25 @@ export function nowIso(): string {
   return new Date().toISOString();
 }
 
+/**
+ * Whether two JSON values have the same JSON text up to the order of object members: members
+ * whose value is undefined do not count. Parts the two share are not walked, so a draft that
+ * differs from the stored settings in one member costs little however large the settings are.
+ */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) || Array.isArray(b)) {
+    if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+    return a.every((item, index) => sameJson(item, b[index]));
+  }
+  const first = a as Record<string, unknown>;
+  const second = b as Record<string, unknown>;
+  const keys = Object.keys(first).filter((key) => first[key] !== undefined);
+  if (keys.length !== Object.keys(second).filter((key) => second[key] !== undefined).length) return false;
+  return keys.every((key) => Object.prototype.hasOwnProperty.call(second, key) && sameJson(first[key], second[key]));
+}
+
 /** Two-space JSON without a final line break. */
 export function jsonText(value: unknown): string {
   return JSON.stringify(value, null, 2);

@@ -22,7 +22,7 @@ import {
   type FolderDefaultKey,
   type SettingsCategoryId,
 } from "./settingsRules";
-import { ZiziTypeSelect } from "./TeamsSeasonsCategory";
+import { ZiziTypeSelect } from "./TeamsSeasonsEditors";
 
 type SetDraft = Dispatch<SetStateAction<WorkspaceSettings | null>>;
 

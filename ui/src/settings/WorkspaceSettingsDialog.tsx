@@ -1,6 +1,6 @@
 // The Workspace Settings dialog: seven categories over one draft of the settings and the
 // appearance, handed to the root component together by "Save Settings".
-import { useEffect, useId, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useMemo, useReducer, useRef, useState } from "react";
 import type { FormEvent, ReactNode } from "react";
 import type { AppearancePreference } from "../appearance/appearance";
 import { VideoExportSetupSection } from "../ffmpeg-setup/VideoExportSetupSection";
@@ -11,7 +11,8 @@ import type { StatusMessage } from "../records/statusMessage";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { AdvancedCategory, ExportCategory, GeneralCategory, HelpTutorialSection, ZiziStorageCategory } from "./PreferenceCategories";
 import { draftAfterSettingsChange, saveHintText, settingsCategories, settingsDirty, type OpenEditor, type SettingsCategoryId } from "./settingsRules";
-import { closedEditors, isEditorOpen, TeamsSeasonsCategory, type TeamsEditors } from "./TeamsSeasonsCategory";
+import { TeamsSeasonsCategory } from "./TeamsSeasonsCategory";
+import { initialSettingsDraftState, isEditorOpen, settingsDraftReducer, type DraftUpdate, type TeamsEditors } from "./teamsSeasonsReducer";
 import "./workspaceSettings.css";
 
 export interface WorkspaceSettingsDialogProps {
@@ -66,18 +67,16 @@ export function WorkspaceSettingsDialog(props: WorkspaceSettingsDialogProps) {
   const { settings, appearancePreference, message, isSaving, isCheckingVideoExport } = props;
   const titleId = useId();
   const [category, setCategory] = useState<SettingsCategoryId>(props.initialCategory ?? "general");
-  const [draft, setDraft] = useState<WorkspaceSettings | null>(settings);
+  const [{ draft, editors, collapsedOrganizations }, dispatch] = useReducer(settingsDraftReducer, settings, initialSettingsDraftState);
+  const setDraft = useCallback((update: DraftUpdate) => dispatch({ kind: "updateDraft", update }), []);
   const [draftAppearance, setDraftAppearance] = useState<AppearancePreference>(appearancePreference);
-  const [editors, setEditors] = useState<TeamsEditors>(closedEditors);
-  const [collapsedOrganizations, setCollapsedOrganizations] = useState<ReadonlySet<string>>(() => new Set());
 
   // New settings replace the draft and close the editors, unless only the chosen FFmpeg changed.
   const [seenSettings, setSeenSettings] = useState(settings);
   if (seenSettings !== settings) {
     setSeenSettings(settings);
     const next = draftAfterSettingsChange(seenSettings, settings, draft);
-    setDraft(next.draft);
-    if (!next.kept) setEditors(closedEditors);
+    dispatch({ kind: "replaceDraft", draft: next.draft, keepEditors: next.kept });
   }
   const [seenAppearance, setSeenAppearance] = useState(appearancePreference);
   if (seenAppearance !== appearancePreference) {
@@ -118,12 +117,10 @@ export function WorkspaceSettingsDialog(props: WorkspaceSettingsDialogProps) {
         return (
           <TeamsSeasonsCategory
             draft={draftSettings}
-            setDraft={setDraft}
             isSaving={isSaving}
             editors={editors}
-            setEditors={setEditors}
             collapsedOrganizations={collapsedOrganizations}
-            setCollapsedOrganizations={setCollapsedOrganizations}
+            dispatch={dispatch}
           />
         );
       case "zizi":

@@ -3,6 +3,7 @@
 // the preference controls. Records in, records out; the same record back when nothing changes.
 import type { NavigationMode } from "../records/gameData";
 import { ziziScopes, ziziSectionForScope, ziziSections, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
+import { sameJson } from "../records/json";
 import type {
   CsvExportPreference,
   ImportDefaults,
@@ -28,25 +29,6 @@ export const settingsCategories: readonly SettingsCategory[] = [
 ];
 
 // ---- Unsaved changes ----
-
-/**
- * Whether two JSON values have the same JSON text up to the order of object members: members
- * whose value is undefined do not count. Parts the two share are not walked, so a draft that
- * differs from the stored settings in one member costs little however large the settings are.
- */
-function sameJson(a: unknown, b: unknown): boolean {
-  if (a === b) return true;
-  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
-  if (Array.isArray(a) || Array.isArray(b)) {
-    if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
-    return a.every((item, index) => sameJson(item, b[index]));
-  }
-  const first = a as Record<string, unknown>;
-  const second = b as Record<string, unknown>;
-  const keys = Object.keys(first).filter((key) => first[key] !== undefined);
-  if (keys.length !== Object.keys(second).filter((key) => second[key] !== undefined).length) return false;
-  return keys.every((key) => Object.prototype.hasOwnProperty.call(second, key) && sameJson(first[key], second[key]));
-}
 
 /**
  * Two settings values are the same when both are absent, or when their JSON texts agree: a member

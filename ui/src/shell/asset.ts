@@ -1,4 +1,4 @@
-import { shellInfo } from "./bridge";
+import { shellInfo } from "./environment";
 
 /** The URL through which the web view reads a local file. Fails outside the program's window. */
 export function convertFileSrc(path: string): string {

@@ -1,3 +1,5 @@
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import { Channel, invoke, readHostMessage } from "./bridge";
 import { installFakeHost, type FakeHost } from "./fakeHost";
@@ -65,6 +67,64 @@ describe("Channel", () => {
     });
     await expect(invoke("progress", { onProgress: channel })).resolves.toBe("done");
     expect(received).toEqual([10, 11, 12]);
+  });
+
+  it("closes the channel of a call that failed, was refused or could not be made", async () => {
+    const received: string[] = [];
+    let channelId = 0;
+    host = installFakeHost((cmd, args) => {
+      channelId = (args.onProgress as { __velicChannel: number }).__velicChannel;
+      throw `${cmd} failed`;
+    });
+    const failing = new Channel<string>((message) => received.push(message));
+    await expect(invoke("export", { onProgress: failing })).rejects.toBe("export failed");
+    host.sendChannel(channelId, 0, "after the failure");
+
+    const globals = globalThis as { webkit?: { messageHandlers: { velic: { postMessage(text: string): unknown } } } };
+    globals.webkit!.messageHandlers.velic.postMessage = () => {
+      throw new Error("DataCloneError");
+    };
+    const refused = new Channel<string>((message) => received.push(message));
+    await expect(invoke("export", { nested: { list: [refused] } })).rejects.toBe("invalid message: DataCloneError");
+    host.sendChannel(refused.id, 0, "after the refusal");
+
+    host.uninstall();
+    const unavailable = new Channel<string>((message) => received.push(message));
+    await expect(invoke("export", { onProgress: unavailable })).rejects.toMatch(/not available/);
+    host = installFakeHost(() => null);
+    host.sendChannel(unavailable.id, 0, "outside the window");
+
+    expect(received).toEqual([]);
+  });
+
+  it("keeps the channel of a call that succeeded open until its end arrives", async () => {
+    const received: number[] = [];
+    const channel = new Channel<number>((message) => received.push(message));
+    host = installFakeHost(() => "started");
+    await expect(invoke("start", { onProgress: channel })).resolves.toBe("started");
+    host.sendChannel(channel.id, 0, 1);
+    host.endChannel(channel.id, 1);
+    host.sendChannel(channel.id, 1, 2);
+    expect(received).toEqual([1]);
+  });
+});
+
+describe("the bridge's entry", () => {
+  it("is read only inside src/shell/", () => {
+    const root = join(__dirname, "..");
+    const offenders: string[] = [];
+    const visit = (folder: string) => {
+      for (const entry of readdirSync(folder, { withFileTypes: true })) {
+        const path = join(folder, entry.name);
+        if (entry.isDirectory()) {
+          if (path !== join(root, "shell")) visit(path);
+        } else if (/\.tsx?$/.test(entry.name) && !/\.test\.tsx?$/.test(entry.name) && entry.name !== "testSetup.ts") {
+          if (/messageHandlers|__VELIC_SHELL__|__velicBridge/.test(readFileSync(path, "utf8"))) offenders.push(path.slice(root.length + 1));
+        }
+      }
+    };
+    visit(root);
+    expect(offenders).toEqual([]);
   });
 });
 

@@ -85,22 +85,9 @@ function hostPort(): HostPort | null {
   return handler ?? null;
 }
 
-/** True when the page runs inside the program's window. */
-export function isInShell(): boolean {
-  return hostPort() !== null && shellInfo() !== null;
-}
-
-export interface ShellInfo {
-  assetOrigin: string;
-  /** Set when the program cannot save to its data folder (see dataFolder.ts). */
-  dataFolderWarning?: unknown;
-  /** The build's update verification key (base-64 of a minisign public key); empty when not configured. */
-  updaterPubkey?: string;
-}
-
-export function shellInfo(): ShellInfo | null {
-  const info = (globalThis as { __VELIC_SHELL__?: ShellInfo }).__VELIC_SHELL__;
-  return info && typeof info.assetOrigin === "string" ? info : null;
+/** True when the native side's message handler is present (see environment.ts for the whole test). */
+export function hasHostPort(): boolean {
+  return hostPort() !== null;
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
@@ -174,21 +161,46 @@ export function receive(text: string): void {
 
 (globalThis as { __velicBridge?: unknown }).__velicBridge = { receive };
 
+/** The channels among a call's arguments, at any depth of plain objects and arrays. */
+function channelsIn(value: unknown, found: Channel<unknown>[] = [], seen = new Set<unknown>()): Channel<unknown>[] {
+  if (typeof value !== "object" || value === null || seen.has(value)) return found;
+  seen.add(value);
+  if (value instanceof Channel) {
+    found.push(value as Channel<unknown>);
+  } else if (Array.isArray(value)) {
+    for (const item of value) channelsIn(item, found, seen);
+  } else if (Object.getPrototypeOf(value) === Object.prototype) {
+    for (const item of Object.values(value)) channelsIn(item, found, seen);
+  }
+  return found;
+}
+
+/** A call that was refused or failed carries no more messages: its channels close. */
+function closeChannels(channels: Channel<unknown>[]): void {
+  for (const channel of channels) openChannels.delete(channel.id);
+}
+
 /**
  * Calls a native command or shell service. Resolves with the result; rejects
  * with the command's sentence exactly as the native side sent it.
  */
 export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const channels = channelsIn(args);
   const port = hostPort();
   if (!port) {
+    closeChannels(channels);
     return Promise.reject("Velic Zizi's native side is not available in this window.");
   }
   const id = nextCallId++;
   return new Promise<T>((resolve, reject) => {
-    pendingCalls.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    const fail = (error: unknown) => {
+      closeChannels(channels);
+      reject(error);
+    };
+    pendingCalls.set(id, { resolve: resolve as (value: unknown) => void, reject: fail });
     const refuse = (error: unknown) => {
       if (!pendingCalls.delete(id)) return;
-      reject(`invalid message: ${error instanceof Error ? error.message : String(error)}`);
+      fail(`invalid message: ${error instanceof Error ? error.message : String(error)}`);
     };
     try {
       const posted: unknown = port.postMessage(JSON.stringify({ id, cmd, args }));

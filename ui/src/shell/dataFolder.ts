@@ -1,4 +1,4 @@
-import { shellInfo } from "./bridge";
+import { shellInfo } from "./environment";
 
 /**
  * The program's sentence when it cannot save to its data folder ("Velic Zizi cannot save to

@@ -1,6 +1,7 @@
 // A stand-in for the native side in page tests: answers each call through a handler.
 // Like the native side, it hands every message to the bridge as JSON text.
-import { receive, type HostMessage, type ShellInfo } from "./bridge";
+import { receive, type HostMessage } from "./bridge";
+import type { ShellInfo } from "./environment";
 
 function send(message: HostMessage): void {
   receive(JSON.stringify(message));

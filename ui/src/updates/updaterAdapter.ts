@@ -1,6 +1,6 @@
 // The update controller's adapter over the shell: the app-version command and the update
 // service (check, download with progress, install), and the page's one update controller.
-import { shellInfo } from "../shell/bridge";
+import { shellInfo } from "../shell/environment";
 import { prepareForClose } from "../shell/closeGuard";
 import {
   UpdatesNotConfiguredError,

@@ -1,7 +1,7 @@
 // The update controller as view components read it: an outside store read through
 // useSyncExternalStore, and the automatic checks held while the root component enables them.
 import { useEffect, useSyncExternalStore } from "react";
-import { isInShell } from "../shell/bridge";
+import { isInShell } from "../shell/environment";
 import type { UpdateCheckSource, UpdateController, UpdateState } from "./updateController";
 import { defaultUpdateController } from "./updaterAdapter";
 

@@ -1,5 +1,5 @@
 // The page's calls of the video commands.
-import { Channel, invoke } from "../shell/bridge";
+import * as videoShell from "../shell/videoExport";
 import type { ExportProgress } from "../packages/exportRecords";
 import type { HighlightExportJob, HighlightExportResult } from "./types";
 
@@ -10,16 +10,13 @@ export function exportHighlightVideo(
   jobId: string,
   onProgress: (progress: ExportProgress) => void,
 ): Promise<HighlightExportResult> {
-  return invoke<HighlightExportResult>("export_highlight_video", {
-    args: { ...job, outputPath, jobId },
-    onProgress: new Channel<ExportProgress>(onProgress),
-  });
+  return videoShell.exportHighlightVideo({ ...job, outputPath, jobId }, (message) => onProgress(message as ExportProgress)) as Promise<HighlightExportResult>;
 }
 
 export function cancelHighlightVideo(jobId: string): Promise<null> {
-  return invoke<null>("cancel_highlight_video", { jobId });
+  return videoShell.cancelHighlightVideo(jobId);
 }
 
 export function revealHighlightVideo(path: string): Promise<null> {
-  return invoke<null>("reveal_highlight_video", { path });
+  return videoShell.revealHighlightVideo(path);
 }

@@ -1,0 +1,365 @@
+// The Teams & Seasons list: organisations with their teams and seasons, the season editor inside
+// a team, and the lazy drawing of long lists.
+import { memo, useEffect, useId, useMemo, useRef, useState } from "react";
+import type { RefObject } from "react";
+import { seasonLabelOptions, sportSeasonLabel } from "../add-games/detection";
+import { Button } from "../primitives/Button";
+import { sameJson } from "../records/json";
+import { isSportProfileId } from "../records/sportProfileId";
+import type { Organization, Season, Team } from "../records/workspaceSettings";
+import { sportLabel } from "./teamsSeasons";
+import type { SeasonEditorState } from "./teamsSeasonsReducer";
+
+export const busyTitle = "Save or cancel the open editor first";
+
+export const noTeams: Team[] = [];
+const noSeasons: Season[] = [];
+
+// ---- Drawing long lists lazily ----
+
+/** Lists of up to this many teams are drawn whole. */
+const teamsDrawnWhole = 40;
+/** A longer list draws its first teams at once (more than fill the content region), the rest as they come near. */
+const teamsDrawnFirst = 6;
+/** How far outside the visible part of the content region a team is already drawn. */
+const drawingMargin = "800px 0px";
+
+/**
+ * Which teams of a long list are drawn; the others stand as empty entries of about their height
+ * until they come within `drawingMargin` of the visible part. A team, once drawn, stays drawn.
+ * Null when every team is drawn: a short list, or no IntersectionObserver to tell what is near.
+ */
+export interface LazyTeamDrawing {
+  drawn: ReadonlySet<string>;
+  observer: IntersectionObserver | null;
+}
+
+export function useLazyTeamDrawing(
+  sectionRef: RefObject<HTMLElement | null>,
+  organizations: readonly Organization[],
+  teams: ReadonlyMap<string, readonly Team[]>,
+  seasonEditorTeamId: string | undefined,
+): LazyTeamDrawing | null {
+  const listedTeams = useMemo(
+    () => organizations.flatMap((organization) => teams.get(organization.localOrganizationId) ?? noTeams),
+    [organizations, teams],
+  );
+  const isLazy = listedTeams.length > teamsDrawnWhole && typeof IntersectionObserver === "function";
+  const [drawn, setDrawn] = useState<ReadonlySet<string>>(
+    () => new Set(listedTeams.slice(0, teamsDrawnFirst).map((team) => team.localTeamId)),
+  );
+  const [observer, setObserver] = useState<IntersectionObserver | null>(null);
+
+  useEffect(() => {
+    if (!isLazy) return;
+    const root = sectionRef.current?.closest(".workspace-settings-body") ?? null;
+    const created = new IntersectionObserver(
+      (entries) => {
+        const near = entries.filter((entry) => entry.isIntersecting).map((entry) => (entry.target as HTMLElement).dataset.teamId ?? "");
+        if (near.length === 0) return;
+        setDrawn((current) => {
+          const added = near.filter((id) => id !== "" && !current.has(id));
+          return added.length === 0 ? current : new Set([...current, ...added]);
+        });
+      },
+      { root, rootMargin: drawingMargin },
+    );
+    setObserver(created);
+    return () => created.disconnect();
+  }, [isLazy, sectionRef]);
+
+  // The team whose season editor is open is always drawn, so the editor can take the focus.
+  const shown = useMemo(
+    () => (seasonEditorTeamId === undefined || drawn.has(seasonEditorTeamId) ? drawn : new Set([...drawn, seasonEditorTeamId])),
+    [drawn, seasonEditorTeamId],
+  );
+  return useMemo(() => (isLazy ? { drawn: shown, observer } : null), [isLazy, shown, observer]);
+}
+
+/** About the height a drawn team entry takes: its row, the seasons heading and one line per season. */
+function estimatedTeamHeight(seasonCount: number): number {
+  return 1 + 56 + 34 + Math.max(seasonCount, 1) * 34;
+}
+
+/** A team not drawn yet: an empty list entry of about the team's height, named by the team. */
+function TeamPlaceholder({ team, seasonCount, observer }: { team: Team; seasonCount: number; observer: IntersectionObserver | null }) {
+  const ref = useRef<HTMLDivElement | null>(null);
+  useEffect(() => {
+    const element = ref.current;
+    if (!element || !observer) return;
+    observer.observe(element);
+    return () => observer.unobserve(element);
+  }, [observer]);
+  return (
+    <div
+      ref={ref}
+      className="workspace-team-placeholder"
+      role="listitem"
+      aria-label={team.displayName}
+      data-team-id={team.localTeamId}
+      style={{ height: estimatedTeamHeight(seasonCount) }}
+    />
+  );
+}
+
+export interface ListActions {
+  toggleOrganization(id: string): void;
+  editOrganization(organization: Organization): void;
+  addTeam(organizationId: string): void;
+  editTeam(team: Team): void;
+  makeActive(team: Team): void;
+  addSeason(teamId: string): void;
+  makeCurrent(teamId: string, seasonId: string): void;
+  changeSeasonLabel(label: string): void;
+  cancelSeason(): void;
+  submitSeason(): void;
+}
+
+interface OrganizationGroupProps {
+  organization: Organization;
+  teams: readonly Team[];
+  seasons: ReadonlyMap<string, Season[]>;
+  activeTeamId: string | undefined;
+  collapsed: boolean;
+  editorOpen: boolean;
+  isSaving: boolean;
+  seasonEditor: SeasonEditorState | null;
+  lazyDrawing: LazyTeamDrawing | null;
+  actions: ListActions;
+}
+
+export const OrganizationGroup = memo(function OrganizationGroup({
+  organization,
+  teams,
+  seasons,
+  activeTeamId,
+  collapsed,
+  editorOpen,
+  isSaving,
+  seasonEditor,
+  lazyDrawing,
+  actions,
+}: OrganizationGroupProps) {
+  const id = organization.localOrganizationId;
+  const nameId = `workspace-organization-${id}`;
+  const childrenId = `workspace-teams-${id}`;
+  const buttonsDisabled = editorOpen || isSaving;
+  const busy = editorOpen ? busyTitle : undefined;
+  return (
+    <div className="workspace-organization-group" role="group" aria-labelledby={nameId}>
+      <div className="workspace-organization-header">
+        <button
+          type="button"
+          className="workspace-organization-toggle"
+          aria-expanded={!collapsed}
+          aria-controls={childrenId}
+          onClick={() => actions.toggleOrganization(id)}
+        >
+          <span className="workspace-organization-chevron" aria-hidden="true">
+            {collapsed ? "▸" : "▾"}
+          </span>
+          <span className="workspace-organization-heading">
+            <strong id={nameId}>{organization.displayName}</strong>
+            <span className="workspace-organization-description">
+              {organization.archived ? "Archived organization" : "Organization"}
+              {" · "}
+              <span className="workspace-organization-count">
+                {teams.length} {teams.length === 1 ? "team" : "teams"}
+              </span>
+            </span>
+          </span>
+        </button>
+        {organization.archived ? null : (
+          <div className="workspace-organization-actions">
+            <Button
+              variant="secondary"
+              disabled={buttonsDisabled}
+              title={busy ?? `Edit ${organization.displayName}`}
+              onClick={() => actions.editOrganization(organization)}
+            >
+              Edit Organization
+            </Button>
+            <Button
+              variant="secondary"
+              disabled={buttonsDisabled}
+              title={busy ?? `Add a team to ${organization.displayName}`}
+              onClick={() => actions.addTeam(id)}
+            >
+              Add Team
+            </Button>
+          </div>
+        )}
+      </div>
+      <div className="workspace-organization-children" id={childrenId} hidden={collapsed}>
+        {teams.length === 0 ? (
+          <p className="workspace-team-empty">No teams yet. Add a team to this organization.</p>
+        ) : (
+          <div className="workspace-team-list" role="list" aria-label={`Teams in ${organization.displayName}`}>
+            {teams.map((team) => {
+              const teamSeasons = seasons.get(team.localTeamId) ?? noSeasons;
+              // An organisation collapsed, or a team not near the visible part yet, costs one empty entry.
+              if (lazyDrawing && (collapsed || !lazyDrawing.drawn.has(team.localTeamId))) {
+                return (
+                  <TeamPlaceholder key={team.localTeamId} team={team} seasonCount={teamSeasons.length} observer={collapsed ? null : lazyDrawing.observer} />
+                );
+              }
+              return (
+                <TeamEntry
+                  key={team.localTeamId}
+                  team={team}
+                  seasons={teamSeasons}
+                  isActive={team.localTeamId === activeTeamId}
+                  editorOpen={editorOpen}
+                  isSaving={isSaving}
+                  seasonEditor={seasonEditor?.teamId === team.localTeamId ? seasonEditor : null}
+                  actions={actions}
+                />
+              );
+            })}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+});
+
+interface TeamEntryProps {
+  team: Team;
+  seasons: readonly Season[];
+  isActive: boolean;
+  editorOpen: boolean;
+  isSaving: boolean;
+  seasonEditor: SeasonEditorState | null;
+  actions: ListActions;
+}
+
+/**
+ * Whether a team entry would draw the same: settings handed back after a save, or a draft made
+ * anew by a change elsewhere, carry equal records under new identities.
+ */
+function sameTeamEntry(before: TeamEntryProps, after: TeamEntryProps): boolean {
+  return (
+    before.isActive === after.isActive &&
+    before.editorOpen === after.editorOpen &&
+    before.isSaving === after.isSaving &&
+    before.seasonEditor === after.seasonEditor &&
+    before.actions === after.actions &&
+    sameJson(before.team, after.team) &&
+    (before.seasons === after.seasons ||
+      (before.seasons.length === after.seasons.length &&
+        before.seasons.every(
+          (season, index) =>
+            season.localSeasonId === after.seasons[index]!.localSeasonId && season.seasonLabel === after.seasons[index]!.seasonLabel,
+        )))
+  );
+}
+
+const TeamEntry = memo(function TeamEntry({ team, seasons, isActive, editorOpen, isSaving, seasonEditor, actions }: TeamEntryProps) {
+  const buttonsDisabled = editorOpen || isSaving;
+  const details = [sportLabel(team.sportProfileId), team.level].filter((part) => part).join(" · ");
+  return (
+    <div className="workspace-team-group" role="listitem">
+      <div className={isActive ? "workspace-team-row active" : "workspace-team-row"}>
+        <div className="workspace-team-info">
+          <strong>{team.displayName}</strong>
+          <span>{details}</span>
+        </div>
+        <div className="workspace-team-actions">
+          {isActive ? (
+            <span className="workspace-team-active">Active Team</span>
+          ) : (
+            <Button variant="secondary" disabled={buttonsDisabled} onClick={() => actions.makeActive(team)}>
+              Make Active
+            </Button>
+          )}
+          <Button
+            variant="secondary"
+            disabled={buttonsDisabled}
+            title={editorOpen ? busyTitle : `Edit ${team.displayName}`}
+            onClick={() => actions.editTeam(team)}
+          >
+            Edit Team
+          </Button>
+        </div>
+      </div>
+      <div className="workspace-team-seasons" role="group" aria-label={`Seasons for ${team.displayName}`}>
+        <div className="workspace-seasons-heading">
+          <span>Seasons</span>
+          <Button variant="secondary" disabled={buttonsDisabled} onClick={() => actions.addSeason(team.localTeamId)}>
+            Add Season
+          </Button>
+        </div>
+        {seasons.length === 0 ? (
+          <p className="workspace-team-empty">No seasons yet. Add a season for this team.</p>
+        ) : (
+          seasons.map((season) => (
+            <div className="workspace-season-row" key={season.localSeasonId}>
+              <span>{season.seasonLabel}</span>
+              {season.localSeasonId === team.currentSeasonId ? (
+                <span className="workspace-season-current">Current</span>
+              ) : (
+                <Button variant="secondary" disabled={isSaving} onClick={() => actions.makeCurrent(team.localTeamId, season.localSeasonId)}>
+                  Make Current
+                </Button>
+              )}
+            </div>
+          ))
+        )}
+      </div>
+      {seasonEditor ? (
+        <SeasonEditor team={team} editor={seasonEditor} isSaving={isSaving} actions={actions} />
+      ) : null}
+    </div>
+  );
+}, sameTeamEntry);
+
+function SeasonEditor({
+  team,
+  editor,
+  isSaving,
+  actions,
+}: {
+  team: Team;
+  editor: SeasonEditorState;
+  isSaving: boolean;
+  actions: ListActions;
+}) {
+  const inputId = useId();
+  const sport = isSportProfileId(team.sportProfileId) ? team.sportProfileId : "generic";
+  const suggestions = useMemo(() => seasonLabelOptions(sport), [sport]);
+  return (
+    <div className="workspace-season-editor">
+      <div className="workspace-settings-field">
+        <label htmlFor={inputId}>Season for {team.displayName}</label>
+        <input
+          id={inputId}
+          type="text"
+          value={editor.label}
+          placeholder={sportSeasonLabel(sport)}
+          list="workspace-settings-team-season-options"
+          disabled={isSaving}
+          onChange={(event) => actions.changeSeasonLabel(event.target.value)}
+        />
+        <datalist id="workspace-settings-team-season-options">
+          {suggestions.map((label) => (
+            <option key={label} value={label} />
+          ))}
+        </datalist>
+      </div>
+      {team.currentSeasonId ? null : <p className="workspace-settings-muted">This season will become Current for new imports.</p>}
+      {editor.error ? (
+        <p className="workspace-settings-message import-notice warning" role="alert">
+          {editor.error}
+        </p>
+      ) : null}
+      <div className="workspace-settings-actions">
+        <Button disabled={isSaving} onClick={actions.submitSeason}>
+          Save Season
+        </Button>
+        <Button variant="secondary" disabled={isSaving} onClick={actions.cancelSeason}>
+          Cancel
+        </Button>
+      </div>
+    </div>
+  );
+}
