@@ -318,6 +318,21 @@ describe("ZiziLibrarySidebar", () => {
     expect(more).toHaveFocus();
   });
 
+  it("draws More like its neighbouring tools, and keeps one of its menus open at a time", async () => {
+    render(<ZiziLibrarySidebar {...props([game("/Zizi", "2024/1 North")])} />);
+    const more = screen.getByRole("button", { name: "More library tools" });
+    expect(more).toHaveClass("secondary-button");
+    expect(more.parentElement).toBe(screen.getByRole("button", { name: "Refresh" }).parentElement);
+
+    await userEvent.click(more);
+    expect(screen.getByRole("button", { name: "Reset Libraries" })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "More options for Zizi" }));
+    expect(screen.queryByRole("button", { name: "Reset Libraries" })).not.toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Remove Zizi from Velic Zizi" })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("heading", { name: "Zizi Library" }));
+    expect(screen.queryByRole("button", { name: "Remove Zizi from Velic Zizi" })).not.toBeInTheDocument();
+  });
+
   it("explains an unavailable library", () => {
     const unavailable = [{ path: "/Gone", name: "Gone", message: "This library folder is unavailable.", detail: "No such file" }];
     render(<ZiziLibrarySidebar {...props([], {}, unavailable)} />);

@@ -1,7 +1,8 @@
-import { createContext, useContext, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import "./library.css";
 import { BrandLogo } from "../primitives/BrandLogo";
 import { Button } from "../primitives/Button";
+import { MenuPanel, useMenu } from "../primitives/Menu";
 import { isGroupCollapsed, isSportFilterValue, readGroupCollapsePrefs, readSportFilter, setLibraryRootCollapsed, setSidebarCollapsed, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryGroupCollapsePrefs, type RecentGame } from "./libraryState";
 import type { LibraryStore } from "./libraryStore";
 import type { GameMetadataSummaries, LibraryEventGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup, LibraryTeam, LibraryTreeItem } from "./libraryTree";
@@ -85,7 +86,7 @@ export interface ZiziLibrarySidebarProps {
 
 type PendingSection = "favorites" | "playlists" | null;
 
-/** A menu disclosed from a "⋮"-style summary; Escape or leaving it closes it. */
+/** A small menu of sidebar tools behind a button, with the page's shared menu behaviour. */
 function DisclosureMenu({
   label,
   title,
@@ -96,54 +97,30 @@ function DisclosureMenu({
   label: string;
   title: string;
   summary: ReactNode;
+  /** Class names of the button beside "sidebar-menu-summary". */
   className?: string;
   children: (close: () => void) => ReactNode;
 }) {
-  const [isOpen, setIsOpen] = useState(false);
-  const summaryRef = useRef<HTMLButtonElement>(null);
-  const containerRef = useRef<HTMLDivElement>(null);
-  const close = () => {
-    setIsOpen(false);
-    summaryRef.current?.focus();
-  };
-  const onSummaryKeyDown = (event: KeyboardEvent<HTMLButtonElement>) => {
-    if (event.key === "Enter" || event.key === " ") {
-      event.preventDefault();
-      if (!event.repeat) setIsOpen((open) => !open);
-    }
-  };
+  const menu = useMenu<HTMLButtonElement>();
   return (
-    <div
-      ref={containerRef}
-      className={`sidebar-menu${isOpen ? " open" : ""}${className ? ` ${className}` : ""}`}
-      onKeyDown={(event) => {
-        if (event.key === "Escape" && isOpen) {
-          event.stopPropagation();
-          close();
-        }
-      }}
-      onBlur={(event) => {
-        if (!containerRef.current?.contains(event.relatedTarget as Node | null)) setIsOpen(false);
-      }}
-    >
+    <>
       <button
-        ref={summaryRef}
+        ref={menu.buttonRef}
         type="button"
-        className="sidebar-menu-summary"
+        className={className ? `sidebar-menu-summary ${className}` : "sidebar-menu-summary"}
         aria-label={label}
         title={title}
         aria-haspopup="menu"
-        aria-expanded={isOpen}
-        onClick={() => setIsOpen((open) => !open)}
-        onKeyDown={onSummaryKeyDown}
+        {...menu.buttonProps}
       >
         {summary}
       </button>
-      {isOpen && <div className="sidebar-menu-items">{children(close)}</div>}
-    </div>
+      <MenuPanel menu={menu} align="end" className="sidebar-menu-items ui-menu" role="group" aria-label={label}>
+        {children(() => menu.close(true))}
+      </MenuPanel>
+    </>
   );
 }
-
 
 interface TreeContextValue {
   props: ZiziLibrarySidebarProps;
@@ -727,7 +704,7 @@ export function ZiziLibrarySidebar(props: ZiziLibrarySidebarProps) {
           <Button variant="secondary" disabled={isScanning} onClick={() => void library.scanLibraries(library.getSnapshot().libraryState)}>
             Refresh
           </Button>
-          <DisclosureMenu label="More library tools" title="More library tools" summary="More">
+          <DisclosureMenu label="More library tools" title="More library tools" summary="More" className="secondary-button">
             {(close) => (
               <button
                 type="button"

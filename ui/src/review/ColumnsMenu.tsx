@@ -21,6 +21,7 @@ export function ColumnsMenu({ columns, visibleColumns, onToggleColumn, onResetCo
   return (
     <ToolbarMenu
       className="columns-menu"
+      panelClassName="columns-menu-panel ui-menu"
       title="Show or hide table columns"
       summary={
         <>
@@ -29,7 +30,7 @@ export function ColumnsMenu({ columns, visibleColumns, onToggleColumn, onResetCo
       }
     >
       {() => (
-        <div className="columns-menu-panel ui-menu">
+        <>
           <ul className="columns-menu-list" aria-label="Table columns">
             {lockedColumns.map((column) => (
               <li key={column}>
@@ -61,7 +62,7 @@ export function ColumnsMenu({ columns, visibleColumns, onToggleColumn, onResetCo
               Reset columns
             </Button>
           </div>
-        </div>
+        </>
       )}
     </ToolbarMenu>
   );

@@ -19,6 +19,8 @@ export function HiddenClipsMenu({ entries, onRestore, onRestoreAll }: HiddenClip
   return (
     <ToolbarMenu
       className="hidden-clips-menu"
+      panelClassName="hidden-clips-panel ui-menu"
+      align="start"
       title="Restore clips hidden from review"
       summary={
         <>
@@ -27,7 +29,7 @@ export function HiddenClipsMenu({ entries, onRestore, onRestoreAll }: HiddenClip
       }
     >
       {() => (
-        <div className="hidden-clips-panel ui-menu">
+        <>
           <ul className="hidden-clips-list" aria-label="Hidden clips">
             {entries.map((entry, index) => {
               const labelId = `${idPrefix}-${index}`;
@@ -58,7 +60,7 @@ export function HiddenClipsMenu({ entries, onRestore, onRestoreAll }: HiddenClip
               Restore all
             </Button>
           </div>
-        </div>
+        </>
       )}
     </ToolbarMenu>
   );

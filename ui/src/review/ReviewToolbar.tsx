@@ -200,27 +200,28 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
             summaryLabel="Choose CSV export format"
             summary="Export CSV"
             disabled={!hasRows}
+            panelClassName="export-csv-options ui-menu"
+            panelRole="menu"
+            panelLabel="CSV export options"
           >
-            {(close) => (
-              <div className="export-csv-options ui-menu" role="menu" aria-label="CSV export options">
-                {csvOptions.map((option) => (
-                  <button
-                    key={option.flavour}
-                    type="button"
-                    role="menuitem"
-                    className="secondary-button export-csv-option"
-                    title={option.title}
-                    disabled={!hasRows}
-                    onClick={() => {
-                      close();
-                      props.onExportCsv(option.flavour);
-                    }}
-                  >
-                    {option.label}
-                  </button>
-                ))}
-              </div>
-            )}
+            {(close) =>
+              csvOptions.map((option) => (
+                <button
+                  key={option.flavour}
+                  type="button"
+                  role="menuitem"
+                  className="secondary-button export-csv-option"
+                  title={option.title}
+                  disabled={!hasRows}
+                  onClick={() => {
+                    close();
+                    props.onExportCsv(option.flavour);
+                  }}
+                >
+                  {option.label}
+                </button>
+              ))
+            }
           </ToolbarMenu>
         </div>
       </div>

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
+import { useDismissOutside, useOnlyOpenMenu } from "../primitives/Menu";
 import { UiIcon } from "../primitives/UiIcon";
 import type { ReviewRow } from "../records/reviewRow";
 import { rowPopoverPosition, rowPopoverWidth, type PopoverPosition, type RowPopoverMode } from "./popoverPlacement";
@@ -148,23 +149,12 @@ export function RowActionsMenu(props: RowActionsMenuProps) {
     else if (mode === "menu") enabledItems(popoverRef.current)[0]?.focus({ preventScroll: true });
   }, [mode]);
 
-  // A press, the focus or a scroll anywhere outside the popover and its toggle closes it.
-  useEffect(() => {
-    if (mode === "closed") return;
-    const isInside = (target: EventTarget | null) =>
-      target instanceof Node && (popoverRef.current?.contains(target) === true || toggleRef.current?.contains(target) === true);
-    const onOutside = (event: Event) => {
-      if (!isInside(event.target)) close(false);
-    };
-    document.addEventListener("pointerdown", onOutside, true);
-    document.addEventListener("focusin", onOutside, true);
-    document.addEventListener("scroll", onOutside, true);
-    return () => {
-      document.removeEventListener("pointerdown", onOutside, true);
-      document.removeEventListener("focusin", onOutside, true);
-      document.removeEventListener("scroll", onOutside, true);
-    };
-  }, [mode, close]);
+  // A press, the focus or a scroll anywhere outside the popover and its toggle closes it, and so
+  // does another menu opening.
+  const isOpen = mode !== "closed";
+  const closeWithoutFocus = useCallback(() => close(false), [close]);
+  useDismissOutside(isOpen, [popoverRef, toggleRef], closeWithoutFocus, { onScroll: true });
+  useOnlyOpenMenu(isOpen, closeWithoutFocus);
 
   // A requested action runs two animation frames after it arrives; a newer request cancels it.
   const requestedKind = props.requestedAction ? props.requestedAction.action : null;

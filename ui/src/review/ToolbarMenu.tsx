@@ -1,8 +1,8 @@
-// A disclosure menu of the review toolbar: a details element whose summary opens and closes it.
-// Escape closes it and gives the focus back to the summary; a pointer press outside it, or the
-// focus moving elsewhere on the page, closes it too. Its panel is rendered only while it is open.
-import { useEffect, useRef, useState } from "react";
-import type { FocusEvent, KeyboardEvent, MouseEvent, ReactNode } from "react";
+// A disclosure menu of the review toolbar: a details element whose summary opens and closes it,
+// with the page's shared menu behaviour (one open at a time, outside press, Escape, placement).
+import type { ReactNode } from "react";
+import { MenuPanel, useMenu } from "../primitives/Menu";
+import type { MenuAlign } from "../primitives/menuPlacement";
 
 export interface ToolbarMenuProps {
   className: string;
@@ -14,67 +14,39 @@ export interface ToolbarMenuProps {
   /** A disabled menu's summary is marked disabled and a click does not open it. */
   disabled?: boolean;
   tourId?: string;
-  /** The panel; `close` shuts the menu without moving the focus. */
+  /** Class names of the panel. */
+  panelClassName: string;
+  /** The panel's role and accessible name, when it is a menu of commands. */
+  panelRole?: "menu";
+  panelLabel?: string;
+  /** The summary's edge the panel lines up with. */
+  align?: MenuAlign;
+  /** The panel's content; `close` shuts the menu without moving the focus. */
   children: (close: () => void) => ReactNode;
 }
 
-export function ToolbarMenu({ className, title, summary, summaryLabel, disabled = false, tourId, children }: ToolbarMenuProps) {
-  const [isOpen, setIsOpen] = useState(false);
-  const detailsRef = useRef<HTMLDetailsElement>(null);
-  const summaryRef = useRef<HTMLElement>(null);
-  const open = isOpen && !disabled;
-
-  // A menu that becomes unavailable while open stays shut when it comes back.
-  useEffect(() => {
-    if (disabled) setIsOpen(false);
-  }, [disabled]);
-
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      if (!detailsRef.current?.contains(event.target as Node | null)) setIsOpen(false);
-    };
-    document.addEventListener("pointerdown", onPointerDown);
-    return () => document.removeEventListener("pointerdown", onPointerDown);
-  }, [open]);
-
-  const close = () => setIsOpen(false);
-  const onSummaryClick = (event: MouseEvent<HTMLElement>) => {
-    // The open state is ours, not the element's: the details only mirror it.
-    event.preventDefault();
-    if (!disabled) setIsOpen((wasOpen) => !wasOpen);
-  };
-  // Enter and Space toggle the menu here rather than through the click they would cause, so a
-  // held key does not flap it open and shut.
-  const onSummaryKeyDown = (event: KeyboardEvent<HTMLElement>) => {
-    if (event.key !== "Enter" && event.key !== " ") return;
-    event.preventDefault();
-    if (!disabled && !event.repeat) setIsOpen((wasOpen) => !wasOpen);
-  };
-  const onKeyDown = (event: KeyboardEvent<HTMLDetailsElement>) => {
-    if (event.key !== "Escape" || !open) return;
-    event.stopPropagation();
-    setIsOpen(false);
-    summaryRef.current?.focus();
-  };
-  const onBlur = (event: FocusEvent<HTMLDetailsElement>) => {
-    const next = event.relatedTarget as Node | null;
-    if (next !== null && !detailsRef.current?.contains(next)) setIsOpen(false);
-  };
-
+export function ToolbarMenu({
+  className,
+  title,
+  summary,
+  summaryLabel,
+  disabled = false,
+  tourId,
+  panelClassName,
+  panelRole,
+  panelLabel,
+  align = "end",
+  children,
+}: ToolbarMenuProps) {
+  const menu = useMenu({ disabled });
   return (
-    <details ref={detailsRef} className={className} open={open} data-tour-id={tourId} onKeyDown={onKeyDown} onBlur={onBlur}>
-      <summary
-        ref={summaryRef}
-        title={title}
-        aria-label={summaryLabel}
-        aria-disabled={disabled || undefined}
-        onClick={onSummaryClick}
-        onKeyDown={onSummaryKeyDown}
-      >
+    <details className={className} open={menu.isOpen} data-tour-id={tourId}>
+      <summary ref={menu.buttonRef} title={title} aria-label={summaryLabel} {...menu.buttonProps}>
         {summary}
       </summary>
-      {open && children(close)}
+      <MenuPanel menu={menu} align={align} className={panelClassName} role={panelRole} aria-label={panelLabel}>
+        {children(() => menu.close())}
+      </MenuPanel>
     </details>
   );
 }
