@@ -148,6 +148,20 @@ describe("Add Game(s) Review", () => {
     expect(screen.getByLabelText("Season")).toHaveValue("2011");
   });
 
+  it("stores nothing while the team is typed, and the season under the whole team name once the card is added", async () => {
+    const { user, onClose, onAddReadyGames } = renderDialog([footballGame("Week 1 vs North")]);
+    const season = (screen.getByLabelText("Season") as HTMLSelectElement).value;
+    await user.type(screen.getByLabelText("Our Team"), "West");
+    expect(localStorage.getItem(lastUsedSeasonsKey)).toBeNull();
+    await user.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(onClose).toHaveBeenCalled();
+    expect(localStorage.getItem(lastUsedSeasonsKey)).toBeNull();
+
+    await user.click(screen.getByRole("button", { name: "Add Ready Zizi" }));
+    expect(onAddReadyGames).toHaveBeenCalledTimes(1);
+    expect(JSON.parse(localStorage.getItem(lastUsedSeasonsKey) ?? "{}")).toEqual({ football: season, "football:west": season });
+  });
+
   it("shows a known film as saved and never as in a library root", () => {
     renderDialog([footballGame("Week 1 vs North"), footballGame("Week 2 vs South")], {
       existingGamePaths: ["/FILM/Football/Week 1 vs North/"],

@@ -17,6 +17,7 @@ import {
   loadLastUsedSeasons,
   prepareCardForReview,
   readyBlocker,
+  rememberCardSeasons,
   seasonOptionsWithLastUsed,
   type AddGameCard,
   type LastUsedSeasons,
@@ -384,10 +385,7 @@ function AddGameCardView(props: CardViewProps) {
                 type="text"
                 placeholder="Our team"
                 value={details.teamName ?? ""}
-                onChange={(event) => {
-                  const value = event.target.value;
-                  props.onSeasonChange((seasons) => editTeam(card, value, seasons));
-                }}
+                onChange={(event) => change(editTeam(card, event.target.value))}
               />
             </Field>
             <Field label="Level">
@@ -681,7 +679,10 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
           <Button
             variant="primary"
             disabled={readyCards.length === 0 || props.isAdding === true || !props.onAddReadyGames}
-            onClick={() => props.onAddReadyGames?.(readyCards, cards)}
+            onClick={() => {
+              setLastUsed(rememberCardSeasons(readyCards, lastUsed));
+              props.onAddReadyGames?.(readyCards, cards);
+            }}
           >
             {addLabel}
           </Button>

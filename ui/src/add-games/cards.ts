@@ -565,13 +565,23 @@ export function saveLastUsedSeasons(seasons: LastUsedSeasons): void {
  * same map comes back, and nothing is written, when both already hold that season.
  */
 export function rememberCardSeason(card: AddGameCard, seasons: LastUsedSeasons): LastUsedSeasons {
-  const label = (card.detectedMetadata.seasonLabel ?? "").trim();
-  if (label === "") return seasons;
-  const sport = card.detectedMetadata.sportProfileId ?? "generic";
-  const keys = [seasonKey(sport), seasonKey(sport, card.detectedMetadata.teamName)];
-  if (keys.every((key) => seasons.get(key) === label)) return seasons;
-  const next = new Map(seasons);
-  for (const key of keys) next.set(key, label);
+  return rememberCardSeasons([card], seasons);
+}
+
+/** `rememberCardSeason` for several cards in order, saved once. */
+export function rememberCardSeasons(cards: readonly AddGameCard[], seasons: LastUsedSeasons): LastUsedSeasons {
+  let next: Map<string, string> | undefined;
+  for (const card of cards) {
+    const label = (card.detectedMetadata.seasonLabel ?? "").trim();
+    if (label === "") continue;
+    const sport = card.detectedMetadata.sportProfileId ?? "generic";
+    for (const key of [seasonKey(sport), seasonKey(sport, card.detectedMetadata.teamName)]) {
+      if ((next ?? seasons).get(key) === label) continue;
+      next ??= new Map(seasons);
+      next.set(key, label);
+    }
+  }
+  if (next === undefined) return seasons;
   saveLastUsedSeasons(next);
   return next;
 }

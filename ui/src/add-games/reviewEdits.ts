@@ -185,7 +185,11 @@ export function editMatchup(card: AddGameCard, field: "opponent" | "homeAwayNeut
   );
 }
 
-export function editTeam(card: AddGameCard, value: string, lastUsed: LastUsedSeasons): SeasonEdit {
+/**
+ * The team is typed a key at a time, so nothing is remembered here: a partly typed name would be
+ * stored as a team of its own. The season is remembered when one is chosen and when the card is added.
+ */
+export function editTeam(card: AddGameCard, value: string): AddGameCard {
   const teamName = typed(value);
   const details: CardDetails = { ...card.detectedMetadata };
   set(details, "teamName", teamName);
@@ -195,7 +199,7 @@ export function editTeam(card: AddGameCard, value: string, lastUsed: LastUsedSea
   const resolved = resolveMatchupOpponent(details, card.sourceFolderName, teamName);
   const changed: AddGameCard = demoteIfBlocked({ ...card, detectedMetadata: resolved });
   delete changed.trustedSeasonId;
-  return { card: changed, lastUsed: rememberCardSeason(changed, lastUsed) };
+  return changed;
 }
 
 export function editSourceFormat(card: AddGameCard, value: string): AddGameCard {

@@ -59,6 +59,34 @@ describe("useSidebarSummaries", () => {
     expect(result.current.playlistsByGamePath).toBe(shown);
   });
 
+  it("keeps a replacement made while a reload was reading, and takes the reload for the other games", async () => {
+    const pending: Array<() => void> = [];
+    const load = vi.fn((path: string) => new Promise<GameOverlay>((resolve) => pending.push(() => resolve(overlay(path, "2020")))));
+    const { result, rerender } = renderHook(({ paths }) => useSidebarSummaries(paths, load), { initialProps: { paths: ["/f/a"] } });
+    // Start-up: the list grows while the first read is still out, so a second reload starts.
+    rerender({ paths: ["/F/A", "/f/b"] });
+    // The details of a game are edited and saved while both reads are still out.
+    act(() => result.current.replaceSummary({ ...overlay("/f/a/", "2024"), playlists: [] }));
+    act(() => result.current.replaceSummary(overlay("/f/added", "2023")));
+    await act(async () => {
+      pending.splice(0).forEach((resolve) => resolve());
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+
+    expect(load).toHaveBeenCalledTimes(3);
+    expect(result.current.gameMetadataByPath.get("/F/A")?.gameMetadata).toEqual({ seasonLabel: "2024" });
+    expect(result.current.playlistsByGamePath.get("/F/A")).toEqual([]);
+    expect(result.current.gameMetadataByPath.get("/f/b")?.gameMetadata).toEqual({ seasonLabel: "2020" });
+    expect(result.current.gameMetadataByPath.get("/f/added")?.gameMetadata).toEqual({ seasonLabel: "2023" });
+    // A reload begun after the replacement gives the saved data again.
+    rerender({ paths: ["/F/A", "/f/b", "/f/c"] });
+    await act(async () => {
+      pending.splice(0).forEach((resolve) => resolve());
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(result.current.gameMetadataByPath.get("/F/A")?.gameMetadata).toEqual({ seasonLabel: "2020" });
+  });
+
   it("follows the open game's data as the review holds it, and keeps it once another game is open", async () => {
     const load = vi.fn((path: string) => Promise.resolve({ ...overlay(path, "2024"), playlists: [] }));
     const cutup = { id: "p2", name: "Runs", createdAt: "", updatedAt: "", clipIds: ["clip-1", "clip-4"] };

@@ -1,13 +1,13 @@
 // The saved data of the recent and library games as the library sidebar shows it: each game's
 // per-game playlists and its saved details summary, loaded in the background.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { overlayReadConcurrency } from "../data/gameData";
 import { type GameOverlay } from "../records/gameData";
 import { mapWithConcurrency } from "../primitives/concurrency";
 import type { SidebarGamePlaylist } from "../library/LibrarySidebar";
 import type { GameMetadataSummary } from "../library/libraryTree";
 import { errorMessageText } from "../primitives/errors";
-import { samePath } from "../primitives/paths";
+import { normalizePath, samePath } from "../primitives/paths";
 import { sameGamePlaylistSummaries } from "../playlists/playlistSources";
 
 export interface SidebarSummaries {
@@ -38,6 +38,28 @@ export function withReplacedSummary(summaries: SidebarSummaries, overlay: GameOv
 
 const noSummaries: SidebarSummaries = { playlistsByGamePath: new Map(), gameMetadataByPath: new Map() };
 
+/**
+ * A reload's result laid over the summaries shown now: the entries of the games in `isNewer` (their
+ * data was written after the reload began) stay as shown, under the reload's key for that game
+ * when it has one; every other entry is the reload's.
+ */
+export function withReloadedSummaries(
+  shown: SidebarSummaries,
+  reloaded: SidebarSummaries,
+  isNewer: (path: string) => boolean,
+): SidebarSummaries {
+  const playlistsByGamePath = new Map(reloaded.playlistsByGamePath);
+  const gameMetadataByPath = new Map(reloaded.gameMetadataByPath);
+  for (const [path, summary] of shown.gameMetadataByPath) {
+    const playlists = shown.playlistsByGamePath.get(path);
+    if (!playlists || !isNewer(path)) continue;
+    const key = [...gameMetadataByPath.keys()].find((entry) => samePath(entry, path)) ?? path;
+    gameMetadataByPath.set(key, summary);
+    playlistsByGamePath.set(key, playlists);
+  }
+  return { playlistsByGamePath, gameMetadataByPath };
+}
+
 /** The open game's folder ("" when none) and its saved data as the review holds it. */
 export interface OpenGameData {
   folder: string;
@@ -58,7 +80,8 @@ export function sidebarSummaryOf(overlay: GameOverlay): { playlists: SidebarGame
 
 /**
  * Loads the saved data of the given games whenever the list changes. A game whose data cannot be
- * read gives empty entries and a console warning; answers that arrive after a newer list are dropped.
+ * read gives empty entries and a console warning; answers that arrive after a newer list are dropped,
+ * and a game whose data was replaced while a reload was reading keeps the replacement.
  * `loadOverlay` is the game data store's `loadGameOverlay`. The open game's entries follow its data
  * as the review holds it, so a game left for another (even one opened in the background for
  * playback, which changes no list) keeps its latest playlists.
@@ -70,6 +93,9 @@ export function useSidebarSummaries(
 ): SidebarSummaries & { replaceSummary(overlay: GameOverlay): void } {
   const [summaries, setSummaries] = useState<SidebarSummaries>(noSummaries);
   const pathsKey = JSON.stringify(gamePaths);
+  // Each replacement is numbered, and each game keeps the number of its latest one, so a reload
+  // that read a game's file before that game's data was replaced leaves the replacement shown.
+  const replacements = useRef({ count: 0, latestByPath: new Map<string, number>() });
 
   useEffect(() => {
     const paths = JSON.parse(pathsKey) as string[];
@@ -78,6 +104,7 @@ export function useSidebarSummaries(
       return undefined;
     }
     let isCurrent = true;
+    const begunAfter = replacements.current.count;
     void mapWithConcurrency(paths, overlayReadConcurrency, async (path) => {
       try {
         return sidebarSummaryOf(await loadOverlay(path));
@@ -93,7 +120,9 @@ export function useSidebarSummaries(
         playlistsByGamePath.set(path, loaded[index].playlists);
         gameMetadataByPath.set(path, loaded[index].summary);
       });
-      setSummaries({ playlistsByGamePath, gameMetadataByPath });
+      const { latestByPath } = replacements.current;
+      const isNewer = (path: string) => (latestByPath.get(normalizePath(path)) ?? 0) > begunAfter;
+      setSummaries((shown) => withReloadedSummaries(shown, { playlistsByGamePath, gameMetadataByPath }, isNewer));
     });
     return () => {
       isCurrent = false;
@@ -101,10 +130,12 @@ export function useSidebarSummaries(
   }, [pathsKey, loadOverlay]);
 
   // A re-added or edited game may keep the same path list, so a reload alone would miss it.
-  const replaceSummary = useCallback(
-    (overlay: GameOverlay) => setSummaries((current) => withReplacedSummary(current, overlay)),
-    [],
-  );
+  const replaceSummary = useCallback((overlay: GameOverlay) => {
+    const numbered = replacements.current;
+    numbered.count += 1;
+    numbered.latestByPath.set(normalizePath(overlay.gameFolderPath), numbered.count);
+    setSummaries((current) => withReplacedSummary(current, overlay));
+  }, []);
 
   const { folder, overlay: openOverlay } = openGame;
   useEffect(() => {

@@ -250,6 +250,26 @@ describe("inline editing", () => {
     expect(screen.queryByRole("textbox")).toBeNull();
   });
 
+  it("leaves the focus where the user went when a move's write answers after the editor was left", async () => {
+    const user = userEvent.setup();
+    const saves = deferredSaves();
+    render(<TableHarness rows={gameRows()} columns={columns} save={saves.save} />);
+    await user.click(within(rowOf("clip 1")).getByText("Run"));
+    await user.keyboard("{Control>}a{/Control}Sweep{Enter}");
+    // Before the write answers, the user opens the next row's coach note.
+    await user.click(within(rowOf("clip 2")).getByRole("button", { name: "Actions for clip 2" }));
+    await user.click(screen.getByRole("menuitem", { name: "Add coach note" }));
+    const note = within(screen.getByRole("dialog", { name: "Coach note for clip 2" })).getByRole("textbox");
+    await act(async () => saves.pending.forEach((save) => save.resolve(true)));
+
+    expect(screen.getByRole("dialog", { name: "Coach note for clip 2" })).toBeInTheDocument();
+    expect(note).toHaveFocus();
+    expect(screen.queryByRole("textbox", { name: "Edit PLAY TYPE" })).toBeNull();
+    expect(within(rowOf("clip 1")).getByText("Sweep")).toBeInTheDocument();
+    await user.keyboard("Late rotation");
+    expect(note).toHaveValue("Late rotation");
+  });
+
   it("ends without saving when a search hides the edited row, and saves when Edit Data mode goes off", async () => {
     const user = userEvent.setup();
     const saves = deferredSaves();

@@ -160,6 +160,10 @@ export function ReviewTable(props: ReviewTableProps) {
         editableColumnsOf(columns, sport),
         rows.filter(isPlayableRow).map((row) => row.id),
       );
+      // The editor that took the key; the move is given up when the focus leaves it while the
+      // value is written (the user pressed something else, such as a row's actions), so that the
+      // next editor never takes the focus from what the user went to.
+      const editorElement = document.activeElement;
       movePendingRef.current = true;
       let saved: boolean;
       try {
@@ -169,6 +173,7 @@ export function ReviewTable(props: ReviewTableProps) {
       }
       const now = editingRef.current;
       if (!saved || !target || now?.rowId !== current.rowId || now.column !== current.column || now.draftValue !== current.draftValue) return;
+      if (document.activeElement !== editorElement) return;
       const nextRow = latestRow(target.rowId);
       if (!nextRow || !isPlayableRow(nextRow)) return;
       if (target.rowId !== current.rowId) {
