@@ -2,12 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <glib.h>
-
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -118,6 +118,43 @@ Result<FileDescriptor> open_regular_file(const Target& target, const std::string
     if (!S_ISREG(info.st_mode)) return fail("not a regular file: " + target.requested.string());
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     return file;
+}
+
+// Reads at most `length` bytes from `offset` on: fewer at the end of the file, none past it.
+Result<std::string> read_range(const Target& target, std::int64_t offset, std::int64_t length) {
+    const std::string path = target.requested.string();
+    Result<FileDescriptor> file = open_regular_file(target, "failed to open file at path: " + path + ": ");
+    if (!file) return fail(file.error());
+    std::string content(static_cast<std::size_t>(length), '\0');
+    std::size_t filled = 0;
+    while (filled < content.size()) {
+        const ssize_t count = ::pread(file->get(), content.data() + filled, content.size() - filled,
+                                      static_cast<off_t>(offset) + static_cast<off_t>(filled));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return fail("failed to read file at path: " + path + ": " + platform::os_error_text(errno));
+        }
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    content.resize(filled);
+    return content;
+}
+
+Result<std::int64_t> range_argument(const json& args, std::string_view command, const char* key, std::int64_t least,
+                                    std::int64_t most) {
+    if (!args.contains(key) || args.at(key).is_null()) {
+        return fail(invalid_args_sentence(key, key_of(command), missing_key_reason(key_of(command), key)));
+    }
+    Result<std::int64_t> value = read_integer(args.at(key));
+    if (!value) return fail(invalid_args_sentence(key, key_of(command), value.error()));
+    if (*value < least || *value > most) {
+        return fail(invalid_args_sentence(key, key_of(command),
+                                          "invalid value: integer `" + std::to_string(*value) +
+                                              "`, expected a byte count from " + std::to_string(least) + " to " +
+                                              std::to_string(most)));
+    }
+    return value;
 }
 
 Result<std::string> read_bounded(const Target& target, std::int64_t limit) {
@@ -337,6 +374,33 @@ CommandReply run_fs_command(std::string_view command, const json& args, const Sc
                                    {"isSymlink", is_symlink}});
         }
         return CommandReply::success(std::move(entries));
+    }
+    if (command == "stat") {
+        const std::string failure = "failed to get information about path: " + path.string() + ": ";
+        Result<Target> target = open_target(path, std::move(*resolved), failure);
+        if (!target) return CommandReply::failure(target.error());
+        struct stat info {};
+        if (::fstatat(target->folder.get(), name_or_dot(*target), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return CommandReply::failure(failure + platform::os_error_text(errno));
+        }
+        return CommandReply::success(json{{"isDirectory", S_ISDIR(info.st_mode)},
+                                          {"isFile", S_ISREG(info.st_mode)},
+                                          {"size", static_cast<std::int64_t>(info.st_size)}});
+    }
+    if (command == "read_file_range") {
+        Result<std::int64_t> offset =
+            range_argument(args, command, "offset", 0, std::numeric_limits<std::int64_t>::max() / 2);
+        if (!offset) return CommandReply::failure(offset.error());
+        Result<std::int64_t> length = range_argument(args, command, "length", 1, largest_range_length);
+        if (!length) return CommandReply::failure(length.error());
+        Result<Target> target =
+            open_target(path, std::move(*resolved), "failed to open file at path: " + path.string() + ": ");
+        if (!target) return CommandReply::failure(target.error());
+        Result<std::string> content = read_range(*target, *offset, *length);
+        if (!content) return CommandReply::failure(content.error());
+        std::unique_ptr<gchar, decltype(&g_free)> encoded(
+            g_base64_encode(reinterpret_cast<const guchar*>(content->data()), content->size()), g_free);
+        return CommandReply::success(std::string(encoded.get()));
     }
     if (command == "read_file" || command == "read_text_file") {
         Result<std::int64_t> limit = read_limit(args, command);

@@ -16,11 +16,18 @@ namespace velic::shell {
 // otherwise, and never more than the largest limit.
 inline constexpr std::int64_t default_read_limit = std::int64_t{64} << 20;
 inline constexpr std::int64_t largest_read_limit = std::int64_t{1} << 30;
+// read_file_range answers at most this many bytes per call, so one reply stays small.
+inline constexpr std::int64_t largest_range_length = std::int64_t{4} << 20;
 
-// Runs one file-system command ("exists", "mkdir", "read_dir", "read_file",
-// "read_text_file", "write_text_file", "remove", "copy_file") with the page's arguments
-// {path, baseDir?: "appData", recursive?, contents?, maxBytes?} ({from, to, baseDir?} for
-// copy_file), within `scopes`.
+// Runs one file-system command ("exists", "stat", "mkdir", "read_dir", "read_file",
+// "read_file_range", "read_text_file", "write_text_file", "remove", "copy_file") with the page's
+// arguments {path, baseDir?: "appData", recursive?, contents?, maxBytes?, offset?, length?}
+// ({from, to, baseDir?} for copy_file), within `scopes`.
+//
+// "stat" answers {isDirectory, isFile, size} of what the path reaches. "read_file_range" answers
+// the base-64 text of at most `length` bytes (1 to `largest_range_length`) of a regular file from
+// byte `offset` on: fewer at the end of the file, none past it, so a large file can be read a
+// piece at a time.
 //
 // The scopes hold for the path as written and for the place it really reaches: the deepest
 // existing part is resolved (realpath) and the rest is reached one name at a time without

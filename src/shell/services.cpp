@@ -107,8 +107,9 @@ Argument<ScopeSet> access_arg(const ServiceHost& host) {
 
 std::vector<CommandEntry> service_table(const ServiceHost& host) {
     std::vector<CommandEntry> table;
-    static constexpr const char* fs_commands[] = {"exists",         "mkdir",           "read_dir", "read_file",
-                                                  "read_text_file", "write_text_file", "remove",       "copy_file"};
+    static constexpr const char* fs_commands[] = {
+        "exists",          "stat",           "mkdir",           "read_dir", "read_file",
+        "read_file_range", "read_text_file", "write_text_file", "remove",   "copy_file"};
     for (const char* command : fs_commands) {
         table.push_back(make_command(
             std::string("plugin:fs|") + command, CommandMode::blocking, "The file operation failed.",

@@ -318,6 +318,69 @@ TEST_F(FileSystemService, ReadsTakeOnlyRegularFilesUpToTheLimit) {
               std::string(1000, 'a'));
 }
 
+TEST_F(FileSystemService, StatAndRangedReadsLetALargeFileBeReadInPieces) {
+    const fs::path folder = m_root / "film";
+    fs::create_directories(folder);
+    const fs::path file = folder / "breakdown.csv";
+    std::ofstream(file, std::ios::binary) << "abcdefghij";
+    const fs::path link = folder / "link.csv";
+    fs::create_symlink(file, link);
+    const std::string path = file.string();
+
+    struct Case {
+        const char* command;
+        json args;
+        json value;         // the answer when it succeeds
+        std::string error;  // empty: succeeds
+    };
+    const Case cases[] = {
+        {"stat", {{"path", path}}, {{"isDirectory", false}, {"isFile", true}, {"size", 10}}, ""},
+        {"stat", {{"path", link.string()}}, {{"isDirectory", false}, {"isFile", true}, {"size", 10}}, ""},
+        {"stat",
+         {{"path", (folder / "missing.csv").string()}},
+         nullptr,
+         "failed to get information about path: " + (folder / "missing.csv").string() +
+             ": No such file or directory (os error 2)"},
+        {"read_file_range", {{"path", path}, {"offset", 0}, {"length", 4}}, "YWJjZA==", ""},
+        {"read_file_range", {{"path", path}, {"offset", 8}, {"length", 4}}, "aWo=", ""},
+        {"read_file_range", {{"path", path}, {"offset", 10}, {"length", 4}}, "", ""},
+        {"read_file_range", {{"path", path}, {"offset", 99}, {"length", 4}}, "", ""},
+        {"read_file_range",
+         {{"path", path}, {"offset", 0}, {"length", 0}},
+         nullptr,
+         "invalid args `length` for command `plugin:fs|read_file_range`: invalid value: integer `0`, expected a byte "
+         "count "
+         "from 1 to 4194304"},
+        {"read_file_range",
+         {{"path", path}, {"offset", -1}, {"length", 4}},
+         nullptr,
+         "invalid args `offset` for command `plugin:fs|read_file_range`: invalid value: integer `-1`, expected a byte "
+         "count "
+         "from 0 to 4611686018427387903"},
+        {"read_file_range",
+         {{"path", path}, {"length", 4}},
+         nullptr,
+         "invalid args `offset` for command `plugin:fs|read_file_range`: command plugin:fs|read_file_range missing "
+         "required key offset"},
+        {"read_file_range",
+         {{"path", folder.string()}, {"offset", 0}, {"length", 4}},
+         nullptr,
+         "not a regular file: " + folder.string()},
+    };
+    for (const Case& test : cases) {
+        const CommandReply reply = run(test.command, test.args);
+        EXPECT_EQ(reply.ok, test.error.empty()) << test.command << " " << test.args;
+        EXPECT_EQ(reply.error, test.error) << test.command << " " << test.args;
+        if (test.error.empty()) {
+            EXPECT_EQ(reply.value, test.value) << test.command << " " << test.args;
+        }
+    }
+    const CommandReply folder_info = run("stat", {{"path", folder.string()}});
+    ASSERT_TRUE(folder_info.ok) << folder_info.error;
+    EXPECT_EQ(folder_info.value.at("isDirectory"), true);
+    EXPECT_EQ(folder_info.value.at("isFile"), false);
+}
+
 TEST_F(FileSystemService, CopyFileCopiesBytesAndNeverReplaces) {
     const fs::path folder = m_app_data / "game-data";
     fs::create_directories(folder);

@@ -9,7 +9,7 @@ import { readBreakdownFile } from "../review/breakdownLoading";
 import { createOverlaySaveQueue, guardCloseWithQueue, type OverlaySaveQueue } from "../review/overlaySaveQueue";
 import { createReviewController, type ReviewController } from "../review/reviewController";
 import type { ReviewPlayback } from "../review/reviewPlayback";
-import { shellDialogs, shellFileSystem } from "../shell/ports";
+import { shellDialogs, shellFileRanges } from "../shell/ports";
 
 export interface ReviewCompositionDependencies {
   gameData: Pick<GameDataStore, "saveGameOverlay">;
@@ -37,7 +37,7 @@ export function composeReview(dependencies: ReviewCompositionDependencies): Comp
     dialogs: shellDialogs,
     scanZiziFolder: dependencies.scanZiziFolder,
     openGameOverlay: dependencies.seasons.openGameOverlay,
-    readBreakdownFile: (path) => readBreakdownFile(path, shellFileSystem.readFile),
+    readBreakdownFile: (path, signal) => readBreakdownFile(path, shellFileRanges, signal),
     rememberRecentGame: dependencies.rememberRecentGame,
     clearLastOpenedGame: dependencies.clearLastOpenedGame,
     confirm: (question) => window.confirm(question),

@@ -2,6 +2,14 @@
 // displayed text. This module runs both on the page and inside the parsing worker, so it touches
 // neither the DOM nor the bridge.
 import { read, type CellObject, type WorkSheet, utils } from "@e965/xlsx";
+import {
+  breakdownLimits,
+  createTextLimitScanner,
+  fileSizeRefusal,
+  limitRefusals,
+  sharedStringsRefusal,
+  sheetShapeRefusal,
+} from "./breakdownLimits";
 
 /** How a file's bytes are handed to the reader. */
 export type SpreadsheetContainer = "zip" | "compound" | "text";
@@ -278,8 +286,13 @@ function errorText(error: unknown): string {
   return String(error);
 }
 
+// The reader stops taking rows after this many. Rows beyond the limit are told by a cell in the
+// last row taken; the margin lets a header a little way down the sheet still reach the limit.
+const rowsTaken = breakdownLimits.maxRows + 1_002;
+
 // The used range as the sheet states it can reach far past the cells it holds (a sheet formatted
-// down to its last row); the rows and columns looked at stop at the last cell present.
+// down to its last row); the rows and columns looked at stop at the last cell present. A sheet
+// beyond the limits is refused before any of its cells becomes text.
 function sheetRowsAsText(sheet: WorkSheet): string[][] {
   const ref = sheet["!ref"];
   if (!ref) return [];
@@ -300,34 +313,62 @@ function sheetRowsAsText(sheet: WorkSheet): string[][] {
     }
     lastColumn = Math.min(lastColumn, widest);
   }
+  const truncated = lastRow >= rowsTaken - 1;
+  const refusal = sheetShapeRefusal(truncated ? Infinity : lastRow - range.s.r, lastColumn - range.s.c + 1);
+  if (refusal !== undefined) throw new Error(refusal);
   const rows: string[][] = [];
   for (let rowIndex = range.s.r; rowIndex <= lastRow; rowIndex += 1) {
     const row: string[] = [];
     for (let columnIndex = range.s.c; columnIndex <= lastColumn; columnIndex += 1) {
-      row.push(displayedText(cellAt(rowIndex, columnIndex)));
+      const text = displayedText(cellAt(rowIndex, columnIndex));
+      if (text.length > breakdownLimits.maxCellCharacters) throw new Error(limitRefusals.cellCharacters);
+      row.push(text);
     }
     rows.push(row);
   }
   return rows;
 }
 
+export interface ReadSpreadsheetOptions {
+  /** The bytes of a text file have already passed `createTextLimitScanner` as they arrived. */
+  textChecked?: boolean;
+}
+
 /**
  * Reads the first sheet of a spreadsheet file. The format is recognised by content. The first row
  * of the sheet's used range is the header row; later rows in which no cell holds text are skipped.
  * Throws an Error with the reader's message when the bytes are not a spreadsheet it can read, and
- * without unpacking anything when a ZIP workbook would unpack too large (`zipWorkbookRefusal`).
+ * with the limit's reason, before the memory it guards is spent, when the file passes one of
+ * `breakdownLimits` or a ZIP workbook would unpack too large (`zipWorkbookRefusal`).
  */
-export function readSpreadsheet(data: Uint8Array | ArrayBuffer): SheetTable {
+export function readSpreadsheet(data: Uint8Array | ArrayBuffer, options: ReadSpreadsheetOptions = {}): SheetTable {
   const bytes = data instanceof Uint8Array ? data : new Uint8Array(data);
   let workbook;
   try {
-    if (spreadsheetContainerOf(bytes) === "text") {
+    const tooLarge = fileSizeRefusal(bytes.length);
+    if (tooLarge !== undefined) throw new Error(tooLarge);
+    const container = spreadsheetContainerOf(bytes);
+    if (container === "text") {
+      if (!options.textChecked) {
+        const scanner = createTextLimitScanner();
+        const refusal = scanner.push(bytes) ?? scanner.finish();
+        if (refusal !== undefined) throw new Error(refusal);
+      }
       // Text is read as written: no field is turned into a number or a date.
-      workbook = read(decodeSpreadsheetText(bytes), { type: "string", dense: true, raw: true });
+      workbook = read(decodeSpreadsheetText(bytes), { type: "string", dense: true, raw: true, sheetRows: rowsTaken });
     } else {
-      const refusal = spreadsheetContainerOf(bytes) === "zip" ? zipWorkbookRefusal(bytes) : undefined;
+      const refusal = container === "zip" ? (zipWorkbookRefusal(bytes) ?? sharedStringsRefusal(bytes)) : undefined;
       if (refusal !== undefined) throw new Error(refusal);
-      workbook = read(bytes, { type: "array", dense: true });
+      // Only the first sheet is read, and only its text: no formulas, styles or markup are kept.
+      workbook = read(bytes, {
+        type: "array",
+        dense: true,
+        sheets: 0,
+        sheetRows: rowsTaken,
+        cellFormula: false,
+        cellHTML: false,
+        cellStyles: false,
+      });
     }
   } catch (error) {
     throw new Error(errorText(error));

@@ -1,49 +1,4 @@
-import { readSpreadsheet } from "./spreadsheet";
-import type { SpreadsheetReply, SpreadsheetRequest, WorkerReady } from "./spreadsheetClient";
-
-// A stand-in for the browser's Worker: answers like the parsing worker, or fails to load.
-class FakeWorker {
-  static created: FakeWorker[] = [];
-  static failToLoad = false;
-  static silent = false;
-  onmessage: ((event: MessageEvent<SpreadsheetReply | WorkerReady>) => void) | null = null;
-  onerror: ((event: { preventDefault(): void }) => void) | null = null;
-  onmessageerror: (() => void) | null = null;
-  received: SpreadsheetRequest[] = [];
-  terminated = false;
-
-  constructor(
-    readonly url: URL,
-    readonly options: WorkerOptions,
-  ) {
-    FakeWorker.created.push(this);
-    setTimeout(() => {
-      if (!FakeWorker.failToLoad && !FakeWorker.silent) this.onmessage?.({ data: { ready: true } } as MessageEvent<WorkerReady>);
-    }, 0);
-  }
-
-  postMessage(request: SpreadsheetRequest): void {
-    this.received.push(request);
-    if (FakeWorker.silent) return;
-    setTimeout(() => {
-      if (FakeWorker.failToLoad) {
-        this.onerror?.({ preventDefault() {} });
-        return;
-      }
-      let reply: SpreadsheetReply;
-      try {
-        reply = { id: request.id, ok: true, table: readSpreadsheet(request.bytes) };
-      } catch (error) {
-        reply = { id: request.id, ok: false, error: (error as Error).message };
-      }
-      this.onmessage?.({ data: reply } as MessageEvent<SpreadsheetReply>);
-    }, 0);
-  }
-
-  terminate(): void {
-    this.terminated = true;
-  }
-}
+import { FakeWorker } from "./testing/fakeSpreadsheetWorker";
 
 const csv = (text: string) => new TextEncoder().encode(text);
 
@@ -70,7 +25,7 @@ describe("reading spreadsheets in the worker", () => {
     expect(FakeWorker.created[0]!.options).toEqual({ type: "module" });
     expect(FakeWorker.created[0]!.url.pathname.endsWith("/spreadsheetWorker.ts")).toBe(true);
     // The worker gets a copy; the caller's bytes stay usable.
-    expect(FakeWorker.created[0]!.received[0]!.bytes).not.toBe(bytes);
+    expect((FakeWorker.created[0]!.received[0] as { bytes: Uint8Array }).bytes).not.toBe(bytes);
     expect(bytes.byteLength).toBeGreaterThan(0);
   });
 
@@ -95,6 +50,76 @@ describe("reading spreadsheets in the worker", () => {
     const reading = readSpreadsheetOffThread(csv("A\n1\n"));
     await vi.advanceTimersByTimeAsync(workerStartTimeoutMs);
     await expect(reading).resolves.toEqual({ columns: ["A"], rows: [["1"]] });
+    expect(FakeWorker.created[0]!.terminated).toBe(true);
+  });
+});
+
+describe("reading a spreadsheet file a piece at a time", () => {
+  beforeEach(() => {
+    vi.resetModules();
+    FakeWorker.created = [];
+    FakeWorker.failToLoad = false;
+    FakeWorker.silent = false;
+    vi.stubGlobal("Worker", FakeWorker);
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  function fileSource(bytes: Uint8Array) {
+    const offsets: number[] = [];
+    return {
+      offsets,
+      source: {
+        stat: async () => ({ isFile: true, size: bytes.length }),
+        readFileRange: async (_path: string, offset: number, length: number) => {
+          offsets.push(offset);
+          return bytes.slice(offset, offset + length);
+        },
+      },
+    };
+  }
+
+  it("reads in a worker of its own that ends with the read", async () => {
+    const { readSpreadsheetFile } = await import("./spreadsheetClient");
+    const { source } = fileSource(csv("A,B\n1,2\n"));
+    await expect(readSpreadsheetFile("/g/plays.csv", source)).resolves.toEqual({ columns: ["A", "B"], rows: [["1", "2"]] });
+    expect(FakeWorker.created).toHaveLength(1);
+    expect(FakeWorker.created[0]!.terminated).toBe(true);
+  });
+
+  it("stops reading a text file as soon as it passes a limit", async () => {
+    const { readSpreadsheetFile, fileChunkBytes } = await import("./spreadsheetClient");
+    const { limitRefusals } = await import("./breakdownLimits");
+    // About 14 MiB, refused for its rows within the first two pieces.
+    const { source, offsets } = fileSource(csv(`PLAY #\n${"1\n".repeat(7_000_000)}`));
+    await expect(readSpreadsheetFile("/g/plays.csv", source)).rejects.toThrow(limitRefusals.rows);
+    expect(offsets).toEqual([0]);
+    expect(fileChunkBytes).toBe(1024 * 1024);
+    expect(FakeWorker.created[0]!.terminated).toBe(true);
+  });
+
+  it("ends the worker and reads nothing more once the caller lets go", async () => {
+    const { readSpreadsheetFile, SpreadsheetReadAborted } = await import("./spreadsheetClient");
+    const bytes = csv(`A\n${"1\n".repeat(1_500_000)}`);
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    const offsets: number[] = [];
+    const source = {
+      stat: async () => ({ isFile: true, size: bytes.length }),
+      readFileRange: async (_path: string, offset: number, length: number) => {
+        offsets.push(offset);
+        await held;
+        return bytes.slice(offset, offset + length);
+      },
+    };
+    const controller = new AbortController();
+    const reading = readSpreadsheetFile("/g/plays.csv", source, controller.signal);
+    await vi.waitFor(() => expect(offsets).toEqual([0]));
+    controller.abort();
+    release();
+    await expect(reading).rejects.toBeInstanceOf(SpreadsheetReadAborted);
+    expect(offsets).toEqual([0]);
     expect(FakeWorker.created[0]!.terminated).toBe(true);
   });
 });

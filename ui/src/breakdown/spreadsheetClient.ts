@@ -1,20 +1,10 @@
 // Runs the spreadsheet reader in a worker so that a large breakdown never stalls the page. Where no
 // worker can be started (tests, or a host that refuses it) the same reader runs on the calling thread.
+import { fileSizeRefusal } from "./breakdownLimits";
 import { readSpreadsheet, type SheetTable } from "./spreadsheet";
+import { ChunkedSpreadsheet, type SpreadsheetReply, type SpreadsheetRequest, type WorkerReady } from "./spreadsheetRequests";
 
-export interface SpreadsheetRequest {
-  id: number;
-  bytes: Uint8Array;
-}
-
-/** The worker's first message, sent once its module has loaded. */
-export interface WorkerReady {
-  ready: true;
-}
-
-export type SpreadsheetReply =
-  | { id: number; ok: true; table: SheetTable }
-  | { id: number; ok: false; error: string };
+export type { SpreadsheetReply, SpreadsheetRequest, WorkerReady } from "./spreadsheetRequests";
 
 interface PendingRead {
   bytes: Uint8Array;
@@ -72,7 +62,7 @@ function startWorker(): Worker | null {
     }
     const reply = event.data;
     const read = pending.get(reply.id);
-    if (!read) return;
+    if (!read || "taken" in reply) return;
     pending.delete(reply.id);
     if (reply.ok) read.resolve(reply.table);
     else read.reject(new Error(reply.error));
@@ -106,4 +96,152 @@ export function readSpreadsheetOffThread(data: Uint8Array | ArrayBuffer): Promis
       readHere(bytes, read);
     }
   });
+}
+
+// ---- Reading a file a piece at a time ----
+
+/** What a file read needs of the shell: the file's size and its bytes a range at a time. */
+export interface SpreadsheetFileSource {
+  stat(path: string): Promise<{ isFile: boolean; size: number }>;
+  readFileRange(path: string, offset: number, length: number): Promise<Uint8Array>;
+}
+
+/** The bytes asked of the shell at a time: each reply stays small, so the page never waits long on one. */
+export const fileChunkBytes = 1024 * 1024;
+
+/** Rejection of a read whose caller no longer wants it. */
+export class SpreadsheetReadAborted extends Error {
+  constructor() {
+    super("The spreadsheet read was abandoned.");
+    this.name = "SpreadsheetReadAborted";
+  }
+}
+
+type WorkerMessage = SpreadsheetReply | WorkerReady;
+
+/**
+ * A worker of its own for one read, ended when the read ends: its memory goes with it. Null when
+ * no worker starts (then the read runs on the page).
+ */
+async function startReadWorker(signal: AbortSignal | undefined): Promise<{ worker: Worker; next: () => Promise<WorkerMessage> } | null> {
+  if (workerUnavailable || typeof Worker === "undefined") return null;
+  let reader: Worker;
+  try {
+    reader = new Worker(new URL("./spreadsheetWorker.ts", import.meta.url), { type: "module" });
+  } catch {
+    workerUnavailable = true;
+    return null;
+  }
+  const arrived: WorkerMessage[] = [];
+  let waiting: { resolve: (message: WorkerMessage) => void; reject: (error: Error) => void } | null = null;
+  let failure: Error | null = null;
+  const fail = (error: Error) => {
+    failure ??= error;
+    waiting?.reject(failure);
+    waiting = null;
+  };
+  reader.onmessage = (event: MessageEvent<WorkerMessage>) => {
+    if (waiting) {
+      waiting.resolve(event.data);
+      waiting = null;
+    } else {
+      arrived.push(event.data);
+    }
+  };
+  reader.onerror = (event) => {
+    event.preventDefault();
+    fail(new Error("The spreadsheet worker failed."));
+  };
+  reader.onmessageerror = () => fail(new Error("The spreadsheet worker failed."));
+  // A read its caller let go of ends its worker at once, whatever it is waiting on.
+  signal?.addEventListener(
+    "abort",
+    () => {
+      reader.terminate();
+      fail(new SpreadsheetReadAborted());
+    },
+    { once: true },
+  );
+  const next = () =>
+    new Promise<WorkerMessage>((resolve, reject) => {
+      const message = arrived.shift();
+      if (message) resolve(message);
+      else if (failure) reject(failure);
+      else waiting = { resolve, reject };
+    });
+  const timer = setTimeout(() => fail(new Error("The spreadsheet worker did not start.")), workerStartTimeoutMs);
+  try {
+    const first = await next();
+    if (!("ready" in first)) throw new Error("The spreadsheet worker did not start.");
+  } catch (error) {
+    reader.terminate();
+    if (error instanceof SpreadsheetReadAborted) throw error;
+    workerUnavailable = true;
+    return null;
+  } finally {
+    clearTimeout(timer);
+  }
+  return { worker: reader, next };
+}
+
+function throwIfAborted(signal: AbortSignal | undefined): void {
+  if (signal?.aborted) throw new SpreadsheetReadAborted();
+}
+
+/**
+ * Reads a spreadsheet file's first sheet without ever holding the whole file on the page: its
+ * size is checked first, then its bytes go a piece at a time to a worker of this read's own,
+ * which refuses a file beyond the breakdown limits as soon as it can tell and reads the rest.
+ * The worker ends with the read, and at once when `signal` aborts (the read then rejects with
+ * `SpreadsheetReadAborted` and nothing more is read). Where no worker starts, the same steps run
+ * on the page.
+ */
+export async function readSpreadsheetFile(path: string, source: SpreadsheetFileSource, signal?: AbortSignal): Promise<SheetTable> {
+  throwIfAborted(signal);
+  const info = await source.stat(path);
+  throwIfAborted(signal);
+  if (!info.isFile) throw new Error(`not a regular file: ${path}`);
+  if (!Number.isSafeInteger(info.size) || info.size < 0) throw new Error(`no size was given for ${path}`);
+  const tooLarge = fileSizeRefusal(info.size);
+  if (tooLarge !== undefined) throw new Error(tooLarge);
+  const reader = await startReadWorker(signal);
+  throwIfAborted(signal);
+  if (!reader) {
+    const collected = new ChunkedSpreadsheet(info.size);
+    for (let offset = 0; offset < info.size; offset += fileChunkBytes) {
+      const chunk = await source.readFileRange(path, offset, Math.min(fileChunkBytes, info.size - offset));
+      throwIfAborted(signal);
+      if (chunk.length === 0) break;
+      collected.take(chunk);
+    }
+    return collected.finish();
+  }
+  const { worker: target, next } = reader;
+  const id = nextRequestId++;
+  const answer = async (): Promise<SheetTable | null> => {
+    const reply = await next();
+    if ("ready" in reply || reply.id !== id) throw new Error("The spreadsheet worker answered out of turn.");
+    if ("taken" in reply) return null;
+    if (reply.ok) return reply.table;
+    throw new Error(reply.error);
+  };
+  try {
+    target.postMessage({ id, begin: { size: info.size } } satisfies SpreadsheetRequest);
+    const started = await answer();
+    if (started) return started;
+    for (let offset = 0; offset < info.size; offset += fileChunkBytes) {
+      const chunk = await source.readFileRange(path, offset, Math.min(fileChunkBytes, info.size - offset));
+      throwIfAborted(signal);
+      if (chunk.length === 0) break;
+      target.postMessage({ id, chunk } satisfies SpreadsheetRequest, [chunk.buffer]);
+      const early = await answer();
+      if (early) return early;
+    }
+    target.postMessage({ id, end: true } satisfies SpreadsheetRequest);
+    const table = await answer();
+    if (!table) throw new Error("The spreadsheet worker answered out of turn.");
+    return table;
+  } finally {
+    target.terminate();
+  }
 }

@@ -1,18 +1,25 @@
-// Worker entry: reads spreadsheets off the page's main thread with the same reader the page uses.
-import { readSpreadsheet } from "./spreadsheet";
-import type { SpreadsheetReply, SpreadsheetRequest, WorkerReady } from "./spreadsheetClient";
+// Worker entry: reads spreadsheets off the page's main thread with the same reader the page uses,
+// given a file's bytes at once or a piece at a time.
+import {
+  createSpreadsheetRequestHandler,
+  spreadsheetErrorText,
+  type SpreadsheetReply,
+  type SpreadsheetRequest,
+  type WorkerReady,
+} from "./spreadsheetRequests";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<SpreadsheetRequest>) => void) | null;
   postMessage(message: SpreadsheetReply | WorkerReady): void;
 };
 
+const answer = createSpreadsheetRequestHandler();
+
 scope.onmessage = (event) => {
-  const { id, bytes } = event.data;
   try {
-    scope.postMessage({ id, ok: true, table: readSpreadsheet(bytes) });
+    scope.postMessage(answer(event.data));
   } catch (error) {
-    scope.postMessage({ id, ok: false, error: error instanceof Error ? error.message : String(error) });
+    scope.postMessage({ id: event.data.id, ok: false, error: spreadsheetErrorText(error) });
   }
 };
 

@@ -18,7 +18,7 @@ import { isPlayableRow } from "../review/playableRows";
 import type { ReviewController, ReviewState } from "../review/reviewController";
 import { ReviewView, type ReviewViewProps } from "../review/ReviewView";
 import { readBreakdownFile } from "../review/breakdownLoading";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileRanges } from "../shell/ports";
 import { createCrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
 import { CrossGameViews } from "./CrossGameViews";
 import { gamePlaylistRows } from "./gamePlaylists";
@@ -108,7 +108,7 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     createCrossGameClipIndex({
       loadGameOverlay: (path) => props.gameData.loadGameOverlay(path),
       scanZiziFolder: (path) => props.scanZiziFolder(path),
-      readBreakdown: (path) => readBreakdownFile(path, shellFileSystem.readFile),
+      readBreakdown: (path) => readBreakdownFile(path, shellFileRanges),
     }),
   );
   const favoriteGamePaths = useMemo(

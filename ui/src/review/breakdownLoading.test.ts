@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import type { ClipFile, SourceVideo } from "../records/clipFile";
 import type { BreakdownImportRow } from "../records/reviewRow";
@@ -9,7 +9,7 @@ import {
   noVideosFoundText,
   preferredRowAfterLoad,
   readBreakdownFile,
-  type BreakdownBytesReader,
+  type BreakdownFileSource,
 } from "./breakdownLoading";
 
 describe("opening texts", () => {
@@ -35,33 +35,49 @@ describe("opening texts", () => {
   });
 });
 
+/** Files held in memory, answered the way the shell's stat and ranged reads answer. */
+function memoryFiles(files: Record<string, Uint8Array | { size: number }>) {
+  const ranges: [string, number, number][] = [];
+  const source: BreakdownFileSource = {
+    async stat(path) {
+      const file = files[path];
+      if (!file) throw new Error(`failed to get information about path: ${path}: No such file or directory (os error 2)`);
+      return { isFile: true, size: ArrayBuffer.isView(file) ? file.length : file.size };
+    },
+    async readFileRange(path, offset, length) {
+      ranges.push([path, offset, length]);
+      const file = files[path];
+      if (!file || !ArrayBuffer.isView(file)) throw new Error(`cannot read ${path}`);
+      return file.slice(offset, offset + length);
+    },
+  };
+  return { source, ranges };
+}
+
 describe("readBreakdownFile", () => {
   const csv = new TextEncoder().encode("PLAY #,ODK,RESULT\n1,O,Gain\n2,D,Loss\n");
 
-  it("reads with the 64 MiB limit and parses the bytes", async () => {
-    const reader = vi.fn<BreakdownBytesReader>(async () => csv);
-    const breakdown = await readBreakdownFile("/film/g/breakdown.csv", reader);
-    expect(reader).toHaveBeenCalledWith("/film/g/breakdown.csv", { maxBytes: 64 * 1024 * 1024 });
+  it("reads the file's bytes a range at a time and parses them", async () => {
+    const { source, ranges } = memoryFiles({ "/film/g/breakdown.csv": csv });
+    const breakdown = await readBreakdownFile("/film/g/breakdown.csv", source);
+    expect(ranges).toEqual([["/film/g/breakdown.csv", 0, csv.length]]);
     expect(breakdown.columns).toEqual(["PLAY #", "ODK", "RESULT"]);
     expect(breakdown.playNumberColumn).toBe("PLAY #");
     expect(breakdown.rows.map((row) => row.values.RESULT)).toEqual(["Gain", "Loss"]);
   });
 
-  it("fails with the reader's error, the parser's error, or the read text for an oversized answer", async () => {
-    const refusing: BreakdownBytesReader = async () => {
-      throw new Error("file too large: /film/g/video.mp4");
-    };
-    await expect(readBreakdownFile("/film/g/video.mp4", refusing)).rejects.toThrow("file too large: /film/g/video.mp4");
-
-    const parse = vi.fn(async () => {
-      throw new Error("Unsupported file");
+  it("fails with the shell's error, the reader's error, or the size limit before reading anything", async () => {
+    const { source, ranges } = memoryFiles({
+      "/film/g/x.bin": Uint8Array.of(0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0),
+      "/film/g/huge.csv": { size: maxBreakdownFileBytes + 1 },
+      "/film/g/at-limit.csv": { size: maxBreakdownFileBytes },
     });
-    await expect(readBreakdownFile("/film/g/x.bin", async () => csv, parse)).rejects.toThrow("Unsupported file");
-
-    const oversized = new Uint8Array(maxBreakdownFileBytes + 1);
-    const unchecked = vi.fn(async () => ({ columns: [], playNumberColumn: null, rows: [] }));
-    await expect(readBreakdownFile("/film/g/huge.csv", async () => oversized, unchecked)).rejects.toThrow(breakdownReadErrorText("/film/g/huge.csv"));
-    expect(unchecked).not.toHaveBeenCalled();
+    await expect(readBreakdownFile("/film/g/missing.csv", source)).rejects.toThrow("No such file or directory");
+    await expect(readBreakdownFile("/film/g/x.bin", source)).rejects.toThrow(/CFB/);
+    await expect(readBreakdownFile("/film/g/huge.csv", source)).rejects.toThrow("The breakdown file is larger than 64 MiB.");
+    expect(ranges.some(([path]) => path === "/film/g/huge.csv")).toBe(false);
+    // A file at the limit is read.
+    await expect(readBreakdownFile("/film/g/at-limit.csv", source)).rejects.toThrow("cannot read /film/g/at-limit.csv");
   });
 });
 

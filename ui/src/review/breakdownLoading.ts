@@ -1,6 +1,8 @@
 // Reading a breakdown for the open game and choosing the row to select once its rows are loaded,
 // with the texts the review shows when a folder or a breakdown cannot be read.
-import { matchBreakdownToClips, parseBreakdownWorkbook, type BreakdownImport } from "../breakdown/breakdownImport";
+import { breakdownImportFromSheet, matchBreakdownToClips, type BreakdownImport } from "../breakdown/breakdownImport";
+import { breakdownLimits } from "../breakdown/breakdownLimits";
+import { readSpreadsheetFile, type SpreadsheetFileSource } from "../breakdown/spreadsheetClient";
 import { mergeOverlayIntoRows } from "../data/clipUserData";
 import { pathBaseName } from "../library/paths";
 import type { ClipFile, SourceVideo } from "../records/clipFile";
@@ -10,29 +12,23 @@ import { isPlayableRow } from "./playableRows";
 
 export { folderOpenErrorText, noVideosFoundText } from "../library/libraryOperations";
 
-/** Breakdowns larger than this are refused before they are read into the page. */
-export const maxBreakdownFileBytes = 64 * 1024 * 1024;
+/** Breakdowns larger than this are refused before they are read. */
+export const maxBreakdownFileBytes = breakdownLimits.maxFileBytes;
 
 export function breakdownReadErrorText(path: string): string {
   return `Velic Zizi could not read ${pathBaseName(path)}. Choose another breakdown file, or keep reviewing the video clips without one.`;
 }
 
-/** Reads a file's bytes, refusing a file larger than `maxBytes` (the shell's `readFile`). */
-export type BreakdownBytesReader = (path: string, options: { maxBytes: number }) => Promise<Uint8Array>;
+export type { SpreadsheetFileSource as BreakdownFileSource } from "../breakdown/spreadsheetClient";
 
 /**
- * Reads a breakdown file and parses it. Fails with the reader's or the parser's error, and with
- * `breakdownReadErrorText` when the file is over the size limit.
+ * Reads a breakdown file a piece at a time in a worker of its own and builds its import. Fails
+ * with the reader's or the parser's error, with the limit's reason for a file beyond the
+ * breakdown limits (refused before its memory is spent), and with `SpreadsheetReadAborted` once
+ * `signal` aborts, which also ends the worker.
  */
-export async function readBreakdownFile(
-  path: string,
-  readFile: BreakdownBytesReader,
-  parse: (bytes: Uint8Array) => Promise<BreakdownImport> = parseBreakdownWorkbook,
-): Promise<BreakdownImport> {
-  const bytes = await readFile(path, { maxBytes: maxBreakdownFileBytes });
-  // The shell refuses larger files; a reader without that check is held to the same limit here.
-  if (bytes.byteLength > maxBreakdownFileBytes) throw new Error(breakdownReadErrorText(path));
-  return parse(bytes);
+export async function readBreakdownFile(path: string, files: SpreadsheetFileSource, signal?: AbortSignal): Promise<BreakdownImport> {
+  return breakdownImportFromSheet(await readSpreadsheetFile(path, files, signal));
 }
 
 /**

@@ -100,7 +100,8 @@ export interface ReviewControllerDependencies {
   dialogs: Pick<DialogPort, "open">;
   scanZiziFolder: (folder: string) => Promise<ZiziScan>;
   openGameOverlay: OpenGameOverlay;
-  readBreakdownFile: (path: string) => Promise<BreakdownImport>;
+  /** Reads a breakdown; once `signal` aborts, the read stops and gives back what it holds. */
+  readBreakdownFile: (path: string, signal?: AbortSignal) => Promise<BreakdownImport>;
   /** Records the game as the most recent one of the library. */
   rememberRecentGame: (game: { path: string; rootPath?: string }) => void;
   /** Forgets the last opened game, so it is not reopened at the next start. */
@@ -229,6 +230,15 @@ export function createReviewController(dependencies: ReviewControllerDependencie
   /** Advances when an opening commits or the game closes: a breakdown read started before is dropped. */
   let gameGeneration = 0;
   let breakdownRequestNumber = 0;
+  /** The breakdown read of the opening in flight, and of the breakdown chosen for the open game. */
+  let openingRead: AbortController | null = null;
+  let chosenRead: AbortController | null = null;
+
+  /** Ends a breakdown read whose result can no longer be shown. */
+  function abortRead(read: AbortController | null): null {
+    read?.abort();
+    return null;
+  }
 
   // ---- State ----
 
@@ -345,6 +355,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
 
   function supersedeOpen(): void {
     openRequestNumber += 1;
+    openingRead = abortRead(openingRead);
   }
 
   async function openGame(path: string, options: OpenGameOptions = {}): Promise<boolean> {
@@ -406,9 +417,12 @@ export function createReviewController(dependencies: ReviewControllerDependencie
       let breakdown: BreakdownImport | null = null;
       let breakdownWarning = "";
       if (chosen) {
+        const read = new AbortController();
+        openingRead = read;
         try {
-          breakdown = await dependencies.readBreakdownFile(chosen.path);
+          breakdown = await dependencies.readBreakdownFile(chosen.path, read.signal);
         } catch (error) {
+          if (!isCurrent()) return false;
           console.error("Breakdown read error", { path: chosen.path, message: String(error instanceof Error ? error.message : error) });
           breakdownWarning = breakdownReadErrorText(chosen.path);
         }
@@ -466,6 +480,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
 
       // Everything of the opening in one step.
       gameGeneration += 1;
+      chosenRead = abortRead(chosenRead);
       rowEdits.resetConfirmedOverlay(overlay);
       playback.commitOpen({
         gameFolder: path,
@@ -504,6 +519,12 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     supersedeOpen();
     playback.unloadVideo();
     gameGeneration += 1;
+    chosenRead = abortRead(chosenRead);
+    // Nothing of the closed game's rows stays in the caches.
+    rowCache = null;
+    setsCache = null;
+    exportCache = null;
+    mergedRowCache = new WeakMap();
     rowEdits.resetConfirmedOverlay(null);
     publish(initialReviewState(state.columnVisibility));
     playback.resetOnClose();
@@ -522,9 +543,12 @@ export function createReviewController(dependencies: ReviewControllerDependencie
     const request = breakdownRequestNumber;
     const generation = gameGeneration;
     const isCurrent = () => request === breakdownRequestNumber && generation === gameGeneration;
+    chosenRead = abortRead(chosenRead);
+    const read = new AbortController();
+    chosenRead = read;
     let breakdown: BreakdownImport | null;
     try {
-      breakdown = await dependencies.readBreakdownFile(path);
+      breakdown = await dependencies.readBreakdownFile(path, read.signal);
     } catch (error) {
       if (!isCurrent()) return;
       console.error("Breakdown read error", { path, message: String(error instanceof Error ? error.message : error) });
@@ -551,6 +575,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
   async function chooseDetectedBreakdown(path: string): Promise<void> {
     if (state.loadedGame.gameFolder === "" || isPackage()) return;
     breakdownRequestNumber += 1;
+    chosenRead = abortRead(chosenRead);
     update({ errorMessage: "", breakdownReadWarning: "", selectedRowId: "", dismissedNoticeKeys: [] });
     if (path === "") {
       update({ loadedGame: { ...state.loadedGame, breakdownFile: "", rows: [], columns: [], playNumberColumn: null } });

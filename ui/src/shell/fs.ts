@@ -34,12 +34,34 @@ export interface ReadOptions extends FsOptions {
   maxBytes?: number;
 }
 
-export async function readFile(path: string, options: ReadOptions = {}): Promise<Uint8Array> {
-  const base64 = await invoke<string>("plugin:fs|read_file", { path, ...options });
+function bytesOfBase64(base64: string): Uint8Array {
   const binary = atob(base64);
   const bytes = new Uint8Array(binary.length);
   for (let index = 0; index < binary.length; index += 1) bytes[index] = binary.charCodeAt(index);
   return bytes;
+}
+
+export async function readFile(path: string, options: ReadOptions = {}): Promise<Uint8Array> {
+  return bytesOfBase64(await invoke<string>("plugin:fs|read_file", { path, ...options }));
+}
+
+export interface FileInfo {
+  isDirectory: boolean;
+  isFile: boolean;
+  size: number;
+}
+
+/** What the path reaches (a final link is followed). */
+export function stat(path: string, options: FsOptions = {}): Promise<FileInfo> {
+  return invoke<FileInfo>("plugin:fs|stat", { path, ...options });
+}
+
+/**
+ * At most `length` bytes (up to 4 MiB) of a regular file from byte `offset` on: fewer at its end,
+ * none past it. Reading a large file this way keeps each reply small.
+ */
+export async function readFileRange(path: string, offset: number, length: number, options: FsOptions = {}): Promise<Uint8Array> {
+  return bytesOfBase64(await invoke<string>("plugin:fs|read_file_range", { path, offset, length, ...options }));
 }
 
 export function readTextFile(path: string, options: ReadOptions = {}): Promise<string> {

@@ -1,7 +1,7 @@
 // The shell's file system, dialogs and known folders as the ports the page's stores receive.
 import type { DialogPort, FileSystemPort, KnownFoldersPort } from "../primitives/ports";
 import { confirmStep, message, open, save } from "./dialog";
-import { copyFile, exists, mkdir, readDir, readFile, readTextFile, remove, writeTextFile } from "./fs";
+import { copyFile, exists, mkdir, readDir, readFile, readFileRange, readTextFile, remove, stat, writeTextFile } from "./fs";
 import { desktopDir, documentDir } from "./path";
 
 export const shellFileSystem: FileSystemPort = {
@@ -14,6 +14,9 @@ export const shellFileSystem: FileSystemPort = {
   remove,
   copyFile,
 };
+
+/** A file's size and its bytes a range at a time, for reading breakdowns in pieces. */
+export const shellFileRanges = { stat, readFileRange };
 
 export const shellDialogs: DialogPort = { open, save, message, confirm: confirmStep };
 

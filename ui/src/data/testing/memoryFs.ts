@@ -8,9 +8,11 @@ import { shellFileSystem } from "../../shell/ports";
 
 export type FsCommand =
   | "exists"
+  | "stat"
   | "mkdir"
   | "read_dir"
   | "read_file"
+  | "read_file_range"
   | "read_text_file"
   | "write_text_file"
   | "remove"
@@ -97,6 +99,8 @@ function scopesFor(appDataDir: string): Record<FsCommand, RegExp[]> {
     mkdir: folderAndContents,
     read_dir: [globToRegExp("**")],
     read_file: [globToRegExp("**")],
+    read_file_range: [globToRegExp("**")],
+    stat: [globToRegExp("**")],
     read_text_file: [app("game-data/**"), app("workspace-settings/**")],
     write_text_file: [
       app("game-data/**"),
@@ -177,6 +181,17 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
           }
         }
         return entries;
+      }
+      case "stat": {
+        const bytes = files.get(path);
+        if (bytes === undefined && !dirs.has(path)) throw `failed to get information about path: ${path}: ${notFound}`;
+        return { isDirectory: bytes === undefined, isFile: bytes !== undefined, size: bytes?.length ?? 0 };
+      }
+      case "read_file_range": {
+        const bytes = files.get(path);
+        if (bytes === undefined) throw dirs.has(path) ? `not a regular file: ${path}` : `failed to open file at path: ${path}: ${notFound}`;
+        const offset = Number(args.offset);
+        return toBase64(bytes.subarray(offset, offset + Number(args.length)));
       }
       case "read_file":
       case "read_text_file": {
