@@ -65,6 +65,22 @@ async function clickButton(driver, name) {
   return button;
 }
 
+/**
+ * Pauses the player and waits until it stays on one clip. Played on, it goes from clip to clip,
+ * and each new clip scrolls the table to its row, which closes a row's open menu or coach note.
+ * A clip that has just ended is not taken for paused: the next one is about to start.
+ */
+async function pausePlayback(app) {
+  await waitForPage(
+    app,
+    `const pause = document.querySelector('button[aria-label="Pause"]');
+    if (pause) pause.click();
+    const video = document.querySelector("video");
+    return !pause && video && video.paused && !video.ended && document.querySelector('button[aria-label="Play"]') !== null;`,
+    { message: "the player did not pause" },
+  );
+}
+
 // Clicks from a timer inside the page, so a confirm() the click opens never holds the command.
 async function clickLater(driver, element) {
   await driver.executeScript("const target = arguments[0]; setTimeout(() => target.click(), 0);", element);
@@ -139,10 +155,10 @@ describe("game review", () => {
   });
 
   after(async () => {
-    for (const app of apps) {
-      await app.quit();
-      removeFolder(app.home);
-    }
+    // Every program ends before any folder goes: a restarted program shares its home with the one
+    // before it, and goes on writing there until it is quit.
+    for (const app of apps) await app.quit();
+    for (const home of new Set(apps.map((app) => app.home))) removeFolder(home);
     if (filmRoot) removeFolder(filmRoot);
     if (clipFolder) removeFolder(clipFolder);
   });
@@ -208,7 +224,10 @@ describe("game review", () => {
     await next.sendKeys("Zoom", Key.ENTER);
     await storedValue(app, game, "clip-2", (entry) => entry?.fields?.["OFF PLAY"] === "Zoom");
 
-    // A coach note on the third clip.
+    // A coach note on the third clip, once the table shows the stored value (a change of the rows
+    // scrolls the table to the selected row) and the player stays on one clip.
+    await review(app, `review.rows.some((row) => row.includes("Zoom"))`, "the table never showed the stored value");
+    await pausePlayback(app);
     await (await driver.findElement(By.css('button[aria-label="Actions for clip 3"]'))).click();
     await clickButton(driver, "Add coach note");
     const note = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Coach note for clip 3"] textarea')), 10_000);
@@ -251,6 +270,7 @@ describe("game review", () => {
     await review(app, `review.status === "3 clips"`);
 
     const hide = async (accept) => {
+      await pausePlayback(app);
       await (await driver.findElement(By.css('button[aria-label="Actions for clip 2"]'))).click();
       const item = await driver.wait(until.elementLocated(By.xpath(`//button[@role="menuitem"][normalize-space()="Hide Clip"]`)), 10_000);
       await clickLater(driver, item);
