@@ -8,6 +8,7 @@ import type { SidebarGamePlaylist } from "../library/LibrarySidebar";
 import type { GameMetadataSummary } from "../library/libraryTree";
 import { errorMessageText } from "../primitives/errors";
 import { normalizePath, samePath } from "../primitives/paths";
+import { sameJson } from "../records/json";
 import { sameGamePlaylistSummaries } from "../playlists/playlistSources";
 
 export interface SidebarSummaries {
@@ -26,7 +27,7 @@ export function withReplacedSummary(summaries: SidebarSummaries, overlay: GameOv
   const keyOf = (map: ReadonlyMap<string, unknown>) => [...map.keys()].find((key) => samePath(key, path)) ?? path;
   const shownPlaylists = summaries.playlistsByGamePath.get(keyOf(summaries.playlistsByGamePath));
   const shownSummary = summaries.gameMetadataByPath.get(keyOf(summaries.gameMetadataByPath));
-  if (shownPlaylists && shownSummary && sameGamePlaylistSummaries(shownPlaylists, playlists) && JSON.stringify(shownSummary) === JSON.stringify(summary)) {
+  if (shownPlaylists && shownSummary && sameGamePlaylistSummaries(shownPlaylists, playlists) && sameJson(shownSummary, summary)) {
     return summaries;
   }
   const playlistsByGamePath = new Map(summaries.playlistsByGamePath);
