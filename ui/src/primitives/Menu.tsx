@@ -52,10 +52,17 @@ export function useDismissOutside(
   latest.current = { parts, onDismiss };
   useEffect(() => {
     if (!isOpen) return;
+    // Where things stood when the menu opened: a scroll event the engine delivers late, for a
+    // scroll made before the menu opened (the table following the playing row, say), finds its
+    // element where it was and dismisses nothing.
+    const positions = new Map<EventTarget, string>();
+    for (const scroller of scrollersAround(latest.current.parts)) positions.set(scroller, scrollPosition(scroller));
     const onOutside = (event: Event) => {
       const target = event.target;
       const inside = target instanceof Node && latest.current.parts.some((part) => part.current?.contains(target) === true);
-      if (!inside) latest.current.onDismiss();
+      if (inside) return;
+      if (event.type === "scroll" && target !== null && positions.get(target) === scrollPosition(target)) return;
+      latest.current.onDismiss();
     };
     const kinds = onScroll ? ["pointerdown", "focusin", "scroll"] : ["pointerdown", "focusin"];
     for (const kind of kinds) document.addEventListener(kind, onOutside, true);
@@ -63,6 +70,20 @@ export function useDismissOutside(
       for (const kind of kinds) document.removeEventListener(kind, onOutside, true);
     };
   }, [isOpen, onScroll]);
+}
+
+/** The elements whose scrolling can move the given parts: their ancestors and the document. */
+function scrollersAround(parts: readonly RefObject<HTMLElement | null>[]): EventTarget[] {
+  const found = new Set<EventTarget>([document]);
+  for (const part of parts) {
+    for (let element = part.current?.parentElement ?? null; element; element = element.parentElement) found.add(element);
+  }
+  return [...found];
+}
+
+function scrollPosition(target: EventTarget): string {
+  if (target === document) return `${window.scrollX},${window.scrollY}`;
+  return target instanceof Element ? `${target.scrollLeft},${target.scrollTop}` : "";
 }
 
 const tabStopSelector = "a[href], button, input, select, textarea, summary, [tabindex]:not([tabindex='-1'])";

@@ -48,6 +48,12 @@ function NoteHarness({ answers, onWrite, scrollable = false }: { answers: boolea
 
 afterEach(() => vi.restoreAllMocks());
 
+/** Moves an element's scroll position (the test page has no layout of its own) and tells the page. */
+function scrollTo(element: HTMLElement, top: number): void {
+  Object.defineProperty(element, "scrollTop", { configurable: true, value: top });
+  fireEvent.scroll(element);
+}
+
 const toggle = () => screen.getByRole("button", { name: /^Actions for clip 1/ });
 
 describe("the row actions toggle", () => {
@@ -132,8 +138,13 @@ describe("the actions menu", () => {
     await user.click(screen.getByRole("button", { name: "Leave" }).parentElement!);
     expect(screen.queryByRole("menu")).toBeNull();
 
+    // A scroll event for a scroll made before the menu opened (delivered late) finds the table
+    // where it was and leaves the menu open; the table moving closes it.
+    const table = screen.getByTestId("table");
     await user.click(toggle());
-    fireEvent.scroll(screen.getByTestId("table"));
+    fireEvent.scroll(table);
+    expect(screen.getByRole("menu")).toBeInTheDocument();
+    scrollTo(table, 40);
     expect(screen.queryByRole("menu")).toBeNull();
 
     await user.click(toggle());
