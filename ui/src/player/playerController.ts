@@ -11,7 +11,7 @@ import { createGameOverlay, type GameOverlay, type NavigationMode } from "../rec
 import type { ReviewRow } from "../records/reviewRow";
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { ReviewRowSets, ReviewState } from "../review/reviewController";
-import type { PlaybackOnOpen, ReviewPlayback } from "../review/reviewPlayback";
+import type { PlaybackOnOpen, PlayerReviewPlayback } from "../review/reviewPlayback";
 import {
   anglesOfClips,
   clipForAngle,
@@ -140,7 +140,7 @@ export interface PlayerController {
    */
   afterRender(): void;
   /** The player's side of the review. */
-  reviewPlayback: Partial<ReviewPlayback>;
+  reviewPlayback: PlayerReviewPlayback;
   /** Hands moves between items to the cursor of Favorites or saved-playlist playback. */
   setPlaylistPlayback(cursor: PlaylistPlayback): void;
 
@@ -1039,7 +1039,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     });
   }
 
-  const reviewPlayback: Partial<ReviewPlayback> = {
+  const reviewPlayback: PlayerReviewPlayback = {
     enabledAnglesForGame: (gameFolder, clips) => enabledAnglesForGame(gameFolder, anglesOfClips(clips), storage),
     firstAngleOfRow: (row, enabled) => firstAngleOfRow(row, enabledAngleSet(enabled)),
     lastAngleOfRow: (row, enabled) => lastAngleOfRow(row, enabledAngleSet(enabled)),
