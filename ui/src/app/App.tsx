@@ -15,7 +15,7 @@ import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
-import { arePlaybackKeysBlocked, isBlockingDialogOpen, isUpdateNoticeHidden, type BlockingDialogs } from "./keyboard";
+import { isBlockingDialogOpen, isKeyKeptFromPlayer, isUpdateNoticeHidden, type BlockingDialogs } from "./keyboard";
 import { useReviewPaneSize } from "../player/useReviewPaneSize";
 import type { StatusMessage } from "../records/statusMessage";
 import { chooseSettingsDirectory } from "./chooseSettingsDirectory";
@@ -179,7 +179,7 @@ export function App({ services: givenServices }: AppProps = {}) {
   const playerFrameRef = useRef<HTMLDivElement | null>(null);
   const pane = useReviewPaneSize(playerFrameRef);
   const isPlaybackKeyBlocked = useCallback(
-    (event: KeyboardEvent) => arePlaybackKeysBlocked(event, { isTutorialOpen, isBlockingDialogOpen: hasBlockingDialogOpen }),
+    (event: KeyboardEvent) => isKeyKeptFromPlayer(event, { isTutorialOpen, isBlockingDialogOpen: hasBlockingDialogOpen }),
     [isTutorialOpen, hasBlockingDialogOpen],
   );
   const playbackArea = player ? (
