@@ -79,18 +79,6 @@ export function usePlayback({ player, reviewState, playlistView = null, storage,
     if (videoRef.current) videoRef.current.muted = state.isMuted;
   }, [state.isMuted, current.selectedClipUrl]);
 
-  // While the angle menu is open, a press outside it closes it.
-  useEffect(() => {
-    if (!state.isAngleChecklistOpen) return;
-    const onPointerDown = (event: PointerEvent) => {
-      const menu = angleChecklistRef.current;
-      if (menu && event.target instanceof Node && menu.contains(event.target)) return;
-      player.closeAngleChecklist();
-    };
-    document.addEventListener("pointerdown", onPointerDown);
-    return () => document.removeEventListener("pointerdown", onPointerDown);
-  }, [state.isAngleChecklistOpen, player]);
-
   const clips = reviewState?.loadedGame.clips;
   const detectedAngles = useMemo(() => anglesOfClips(clips ?? []), [clips]);
   const isGameLoaded = current.gameFolder !== "";
