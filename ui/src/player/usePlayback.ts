@@ -9,7 +9,6 @@ import { anglesButtonLabel, anglesOfClips, playingAngle } from "./angles";
 import { playerOverlayFields, type PlayerOverlayField } from "./overlayFields";
 import type { PlayerController, PlayerState } from "./playerController";
 import { clipCounterText, formatClock, formatOptionalClock, progressMaxOf, progressValueOf, rangeDuration, timeWithinRange } from "./playerTime";
-import { saveLoopCurrentClip } from "./preferences";
 import { canSaveMarkedRange } from "./virtualClips";
 import type { VideoPlayerPanelProps } from "./VideoPlayerPanel";
 
@@ -29,7 +28,6 @@ export interface PlaybackInputs {
   playerFrameRef?: RefObject<HTMLDivElement | null>;
   /** Set while Favorites or a saved playlist is being played. */
   playlistView?: PlaylistPanelView | null;
-  storage?: Storage | null;
 }
 
 export interface Playback {
@@ -52,7 +50,7 @@ function selectedClipLabel(active: boolean, playlistPlayback: boolean, row: Revi
   return clipName ?? "No clip selected";
 }
 
-export function usePlayback({ player, reviewState, playlistView = null, storage, playerFrameRef: givenFrameRef }: PlaybackInputs): Playback {
+export function usePlayback({ player, reviewState, playlistView = null, playerFrameRef: givenFrameRef }: PlaybackInputs): Playback {
   const state = useSyncExternalStore(player.subscribe, player.getSnapshot);
   const videoRef = useRef<HTMLVideoElement | null>(null);
   const ownFrameRef = useRef<HTMLDivElement | null>(null);
@@ -68,10 +66,6 @@ export function usePlayback({ player, reviewState, playlistView = null, storage,
   useEffect(() => {
     player.afterRender();
   });
-
-  useEffect(() => {
-    saveLoopCurrentClip(state.isLoopCurrentClipEnabled, storage);
-  }, [state.isLoopCurrentClipEnabled, storage]);
 
   const current = player.selection();
 
