@@ -15,7 +15,7 @@ import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
-import { arePlaybackKeysBlocked, isBlockingDialogOpen, isUpdateNoticeHidden, type BlockingDialogs } from "./keyboard";
+import { isBlockingDialogOpen, isKeyKeptFromPlayer, isUpdateNoticeHidden, type BlockingDialogs } from "./keyboard";
 import { useReviewPaneSize } from "../player/useReviewPaneSize";
 import type { StatusMessage } from "../records/statusMessage";
 import { chooseSettingsDirectory } from "./chooseSettingsDirectory";
@@ -37,7 +37,6 @@ import { useAutomaticUpdateChecks } from "../updates/useUpdateController";
 import { GuidedTour } from "../tour/GuidedTour";
 import { AddGamesReviewPreview } from "../tour/AddGamesReviewPreview";
 import { addGamesReviewStepIndex } from "../tour/tourSteps";
-import { createPlaylistReviewBridge } from "../playlists/playlistReviewBridge";
 import type { PlaylistSidebar } from "../playlists/PlaylistsRoot";
 
 // Dialogs load on first opening, so the first paint carries only what it shows.
@@ -78,8 +77,7 @@ export interface AppProps {
 }
 
 export function App({ services: givenServices }: AppProps = {}) {
-  const [playlistBridge] = useState(createPlaylistReviewBridge);
-  const [services] = useState(() => givenServices ?? composeAppServices({ reviewPlayback: playlistBridge.playback }));
+  const [services] = useState(() => givenServices ?? composeAppServices());
   const [ExportZiziDialog] = useState(() => lazyExportZiziDialog(services));
   const { videoExportStatusStore, review, guidedTour, stopHeldKeyPlayback } = services;
   const { appearancePreference, saveAppearance } = useAppearancePreference();
@@ -163,7 +161,6 @@ export function App({ services: givenServices }: AppProps = {}) {
   });
   const tutorialAutoOpenAttempted = useRef(false);
 
-  // Dialogs of subsystems that are not part of this build yet are never open.
   const blockingDialogs: BlockingDialogs = {
     workspaceSettings: isSettingsOpen,
     exportZizi: exportZiziSourceId !== null,
@@ -182,7 +179,7 @@ export function App({ services: givenServices }: AppProps = {}) {
   const playerFrameRef = useRef<HTMLDivElement | null>(null);
   const pane = useReviewPaneSize(playerFrameRef);
   const isPlaybackKeyBlocked = useCallback(
-    (event: KeyboardEvent) => arePlaybackKeysBlocked(event, { isTutorialOpen, isBlockingDialogOpen: hasBlockingDialogOpen }),
+    (event: KeyboardEvent) => isKeyKeptFromPlayer(event, { isTutorialOpen, isBlockingDialogOpen: hasBlockingDialogOpen }),
     [isTutorialOpen, hasBlockingDialogOpen],
   );
   const playbackArea = player ? (
@@ -271,7 +268,6 @@ export function App({ services: givenServices }: AppProps = {}) {
   // Automatic update checks run while the settings are loaded and no scan runs; the due time carries over pauses.
   useAutomaticUpdateChecks(isAppShellReady);
   useEffect(() => {
-    if (!guidedTour) return;
     const hasHandledFirstRunTutorial = guidedTour.hasHandledTutorial();
     if (hasHandledFirstRunTutorial && isAppShellReady) tutorialAutoOpenAttempted.current = true;
     const shouldOpen = guidedTour.shouldAutoOpenTutorial({
@@ -390,7 +386,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         <WorkspaceErrorBoundary resetKey={gameFolder}>
         <Suspense fallback={isGameOpen ? null : emptyWorkspace}>
           <PlaylistsRoot
-            bridge={playlistBridge}
+            bridge={services.playlistBridge}
             review={review}
             loadedPlayer={services.player.loaded}
             reviewState={reviewState}
@@ -521,19 +517,17 @@ export function App({ services: givenServices }: AppProps = {}) {
         </Suspense>
       ) : null}
       {/* Then the tour's Add Game(s) preview and the guided tour. */}
-      {guidedTour && isTutorialOpen && tutorialStep === addGamesReviewStepIndex && !blockingDialogs.addGamesReview ? (
+      {isTutorialOpen && tutorialStep === addGamesReviewStepIndex && !blockingDialogs.addGamesReview ? (
         <AddGamesReviewPreview />
       ) : null}
-      {guidedTour ? (
-        <GuidedTour
-          isOpen={isTutorialOpen}
-          stepIndex={tutorialStep}
-          onClose={closeTutorial}
-          onPrevious={showPreviousTutorialStep}
-          onNext={showNextTutorialStep}
-          onFinish={closeTutorial}
-        />
-      ) : null}
+      <GuidedTour
+        isOpen={isTutorialOpen}
+        stepIndex={tutorialStep}
+        onClose={closeTutorial}
+        onPrevious={showPreviousTutorialStep}
+        onNext={showNextTutorialStep}
+        onFinish={closeTutorial}
+      />
     </div>
   );
 }

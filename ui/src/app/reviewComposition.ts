@@ -20,8 +20,6 @@ export interface ReviewCompositionDependencies {
   rememberRecentGame: (game: { path: string; rootPath?: string }) => void;
   /** Forgets the last opened game in the library state. */
   clearLastOpenedGame: () => void;
-  /** The player and the playlists as the review sees them; nothing happens without them. */
-  playback?: Partial<ReviewPlayback>;
 }
 
 export interface ComposedReview {
@@ -29,7 +27,8 @@ export interface ComposedReview {
   queue: OverlaySaveQueue;
 }
 
-export function composeReview(dependencies: ReviewCompositionDependencies): ComposedReview {
+/** The review over its write queue, with the player and the playlists as `playback`. */
+export function composeReview(dependencies: ReviewCompositionDependencies, playback: ReviewPlayback): ComposedReview {
   const queue = createOverlaySaveQueue(dependencies.gameData.saveGameOverlay);
   // Closing the window waits until every queued write has settled.
   guardCloseWithQueue(queue);
@@ -43,7 +42,7 @@ export function composeReview(dependencies: ReviewCompositionDependencies): Comp
     confirm: (question) => window.confirm(question),
     queue,
     csvExport: dependencies.csvExport,
-    ...(dependencies.playback ? { playback: dependencies.playback } : {}),
+    playback,
   });
   return { controller, queue };
 }

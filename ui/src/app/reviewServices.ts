@@ -27,11 +27,10 @@ export interface ReviewServices {
 
 export type { ComposedReview, OverlaySaveQueue, ReviewController, ReviewState };
 
-export function createReviewServices(
-  dependencies: ReviewCompositionDependencies,
-  loadComposition: () => Promise<{ composeReview: (dependencies: ReviewCompositionDependencies) => ComposedReview }> = () =>
-    import("./reviewComposition"),
-): ReviewServices {
+/** Loads the review's code (and what it is composed with) and answers how to compose it. */
+export type LoadReviewComposition = () => Promise<{ composeReview: (dependencies: ReviewCompositionDependencies) => ComposedReview }>;
+
+export function createReviewServices(dependencies: ReviewCompositionDependencies, loadComposition: LoadReviewComposition): ReviewServices {
   const subscribers = createSubscribers();
   let composed: ComposedReview | null = null;
   let loading: Promise<ComposedReview> | null = null;

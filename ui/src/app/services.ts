@@ -22,6 +22,7 @@ import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
 import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";
 import type { ReviewPlayback } from "../review/reviewPlayback";
+import { createPlaylistReviewBridge, type PlaylistReviewBridge } from "../playlists/playlistReviewBridge";
 import { createReviewServices, type ReviewServices } from "./reviewServices";
 import { createPlayerServices, type PlayerServices } from "../player/playerServices";
 import { clearLastOpenedGame } from "../library/libraryState";
@@ -99,21 +100,18 @@ export interface AppServices {
    * write queue of game data files (`enqueueOverlaySave`).
    */
   review: ReviewServices;
-  /** The guided tour, once it is part of this build (the tour never opens before). */
-  guidedTour?: GuidedTourServices;
+  /** The guided tour. */
+  guidedTour: GuidedTourServices;
   /** The video player, loaded with the review's code. */
   player: PlayerServices;
+  /** Where the playlists, whose code loads after the first paint, connect their side of the review. */
+  playlistBridge: PlaylistReviewBridge;
   /** Ends any held arrow-key playback. */
   stopHeldKeyPlayback: () => void;
 }
 
-export interface AppServiceOptions {
-  /** The player and the playlists as the review sees them (nothing happens without them). */
-  reviewPlayback?: Partial<ReviewPlayback>;
-}
-
 /** The application's stores over the shell's ports. */
-export function composeAppServices(options: AppServiceOptions = {}): AppServices {
+export function composeAppServices(): AppServices {
   const gameData = createGameDataStore(shellFileSystem);
   const settingsFile = createWorkspaceSettingsFileStore(shellFileSystem);
   // Closing the window, and installing an update, wait for the settings writes still queued.
@@ -153,8 +151,10 @@ export function composeAppServices(options: AppServiceOptions = {}): AppServices
   // The review and the library know each other: the library reopens games through the review,
   // and the review records its openings in the library's recent games.
   const csvExport = createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs });
-  // The player loads with the review's code; the review is composed once the player is there.
+  // The player loads with the review's code; the review is composed once the player is there,
+  // with the loaded player's side and the playlists' side of its playback interface.
   const player = createPlayerServices({ reviewController: () => review.loaded()?.controller ?? null, takeAutomaticSnapshot });
+  const playlistBridge = createPlaylistReviewBridge();
   const review = createReviewServices(
     {
       gameData,
@@ -163,9 +163,12 @@ export function composeAppServices(options: AppServiceOptions = {}): AppServices
       scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
       rememberRecentGame: (game) => library.rememberOpenedGame(game.path, game.rootPath),
       clearLastOpenedGame: () => library.commitLibraryState(clearLastOpenedGame(library.getSnapshot().libraryState)),
-      playback: { ...player.reviewPlayback, ...options.reviewPlayback },
     },
-    () => Promise.all([import("./reviewComposition"), player.load()]).then(([composition]) => composition),
+    async () => {
+      const [composition, loadedPlayer] = await Promise.all([import("./reviewComposition"), player.load()]);
+      const playback: ReviewPlayback = { ...loadedPlayer.reviewPlayback, ...playlistBridge.playback };
+      return { composeReview: (dependencies) => composition.composeReview(dependencies, playback) };
+    },
   );
   const library = createLibraryStore({
     scan: libraryScan,
@@ -193,6 +196,7 @@ export function composeAppServices(options: AppServiceOptions = {}): AppServices
     videoExportStatusStore,
     review,
     player,
+    playlistBridge,
     stopHeldKeyPlayback: player.stopHeldKeyPlayback,
     guidedTour: {
       hasHandledTutorial: () => hasHandledTutorial(),

@@ -3,9 +3,9 @@ import { useCallback, useState } from "react";
 import type { GuidedTourServices } from "./services";
 
 export interface GuidedTourStateDependencies {
-  /** The tour; absent while it is not part of this build (it then never opens). */
+  /** The tour; without it the tour never opens. */
   tour?: GuidedTourServices;
-  /** Ends any held arrow-key playback; absent while the player is not part of this build. */
+  /** Ends any held arrow-key playback. */
   stopHeldKeyPlayback?: () => void;
   closeWorkspaceSettings: () => void;
 }

@@ -1,19 +1,11 @@
 // The help shown at the end of Settings > Help: a quick start, the beta notes, support,
 // backups and the keyboard shortcuts. Static; its texts must stay true to what the program does.
 import type { ReactNode } from "react";
+import { shortcutRows } from "../player/keyTable";
 import { supportContact } from "./productInfo";
 import "./help.css";
 
-const shortcuts: ReadonlyArray<readonly [key: string, meaning: string]> = [
-  ["Space", "Play or pause."],
-  ["R", "Restart the current clip or segment."],
-  ["Left tap", "Clips mode: previous clip. Time mode: jump back 40 seconds."],
-  ["Right tap", "Clips mode: next clip. Time mode: jump forward 30 seconds."],
-  ["Up tap", "Clips mode: restart the current clip. Time mode: jump back 10 seconds."],
-  ["Down tap", "Play or pause."],
-  ["Left / Right hold", "Fast reverse or fast forward."],
-  ["Up / Down hold", "Slow reverse or slow forward."],
-];
+const shortcuts = shortcutRows();
 
 const includedInBackups = [
   "notes and favorites",

@@ -63,7 +63,7 @@ export interface ZiziLibrarySidebarProps {
 
   /** Shows the Favorites view; the Favorites entry is disabled without it. */
   onOpenFavorites?: () => void;
-  /** Absent while the playlists are not part of the build. */
+  /** Absent until the playlists' code has loaded. */
   onOpenGlobalPlaylist?: (id: string) => void;
   onCreateGlobalPlaylist?: () => void;
   onSelectLibraryGame: (game: LibraryGame) => void;
@@ -72,14 +72,13 @@ export interface ZiziLibrarySidebarProps {
   onToggleGame: (path: string) => void;
   /** Opens Edit Zizi Details; the details buttons are disabled without it. */
   onEditLibraryGameDetails?: (game: LibraryGame) => void;
-  /** Absent while the playlists are not part of the build. */
+  /** Absent until the playlists' code has loaded. */
   onSaveVisiblePlaylist?: () => void;
   onDeleteActivePlaylist?: () => void;
   /** The Add Game(s) flow; its buttons are disabled without it. */
   onAddGameOrLibrary?: () => void;
-  /** Absent while the game review is not part of the build. */
-  onSelectBreakdownFile?: () => void;
-  onSelectDetectedBreakdown?: (path: string) => void;
+  onSelectBreakdownFile: () => void;
+  onSelectDetectedBreakdown: (path: string) => void;
   /** Opens Workspace Settings; its buttons are disabled without it. */
   onOpenWorkspaceSettings?: () => void;
 }

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { createRef, useSyncExternalStore } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { breakdownOf, putGame, settle } from "../review/reviewTestGame";
+import { MenuPanel, useMenu, type Menu } from "../primitives/Menu";
 import { PlaybackArea } from "./PlaybackArea";
 import type { PlaylistPlayback } from "./playerController";
 import { PlayerPlaylistContext, type PlayerPlaylist } from "./playerPlaylistContext";
@@ -80,6 +81,37 @@ describe("the player above the review", () => {
     // A press outside closes the menu.
     await user.click(screen.getByLabelText("Selected clip details"));
     expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("closes the angle menu as every menu does: on Escape with the focus back on its button, and when another menu opens", async () => {
+    const user = userEvent.setup();
+    await openWithBreakdown();
+    const angles = screen.getByRole("button", { name: /Angles: 2\/2/ });
+    await user.click(angles);
+    await user.click(within(screen.getByRole("menu", { name: "Enabled playback angles" })).getByRole("checkbox", { name: "Tight" }));
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(angles).toHaveFocus();
+
+    await user.click(angles);
+    expect(screen.getByRole("menu", { name: "Enabled playback angles" })).toBeInTheDocument();
+    function OtherMenu() {
+      const menu = useMenu<HTMLButtonElement>();
+      return (
+        <>
+          <button type="button" ref={menu.buttonRef} {...menu.buttonProps}>
+            Other
+          </button>
+          <MenuPanel menu={menu as unknown as Menu} role="group" aria-label="Other menu">
+            <span>item</span>
+          </MenuPanel>
+        </>
+      );
+    }
+    render(<OtherMenu />);
+    act(() => screen.getByRole("button", { name: "Other" }).click());
+    expect(screen.getByRole("group", { name: "Other menu" })).toBeInTheDocument();
+    expect(screen.queryByRole("menu", { name: "Enabled playback angles" })).toBeNull();
   });
 
   it("marks a clip from the toolbar and enables Save Clip once the marks are a second apart", async () => {

@@ -11,7 +11,7 @@ import { createGameOverlay, type GameOverlay, type NavigationMode } from "../rec
 import type { ReviewRow } from "../records/reviewRow";
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { ReviewRowSets, ReviewState } from "../review/reviewController";
-import type { PlaybackOnOpen, ReviewPlayback } from "../review/reviewPlayback";
+import type { PlaybackOnOpen, PlayerReviewPlayback } from "../review/reviewPlayback";
 import {
   anglesOfClips,
   clipForAngle,
@@ -24,18 +24,10 @@ import {
   saveEnabledAngles,
   toggledAngles,
 } from "./angles";
-import {
-  arrowHoldDelayMs,
-  fastForwardRate,
-  fastReverseStepSeconds,
-  reverseScrubIntervalMs,
-  slowForwardRate,
-  slowReverseStepSeconds,
-  virtualRangeToleranceSeconds,
-} from "./constants";
+import { arrowHoldDelayMs, reverseScrubIntervalMs, virtualRangeToleranceSeconds } from "./constants";
 import { adjacentRow, heldSeekTime, jumpPlan, navigateRowTarget, neighbouringClip, nextLoopClip, pendingSeekPlan, uncarriedTime, type Direction, type PendingTimeSeek, type SeekPosition } from "./navigation";
 import { navigationModeFromDurations, resolveNavigationMode, savedNavigationMode } from "./navigationMode";
-import { arrowKeyOf, arrowSeekSeconds, holdStatusText, type ArrowKey } from "./playbackKeys";
+import { arrowKeyEntry, arrowKeyOf, holdStatusText, playbackKeyOf, type ArrowKey, type TapAction } from "./keyTable";
 import { clampToRange, rangeStart, scrubTarget, validDuration, validTime, videoErrorText, virtualClipRange, type VirtualRange } from "./playerTime";
 import { loadLoopCurrentClip, loadPlayerMuted, saveLoopCurrentClip, savePlayerMuted } from "./preferences";
 import { videoSource } from "./videoSource";
@@ -140,7 +132,7 @@ export interface PlayerController {
    */
   afterRender(): void;
   /** The player's side of the review. */
-  reviewPlayback: Partial<ReviewPlayback>;
+  reviewPlayback: PlayerReviewPlayback;
   /** Hands moves between items to the cursor of Favorites or saved-playlist playback. */
   setPlaylistPlayback(cursor: PlaylistPlayback): void;
 
@@ -547,20 +539,37 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
   }
 
   function playbackKeyDown(event: KeyboardEvent): void {
-    const key = arrowKeyOf(event.key);
-    if (key) {
+    const entry = playbackKeyOf(event);
+    if (!entry) return;
+    if (entry.kind === "arrow") {
       event.preventDefault();
       if (isEditDataMode() || event.repeat) return;
-      startArrowPress(key);
+      startArrowPress(entry.key);
       return;
     }
     if (event.repeat) return;
-    if (event.code === "Space") {
-      event.preventDefault();
-      togglePlayback();
-    } else if (event.key.toLowerCase() === "r") {
-      event.preventDefault();
-      restartClip();
+    event.preventDefault();
+    runTapAction(entry.action);
+  }
+
+  function runTapAction(action: TapAction): void {
+    switch (action) {
+      case "togglePlayback":
+        togglePlayback();
+        return;
+      case "restartClip":
+        restartClip();
+        return;
+      case "previousClip":
+        navigateRow(-1, "first", { allowWrap: true });
+        return;
+      case "nextClip":
+        navigateRow(1, "first", { allowWrap: true });
+        return;
+      default: {
+        const unknownAction: never = action;
+        return unknownAction;
+      }
     }
   }
 
@@ -594,28 +603,10 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
   }
 
   function arrowTapAction(key: ArrowKey): void {
-    const mode = state.navigationMode;
-    switch (key) {
-      case "ArrowDown":
-        togglePlayback();
-        return;
-      case "ArrowRight":
-        if (mode === "time") jumpBySeconds(arrowSeekSeconds(key));
-        else navigateRow(1, "first", { allowWrap: true });
-        return;
-      case "ArrowLeft":
-        if (mode === "time") jumpBySeconds(arrowSeekSeconds(key));
-        else navigateRow(-1, "first", { allowWrap: true });
-        return;
-      case "ArrowUp":
-        if (mode === "time") jumpBySeconds(arrowSeekSeconds(key));
-        else restartClip();
-        return;
-      default: {
-        const unknownKey: never = key;
-        return unknownKey;
-      }
-    }
+    const entry = arrowKeyEntry(key);
+    const tap = state.navigationMode === "time" ? entry.timeTap : entry.clipsTap;
+    if (typeof tap === "object") jumpBySeconds(tap.jumpSeconds);
+    else runTapAction(tap);
   }
 
   function startArrowHold(key: ArrowKey, press: ArrowKeyPress): void {
@@ -627,14 +618,15 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     activeArrowHold = { key, wasPlaying: press.wasPlaying };
     element.playbackRate = 1;
     update({ playbackStatus: holdStatusText(key) });
-    if (key === "ArrowRight" || key === "ArrowDown") {
-      element.playbackRate = key === "ArrowRight" ? fastForwardRate : slowForwardRate;
+    const { hold } = arrowKeyEntry(key);
+    if (hold.kind === "play") {
+      element.playbackRate = hold.rate;
       startPlayback(element, () => endArrowHold(key, false));
       return;
     }
     element.pause();
     update({ isPlaying: false });
-    startReverseScrub(key === "ArrowLeft" ? fastReverseStepSeconds : slowReverseStepSeconds);
+    startReverseScrub(hold.stepSeconds);
   }
 
   function startReverseScrub(step: number): void {
@@ -1039,7 +1031,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     });
   }
 
-  const reviewPlayback: Partial<ReviewPlayback> = {
+  const reviewPlayback: PlayerReviewPlayback = {
     enabledAnglesForGame: (gameFolder, clips) => enabledAnglesForGame(gameFolder, anglesOfClips(clips), storage),
     firstAngleOfRow: (row, enabled) => firstAngleOfRow(row, enabledAngleSet(enabled)),
     lastAngleOfRow: (row, enabled) => lastAngleOfRow(row, enabledAngleSet(enabled)),

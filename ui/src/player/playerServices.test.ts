@@ -4,11 +4,10 @@ import { createPlayerServices } from "./playerServices";
 import { memoryStorage } from "./playerTesting";
 
 describe("the player's services", () => {
-  it("load the player once and hand the review its calls", async () => {
+  it("load the player once, and the loaded player answers the review's calls", async () => {
     const services = createPlayerServices({ reviewController: () => null, takeAutomaticSnapshot: async () => true, storage: memoryStorage() });
     expect(services.loaded()).toBeNull();
     expect(() => services.stopHeldKeyPlayback()).not.toThrow();
-    expect(() => services.reviewPlayback.selectedAngle!()).toThrow("The player is not loaded.");
     let told = 0;
     services.subscribe(() => {
       told += 1;
@@ -17,7 +16,7 @@ describe("the player's services", () => {
     expect(first).toBe(second);
     expect(services.loaded()).toBe(first);
     expect(told).toBe(1);
-    services.reviewPlayback.setSelectedAngle!("Tight");
+    first.reviewPlayback.setSelectedAngle("Tight");
     expect(first.getSnapshot().selectedAngle).toBe("Tight");
     const row = reviewRow("clip-1", {
       clips: [
@@ -25,7 +24,7 @@ describe("the player's services", () => {
         { name: "Wide - clip 1.mp4", path: "/g/Wide - clip 1.mp4", clipNumber: 1, angle: "Wide" },
       ],
     });
-    expect(services.reviewPlayback.firstAngleOfRow!(row, ["Wide", "Tight"])).toBe("Wide");
-    expect(services.reviewPlayback.lastAngleOfRow!(row, ["Wide", "Tight"])).toBe("Tight");
+    expect(first.reviewPlayback.firstAngleOfRow(row, ["Wide", "Tight"])).toBe("Wide");
+    expect(first.reviewPlayback.lastAngleOfRow(row, ["Wide", "Tight"])).toBe("Tight");
   });
 });

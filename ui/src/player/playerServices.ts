@@ -1,8 +1,7 @@
 // The player as the application's services hold it. Its code loads with the review's (the first
 // opening of a game), so the first paint does not carry it; the review is composed only once the
-// player has loaded, so every call the review makes finds it.
+// player has loaded, with the loaded player's side of the review.
 import type { ReviewController } from "../review/reviewController";
-import type { ReviewPlayback } from "../review/reviewPlayback";
 import type { PlayerController, PlayerDependencies } from "./playerController";
 import { createSubscribers } from "../primitives/subscribers";
 
@@ -13,8 +12,6 @@ export interface PlayerServices {
   loaded(): PlayerController | null;
   /** Tells when the player has loaded. */
   subscribe(callback: () => void): () => void;
-  /** The player's side of the review; called only once the player has loaded. */
-  reviewPlayback: Partial<ReviewPlayback>;
   /** Ends any held arrow-key playback (nothing to end before the player loads). */
   stopHeldKeyPlayback(): void;
 }
@@ -23,8 +20,6 @@ export interface PlayerServiceDependencies extends Omit<PlayerDependencies, "rev
   /** The review controller once the review has loaded. */
   reviewController: () => ReviewController | null;
 }
-
-type PlayerMembers = "enabledAnglesForGame" | "firstAngleOfRow" | "lastAngleOfRow" | "enabledAngles" | "selectedAngle" | "setSelectedAngle" | "unloadVideo" | "stopPlayback" | "clearVirtualClipMarks" | "commitOpen" | "resetOnClose";
 
 export function createPlayerServices(
   dependencies: PlayerServiceDependencies,
@@ -47,32 +42,10 @@ export function createPlayerServices(
     return loading;
   }
 
-  function required(): PlayerController {
-    if (!player) throw new Error("The player is not loaded.");
-    return player;
-  }
-
-  const member = <K extends PlayerMembers>(name: K) =>
-    ((...args: Parameters<NonNullable<ReviewPlayback[K]>>) =>
-      (required().reviewPlayback[name] as (...values: unknown[]) => unknown)(...args)) as unknown as ReviewPlayback[K];
-
   return {
     load,
     loaded: () => player,
     subscribe: subscribers.subscribe,
-    reviewPlayback: {
-      enabledAnglesForGame: member("enabledAnglesForGame"),
-      firstAngleOfRow: member("firstAngleOfRow"),
-      lastAngleOfRow: member("lastAngleOfRow"),
-      enabledAngles: member("enabledAngles"),
-      selectedAngle: member("selectedAngle"),
-      setSelectedAngle: member("setSelectedAngle"),
-      unloadVideo: member("unloadVideo"),
-      stopPlayback: member("stopPlayback"),
-      clearVirtualClipMarks: member("clearVirtualClipMarks"),
-      commitOpen: member("commitOpen"),
-      resetOnClose: member("resetOnClose"),
-    },
     stopHeldKeyPlayback: () => player?.cancelArrowKeyPresses(),
   };
 }

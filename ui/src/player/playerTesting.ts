@@ -113,10 +113,15 @@ export function createTestPlayer(
     convertFileSrc: options.convertFileSrc ?? ((path) => `asset:${path}`),
     storage,
   });
-  // The per-game playlist rows as the playlists will give them: the playlist's rows in its order.
+  // The playlists' side as a stand-in: no playlist mode, and the per-game playlist rows as the
+  // playlists give them (the playlist's rows in its order).
   review = createTestReview({
     playback: {
       ...player.reviewPlayback,
+      leavePlaylistModes: () => undefined,
+      isInPlaylistMode: () => false,
+      removeCrossGameItem: () => undefined,
+      markGameUnavailable: () => undefined,
       gamePlaylistRows: (playlist, rows) => playlist.clipIds.flatMap((id) => rows.filter((row) => row.id === id)),
     },
   });

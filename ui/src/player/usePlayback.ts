@@ -9,7 +9,6 @@ import { anglesButtonLabel, anglesOfClips, playingAngle } from "./angles";
 import { playerOverlayFields, type PlayerOverlayField } from "./overlayFields";
 import type { PlayerController, PlayerState } from "./playerController";
 import { clipCounterText, formatClock, formatOptionalClock, progressMaxOf, progressValueOf, rangeDuration, timeWithinRange } from "./playerTime";
-import { saveLoopCurrentClip } from "./preferences";
 import { canSaveMarkedRange } from "./virtualClips";
 import type { VideoPlayerPanelProps } from "./VideoPlayerPanel";
 
@@ -29,7 +28,6 @@ export interface PlaybackInputs {
   playerFrameRef?: RefObject<HTMLDivElement | null>;
   /** Set while Favorites or a saved playlist is being played. */
   playlistView?: PlaylistPanelView | null;
-  storage?: Storage | null;
 }
 
 export interface Playback {
@@ -52,7 +50,7 @@ function selectedClipLabel(active: boolean, playlistPlayback: boolean, row: Revi
   return clipName ?? "No clip selected";
 }
 
-export function usePlayback({ player, reviewState, playlistView = null, storage, playerFrameRef: givenFrameRef }: PlaybackInputs): Playback {
+export function usePlayback({ player, reviewState, playlistView = null, playerFrameRef: givenFrameRef }: PlaybackInputs): Playback {
   const state = useSyncExternalStore(player.subscribe, player.getSnapshot);
   const videoRef = useRef<HTMLVideoElement | null>(null);
   const ownFrameRef = useRef<HTMLDivElement | null>(null);
@@ -69,27 +67,11 @@ export function usePlayback({ player, reviewState, playlistView = null, storage,
     player.afterRender();
   });
 
-  useEffect(() => {
-    saveLoopCurrentClip(state.isLoopCurrentClipEnabled, storage);
-  }, [state.isLoopCurrentClipEnabled, storage]);
-
   const current = player.selection();
 
   useEffect(() => {
     if (videoRef.current) videoRef.current.muted = state.isMuted;
   }, [state.isMuted, current.selectedClipUrl]);
-
-  // While the angle menu is open, a press outside it closes it.
-  useEffect(() => {
-    if (!state.isAngleChecklistOpen) return;
-    const onPointerDown = (event: PointerEvent) => {
-      const menu = angleChecklistRef.current;
-      if (menu && event.target instanceof Node && menu.contains(event.target)) return;
-      player.closeAngleChecklist();
-    };
-    document.addEventListener("pointerdown", onPointerDown);
-    return () => document.removeEventListener("pointerdown", onPointerDown);
-  }, [state.isAngleChecklistOpen, player]);
 
   const clips = reviewState?.loadedGame.clips;
   const detectedAngles = useMemo(() => anglesOfClips(clips ?? []), [clips]);

@@ -1,13 +1,11 @@
-// The playlists' members of the review's injected playback interface. The review is composed
-// before the playlists' code has loaded, so it is handed these forwarding members, which the
-// playlists connect to once they run. Until then no playlist mode is on and no per-game
-// playlist can be active. This module stays free of the review's code (it is part of the first paint).
-import type { ReviewPlayback } from "../review/reviewPlayback";
+// The playlists' side of the review's playback interface. The review may be composed before the
+// playlists' code has loaded (a game reopened at start-up), so the application's services give it
+// these members, which the playlists connect to once they run. Until then no playlist mode is on
+// and no per-game playlist can be active. This module stays free of the review's code (it is part
+// of the first paint).
+import type { PlaylistReviewPlayback } from "../review/reviewPlayback";
 
-export type PlaylistPlaybackMembers = Pick<
-  ReviewPlayback,
-  "leavePlaylistModes" | "isInPlaylistMode" | "removeCrossGameItem" | "markGameUnavailable" | "gamePlaylistRows"
->;
+export type PlaylistPlaybackMembers = PlaylistReviewPlayback;
 
 export interface PlaylistReviewBridge {
   /** What the review is composed with. */

@@ -27,7 +27,7 @@ import { emptyLoadedGame, type LoadedGame } from "./loadedGame";
 import type { OverlaySaveQueue, SaveOverlay } from "./overlaySaveQueue";
 import { isPlayableRow } from "./playableRows";
 import { isTableFilterActive, navigationRows, selectionFollowingFilters, shownTableRows, tableBaseRows } from "./tableRows";
-import { inactiveReviewPlayback, type ReviewPlayback } from "./reviewPlayback";
+import type { ReviewPlayback } from "./reviewPlayback";
 import { createRowEdits, type RowEdits } from "./rowEdits";
 import { createSubscribers } from "../primitives/subscribers";
 import {
@@ -111,7 +111,8 @@ export interface ReviewControllerDependencies {
   queue: OverlaySaveQueue;
   /** Writes the open game's rows as a CSV file the user chooses. */
   csvExport: BreakdownCsvExport;
-  playback?: Partial<ReviewPlayback>;
+  /** The player and the playlists as the review reaches them. */
+  playback: ReviewPlayback;
 }
 
 /** The rows of the open game, as the table, the navigation and the row edits see them. */
@@ -222,8 +223,7 @@ function withoutId(ids: readonly string[], id: string): string[] {
 }
 
 export function createReviewController(dependencies: ReviewControllerDependencies): ReviewController {
-  const playback: ReviewPlayback = { ...inactiveReviewPlayback, ...dependencies.playback };
-  const { queue } = dependencies;
+  const { queue, playback } = dependencies;
   let state = initialReviewState();
   const subscribers = createSubscribers();
   let openRequestNumber = 0;

@@ -1,6 +1,6 @@
 // What the review asks of the player and of the playlists while it opens, closes and edits a
-// game. The review controller is given one such interface; until the player and the playlists
-// are part of this build, every member does nothing (`inactiveReviewPlayback`).
+// game. The review controller is given one such interface, whole: the player's part and the
+// playlists' part are joined where the application's services are composed.
 import type { ClipFile, SourceVideo } from "../records/clipFile";
 import type { GameOverlay, GamePlaylist } from "../records/gameData";
 import type { OpenTimeSeek } from "../records/openGame";
@@ -19,6 +19,15 @@ export interface PlaybackOnOpen {
   /** False for playback across games, which keeps its own navigation mode. */
   resolveNavigationMode: boolean;
 }
+
+/** The members the playlists answer; every other member is the player's. */
+export type PlaylistReviewMembers = "leavePlaylistModes" | "isInPlaylistMode" | "removeCrossGameItem" | "markGameUnavailable" | "gamePlaylistRows";
+
+/** The playlists' part of the review's playback interface. */
+export type PlaylistReviewPlayback = Pick<ReviewPlayback, PlaylistReviewMembers>;
+
+/** The player's part of the review's playback interface. */
+export type PlayerReviewPlayback = Omit<ReviewPlayback, PlaylistReviewMembers>;
 
 export interface ReviewPlayback {
   /** Leaves the Favorites and saved-playlist modes (and restores the game's navigation mode). */
@@ -48,23 +57,3 @@ export interface ReviewPlayback {
   /** The rows of a per-game playlist, in playlist order. */
   gamePlaylistRows(playlist: GamePlaylist, rows: readonly ReviewRow[]): ReviewRow[];
 }
-
-/** The player and playlists as long as they are not part of this build: nothing happens. */
-export const inactiveReviewPlayback: ReviewPlayback = {
-  leavePlaylistModes: () => undefined,
-  isInPlaylistMode: () => false,
-  removeCrossGameItem: () => undefined,
-  markGameUnavailable: () => undefined,
-  enabledAnglesForGame: () => [],
-  firstAngleOfRow: () => "",
-  lastAngleOfRow: () => "",
-  enabledAngles: () => [],
-  selectedAngle: () => "",
-  setSelectedAngle: () => undefined,
-  unloadVideo: () => undefined,
-  stopPlayback: () => undefined,
-  clearVirtualClipMarks: () => undefined,
-  commitOpen: () => undefined,
-  resetOnClose: () => undefined,
-  gamePlaylistRows: () => [],
-};

@@ -65,10 +65,11 @@ export interface PlaybackLog {
 }
 
 /** A player stand-in with two angles per clip ("Wide", "Tight") that records what it is asked. */
-export function recordingPlayback(log: PlaybackLog): Partial<ReviewPlayback> {
+export function recordingPlayback(log: PlaybackLog): ReviewPlayback {
   const anglesOf = (row: ReviewRow) => row.clips.map((clip) => clip.angle);
   return {
     leavePlaylistModes: () => log.calls.push("leavePlaylistModes"),
+    isInPlaylistMode: () => false,
     removeCrossGameItem: (reference) => log.calls.push(`removeCrossGameItem ${reference.gamePath} ${reference.clipId}`),
     markGameUnavailable: (path) => log.calls.push(`markGameUnavailable ${path}`),
     enabledAnglesForGame: () => ["Wide", "Tight"],
@@ -81,6 +82,7 @@ export function recordingPlayback(log: PlaybackLog): Partial<ReviewPlayback> {
     },
     unloadVideo: () => log.calls.push("unloadVideo"),
     stopPlayback: () => log.calls.push("stopPlayback"),
+    clearVirtualClipMarks: () => undefined,
     commitOpen: (open) =>
       log.calls.push(`commitOpen ${open.gameFolder} angle=${open.selectedAngle} seek=${JSON.stringify(open.pendingTimeSeek)} mode=${open.resolveNavigationMode}`),
     resetOnClose: () => log.calls.push("resetOnClose"),

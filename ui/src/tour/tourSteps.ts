@@ -1,5 +1,7 @@
 // The guided tour's steps. Each points at elements carrying `data-tour-id`, in order of
-// preference; a step whose targets are all missing or off screen shows a centred card.
+// preference; a step whose targets are all missing or off screen shows a centred card. The
+// keyboard steps take the jump sizes from the player's key table.
+import { jumpSize } from "../player/keyTable";
 
 export interface TutorialStep {
   id: string;
@@ -70,7 +72,7 @@ export const tourSteps: readonly TutorialStep[] = [
     bullets: [
       "Space = play or pause. R = restart.",
       "Clip mode: Left / Right move clips, Up restarts, Down plays or pauses.",
-      "Time mode: Right +30 seconds, Up -10 seconds, Left -40 seconds, Down plays or pauses.",
+      `Time mode: Right +${jumpSize("ArrowRight")} seconds, Up -${jumpSize("ArrowUp")} seconds, Left -${jumpSize("ArrowLeft")} seconds, Down plays or pauses.`,
     ],
   },
   {
@@ -86,7 +88,7 @@ export const tourSteps: readonly TutorialStep[] = [
     targetIds: ["player-panel", "review-toolbar"],
     bullets: [
       "In Clip mode, Left and Right change clips, Up restarts, and Down plays or pauses.",
-      "In Time mode, Right jumps forward 30 seconds, Up jumps back 10 seconds, Left jumps back 40 seconds, and Down plays or pauses.",
+      `In Time mode, Right jumps forward ${jumpSize("ArrowRight")} seconds, Up jumps back ${jumpSize("ArrowUp")} seconds, Left jumps back ${jumpSize("ArrowLeft")} seconds, and Down plays or pauses.`,
       "Edit Data mode keeps arrows inside the table.",
     ],
   },
