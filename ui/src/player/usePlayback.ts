@@ -11,7 +11,7 @@ import type { PlayerController, PlayerState } from "./playerController";
 import { clipCounterText, formatClock, formatOptionalClock, progressMaxOf, progressValueOf, rangeDuration, timeWithinRange } from "./playerTime";
 import { saveLoopCurrentClip } from "./preferences";
 import { canSaveMarkedRange } from "./virtualClips";
-import type { VideoPlayerPanelProps } from "./VideoPlayerPanel";
+import type { VideoPlayerPanelProps } from "./videoPlayerPanelProps";
 
 /** Favorites or saved-playlist playback as the panel shows it. */
 export interface PlaylistPanelView {
