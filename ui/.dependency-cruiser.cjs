@@ -1,7 +1,29 @@
 // Import rules of the page, checked by `npm run check:imports` (and by the page suite).
 // Folders under src/ depend on each other in one direction only: records and primitives at the
-// ground floor, the logic folders above them, components and app/ on top.
-const logicFolders = "^src/(records|data|breakdown|library|packages|video-export|ffmpeg-setup|review)/";
+// ground floor, the logic folders above them, components and app/ on top. No two files import
+// each other either, through any number of others; a type-only import counts like any other.
+//
+// Every folder but app/ holds logic (.ts modules): the ground floor and the shell among them.
+const logicFolders = `^src/(${[
+  "records",
+  "primitives",
+  "shell",
+  "data",
+  "breakdown",
+  "library",
+  "add-games",
+  "packages",
+  "video-export",
+  "ffmpeg-setup",
+  "review",
+  "player",
+  "playlists",
+  "settings",
+  "appearance",
+  "help",
+  "tour",
+  "updates",
+].join("|")})/`;
 
 /** @type {import("dependency-cruiser").IConfiguration} */
 module.exports = {
@@ -11,6 +33,13 @@ module.exports = {
       comment: "Two folders must not import each other, directly or through others.",
       severity: "error",
       scope: "folder",
+      from: { path: "^src/" },
+      to: { circular: true },
+    },
+    {
+      name: "no-file-cycles",
+      comment: "Two files must not import each other, directly or through others; type-only imports count too.",
+      severity: "error",
       from: { path: "^src/" },
       to: { circular: true },
     },

@@ -5,6 +5,8 @@ import type { CsvExportPreset } from "../breakdown/sportProfiles";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
 import type { ExportZiziDialogProps } from "../video-export/ExportZiziDialog";
 import { ZiziLibrarySidebar } from "../library/LibrarySidebar";
+import type { RecentGame } from "../library/libraryState";
+import type { LibraryGame } from "../library/scan";
 import { unavailableLibraryFoldersText } from "../library/libraryOperations";
 import type { LibraryTeam } from "../library/libraryTree";
 import { pathBaseName } from "../library/paths";
@@ -13,15 +15,18 @@ import { useLibraryController } from "../library/useLibraryController";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
+import { useStableCallbacks } from "../primitives/useStableCallbacks";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, isKeyKeptFromPlayer, isUpdateNoticeHidden, type BlockingDialogs } from "./keyboard";
 import { useReviewPaneSize } from "../player/useReviewPaneSize";
+import type { SavedPlaylist } from "../records/savedPlaylist";
 import type { StatusMessage } from "../records/statusMessage";
 import { chooseSettingsDirectory } from "./chooseSettingsDirectory";
 import { composeAppServices, defaultSportProfileId, sportProfiles, videoExportStatusLabel, type AppServices } from "./services";
 import { useGuidedTourState } from "./useGuidedTourState";
 import { useSidebarSummaries } from "./useSidebarSummaries";
+import { useSidebarReview } from "./sidebarReview";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
 import { useAddGamesFlows } from "./useAddGamesFlows";
 import { gamePathsWithMetadata } from "../library/addFolders";
@@ -70,6 +75,9 @@ const loadPlaylistsRoot = () => import("../playlists/PlaylistsRoot");
 const PlaylistsRoot = lazy(loadPlaylistsRoot);
 
 export type ViewMode = "review" | "playlist" | "favorites";
+
+/** The sidebar's saved playlists before the settings are loaded: the same empty list every time. */
+const noGlobalPlaylists: SavedPlaylist[] = [];
 
 export interface AppProps {
   /** The application's stores; composed over the shell's ports when not given. */
@@ -314,6 +322,23 @@ export function App({ services: givenServices }: AppProps = {}) {
   const gameBaseName = isGameOpen ? pathBaseName(gameFolder) : "";
   const headerTitle = isGameOpen ? gameBaseName : "Zizi Review";
 
+  // ---- Library sidebar -------------------------------------------------------------
+  // The sidebar gets only the slice of the review it shows and the same callbacks on every
+  // render, so a review change it does not show leaves it alone.
+  const sidebarReview = useSidebarReview(review);
+  const sidebarActions = useStableCallbacks({
+    onSelectLibraryGame: (game: LibraryGame) => void selectLibraryGame(game),
+    onSelectRecentGame: (game: RecentGame) => void selectLibraryGame(game),
+    onSelectLibraryGamePlaylist: (game: LibraryGame, playlistId: string) =>
+      playlistSidebar ? playlistSidebar.onSelectLibraryGamePlaylist(game, playlistId) : void selectLibraryGame(game),
+    onSelectBreakdownFile: () => void reviewController?.selectBreakdownFile(),
+    onSelectDetectedBreakdown: (path: string) => void reviewController?.chooseDetectedBreakdown(path),
+    onToggleGame: (path: string) => setExpandedGamePaths((paths) => togglePath(paths, path)),
+    onAddGameOrLibrary: () => void films.addGames.startAddGames(),
+    onEditLibraryGameDetails: (game: LibraryGame) => films.ziziDetails.openZiziDetails(game),
+    onOpenWorkspaceSettings: () => void openWorkspaceSettings("general"),
+  });
+
   const emptyWorkspace = (
     <EmptyWorkspace
       sportProfiles={sportProfiles}
@@ -332,11 +357,11 @@ export function App({ services: givenServices }: AppProps = {}) {
     <div className={libraryState.sidebarCollapsed ? "app-shell sidebar-collapsed" : "app-shell"}>
       <ZiziLibrarySidebar
         library={services.library}
-        currentGamePath={viewMode === "review" ? gameFolder : ""}
-        loadedGamePath={gameFolder}
+        currentGamePath={viewMode === "review" ? sidebarReview.gameFolder : ""}
+        loadedGamePath={sidebarReview.gameFolder}
         favoriteCount={playlistSidebar?.favoriteCount ?? 0}
         isFavoritesActive={playlistSidebar?.isFavoritesActive ?? false}
-        globalPlaylists={workspaceSettings?.globalPlaylists ?? []}
+        globalPlaylists={workspaceSettings?.globalPlaylists ?? noGlobalPlaylists}
         activeGlobalPlaylistId={playlistSidebar?.activeGlobalPlaylistId ?? ""}
         playlistsByGamePath={playlistSidebar?.playlistsByGamePath ?? playlistsByGamePath}
         gameMetadataByPath={gameMetadataByPath}
@@ -345,26 +370,16 @@ export function App({ services: givenServices }: AppProps = {}) {
         activePlaylistId={playlistSidebar?.activePlaylistId ?? ""}
         expandedGamePaths={expandedGamePaths}
         canSaveVisiblePlaylist={playlistSidebar?.canSaveVisiblePlaylist ?? false}
-        breakdownFiles={loadedGame?.breakdownFiles ?? []}
-        selectedBreakdownFile={loadedGame?.breakdownFile ?? ""}
-        breakdownReadWarning={reviewState?.breakdownReadWarning ?? ""}
-        isZiziPackage={loadedGame?.packageRows !== undefined}
-        onSelectBreakdownFile={() => void reviewController?.selectBreakdownFile()}
-        onSelectDetectedBreakdown={(path) => void reviewController?.chooseDetectedBreakdown(path)}
-        onSelectLibraryGame={(game) => void selectLibraryGame(game)}
-        onSelectRecentGame={(game) => void selectLibraryGame(game)}
-        onSelectLibraryGamePlaylist={(game, playlistId) =>
-          playlistSidebar ? playlistSidebar.onSelectLibraryGamePlaylist(game, playlistId) : void selectLibraryGame(game)
-        }
+        breakdownFiles={sidebarReview.breakdownFiles}
+        selectedBreakdownFile={sidebarReview.selectedBreakdownFile}
+        breakdownReadWarning={sidebarReview.breakdownReadWarning}
+        isZiziPackage={sidebarReview.isZiziPackage}
+        {...sidebarActions}
         onOpenFavorites={playlistSidebar?.onOpenFavorites}
         onOpenGlobalPlaylist={playlistSidebar?.onOpenGlobalPlaylist}
         onCreateGlobalPlaylist={workspaceSettings ? playlistSidebar?.onCreateGlobalPlaylist : undefined}
         onSaveVisiblePlaylist={playlistSidebar?.onSaveVisiblePlaylist}
         onDeleteActivePlaylist={playlistSidebar?.onDeleteActivePlaylist}
-        onToggleGame={(path) => setExpandedGamePaths((paths) => togglePath(paths, path))}
-        onAddGameOrLibrary={() => void films.addGames.startAddGames()}
-        onEditLibraryGameDetails={(game) => films.ziziDetails.openZiziDetails(game)}
-        onOpenWorkspaceSettings={() => void openWorkspaceSettings("general")}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"} style={pane.workspaceStyle}>
         <UpdateNotice

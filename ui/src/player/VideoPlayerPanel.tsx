@@ -1,76 +1,16 @@
 // The player panel above the review: details of the selected clip, the video with its drawing
 // layer and coach note, the controls and the virtual clip toolbar. Everything but the drawings
 // comes from the root component.
-import { useRef, type ChangeEvent, type RefObject } from "react";
+import { useRef, type ChangeEvent } from "react";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { AngleChecklist } from "./AngleChecklist";
 import { DrawingLayer } from "./DrawingLayer";
 import type { NavigationMode } from "./navigationMode";
-import type { PlayerOverlayField } from "./overlayFields";
 import { PlayerIcon } from "./PlayerIcon";
 import { useDrawing } from "./useDrawing";
 import { VirtualClipToolbar } from "./VirtualClipToolbar";
+import type { VideoPlayerPanelProps } from "./videoPlayerPanelProps";
 import "./player.css";
-
-export interface VideoPlayerPanelProps {
-  videoRef: RefObject<HTMLVideoElement | null>;
-  playerFrameRef: RefObject<HTMLDivElement | null>;
-  angleChecklistRef: RefObject<HTMLDivElement | null>;
-  isEmptyState: boolean;
-  emptyMessage?: string;
-  selectedClipSrc: string;
-  selectedClipLabel: string;
-  clipCounter: string;
-  selectedDetails: readonly PlayerOverlayField[];
-  isPlaying: boolean;
-  playbackStatus: string;
-  progressMax: number;
-  progressValue: number;
-  videoCurrentTimeLabel: string;
-  videoDurationLabel: string;
-  videoError: string;
-  coachNote: string;
-  detectedAngles: readonly string[];
-  enabledAngles: readonly string[];
-  enabledAngleSet: ReadonlySet<string>;
-  displayedAngle: string;
-  enabledAngleSummary: string;
-  angleSelectorLabel: string;
-  navigationMode: NavigationMode;
-  isAngleChecklistOpen: boolean;
-  isLoopCurrentClipEnabled: boolean;
-  isMuted: boolean;
-  canMarkVirtualClip: boolean;
-  canSaveVirtualClip: boolean;
-  virtualClipMarkInLabel: string;
-  virtualClipMarkOutLabel: string;
-  virtualClipStatus: string;
-  canNavigate: boolean;
-  onVideoCanPlay: () => void;
-  onVideoDurationChange: () => void;
-  onVideoLoadedMetadata: () => void;
-  onVideoTimeUpdate: () => void;
-  onVideoError: () => void;
-  onVideoPlay: () => void;
-  onVideoPause: () => void;
-  onVideoEnded: () => void;
-  onPrevious: () => void;
-  onNext: () => void;
-  onRestart: () => void;
-  onTogglePlay: () => void;
-  onToggleLoopCurrentClip: () => void;
-  onToggleMute: () => void;
-  onDrawModeActivated: () => void;
-  onMarkVirtualClipIn: () => void;
-  onMarkVirtualClipOut: () => void;
-  onSaveVirtualClip: () => void;
-  onClearVirtualClipMarks: () => void;
-  onProgressChange: (value: number) => void;
-  onToggleAngleChecklist: () => void;
-  onToggleAngle: (angle: string) => void;
-  onNavigationModeChange: (mode: NavigationMode) => void;
-  onFullscreen: () => void;
-}
 
 const navigationModes: ReadonlyArray<{ mode: NavigationMode; label: string; title: string }> = [
   { mode: "clips", label: "Clips", title: "Clips mode: review detected clip rows" },

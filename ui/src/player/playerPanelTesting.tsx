@@ -2,7 +2,8 @@
 // overridable, and a video element that reports a picture size and a place on screen.
 import { createRef } from "react";
 import { vi } from "vitest";
-import { VideoPlayerPanel, type VideoPlayerPanelProps } from "./VideoPlayerPanel";
+import { VideoPlayerPanel } from "./VideoPlayerPanel";
+import type { VideoPlayerPanelProps } from "./videoPlayerPanelProps";
 
 type Callbacks = { [K in keyof VideoPlayerPanelProps as K extends `on${string}` ? K : never]: VideoPlayerPanelProps[K] };
 

@@ -10,7 +10,7 @@ import { playerOverlayFields, type PlayerOverlayField } from "./overlayFields";
 import type { PlayerController, PlayerState } from "./playerController";
 import { clipCounterText, formatClock, formatOptionalClock, progressMaxOf, progressValueOf, rangeDuration, timeWithinRange } from "./playerTime";
 import { canSaveMarkedRange } from "./virtualClips";
-import type { VideoPlayerPanelProps } from "./VideoPlayerPanel";
+import type { VideoPlayerPanelProps } from "./videoPlayerPanelProps";
 
 /** Favorites or saved-playlist playback as the panel shows it. */
 export interface PlaylistPanelView {

@@ -2,21 +2,9 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import { globalPlaylistNameError } from "../data/savedPlaylists";
 import { errorMessageText } from "../primitives/errors";
 import { Dialog } from "../primitives/Dialog";
-import { clipReferenceKey, maxPlaylistNameLength, type ClipReference, type SavedPlaylist } from "../records/savedPlaylist";
+import { clipReferenceKey, maxPlaylistNameLength, type SavedPlaylist } from "../records/savedPlaylist";
+import type { GlobalPlaylistDialogRequest, GlobalPlaylistSaveRequest } from "./globalPlaylistDialogRequest";
 import "./playlists.css";
-
-/** What the saved-playlist dialog was opened for. */
-export type GlobalPlaylistDialogRequest =
-  | { kind: "create" }
-  | { kind: "rename"; playlistId: string }
-  | { kind: "add"; item: ClipReference };
-
-/** What the dialog asks the root component to save. */
-export interface GlobalPlaylistSaveRequest {
-  name: string | null;
-  playlistId: string | null;
-  item: ClipReference | null;
-}
 
 export interface GlobalPlaylistDialogProps {
   request: GlobalPlaylistDialogRequest;

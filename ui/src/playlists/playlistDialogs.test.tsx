@@ -4,7 +4,8 @@ import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import type { GamePlaylist } from "../records/gameData";
 import type { SavedPlaylist } from "../records/savedPlaylist";
-import { GlobalPlaylistDialog, type GlobalPlaylistDialogRequest, type GlobalPlaylistSaveRequest } from "./GlobalPlaylistDialog";
+import { GlobalPlaylistDialog } from "./GlobalPlaylistDialog";
+import type { GlobalPlaylistDialogRequest, GlobalPlaylistSaveRequest } from "./globalPlaylistDialogRequest";
 import { NamePlaylistDialog } from "./NamePlaylistDialog";
 import { PlaylistEditorBar, type PlaylistEditorBarProps } from "./PlaylistEditorBar";
 

@@ -19,7 +19,7 @@ import type { ScrollMode } from "../review/scrollTarget";
 import type { RowAction } from "../review/tableCells";
 import type { ClipIndexSnapshot, CrossGameClipIndex } from "./crossGameClipIndex";
 import { setCrossGameFavorite } from "./crossGameFavorites";
-import type { GlobalPlaylistDialogRequest } from "./GlobalPlaylistDialog";
+import type { GlobalPlaylistDialogRequest } from "./globalPlaylistDialogRequest";
 import { goToPlaylistItem, type PlaylistPlayerControls } from "./goToPlaylistItem";
 import type { PlayingList, PlaylistMoveOptions } from "./playlistCursor";
 import {

@@ -1,7 +1,6 @@
 // A game's details (GameMetadata) and the film taxonomy: categories, scopes, sections
 // and where a film belongs.
 import { isPathLike } from "../primitives/paths";
-import type { GameOverlay } from "./gameData";
 import { collapsedText, isRecord, nowIso, ownValue, setOwn, trimmedText } from "./json";
 import { knownSportProfileId, type SportProfileId } from "./sportProfileId";
 
@@ -192,8 +191,17 @@ export function normalizeGameMetadata(value: unknown): GameMetadata | undefined 
   return count > 0 ? (result as GameMetadata) : undefined;
 }
 
+/** A record that carries a game's details: a game's saved data (`GameOverlay`). */
+export interface WithGameMetadata {
+  updatedAt: string;
+  gameMetadata?: GameMetadata;
+}
+
 /** The overlay with its details merged with a patch; the overlay's `updatedAt` follows the details'. */
-export function applyGameMetadataPatch(overlay: GameOverlay, patch: GameMetadataPatch | Record<string, unknown>): GameOverlay {
+export function applyGameMetadataPatch<Overlay extends WithGameMetadata>(
+  overlay: Overlay,
+  patch: GameMetadataPatch | Record<string, unknown>,
+): Overlay {
   const now = nowIso();
   const stored = normalizeGameMetadata(overlay.gameMetadata) ?? {};
   const merged: Record<string, unknown> = { ...stored };

@@ -1,8 +1,15 @@
-import type { MouseEvent } from "react";
+import type { FocusEvent, KeyboardEvent, MouseEvent } from "react";
 import type { ReviewRow } from "../records/reviewRow";
 import type { EditableColumn } from "./editableColumns";
 import { InlineCellEditor } from "./InlineCellEditor";
-import type { CellEditorHandlers } from "./ReviewTableRow";
+
+/** What the cell being edited reports to the table, which owns the editing state. */
+export interface CellEditorHandlers {
+  startEditing: (row: ReviewRow, column: string) => void;
+  changeDraft: (value: string) => void;
+  editorKeyDown: (event: KeyboardEvent<HTMLElement>, rowId: string, column: string) => void;
+  editorBlur: (event: FocusEvent<HTMLElement>, rowId: string, column: string) => void;
+}
 
 export interface ReviewTableCellProps {
   row: ReviewRow;

@@ -1,4 +1,4 @@
-import { memo, type FocusEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import type { ReviewRow } from "../records/reviewRow";
 import { editableColumnFor } from "./editableColumns";
 import { clipLabel, isPlayableRow } from "./playableRows";
@@ -14,15 +14,7 @@ import {
   type RowAction,
   type RowActionRequest,
 } from "./tableCells";
-import { ReviewTableCell } from "./ReviewTableCell";
-
-/** What the cell being edited reports to the table, which owns the editing state. */
-export interface CellEditorHandlers {
-  startEditing: (row: ReviewRow, column: string) => void;
-  changeDraft: (value: string) => void;
-  editorKeyDown: (event: KeyboardEvent<HTMLElement>, rowId: string, column: string) => void;
-  editorBlur: (event: FocusEvent<HTMLElement>, rowId: string, column: string) => void;
-}
+import { ReviewTableCell, type CellEditorHandlers } from "./ReviewTableCell";
 
 /**
  * The table's callbacks for its rows. The table hands every row the same object for its whole

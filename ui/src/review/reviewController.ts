@@ -7,7 +7,6 @@ import {
   quickFilterForColumn,
   toggleQuickFilter,
   type QuickFilterKey,
-  type QuickFilterState,
 } from "../breakdown/footballFilters";
 import { breakdownExportColumns, type BreakdownCsvExport, type BreakdownCsvExportOutcome } from "../breakdown/csvExport";
 import { gameSportProfileId, mergeOverlayIntoRows, overlayExtraColumns, resolveReviewRows, type MergedRowCache } from "../data/clipUserData";
@@ -29,6 +28,7 @@ import { isPlayableRow } from "./playableRows";
 import { isTableFilterActive, navigationRows, selectionFollowingFilters, shownTableRows, tableBaseRows } from "./tableRows";
 import type { ReviewPlayback } from "./reviewPlayback";
 import { createRowEdits, type RowEdits } from "./rowEdits";
+import type { ReviewRowSets, ReviewState } from "./reviewState";
 import { createSubscribers } from "../primitives/subscribers";
 import {
   loadColumnVisibility,
@@ -38,6 +38,8 @@ import {
   type ColumnVisibilityPrefs,
 } from "./columnVisibility";
 
+export type { ReviewRowSets, ReviewState };
+
 export const overlayLoadWarningText = "Velic Zizi could not load saved clip data for this game. Video review can continue.";
 export const playlistClipUnavailableText =
   "This playlist clip is no longer available. Refresh libraries after reconnecting its source film.";
@@ -45,30 +47,6 @@ export const clipUnavailableInFilmText =
   "This clip is no longer available in this film. The film has been reopened with its available clips.";
 export const packageBreakdownText = "This package uses its saved breakdown. Edit fields in the review table.";
 export const selectBreakdownFileTitle = "Select Breakdown File";
-
-/** The review state of the root component, replaced (never changed) on every change. */
-export interface ReviewState {
-  loadedGame: LoadedGame;
-  /** The open game's saved data as last shown. */
-  gameOverlay: GameOverlay | null;
-  errorMessage: string;
-  overlayWarning: string;
-  breakdownReadWarning: string;
-  rowSaveStatus: string;
-  selectedRowId: string;
-  /** Ticked row ids, in ticking order. */
-  manualSelectedClipIds: string[];
-  dismissedNoticeKeys: string[];
-  searchText: string;
-  quickFilters: QuickFilterState;
-  isEditDataModeEnabled: boolean;
-  activePlaylistId: string;
-  exportMessage: StatusMessage | null;
-  playlistMessage: StatusMessage | null;
-  navigationScrollTarget: string | null;
-  /** Shown and hidden breakdown columns per sport; belongs to the computer and outlives the game. */
-  columnVisibility: ColumnVisibilityPrefs;
-}
 
 /** The review with no game open; `columnVisibility` is carried over from the state before. */
 export function initialReviewState(columnVisibility: ColumnVisibilityPrefs = loadColumnVisibility()): ReviewState {
@@ -113,24 +91,6 @@ export interface ReviewControllerDependencies {
   csvExport: BreakdownCsvExport;
   /** The player and the playlists as the review reaches them. */
   playback: ReviewPlayback;
-}
-
-/** The rows of the open game, as the table, the navigation and the row edits see them. */
-export interface ReviewRowSets {
-  /** resolveReviewRows of the loaded game, before the saved data are merged. */
-  reviewRows: ReviewRow[];
-  /** The counts of that match (hidden clips count). */
-  summary: ReviewSummary;
-  /** All merged rows of the game. */
-  rows: ReviewRow[];
-  playableRows: ReviewRow[];
-  /** The rows of the active per-game playlist, or null when none is active. */
-  playlistRows: ReviewRow[] | null;
-  /** What the table shows after the search and the quick filters. */
-  shownRows: ReviewRow[];
-  isFilterActive: boolean;
-  /** What next and previous follow, and what a removal chooses from. */
-  navigationRows: ReviewRow[];
 }
 
 export interface ReviewController extends RowEdits {

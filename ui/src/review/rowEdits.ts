@@ -14,7 +14,7 @@ import type { OverlaySaveQueue } from "./overlaySaveQueue";
 import { hiddenClipEntries } from "./hiddenClips";
 import { selectionAfterRemoval } from "./rowRemoval";
 import { clipSequenceByRowId, isPlayableRow } from "./playableRows";
-import type { ReviewRowSets, ReviewState } from "./reviewController";
+import type { ReviewRowSets, ReviewState } from "./reviewState";
 import type { ReviewPlayback } from "./reviewPlayback";
 
 export const savingText = "Saving...";

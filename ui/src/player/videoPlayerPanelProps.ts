@@ -1,0 +1,65 @@
+// What the player panel shows and raises: the selected clip, the playback state, the angles and
+// the virtual clip marks, and the callbacks the playback hook hands it.
+import type { RefObject } from "react";
+import type { NavigationMode } from "./navigationMode";
+import type { PlayerOverlayField } from "./overlayFields";
+
+export interface VideoPlayerPanelProps {
+  videoRef: RefObject<HTMLVideoElement | null>;
+  playerFrameRef: RefObject<HTMLDivElement | null>;
+  angleChecklistRef: RefObject<HTMLDivElement | null>;
+  isEmptyState: boolean;
+  emptyMessage?: string;
+  selectedClipSrc: string;
+  selectedClipLabel: string;
+  clipCounter: string;
+  selectedDetails: readonly PlayerOverlayField[];
+  isPlaying: boolean;
+  playbackStatus: string;
+  progressMax: number;
+  progressValue: number;
+  videoCurrentTimeLabel: string;
+  videoDurationLabel: string;
+  videoError: string;
+  coachNote: string;
+  detectedAngles: readonly string[];
+  enabledAngles: readonly string[];
+  enabledAngleSet: ReadonlySet<string>;
+  displayedAngle: string;
+  enabledAngleSummary: string;
+  angleSelectorLabel: string;
+  navigationMode: NavigationMode;
+  isAngleChecklistOpen: boolean;
+  isLoopCurrentClipEnabled: boolean;
+  isMuted: boolean;
+  canMarkVirtualClip: boolean;
+  canSaveVirtualClip: boolean;
+  virtualClipMarkInLabel: string;
+  virtualClipMarkOutLabel: string;
+  virtualClipStatus: string;
+  canNavigate: boolean;
+  onVideoCanPlay: () => void;
+  onVideoDurationChange: () => void;
+  onVideoLoadedMetadata: () => void;
+  onVideoTimeUpdate: () => void;
+  onVideoError: () => void;
+  onVideoPlay: () => void;
+  onVideoPause: () => void;
+  onVideoEnded: () => void;
+  onPrevious: () => void;
+  onNext: () => void;
+  onRestart: () => void;
+  onTogglePlay: () => void;
+  onToggleLoopCurrentClip: () => void;
+  onToggleMute: () => void;
+  onDrawModeActivated: () => void;
+  onMarkVirtualClipIn: () => void;
+  onMarkVirtualClipOut: () => void;
+  onSaveVirtualClip: () => void;
+  onClearVirtualClipMarks: () => void;
+  onProgressChange: (value: number) => void;
+  onToggleAngleChecklist: () => void;
+  onToggleAngle: (angle: string) => void;
+  onNavigationModeChange: (mode: NavigationMode) => void;
+  onFullscreen: () => void;
+}
