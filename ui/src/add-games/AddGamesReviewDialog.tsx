@@ -3,7 +3,7 @@
 // the root component's add handler. The dialog writes no file; it only remembers the last-used
 // seasons.
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
-import { sportProfiles, sportProfileFor } from "../breakdown/sportProfiles";
+import { sportProfileFor } from "../breakdown/sportProfiles";
 import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
 import { FeedbackNotice, type FeedbackTone } from "../primitives/FeedbackNotice";
@@ -22,9 +22,9 @@ import {
   type LastUsedSeasons,
 } from "./cards";
 import { contentTypeLabel, contentTypeOptions, isGameLikeCategory, matchupTitle, sportSeasonLabel } from "./detection";
+import { ChoiceSelect, Field, LevelField, SeasonField, sportChoices, ZiziTypeField, type Choice } from "./GameDetailsFields";
 import {
   chooseBreakdown,
-  customSeasonValue,
   editContentType,
   editDate,
   editEventTitle,
@@ -39,12 +39,9 @@ import {
   excludeCard,
   homeAwayOptions,
   includeCard,
-  levelSuggestions,
   navigationModeOptions,
   setMarkReady,
   sourceFormatOptions,
-  ziziTypeOptions,
-  ziziTypeValue,
   type SeasonEdit,
 } from "./reviewEdits";
 import "./addGamesReview.css";
@@ -76,6 +73,7 @@ function insideAnyRoot(rootKeys: readonly string[], pathKey: string): boolean {
 }
 
 const noPaths: readonly string[] = [];
+const contentTypeChoices: readonly Choice[] = contentTypeOptions.map((option) => ({ value: option.id, label: option.label }));
 
 function breakdownText(card: AddGameCard): string {
   if (card.portableMetadata !== undefined) return "Package breakdown";
@@ -142,24 +140,6 @@ function sourceVideosText(card: AddGameCard): string {
   return `${count} source video${count === 1 ? "" : "s"}: ${names}${more}.`;
 }
 
-interface FieldProps {
-  label: string;
-  help?: string;
-  children: React.ReactNode;
-}
-
-function Field({ label, help, children }: FieldProps) {
-  return (
-    <div className="add-game-field">
-      <label className="add-game-field-control">
-        <span className="add-game-field-label">{label}</span>
-        {children}
-      </label>
-      {help !== undefined ? <span className="add-game-field-help">{help}</span> : null}
-    </div>
-  );
-}
-
 interface CardViewProps {
   card: AddGameCard;
   isExpanded: boolean;
@@ -200,8 +180,6 @@ function AddGameCardView(props: CardViewProps) {
   const placement = ziziPlacementForCategory(category);
   const scope = details.ziziScope ?? placement.ziziScope;
   const section = ziziSectionForScope(scope, details.ziziSection ?? placement.ziziSection);
-  const typeValue = ziziTypeValue(scope, section);
-  const hasTypeRow = ziziTypeOptions.some((option) => option.value === typeValue);
   // Only an open card shows its season picker.
   const seasonOptions = useMemo(
     () => (isExpanded ? seasonOptionsWithLastUsed(card, lastUsedSeason) : []),
@@ -272,24 +250,9 @@ function AddGameCardView(props: CardViewProps) {
           ) : null}
           <div className="add-game-field-grid">
             <Field label="Content Type" help={categoryHelp}>
-              <select value={category ?? "unknown"} onChange={(event) => change(editContentType(card, event.target.value))}>
-                {contentTypeOptions.map((option) => (
-                  <option key={option.id} value={option.id}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
+              <ChoiceSelect value={category ?? "unknown"} options={contentTypeChoices} onChange={(value) => change(editContentType(card, value))} />
             </Field>
-            <Field label="Zizi Type" help="Controls where this film appears in your library.">
-              <select value={hasTypeRow ? typeValue : ""} onChange={(event) => change(editZiziType(card, event.target.value))}>
-                {hasTypeRow ? null : <option value="" disabled hidden />}
-                {ziziTypeOptions.map((option) => (
-                  <option key={option.value} value={option.value}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
-            </Field>
+            <ZiziTypeField scope={scope} section={section} onChange={(value) => change(editZiziType(card, value))} />
             {scope === "event" ? (
               <Field label="Game/Event Title" help="Used later to group game and scout film together.">
                 <input
@@ -308,60 +271,25 @@ function AddGameCardView(props: CardViewProps) {
               />
             </Field>
             <Field label="Sport">
-              <select
+              <ChoiceSelect
                 value={details.sportProfileId ?? ""}
-                onChange={(event) => props.onSeasonChange((seasons) => editSport(card, event.target.value, seasons))}
+                options={sportChoices}
+                onChange={(value) => props.onSeasonChange((seasons) => editSport(card, value, seasons))}
               >
                 <option value="">Choose during review</option>
-                {sportProfiles.map((profile) => (
-                  <option key={profile.id} value={profile.id}>
-                    {profile.label}
-                  </option>
-                ))}
-              </select>
+              </ChoiceSelect>
             </Field>
-            <div className="add-game-field">
-              <label className="add-game-field-label" htmlFor={`${bodyId}-season`}>
-                Season
-              </label>
-              <select
-                id={`${bodyId}-season`}
-                value={props.isCustomSeason ? customSeasonValue : (details.seasonLabel ?? "")}
-                disabled={card.trustedSeasonLabel !== undefined}
-                onChange={(event) => {
-                  const value = event.target.value;
-                  if (value === customSeasonValue) {
-                    props.onCustomSeason(card.id, true);
-                    return;
-                  }
-                  props.onCustomSeason(card.id, false);
-                  props.onSeasonChange((seasons) => editSeason(card, value, seasons));
-                }}
-              >
-                <option value="">Choose season</option>
-                {seasonOptions.map((label) => (
-                  <option key={label} value={label}>
-                    {label}
-                  </option>
-                ))}
-                <option value={customSeasonValue}>Custom...</option>
-              </select>
-              {props.isCustomSeason ? (
-                <input
-                  type="text"
-                  className="add-game-custom-season-input"
-                  aria-label="Custom season"
-                  placeholder={sportSeasonLabel(details.sportProfileId ?? "generic")}
-                  value={details.seasonLabel ?? ""}
-                  disabled={card.trustedSeasonLabel !== undefined}
-                  onChange={(event) => {
-                    const value = event.target.value;
-                    props.onSeasonChange((seasons) => editSeason(card, value, seasons));
-                  }}
-                />
-              ) : null}
-              <span className="add-game-field-help">{seasonHelp}</span>
-            </div>
+            <SeasonField
+              id={`${bodyId}-season`}
+              seasonLabel={details.seasonLabel ?? ""}
+              isCustom={props.isCustomSeason}
+              options={seasonOptions}
+              disabled={card.trustedSeasonLabel !== undefined}
+              placeholder={sportSeasonLabel(details.sportProfileId ?? "generic")}
+              help={seasonHelp}
+              onCustomChange={(isCustom) => props.onCustomSeason(card.id, isCustom)}
+              onChange={(value) => props.onSeasonChange((seasons) => editSeason(card, value, seasons))}
+            />
             <Field label="Date">
               <input
                 type="date"
@@ -390,19 +318,7 @@ function AddGameCardView(props: CardViewProps) {
                 }}
               />
             </Field>
-            <Field label="Level">
-              <input
-                type="text"
-                list={levelListId}
-                value={details.level ?? ""}
-                onChange={(event) => change(editText(card, "level", event.target.value))}
-              />
-            </Field>
-            <datalist id={levelListId}>
-              {levelSuggestions.map((level) => (
-                <option key={level} value={level} />
-              ))}
-            </datalist>
+            <LevelField listId={levelListId} value={details.level ?? ""} onChange={(value) => change(editText(card, "level", value))} />
             <Field label="Location">
               <input
                 type="text"
@@ -411,37 +327,25 @@ function AddGameCardView(props: CardViewProps) {
               />
             </Field>
             <Field label="Home/Away/Neutral">
-              <select
+              <ChoiceSelect
                 value={details.homeAwayNeutral ?? "unknown"}
-                onChange={(event) => change(editMatchup(card, "homeAwayNeutral", event.target.value))}
-              >
-                {homeAwayOptions.map((option) => (
-                  <option key={option.value} value={option.value}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
+                options={homeAwayOptions}
+                onChange={(value) => change(editMatchup(card, "homeAwayNeutral", value))}
+              />
             </Field>
             <Field label="Source Format">
-              <select value={details.ziziType ?? "unknown"} onChange={(event) => change(editSourceFormat(card, event.target.value))}>
-                {sourceFormatOptions.map((option) => (
-                  <option key={option.value} value={option.value}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
+              <ChoiceSelect
+                value={details.ziziType ?? "unknown"}
+                options={sourceFormatOptions}
+                onChange={(value) => change(editSourceFormat(card, value))}
+              />
             </Field>
             <Field label="Navigation Mode">
-              <select
+              <ChoiceSelect
                 value={details.navigationMode ?? ""}
-                onChange={(event) => change(editNavigationMode(card, event.target.value))}
-              >
-                {navigationModeOptions.map((option) => (
-                  <option key={option.value} value={option.value}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
+                options={navigationModeOptions}
+                onChange={(value) => change(editNavigationMode(card, value))}
+              />
             </Field>
           </div>
           <section className="add-game-card-section">
