@@ -56,7 +56,8 @@ export interface AddedFilmSummary {
 
 // ---- Result texts ----
 
-export function reviewStatusText(count: number): string {
+/** The library status while the Add Game(s) review shows the detected folders. */
+export function addGamesReviewStatusText(count: number): string {
   return count === 1 ? "Review the detected game before adding." : `Review ${count} detected film folders before adding.`;
 }
 
@@ -288,7 +289,7 @@ export function createAddGamesFlow(dependencies: AddGamesFlowDependencies): AddG
         cards.map(async (card) => resolveCandidateTeamAndSeason(card, settings, await savedDetailsOf(card.sourceFolderPath))),
       );
       update({ isOpen: true, pickedFolder: picked, cards: resolved, notice: null });
-      library.setLibraryStatus(reviewStatusText(resolved.length));
+      library.setLibraryStatus(addGamesReviewStatusText(resolved.length));
     } catch (error) {
       library.setLibraryStatus("");
       library.setLibraryError(folderOpenErrorText(error, "library"));
