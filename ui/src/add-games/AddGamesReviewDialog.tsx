@@ -8,42 +8,19 @@ import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
 import { FeedbackNotice, type FeedbackTone } from "../primitives/FeedbackNotice";
 import { normalizePath } from "../primitives/paths";
-import { ziziPlacementForCategory, ziziSectionForScope } from "../records/gameMetadata";
 import type { StatusMessage } from "../records/statusMessage";
 import {
-  defaultEventTitle,
   isReadyForAdding,
   lastUsedSeasonForCard,
   loadLastUsedSeasons,
   prepareCardForReview,
   readyBlocker,
-  seasonOptionsWithLastUsed,
   type AddGameCard,
   type LastUsedSeasons,
 } from "./cards";
-import { contentTypeLabel, contentTypeOptions, isGameLikeCategory, matchupTitle, sportSeasonLabel } from "./detection";
-import { ChoiceSelect, Field, LevelField, SeasonField, sportChoices, ZiziTypeField, type Choice } from "./GameDetailsFields";
-import {
-  chooseBreakdown,
-  editContentType,
-  editDate,
-  editEventTitle,
-  editMatchup,
-  editNavigationMode,
-  editSeason,
-  editSourceFormat,
-  editSport,
-  editTeam,
-  editText,
-  editZiziType,
-  excludeCard,
-  homeAwayOptions,
-  includeCard,
-  navigationModeOptions,
-  setMarkReady,
-  sourceFormatOptions,
-  type SeasonEdit,
-} from "./reviewEdits";
+import { CardFieldGrid } from "./AddGameCardFields";
+import { contentTypeLabel, isGameLikeCategory, matchupTitle } from "./detection";
+import { chooseBreakdown, excludeCard, includeCard, setMarkReady, type SeasonEdit } from "./reviewEdits";
 import "./addGamesReview.css";
 
 export const defaultReviewFooterNote = "Review detected film folders before adding. Source files stay where they are.";
@@ -73,7 +50,6 @@ function insideAnyRoot(rootKeys: readonly string[], pathKey: string): boolean {
 }
 
 const noPaths: readonly string[] = [];
-const contentTypeChoices: readonly Choice[] = contentTypeOptions.map((option) => ({ value: option.id, label: option.label }));
 
 function breakdownText(card: AddGameCard): string {
   if (card.portableMetadata !== undefined) return "Package breakdown";
@@ -176,32 +152,10 @@ function AddGameCardView(props: CardViewProps) {
   const files = fileBadge(card);
   const categoryTone: BadgeTone =
     category === undefined || category === "unknown" ? "warning" : isGameLikeCategory(category) ? "info" : "muted";
-
-  const placement = ziziPlacementForCategory(category);
-  const scope = details.ziziScope ?? placement.ziziScope;
-  const section = ziziSectionForScope(scope, details.ziziSection ?? placement.ziziSection);
-  // Only an open card shows its season picker.
-  const seasonOptions = useMemo(
-    () => (isExpanded ? seasonOptionsWithLastUsed(card, lastUsedSeason) : []),
-    [isExpanded, card, lastUsedSeason],
-  );
-  const seasonHelp =
-    card.trustedSeasonLabel !== undefined
-      ? "Season from saved film or imported package."
-      : card.seasonSignal === "current"
-        ? "Using this team's current season. Change it for historical film."
-        : card.seasonSignal === "confirmed"
-          ? "Season selected for this film."
-          : "Suggested from folder/date or recent use. Review before adding.";
-  const categoryHelp =
-    category === undefined || category === "unknown" || isGameLikeCategory(category)
-      ? "Content Type helps organize film. You can add this as reviewable film if the video files are supported."
-      : `Recognized as ${contentTypeLabel(category)} film. This can be added as reviewable film.`;
   const readyClass = card.isReady && !isExcluded && !blocker ? "ready" : "needs-review";
   const classes = ["add-game-card", card.status, isExcluded ? "excluded" : "", isAlreadyAdded ? "already-added" : ""]
     .filter(Boolean)
     .join(" ");
-  const levelListId = `add-game-level-options-${card.id}`;
   const change = props.onChange;
 
   return (
@@ -248,106 +202,15 @@ function AddGameCardView(props: CardViewProps) {
               ))}
             </div>
           ) : null}
-          <div className="add-game-field-grid">
-            <Field label="Content Type" help={categoryHelp}>
-              <ChoiceSelect value={category ?? "unknown"} options={contentTypeChoices} onChange={(value) => change(editContentType(card, value))} />
-            </Field>
-            <ZiziTypeField scope={scope} section={section} onChange={(value) => change(editZiziType(card, value))} />
-            {scope === "event" ? (
-              <Field label="Game/Event Title" help="Used later to group game and scout film together.">
-                <input
-                  type="text"
-                  value={details.parentEventTitle ?? ""}
-                  placeholder={defaultEventTitle(card)}
-                  onChange={(event) => change(editEventTitle(card, event.target.value))}
-                />
-              </Field>
-            ) : null}
-            <Field label="Display Name">
-              <input
-                type="text"
-                value={details.displayName ?? ""}
-                onChange={(event) => change(editText(card, "displayName", event.target.value))}
-              />
-            </Field>
-            <Field label="Sport">
-              <ChoiceSelect
-                value={details.sportProfileId ?? ""}
-                options={sportChoices}
-                onChange={(value) => props.onSeasonChange((seasons) => editSport(card, value, seasons))}
-              >
-                <option value="">Choose during review</option>
-              </ChoiceSelect>
-            </Field>
-            <SeasonField
-              id={`${bodyId}-season`}
-              seasonLabel={details.seasonLabel ?? ""}
-              isCustom={props.isCustomSeason}
-              options={seasonOptions}
-              disabled={card.trustedSeasonLabel !== undefined}
-              placeholder={sportSeasonLabel(details.sportProfileId ?? "generic")}
-              help={seasonHelp}
-              onCustomChange={(isCustom) => props.onCustomSeason(card.id, isCustom)}
-              onChange={(value) => props.onSeasonChange((seasons) => editSeason(card, value, seasons))}
-            />
-            <Field label="Date">
-              <input
-                type="date"
-                value={details.gameDate ?? ""}
-                onChange={(event) => {
-                  const value = event.target.value;
-                  props.onSeasonChange((seasons) => editDate(card, value, seasons));
-                }}
-              />
-            </Field>
-            <Field label="Opponent/Event">
-              <input
-                type="text"
-                value={details.opponent ?? ""}
-                onChange={(event) => change(editMatchup(card, "opponent", event.target.value))}
-              />
-            </Field>
-            <Field label="Our Team" help="Your team. Opponent/Event is tracked separately.">
-              <input
-                type="text"
-                placeholder="Our team"
-                value={details.teamName ?? ""}
-                onChange={(event) => {
-                  const value = event.target.value;
-                  props.onSeasonChange((seasons) => editTeam(card, value, seasons));
-                }}
-              />
-            </Field>
-            <LevelField listId={levelListId} value={details.level ?? ""} onChange={(value) => change(editText(card, "level", value))} />
-            <Field label="Location">
-              <input
-                type="text"
-                value={details.location ?? ""}
-                onChange={(event) => change(editText(card, "location", event.target.value))}
-              />
-            </Field>
-            <Field label="Home/Away/Neutral">
-              <ChoiceSelect
-                value={details.homeAwayNeutral ?? "unknown"}
-                options={homeAwayOptions}
-                onChange={(value) => change(editMatchup(card, "homeAwayNeutral", value))}
-              />
-            </Field>
-            <Field label="Source Format">
-              <ChoiceSelect
-                value={details.ziziType ?? "unknown"}
-                options={sourceFormatOptions}
-                onChange={(value) => change(editSourceFormat(card, value))}
-              />
-            </Field>
-            <Field label="Navigation Mode">
-              <ChoiceSelect
-                value={details.navigationMode ?? ""}
-                options={navigationModeOptions}
-                onChange={(value) => change(editNavigationMode(card, value))}
-              />
-            </Field>
-          </div>
+          <CardFieldGrid
+            card={card}
+            seasonId={`${bodyId}-season`}
+            isCustomSeason={props.isCustomSeason}
+            lastUsedSeason={lastUsedSeason}
+            onChange={change}
+            onSeasonChange={props.onSeasonChange}
+            onCustomSeason={props.onCustomSeason}
+          />
           <section className="add-game-card-section">
             <h4>Breakdown</h4>
             {card.breakdownFiles.length > 1 ? (
