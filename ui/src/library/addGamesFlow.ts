@@ -9,7 +9,7 @@ import { savedCategoryFromDetected } from "../add-games/ziziDetailsForm";
 import { packageMetadataForWorkspace, type PackageZiziLike, type SeasonReconciliation } from "../data/organizations";
 import { errorMessageText } from "../primitives/errors";
 import type { DialogPort, FileSystemPort } from "../primitives/ports";
-import { normalizePath, samePath } from "../primitives/paths";
+import { normalizePath, pathBaseName, pathContains, samePath } from "../primitives/paths";
 import { createSubscribers } from "../primitives/subscribers";
 import { updateOverlaySettings, type GameOverlay } from "../records/gameData";
 import {
@@ -29,7 +29,6 @@ import { candidatesFromFolderTree, folderScanMaxDepth, pickAddGamesFolder, readF
 import { folderOpenErrorText, innermostLibraryRoot } from "./libraryOperations";
 import { addLibraryRoot, rememberRecentGame, setLibraryRootCollapsed, type LibraryState } from "./libraryState";
 import type { LibraryStore } from "./libraryStore";
-import { pathBaseName, pathContains } from "./paths";
 import { parentSegmentsOf, relativeGamePath, sortLibraryGames, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
 
 export const addGamesNoticeKey = "add-games-review";

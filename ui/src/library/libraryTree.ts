@@ -7,9 +7,8 @@ import { sportProfileFor } from "../breakdown/sportProfiles";
 import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
 import { buildTeam, type Organization, type Team } from "../records/workspaceSettings";
 import { normalizeZiziScope, parentEventKey, ziziPlacementForCategory, ziziPlacementOf, ziziSectionForScope, ziziSectionLabel, ziziSectionsOfScope, type GameMetadata, type ZiziScope } from "../records/gameMetadata";
-import { pathBaseName, pathContains } from "./paths";
+import { normalizePath, pathBaseName, pathContains, samePath } from "../primitives/paths";
 import { detectMetadataFromPath, resolveMatchupOpponent } from "../add-games/detection";
-import { normalizePath, samePath } from "../primitives/paths";
 import type { LibraryGame, UnavailableRoot } from "./scan";
 
 export interface GameMetadataSummary {

@@ -2,7 +2,7 @@
 // with the texts the review shows when a folder or a breakdown cannot be read.
 import { matchBreakdownToClips, parseBreakdownWorkbook, type BreakdownImport } from "../breakdown/breakdownImport";
 import { mergeOverlayIntoRows } from "../data/clipUserData";
-import { pathBaseName } from "../library/paths";
+import { pathBaseName } from "../primitives/paths";
 import type { ClipFile, SourceVideo } from "../records/clipFile";
 import type { GameOverlay } from "../records/gameData";
 import type { BreakdownImportRow } from "../records/reviewRow";
