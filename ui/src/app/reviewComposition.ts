@@ -2,7 +2,7 @@
 // the review controller that writes through it. Loaded with the review's code on first use
 // (`createReviewServices`), so the first paint does not carry it.
 import type { BreakdownCsvExport } from "../breakdown/csvExport";
-import type { GameDataStore } from "../data/gameData";
+import type { GameDataStore } from "../data/gameDataStore";
 import type { SeasonReconciliation } from "../data/organizations";
 import type { ZiziScan } from "../library/scan";
 import { readBreakdownFile } from "../review/breakdownLoading";

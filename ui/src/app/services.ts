@@ -11,7 +11,7 @@ import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusSt
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
 import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettings";
-import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { createSeasonReconciliation, type SeasonReconciliation } from "../data/organizations";
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";

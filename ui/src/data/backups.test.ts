@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backupResultText, createBackups, isSnapshotDue, parentFolderOf, withBackupExtension, type BackupStatusMessage } from "./backups";
 import { createGameOverlay, gameIdForFolder } from "../records/gameData";
-import { createGameDataStore } from "./gameData";
+import { createGameDataStore } from "./gameDataStore";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 import { createWorkspaceSettingsFileStore } from "./workspaceSettings";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";

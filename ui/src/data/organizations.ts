@@ -2,7 +2,7 @@
 // inference for a film, season resolution, and opening a game's data with its season
 // reconciled against the workspace.
 import { createGameOverlay, normalizeVirtualClip, type ClipUserData, type GameOverlay, type NavigationMode, type VirtualClip } from "../records/gameData";
-import type { GameDataStore } from "./gameData";
+import type { GameDataStore } from "./gameDataStore";
 import { normalizeGameMetadata, type GameMetadata, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
 import { gameMetadataFromPackage } from "../records/gameMetadata";
 import { isRecord, ownValue, recordFromEntries, sameJson } from "../records/json";

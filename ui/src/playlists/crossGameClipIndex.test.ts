@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { mergeOverlayIntoRows, resolveReviewRows, updateClipUserData } from "../data/clipUserData";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createLibraryScan } from "../library/scan";

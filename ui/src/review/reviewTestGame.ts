@@ -4,7 +4,7 @@
 import { createBreakdownCsvExport } from "../breakdown/csvExport";
 import { vi } from "vitest";
 import type { BreakdownImport } from "../breakdown/breakdownImport";
-import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { createSeasonReconciliation } from "../data/organizations";
 import { createWorkspaceSettingsFileStore } from "../data/workspaceSettings";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";

@@ -4,7 +4,7 @@
 import { parseBreakdownWorkbook } from "../breakdown/breakdownImport";
 import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
 import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
-import type { GameDataStore } from "../data/gameData";
+import type { GameDataStore } from "../data/gameDataStore";
 import { normalizeGamePath } from "../records/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
 import type { WorkspaceSettingsFileStore } from "../data/workspaceSettings";
