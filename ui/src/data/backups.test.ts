@@ -3,7 +3,7 @@ import { backupResultText, createBackups, isSnapshotDue, parentFolderOf, withBac
 import { createGameOverlay, gameIdForFolder } from "../records/gameData";
 import { createGameDataStore } from "./gameDataStore";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
-import { createWorkspaceSettingsFileStore } from "./workspaceSettings";
+import { createWorkspaceSettingsFileStore } from "./workspaceSettingsStore";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
 
 // Backups over the shell's ports, which the in-memory file system and its fallback answer.
