@@ -1,7 +1,7 @@
 // The sidebar's tree: per library root, sport, season, event and film-section groups built
 // from each game's saved details and, where those are missing, from its folder names.
 import { compareNatural } from "../primitives/naturalOrder";
-import { compactText, compareTreeNames } from "./naturalOrder";
+import { compactText, compareTreeNames } from "./treeNameOrder";
 import { isSportProfileId, sportProfileIds } from "../records/sportProfileId";
 import { sportProfileFor } from "../breakdown/sportProfiles";
 import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
