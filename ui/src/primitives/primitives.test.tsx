@@ -1,6 +1,6 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { compareAngles } from "./angles";
+import { compareAngles } from "./angleOrder";
 import { BrandLogo } from "./BrandLogo";
 import { Button } from "./Button";
 import { errorMessageText } from "./errors";

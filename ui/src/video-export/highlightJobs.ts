@@ -13,7 +13,7 @@ import type { LibraryScan } from "../library/scan";
 import type { PackageExportJob } from "../packages/exportRecords";
 import { buildHudlClipExport } from "../packages/hudlClipFolder";
 import { exportableReviewRows, type PackageZizi } from "../packages/manifest";
-import { compareAngles } from "../primitives/angles";
+import { compareAngles } from "../primitives/angleOrder";
 import type { FileSystemPort } from "../primitives/ports";
 import type { ExportPlaylistOption, HighlightExportEntry, HighlightExportJob, HighlightPlaylist } from "./types";
 import type { ZiziExportSource } from "../records/exportSource";
