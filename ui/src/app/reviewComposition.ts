@@ -9,7 +9,7 @@ import { readBreakdownFile } from "../review/breakdownLoading";
 import { createOverlaySaveQueue, guardCloseWithQueue, type OverlaySaveQueue } from "../review/overlaySaveQueue";
 import { createReviewController, type ReviewController } from "../review/reviewController";
 import type { ReviewPlayback } from "../review/reviewPlayback";
-import { shellDialogs, shellFileSystem } from "../shell/ports";
+import { shellDialogs, shellFileSystem } from "../shell/shellPorts";
 
 export interface ReviewCompositionDependencies {
   gameData: Pick<GameDataStore, "saveGameOverlay">;

@@ -17,7 +17,7 @@ import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./wor
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { SnapshotReason } from "../records/snapshotReason";
 import { createBackups, isSnapshotDue, type Backups } from "../data/backups";
-import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
+import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
 import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
 import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";

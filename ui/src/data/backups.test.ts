@@ -4,7 +4,7 @@ import { createGameOverlay, gameIdForFolder } from "../records/gameData";
 import { createGameDataStore } from "./gameDataStore";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 import { createWorkspaceSettingsFileStore } from "./workspaceSettingsStore";
-import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
+import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
 
 // Backups over the shell's ports, which the in-memory file system and its fallback answer.
 const gameData = createGameDataStore(shellFileSystem);

@@ -18,7 +18,7 @@ import { isPlayableRow } from "../review/playableRows";
 import type { ReviewController, ReviewState } from "../review/reviewController";
 import { ReviewView, type ReviewViewProps } from "../review/ReviewView";
 import { readBreakdownFile } from "../review/breakdownLoading";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileSystem } from "../shell/shellPorts";
 import { createCrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
 import { CrossGameViews } from "./CrossGameViews";
 import { gamePlaylistRows } from "./gamePlaylists";

@@ -6,7 +6,7 @@ import { createLibraryScan } from "../library/scan";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import { clipReferenceKey } from "../records/savedPlaylist";
 import { deferred, putGame, settle, type Deferred } from "../review/reviewTestGame";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileSystem } from "../shell/shellPorts";
 import { createCrossGameClipIndex, type ClipIndexInputs, type CrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
 
 const clips = ["Clip 001.mp4", "Clip 002.mp4", "Clip 003.mp4"];

@@ -10,7 +10,7 @@ import type { SavedPlaylist } from "../records/savedPlaylist";
 import { defaultWorkspaceSettings, type WorkspaceSettings } from "../records/workspaceSettings";
 import { playlistClipUnavailableText } from "../review/reviewController";
 import { createTestReview, putGame, settle, type TestReview } from "../review/reviewTestGame";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileSystem } from "../shell/shellPorts";
 import { createCrossGameClipIndex, type CrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
 import { favoriteSaveFailedText } from "./crossGameFavorites";
 import { alreadyInPlaylistText, deleteSavedPlaylistQuestion } from "./savedPlaylistWrites";

@@ -12,7 +12,7 @@ import { createLibraryScan, type PackageZizi, type ZiziScan } from "../library/s
 import type { DialogPort } from "../primitives/ports";
 import { gameIdForFolder, normalizeGameOverlay, type GameOverlay } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileSystem } from "../shell/shellPorts";
 import { createOverlaySaveQueue, type OverlaySaveQueue } from "./overlaySaveQueue";
 import { createReviewController, type ReviewController, type ReviewControllerDependencies } from "./reviewController";
 import type { ReviewPlayback } from "./reviewPlayback";
