@@ -10,7 +10,7 @@ import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportS
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
-import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettingsStore";
+import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { createSeasonReconciliation, type SeasonReconciliation } from "../data/organizations";
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";

@@ -3,7 +3,7 @@ import { backupResultText, createBackups, isSnapshotDue, parentFolderOf, withBac
 import { createGameOverlay, gameIdForFolder } from "../records/gameData";
 import { createGameDataStore } from "./gameDataStore";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
-import { createWorkspaceSettingsFileStore } from "./workspaceSettingsStore";
+import { createWorkspaceSettingsFileStore } from "./workspaceSettingsFile";
 import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
 
 // Backups over the shell's ports, which the in-memory file system and its fallback answer.

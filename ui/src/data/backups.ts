@@ -7,7 +7,7 @@ import type { GameDataStore, SkippedOverlay } from "./gameDataStore";
 import { normalizeGameOverlay, type GameOverlay } from "../records/gameData";
 import { isRecord, jsonText } from "../records/json";
 import { defaultWorkspaceSettings, workspaceSettingsForBackup, workspaceSettingsPath, type WorkspaceSettings } from "../records/workspaceSettings";
-import type { WorkspaceSettingsFileStore } from "./workspaceSettingsStore";
+import type { WorkspaceSettingsFileStore } from "./workspaceSettingsFile";
 
 export type { SnapshotReason };
 

@@ -9,7 +9,7 @@ import { isRecord, ownValue, recordFromEntries, sameJson } from "../records/json
 import { dedupeNames, derivedLocalId, localIdOf, newLocalId, newOrganizationId, newTeamId, seasonLabelKey, seasonLabelText, type LocalIdPrefix } from "../records/settingsText";
 import type { SportProfileId } from "../records/sportProfileId";
 import { buildSeason, buildTeam, normalizeTeam, normalizeWorkspaceSettings, type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
-import type { WorkspaceSettingsFileStore } from "./workspaceSettingsStore";
+import type { WorkspaceSettingsFileStore } from "./workspaceSettingsFile";
 
 export { dedupeNames, newLocalId, newOrganizationId, newTeamId };
 

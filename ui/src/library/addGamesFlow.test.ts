@@ -5,7 +5,7 @@ import type { AddGameCard } from "../add-games/cards";
 import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { createSeasonReconciliation } from "../data/organizations";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
-import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsStore";
+import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { gameIdForFolder } from "../records/gameData";
 import { createOverlaySaveQueue } from "../review/overlaySaveQueue";
 import {

@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { updateClipUserData } from "../data/clipUserData";
-import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettingsStore";
+import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { createLibraryScan } from "../library/scan";
 import { errorMessageText } from "../primitives/errors";
 import { createGameOverlay, type GameOverlay, type NavigationMode } from "../records/gameData";

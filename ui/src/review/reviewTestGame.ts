@@ -6,7 +6,7 @@ import { vi } from "vitest";
 import type { BreakdownImport } from "../breakdown/breakdownImport";
 import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { createSeasonReconciliation } from "../data/organizations";
-import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsStore";
+import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createLibraryScan, type PackageZizi, type ZiziScan } from "../library/scan";
 import type { DialogPort } from "../primitives/ports";

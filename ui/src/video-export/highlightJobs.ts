@@ -7,7 +7,7 @@ import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
 import type { GameDataStore } from "../data/gameDataStore";
 import { normalizeGamePath } from "../records/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
-import type { WorkspaceSettingsFileStore } from "../data/workspaceSettingsStore";
+import type { WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { type WorkspaceSettings } from "../records/workspaceSettings";
 import type { LibraryScan } from "../library/scan";
 import type { PackageExportJob } from "../packages/exportRecords";
