@@ -3,51 +3,25 @@
 // the root component's add handler. The dialog writes no file; it only remembers the last-used
 // seasons.
 import { memo, useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
-import { sportProfiles, sportProfileFor } from "../breakdown/sportProfiles";
+import { sportProfileFor } from "../breakdown/sportProfiles";
 import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
 import { FeedbackNotice, type FeedbackTone } from "../primitives/FeedbackNotice";
 import { normalizePath } from "../primitives/paths";
-import { ziziPlacementForCategory, ziziSectionForScope } from "../records/gameMetadata";
 import type { StatusMessage } from "../records/statusMessage";
 import {
-  defaultEventTitle,
   isReadyForAdding,
   lastUsedSeasonForCard,
   loadLastUsedSeasons,
   prepareCardForReview,
   readyBlocker,
   rememberCardSeasons,
-  seasonOptionsWithLastUsed,
   type AddGameCard,
   type LastUsedSeasons,
 } from "./cards";
-import { contentTypeLabel, contentTypeOptions, isGameLikeCategory, matchupTitle, sportSeasonLabel } from "./detection";
-import {
-  chooseBreakdown,
-  customSeasonValue,
-  editContentType,
-  editDate,
-  editEventTitle,
-  editMatchup,
-  editNavigationMode,
-  editSeason,
-  editSourceFormat,
-  editSport,
-  editTeam,
-  editText,
-  editZiziType,
-  excludeCard,
-  homeAwayOptions,
-  includeCard,
-  levelSuggestions,
-  navigationModeOptions,
-  setMarkReady,
-  sourceFormatOptions,
-  ziziTypeOptions,
-  ziziTypeValue,
-  type SeasonEdit,
-} from "./reviewEdits";
+import { CardFieldGrid } from "./AddGameCardFields";
+import { contentTypeLabel, isGameLikeCategory, matchupTitle } from "./detection";
+import { chooseBreakdown, excludeCard, includeCard, setMarkReady, type SeasonEdit } from "./reviewEdits";
 import "./addGamesReview.css";
 
 export const defaultReviewFooterNote = "Review detected film folders before adding. Source files stay where they are.";
@@ -143,24 +117,6 @@ function sourceVideosText(card: AddGameCard): string {
   return `${count} source video${count === 1 ? "" : "s"}: ${names}${more}.`;
 }
 
-interface FieldProps {
-  label: string;
-  help?: string;
-  children: React.ReactNode;
-}
-
-function Field({ label, help, children }: FieldProps) {
-  return (
-    <div className="add-game-field">
-      <label className="add-game-field-control">
-        <span className="add-game-field-label">{label}</span>
-        {children}
-      </label>
-      {help !== undefined ? <span className="add-game-field-help">{help}</span> : null}
-    </div>
-  );
-}
-
 interface CardViewProps {
   card: AddGameCard;
   isExpanded: boolean;
@@ -197,34 +153,10 @@ function AddGameCardView(props: CardViewProps) {
   const files = fileBadge(card);
   const categoryTone: BadgeTone =
     category === undefined || category === "unknown" ? "warning" : isGameLikeCategory(category) ? "info" : "muted";
-
-  const placement = ziziPlacementForCategory(category);
-  const scope = details.ziziScope ?? placement.ziziScope;
-  const section = ziziSectionForScope(scope, details.ziziSection ?? placement.ziziSection);
-  const typeValue = ziziTypeValue(scope, section);
-  const hasTypeRow = ziziTypeOptions.some((option) => option.value === typeValue);
-  // Only an open card shows its season picker.
-  const seasonOptions = useMemo(
-    () => (isExpanded ? seasonOptionsWithLastUsed(card, lastUsedSeason) : []),
-    [isExpanded, card, lastUsedSeason],
-  );
-  const seasonHelp =
-    card.trustedSeasonLabel !== undefined
-      ? "Season from saved film or imported package."
-      : card.seasonSignal === "current"
-        ? "Using this team's current season. Change it for historical film."
-        : card.seasonSignal === "confirmed"
-          ? "Season selected for this film."
-          : "Suggested from folder/date or recent use. Review before adding.";
-  const categoryHelp =
-    category === undefined || category === "unknown" || isGameLikeCategory(category)
-      ? "Content Type helps organize film. You can add this as reviewable film if the video files are supported."
-      : `Recognized as ${contentTypeLabel(category)} film. This can be added as reviewable film.`;
   const readyClass = card.isReady && !isExcluded && !blocker ? "ready" : "needs-review";
   const classes = ["add-game-card", card.status, isExcluded ? "excluded" : "", isAlreadyAdded ? "already-added" : ""]
     .filter(Boolean)
     .join(" ");
-  const levelListId = `add-game-level-options-${card.id}`;
   const change = props.onChange;
 
   return (
@@ -271,177 +203,15 @@ function AddGameCardView(props: CardViewProps) {
               ))}
             </div>
           ) : null}
-          <div className="add-game-field-grid">
-            <Field label="Content Type" help={categoryHelp}>
-              <select value={category ?? "unknown"} onChange={(event) => change(editContentType(card, event.target.value))}>
-                {contentTypeOptions.map((option) => (
-                  <option key={option.id} value={option.id}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
-            </Field>
-            <Field label="Zizi Type" help="Controls where this film appears in your library.">
-              <select value={hasTypeRow ? typeValue : ""} onChange={(event) => change(editZiziType(card, event.target.value))}>
-                {hasTypeRow ? null : <option value="" disabled hidden />}
-                {ziziTypeOptions.map((option) => (
-                  <option key={option.value} value={option.value}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
-            </Field>
-            {scope === "event" ? (
-              <Field label="Game/Event Title" help="Used later to group game and scout film together.">
-                <input
-                  type="text"
-                  value={details.parentEventTitle ?? ""}
-                  placeholder={defaultEventTitle(card)}
-                  onChange={(event) => change(editEventTitle(card, event.target.value))}
-                />
-              </Field>
-            ) : null}
-            <Field label="Display Name">
-              <input
-                type="text"
-                value={details.displayName ?? ""}
-                onChange={(event) => change(editText(card, "displayName", event.target.value))}
-              />
-            </Field>
-            <Field label="Sport">
-              <select
-                value={details.sportProfileId ?? ""}
-                onChange={(event) => props.onSeasonChange((seasons) => editSport(card, event.target.value, seasons))}
-              >
-                <option value="">Choose during review</option>
-                {sportProfiles.map((profile) => (
-                  <option key={profile.id} value={profile.id}>
-                    {profile.label}
-                  </option>
-                ))}
-              </select>
-            </Field>
-            <div className="add-game-field">
-              <label className="add-game-field-label" htmlFor={`${bodyId}-season`}>
-                Season
-              </label>
-              <select
-                id={`${bodyId}-season`}
-                value={props.isCustomSeason ? customSeasonValue : (details.seasonLabel ?? "")}
-                disabled={card.trustedSeasonLabel !== undefined}
-                onChange={(event) => {
-                  const value = event.target.value;
-                  if (value === customSeasonValue) {
-                    props.onCustomSeason(card.id, true);
-                    return;
-                  }
-                  props.onCustomSeason(card.id, false);
-                  props.onSeasonChange((seasons) => editSeason(card, value, seasons));
-                }}
-              >
-                <option value="">Choose season</option>
-                {seasonOptions.map((label) => (
-                  <option key={label} value={label}>
-                    {label}
-                  </option>
-                ))}
-                <option value={customSeasonValue}>Custom...</option>
-              </select>
-              {props.isCustomSeason ? (
-                <input
-                  type="text"
-                  className="add-game-custom-season-input"
-                  aria-label="Custom season"
-                  placeholder={sportSeasonLabel(details.sportProfileId ?? "generic")}
-                  value={details.seasonLabel ?? ""}
-                  disabled={card.trustedSeasonLabel !== undefined}
-                  onChange={(event) => {
-                    const value = event.target.value;
-                    props.onSeasonChange((seasons) => editSeason(card, value, seasons));
-                  }}
-                />
-              ) : null}
-              <span className="add-game-field-help">{seasonHelp}</span>
-            </div>
-            <Field label="Date">
-              <input
-                type="date"
-                value={details.gameDate ?? ""}
-                onChange={(event) => {
-                  const value = event.target.value;
-                  props.onSeasonChange((seasons) => editDate(card, value, seasons));
-                }}
-              />
-            </Field>
-            <Field label="Opponent/Event">
-              <input
-                type="text"
-                value={details.opponent ?? ""}
-                onChange={(event) => change(editMatchup(card, "opponent", event.target.value))}
-              />
-            </Field>
-            <Field label="Our Team" help="Your team. Opponent/Event is tracked separately.">
-              <input
-                type="text"
-                placeholder="Our team"
-                value={details.teamName ?? ""}
-                onChange={(event) => change(editTeam(card, event.target.value))}
-              />
-            </Field>
-            <Field label="Level">
-              <input
-                type="text"
-                list={levelListId}
-                value={details.level ?? ""}
-                onChange={(event) => change(editText(card, "level", event.target.value))}
-              />
-            </Field>
-            <datalist id={levelListId}>
-              {levelSuggestions.map((level) => (
-                <option key={level} value={level} />
-              ))}
-            </datalist>
-            <Field label="Location">
-              <input
-                type="text"
-                value={details.location ?? ""}
-                onChange={(event) => change(editText(card, "location", event.target.value))}
-              />
-            </Field>
-            <Field label="Home/Away/Neutral">
-              <select
-                value={details.homeAwayNeutral ?? "unknown"}
-                onChange={(event) => change(editMatchup(card, "homeAwayNeutral", event.target.value))}
-              >
-                {homeAwayOptions.map((option) => (
-                  <option key={option.value} value={option.value}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
-            </Field>
-            <Field label="Source Format">
-              <select value={details.ziziType ?? "unknown"} onChange={(event) => change(editSourceFormat(card, event.target.value))}>
-                {sourceFormatOptions.map((option) => (
-                  <option key={option.value} value={option.value}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
-            </Field>
-            <Field label="Navigation Mode">
-              <select
-                value={details.navigationMode ?? ""}
-                onChange={(event) => change(editNavigationMode(card, event.target.value))}
-              >
-                {navigationModeOptions.map((option) => (
-                  <option key={option.value} value={option.value}>
-                    {option.label}
-                  </option>
-                ))}
-              </select>
-            </Field>
-          </div>
+          <CardFieldGrid
+            card={card}
+            seasonId={`${bodyId}-season`}
+            isCustomSeason={props.isCustomSeason}
+            lastUsedSeason={lastUsedSeason}
+            onChange={change}
+            onSeasonChange={props.onSeasonChange}
+            onCustomSeason={props.onCustomSeason}
+          />
           <section className="add-game-card-section">
             <h4>Breakdown</h4>
             {card.breakdownFiles.length > 1 ? (

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import type { SnapshotReason } from "../records/snapshotReason";
-import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import { createOverlaySaveQueue, type OverlaySaveQueue } from "../review/overlaySaveQueue";

@@ -2,13 +2,13 @@
 // path reveals, edited and handed to the root component's save. Only the film's saved details
 // change; its files stay where they are.
 import { useEffect, useMemo, useState } from "react";
-import type { FormEvent, ReactNode } from "react";
-import { sportProfiles } from "../breakdown/sportProfiles";
+import type { FormEvent } from "react";
 import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
 import type { StatusMessage } from "../records/statusMessage";
 import { seasonLabelForDate, seasonLabelOptions, sportSeasonLabel } from "./detection";
-import { customSeasonValue, homeAwayOptions, levelSuggestions, navigationModeOptions, ziziTypeOptions, ziziTypeValue } from "./reviewEdits";
+import { ChoiceSelect, Field, LevelField, SeasonField, sportChoices, ZiziTypeField } from "./GameDetailsFields";
+import { homeAwayOptions, navigationModeOptions } from "./reviewEdits";
 import {
   formWithCategory,
   formWithDate,
@@ -36,18 +36,6 @@ export interface EditZiziDetailsDialogProps {
   onSave(form: ZiziDetailsForm): void;
 }
 
-function Field({ label, help, children }: { label: string; help?: string; children: ReactNode }) {
-  return (
-    <div className="add-game-field">
-      <label className="add-game-field-control">
-        <span className="add-game-field-label">{label}</span>
-        {children}
-      </label>
-      {help !== undefined ? <span className="add-game-field-help">{help}</span> : null}
-    </div>
-  );
-}
-
 export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
   const { game, metadataSummary, organizationContext, isSaving, message } = props;
   const [form, setForm] = useState<ZiziDetailsForm>(() => ziziDetailsFormFor(game, metadataSummary, organizationContext));
@@ -68,8 +56,6 @@ export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
       }),
     [form.sportProfileId, form.seasonLabel, form.gameDate],
   );
-  const typeValue = ziziTypeValue(form.ziziScope, form.ziziSection);
-  const hasTypeRow = ziziTypeOptions.some((option) => option.value === typeValue);
   const update = (patch: Partial<ZiziDetailsForm>) => setForm((current) => ({ ...current, ...patch }));
 
   const submit = (event: FormEvent<HTMLFormElement>) => {
@@ -96,24 +82,19 @@ export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
       </header>
       <div className="add-game-field-grid">
         <Field label="Content Type" help="Used only to organize film inside Velic Zizi.">
-          <select value={form.ziziCategory} disabled={isSaving} onChange={(event) => setForm(formWithCategory(form, event.target.value))}>
-            {savedCategoryOptions.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
+          <ChoiceSelect
+            value={form.ziziCategory}
+            options={savedCategoryOptions}
+            disabled={isSaving}
+            onChange={(value) => setForm(formWithCategory(form, value))}
+          />
         </Field>
-        <Field label="Zizi Type" help="Controls where this film appears in your library.">
-          <select value={hasTypeRow ? typeValue : ""} disabled={isSaving} onChange={(event) => setForm(formWithZiziType(form, event.target.value))}>
-            {hasTypeRow ? null : <option value="" disabled hidden />}
-            {ziziTypeOptions.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
-        </Field>
+        <ZiziTypeField
+          scope={form.ziziScope}
+          section={form.ziziSection}
+          disabled={isSaving}
+          onChange={(value) => setForm(formWithZiziType(form, value))}
+        />
         {form.ziziScope === "event" ? (
           <Field label="Game/Event Title" help="Used later to group game and scout film together.">
             <input
@@ -129,53 +110,24 @@ export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
           <input type="text" value={form.displayName} disabled={isSaving} onChange={(event) => update({ displayName: event.target.value })} />
         </Field>
         <Field label="Sport">
-          <select value={form.sportProfileId} disabled={isSaving} onChange={(event) => setForm(formWithSport(form, event.target.value))}>
-            {sportProfiles.map((profile) => (
-              <option key={profile.id} value={profile.id}>
-                {profile.label}
-              </option>
-            ))}
-          </select>
-        </Field>
-        <div className="add-game-field">
-          <label className="add-game-field-label" htmlFor="zizi-details-season">
-            Season
-          </label>
-          <select
-            id="zizi-details-season"
-            value={isCustomSeason ? customSeasonValue : form.seasonLabel}
+          <ChoiceSelect
+            value={form.sportProfileId}
+            options={sportChoices}
             disabled={isSaving}
-            onChange={(event) => {
-              const value = event.target.value;
-              if (value === customSeasonValue) {
-                setCustomSeason(true);
-                return;
-              }
-              setCustomSeason(false);
-              update({ seasonLabel: value });
-            }}
-          >
-            <option value="">Choose season</option>
-            {seasonOptions.map((label) => (
-              <option key={label} value={label}>
-                {label}
-              </option>
-            ))}
-            <option value={customSeasonValue}>Custom...</option>
-          </select>
-          {isCustomSeason ? (
-            <input
-              type="text"
-              className="add-game-custom-season-input"
-              aria-label="Custom season"
-              placeholder={sportSeasonLabel(form.sportProfileId)}
-              value={form.seasonLabel}
-              disabled={isSaving}
-              onChange={(event) => update({ seasonLabel: event.target.value })}
-            />
-          ) : null}
-          <span className="add-game-field-help">Changing this moves the item in the sidebar only.</span>
-        </div>
+            onChange={(value) => setForm(formWithSport(form, value))}
+          />
+        </Field>
+        <SeasonField
+          id="zizi-details-season"
+          seasonLabel={form.seasonLabel}
+          isCustom={isCustomSeason}
+          options={seasonOptions}
+          disabled={isSaving}
+          placeholder={sportSeasonLabel(form.sportProfileId)}
+          help="Changing this moves the item in the sidebar only."
+          onCustomChange={setCustomSeason}
+          onChange={(seasonLabel) => update({ seasonLabel })}
+        />
         <Field label="Date">
           <input type="date" value={form.gameDate} disabled={isSaving} onChange={(event) => setForm(formWithDate(form, event.target.value))} />
         </Field>
@@ -191,44 +143,30 @@ export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
             onChange={(event) => update({ ourTeam: event.target.value })}
           />
         </Field>
-        <Field label="Level">
-          <input
-            type="text"
-            list={levelOptionsListId(game.path)}
-            value={form.level}
-            disabled={isSaving}
-            onChange={(event) => update({ level: event.target.value })}
-          />
-        </Field>
-        <datalist id={levelOptionsListId(game.path)}>
-          {levelSuggestions.map((level) => (
-            <option key={level} value={level} />
-          ))}
-        </datalist>
+        <LevelField
+          listId={levelOptionsListId(game.path)}
+          value={form.level}
+          disabled={isSaving}
+          onChange={(level) => update({ level })}
+        />
         <Field label="Location">
           <input type="text" value={form.location} disabled={isSaving} onChange={(event) => update({ location: event.target.value })} />
         </Field>
         <Field label="Home/Away/Neutral">
-          <select value={form.homeAwayNeutral} disabled={isSaving} onChange={(event) => update({ homeAwayNeutral: event.target.value })}>
-            {homeAwayOptions.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
+          <ChoiceSelect
+            value={form.homeAwayNeutral}
+            options={homeAwayOptions}
+            disabled={isSaving}
+            onChange={(homeAwayNeutral) => update({ homeAwayNeutral })}
+          />
         </Field>
         <Field label="Navigation Mode">
-          <select
+          <ChoiceSelect
             value={form.playbackNavigationMode}
+            options={navigationModeOptions}
             disabled={isSaving}
-            onChange={(event) => setForm(formWithNavigationMode(form, event.target.value))}
-          >
-            {navigationModeOptions.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
+            onChange={(value) => setForm(formWithNavigationMode(form, value))}
+          />
         </Field>
         <Field label="Source" help="Source media files are not changed by this editor.">
           <input

@@ -1,9 +1,10 @@
 // The edits of an Add Game(s) card in the review dialog, each taking the card (and, where the
 // season is remembered, the last-used seasons) and returning the changed card. The option lists
-// are shared with the Edit Zizi Details dialog.
-import { ziziPlacementAfterCategoryChange, ziziSectionForScope, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
+// here are shared with the Edit Zizi Details dialog; the film types and levels live with the records.
+import { ziziPlacementAfterCategoryChange, ziziSectionForScope } from "../records/gameMetadata";
 import type { NavigationMode } from "../records/gameData";
 import { isSportProfileId } from "../records/sportProfileId";
+import { filmZiziTypeOptions } from "../records/ziziTypes";
 import {
   computeCardStatus,
   defaultEventTitle,
@@ -18,29 +19,7 @@ import {
 } from "./cards";
 import { isContentType, matchupTitle, resolveMatchupOpponent, seasonLabelForDate } from "./detection";
 
-export const levelSuggestions: readonly string[] = ["Varsity", "JV", "Freshman", "C Team", "B Team"];
 export const customSeasonValue = "__custom__";
-
-export interface ZiziTypeOption {
-  value: string;
-  label: string;
-  ziziScope: ZiziScope;
-  ziziSection: ZiziSection;
-}
-
-export const ziziTypeOptions: readonly ZiziTypeOption[] = [
-  { value: "event:gameZizi", label: "Game Zizi", ziziScope: "event", ziziSection: "gameZizi" },
-  { value: "event:scoutZizi", label: "Scout Zizi", ziziScope: "event", ziziSection: "scoutZizi" },
-  { value: "season:seasonCutup", label: "Season Cutup", ziziScope: "season", ziziSection: "seasonCutup" },
-  { value: "season:seasonScout", label: "Season Scout", ziziScope: "season", ziziSection: "seasonScout" },
-  { value: "season:seasonTeachTape", label: "Teach Tape", ziziScope: "season", ziziSection: "seasonTeachTape" },
-  { value: "season:practiceZizi", label: "Practice Zizi", ziziScope: "season", ziziSection: "practiceZizi" },
-  { value: "nonYear:clinicZizi", label: "Clinic Zizi", ziziScope: "nonYear", ziziSection: "clinicZizi" },
-  { value: "nonYear:teachingZizi", label: "Teaching Zizi", ziziScope: "nonYear", ziziSection: "teachingZizi" },
-  { value: "nonYear:presentation", label: "Presentation", ziziScope: "nonYear", ziziSection: "presentation" },
-  { value: "nonYear:otherVideo", label: "Other Video", ziziScope: "nonYear", ziziSection: "otherVideo" },
-  { value: "needsMetadata:needsMetadata", label: "Needs Metadata", ziziScope: "needsMetadata", ziziSection: "needsMetadata" },
-];
 
 export const sourceFormatOptions: ReadonlyArray<{ value: SourceFormat; label: string }> = [
   { value: "clipped", label: "Clipped" },
@@ -61,11 +40,6 @@ export const navigationModeOptions: ReadonlyArray<{ value: string; label: string
   { value: "clips", label: "Clips" },
   { value: "time", label: "Time" },
 ];
-
-/** The Zizi Type value of a placement: '<scope>:<section>'. */
-export function ziziTypeValue(scope: string, section: string): string {
-  return `${scope}:${section}`;
-}
 
 export function navigationModeFrom(value: string): NavigationMode | undefined {
   return value === "clips" || value === "time" ? value : undefined;
@@ -108,7 +82,7 @@ export function editContentType(card: AddGameCard, value: string): AddGameCard {
 }
 
 export function editZiziType(card: AddGameCard, value: string): AddGameCard {
-  const row = ziziTypeOptions.find((option) => option.value === value);
+  const row = filmZiziTypeOptions.find((option) => option.value === value);
   if (!row) return card;
   const changed = withDetails(card, (details) => {
     details.ziziScope = row.ziziScope;

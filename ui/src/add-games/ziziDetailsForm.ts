@@ -13,8 +13,9 @@ import {
   type ZiziCategory,
 } from "../records/gameMetadata";
 import { isSportProfileId } from "../records/sportProfileId";
+import { filmZiziTypeOptions } from "../records/ziziTypes";
 import { detectMetadataFromPath, resolveMatchupOpponent, seasonLabelForDate, sportSeasonLabel, type ContentType } from "./detection";
-import { navigationModeFrom, ziziTypeOptions } from "./reviewEdits";
+import { navigationModeFrom } from "./reviewEdits";
 
 /** The film whose details are edited (a library game). */
 export interface ZiziDetailsFilm {
@@ -194,7 +195,7 @@ export function formWithCategory(form: ZiziDetailsForm, category: string): ZiziD
 }
 
 export function formWithZiziType(form: ZiziDetailsForm, value: string): ZiziDetailsForm {
-  const row = ziziTypeOptions.find((option) => option.value === value);
+  const row = filmZiziTypeOptions.find((option) => option.value === value);
   if (!row) return form;
   const next = { ...form, ziziScope: row.ziziScope, ziziSection: ziziSectionForScope(row.ziziScope, row.ziziSection) };
   return { ...next, parentEventTitle: titleForPlacement(next) };

@@ -4,7 +4,7 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { gameOverlayPath } from "../data/gameData";
+import { gameOverlayPath } from "../data/gameDataStore";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { gameIdForFolder } from "../records/gameData";
 import { App } from "./App";

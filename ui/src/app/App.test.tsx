@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { gameIdForFolder } from "../records/gameData";
-import { gameOverlayPath } from "../data/gameData";
+import { gameOverlayPath } from "../data/gameDataStore";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import type { GuidedTourServices } from "./services";
 import { composeAppServices } from "./services";

@@ -2,14 +2,14 @@
 // the review controller that writes through it. Loaded with the review's code on first use
 // (`createReviewServices`), so the first paint does not carry it.
 import type { BreakdownCsvExport } from "../breakdown/csvExport";
-import type { GameDataStore } from "../data/gameData";
+import type { GameDataStore } from "../data/gameDataStore";
 import type { SeasonReconciliation } from "../data/organizations";
 import type { ZiziScan } from "../library/scan";
 import { readBreakdownFile } from "../review/breakdownLoading";
 import { createOverlaySaveQueue, guardCloseWithQueue, type OverlaySaveQueue } from "../review/overlaySaveQueue";
 import { createReviewController, type ReviewController } from "../review/reviewController";
 import type { ReviewPlayback } from "../review/reviewPlayback";
-import { shellDialogs, shellFileRanges } from "../shell/ports";
+import { shellDialogs, shellFileRanges } from "../shell/shellPorts";
 
 export interface ReviewCompositionDependencies {
   gameData: Pick<GameDataStore, "saveGameOverlay">;

@@ -10,14 +10,14 @@ import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportS
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
-import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettings";
-import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
+import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { createSeasonReconciliation, type SeasonReconciliation } from "../data/organizations";
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { SnapshotReason } from "../records/snapshotReason";
 import { createBackups, isSnapshotDue, type Backups } from "../data/backups";
-import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
+import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
 import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
 import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";

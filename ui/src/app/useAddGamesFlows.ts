@@ -11,7 +11,7 @@ import { useAddGames } from "../library/useAddGames";
 import type { GameOverlay } from "../records/gameData";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { samePath } from "../primitives/paths";
-import { shellDialogs, shellFileSystem } from "../shell/ports";
+import { shellDialogs, shellFileSystem } from "../shell/shellPorts";
 import type { AppServices } from "./services";
 
 export interface AddGamesFlowsOptions {

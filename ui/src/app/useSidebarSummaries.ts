@@ -1,7 +1,7 @@
 // The saved data of the recent and library games as the library sidebar shows it: each game's
 // per-game playlists and its saved details summary, loaded in the background.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { overlayReadConcurrency } from "../data/gameData";
+import { overlayReadConcurrency } from "../data/gameDataStore";
 import { type GameOverlay } from "../records/gameData";
 import { mapWithConcurrency } from "../primitives/concurrency";
 import type { SidebarGamePlaylist } from "../library/LibrarySidebar";

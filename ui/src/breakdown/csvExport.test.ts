@@ -1,5 +1,5 @@
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
-import { shellDialogs, shellFileSystem } from "../shell/ports";
+import { shellDialogs, shellFileSystem } from "../shell/shellPorts";
 import type { ClipFile } from "../records/clipFile";
 import { matchBreakdownToClips, parseBreakdownWorkbook } from "./breakdownImport";
 import { type ReviewRow } from "../records/reviewRow";

@@ -1,6 +1,7 @@
 // CSV breakdown export: the program's own flavour, which it reads back as a breakdown, and the
 // Hudl-compatible football flavour; the line builder is shared with the Hudl-compatible clip folder.
 import type { StatusMessage } from "../records/statusMessage";
+import { lastPathSegment } from "../primitives/paths";
 import type { DialogPort, FileSystemPort } from "../primitives/ports";
 import type { ReviewRow } from "../records/reviewRow";
 import { sortColumnsCanonically } from "./footballFilters";
@@ -206,12 +207,6 @@ export function breakdownExportColumns(
   return sortColumnsCanonically(names, "football");
 }
 
-/** The game name of a game folder: the last segment of its path. */
-export function gameNameOfFolder(folderPath: string): string {
-  const segments = folderPath.replace(/[\\/]+$/, "").split(/[\\/]/);
-  return segments[segments.length - 1] ?? "";
-}
-
 /** The suggested file name of a game's CSV export. */
 export function breakdownCsvFileName(gameName: string, flavour: CsvExportPreset = "tessa"): string {
   let name = gameName
@@ -299,7 +294,7 @@ async function runBreakdownCsvExport(
   try {
     const chosen = await dialogs.save({
       title: "Export CSV",
-      defaultPath: breakdownCsvFileName(gameNameOfFolder(request.gameFolderPath), flavour),
+      defaultPath: breakdownCsvFileName(lastPathSegment(request.gameFolderPath), flavour),
       filters: [{ name: "CSV", extensions: ["csv"] }],
     });
     if (chosen === null || chosen === undefined) return "cancelled";
@@ -312,7 +307,7 @@ async function runBreakdownCsvExport(
     setExportMessage({
       key: "export-saved",
       tone: "info",
-      message: `Exported ${count} ${count === 1 ? "row" : "rows"} as ${flavourName} CSV to ${gameNameOfFolder(path)}.`,
+      message: `Exported ${count} ${count === 1 ? "row" : "rows"} as ${flavourName} CSV to ${lastPathSegment(path)}.`,
     });
     return "exported";
   } catch (error) {

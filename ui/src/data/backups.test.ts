@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backupResultText, createBackups, isSnapshotDue, parentFolderOf, withBackupExtension, type BackupStatusMessage } from "./backups";
 import { createGameOverlay, gameIdForFolder } from "../records/gameData";
-import { createGameDataStore } from "./gameData";
+import { createGameDataStore } from "./gameDataStore";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
-import { createWorkspaceSettingsFileStore } from "./workspaceSettings";
-import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/ports";
+import { createWorkspaceSettingsFileStore } from "./workspaceSettingsFile";
+import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
 
 // Backups over the shell's ports, which the in-memory file system and its fallback answer.
 const gameData = createGameDataStore(shellFileSystem);

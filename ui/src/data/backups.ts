@@ -3,11 +3,11 @@
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { StatusMessage } from "../records/statusMessage";
 import type { DialogPort, FileSystemPort, KnownFoldersPort } from "../primitives/ports";
-import type { GameDataStore, SkippedOverlay } from "./gameData";
+import type { GameDataStore, SkippedOverlay } from "./gameDataStore";
 import { normalizeGameOverlay, type GameOverlay } from "../records/gameData";
 import { isRecord, jsonText } from "../records/json";
 import { defaultWorkspaceSettings, workspaceSettingsForBackup, workspaceSettingsPath, type WorkspaceSettings } from "../records/workspaceSettings";
-import type { WorkspaceSettingsFileStore } from "./workspaceSettings";
+import type { WorkspaceSettingsFileStore } from "./workspaceSettingsFile";
 
 export type { SnapshotReason };
 

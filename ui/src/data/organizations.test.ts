@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { gameIdForFolder, createGameOverlay } from "../records/gameData";
-import { createGameDataStore, type GameDataStore } from "./gameData";
-import { createWorkspaceSettingsFileStore } from "./workspaceSettings";
+import { createGameDataStore, type GameDataStore } from "./gameDataStore";
+import { createWorkspaceSettingsFileStore } from "./workspaceSettingsFile";
 import { activeTeam, assignZiziTeamAndSeason, ensureTeamSeason, findTeam, findTeamSeasonById, importDefaultsForTeam, inferZiziTeam, matchesTeamFilter, matchupSides, portableMetadataForExport, createSeasonReconciliation, setActiveTeam, type SeasonReconciliation, setTeamCurrentSeason, teamNameKey, type TeamAssignment } from "./organizations";
 import { derivedLocalId } from "../records/settingsText";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";

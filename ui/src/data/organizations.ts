@@ -2,14 +2,14 @@
 // inference for a film, season resolution, and opening a game's data with its season
 // reconciled against the workspace.
 import { createGameOverlay, normalizeVirtualClip, type ClipUserData, type GameOverlay, type NavigationMode, type VirtualClip } from "../records/gameData";
-import type { GameDataStore } from "./gameData";
+import type { GameDataStore } from "./gameDataStore";
 import { normalizeGameMetadata, type GameMetadata, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
 import { gameMetadataFromPackage } from "../records/gameMetadata";
 import { isRecord, ownValue, recordFromEntries, sameJson } from "../records/json";
 import { dedupeNames, derivedLocalId, localIdOf, newLocalId, newOrganizationId, newTeamId, seasonLabelKey, seasonLabelText, type LocalIdPrefix } from "../records/settingsText";
 import type { SportProfileId } from "../records/sportProfileId";
 import { buildSeason, buildTeam, normalizeTeam, normalizeWorkspaceSettings, type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
-import type { WorkspaceSettingsFileStore } from "./workspaceSettings";
+import type { WorkspaceSettingsFileStore } from "./workspaceSettingsFile";
 
 export { dedupeNames, newLocalId, newOrganizationId, newTeamId };
 

@@ -4,7 +4,7 @@ import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
 import type { StatusMessage } from "../records/statusMessage";
 import { gameFolderFormError, newGameFolderPath, type CreateGameFolderForm } from "./libraryOperations";
-import { pathBaseName } from "./paths";
+import { pathBaseName } from "../primitives/paths";
 
 export interface CreateGameFolderDialogProps {
   isOpen: boolean;

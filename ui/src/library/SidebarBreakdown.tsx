@@ -1,9 +1,8 @@
 // The Breakdown File section of the library sidebar: which breakdown the open game uses, and the
 // choice among several.
 import { Button } from "../primitives/Button";
-import { samePath } from "../primitives/paths";
+import { pathBaseName, samePath } from "../primitives/paths";
 import type { BreakdownFile } from "../records/clipFile";
-import { pathBaseName } from "./paths";
 
 export interface BreakdownSectionProps {
   breakdownFiles: BreakdownFile[];

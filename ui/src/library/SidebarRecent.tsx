@@ -1,6 +1,6 @@
 // The Recent Zizi section of the library sidebar: recently opened games, closed at first.
 import type { RecentGame } from "./libraryState";
-import { pathBaseName } from "./paths";
+import { pathBaseName } from "../primitives/paths";
 import { CollapsibleSection } from "./SidebarSection";
 import { recentGameDetail } from "./sidebarModel";
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileSystem } from "../shell/shellPorts";
 import {
   candidatesFromFolderTree,
   collectCandidateFolders,

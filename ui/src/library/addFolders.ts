@@ -4,9 +4,8 @@ import { analyzeFolderTrees, type AddGameCard, type ImportCandidateFolder } from
 import type { DialogPort, DirectoryEntry, FileSystemPort } from "../primitives/ports";
 import { compareNatural } from "../primitives/naturalOrder";
 import { errorMessageText } from "../primitives/errors";
-import { normalizePath, samePath } from "../primitives/paths";
+import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import { portableMetadataKeys, type PortableMetadata } from "../records/gameMetadata";
-import { joinFolderPath, pathBaseName } from "./paths";
 import { libraryScanSkipNames, packageExportWorkingPrefix, packageManifestFileName, type ZiziScan } from "./scan";
 import type { RecentGame } from "./libraryState";
 import type { GameMetadataSummaries, GameMetadataSummary } from "./libraryTree";

@@ -2,10 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vite
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { OpenGameOptions } from "../records/openGame";
 import type { AddGameCard } from "../add-games/cards";
-import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { createSeasonReconciliation } from "../data/organizations";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
-import { createWorkspaceSettingsFileStore } from "../data/workspaceSettings";
+import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { gameIdForFolder } from "../records/gameData";
 import { createOverlaySaveQueue } from "../review/overlaySaveQueue";
 import {

@@ -9,7 +9,7 @@ import { savedCategoryFromDetected } from "../add-games/ziziDetailsForm";
 import { packageMetadataForWorkspace, type PackageZiziLike, type SeasonReconciliation } from "../data/organizations";
 import { errorMessageText } from "../primitives/errors";
 import type { DialogPort, FileSystemPort } from "../primitives/ports";
-import { normalizePath, samePath } from "../primitives/paths";
+import { normalizePath, pathBaseName, pathContains, samePath } from "../primitives/paths";
 import { createSubscribers } from "../primitives/subscribers";
 import { updateOverlaySettings, type GameOverlay } from "../records/gameData";
 import {
@@ -29,7 +29,6 @@ import { candidatesFromFolderTree, folderScanMaxDepth, pickAddGamesFolder, readF
 import { folderOpenErrorText, innermostLibraryRoot } from "./libraryOperations";
 import { addLibraryRoot, rememberRecentGame, setLibraryRootCollapsed, type LibraryState } from "./libraryState";
 import type { LibraryStore } from "./libraryStore";
-import { pathBaseName, pathContains } from "./paths";
 import { parentSegmentsOf, relativeGamePath, sortLibraryGames, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
 
 export const addGamesNoticeKey = "add-games-review";
@@ -56,7 +55,8 @@ export interface AddedFilmSummary {
 
 // ---- Result texts ----
 
-export function reviewStatusText(count: number): string {
+/** The library status while the Add Game(s) review shows the detected folders. */
+export function addGamesReviewStatusText(count: number): string {
   return count === 1 ? "Review the detected game before adding." : `Review ${count} detected film folders before adding.`;
 }
 
@@ -288,7 +288,7 @@ export function createAddGamesFlow(dependencies: AddGamesFlowDependencies): AddG
         cards.map(async (card) => resolveCandidateTeamAndSeason(card, settings, await savedDetailsOf(card.sourceFolderPath))),
       );
       update({ isOpen: true, pickedFolder: picked, cards: resolved, notice: null });
-      library.setLibraryStatus(reviewStatusText(resolved.length));
+      library.setLibraryStatus(addGamesReviewStatusText(resolved.length));
     } catch (error) {
       library.setLibraryStatus("");
       library.setLibraryError(folderOpenErrorText(error, "library"));

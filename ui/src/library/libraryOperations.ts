@@ -3,8 +3,7 @@
 import { createGameFolderAt, type CreateGameFolderResult } from "../shell/gameFolders";
 export type { CreateGameFolderResult } from "../shell/gameFolders";
 export type { StatusMessage } from "../records/statusMessage";
-import { joinFolderPath, pathContains } from "./paths";
-import { normalizePath } from "../primitives/paths";
+import { joinFolderPath, normalizePath, pathContains } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
 import type { LibraryGame } from "./scan";
 

@@ -1,7 +1,6 @@
 // The per-computer library state: library roots, collapsed roots, the sidebar rail, recent
 // games and the last opened game; plus the sidebar's tree-group and sport-filter preferences.
-import { pathBaseName, pathContains } from "./paths";
-import { normalizePath, samePath } from "../primitives/paths";
+import { normalizePath, pathBaseName, pathContains, samePath } from "../primitives/paths";
 import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
 import { readStorageText, removeStorageItem, writeStorageText } from "../primitives/storage";
 

@@ -1,15 +1,14 @@
 // The sidebar's tree: per library root, sport, season, event and film-section groups built
 // from each game's saved details and, where those are missing, from its folder names.
 import { compareNatural } from "../primitives/naturalOrder";
-import { compactText, compareTreeNames } from "./naturalOrder";
+import { compactText, compareTreeNames } from "./treeNameOrder";
 import { isSportProfileId, sportProfileIds } from "../records/sportProfileId";
 import { sportProfileFor } from "../breakdown/sportProfiles";
 import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
 import { buildTeam, type Organization, type Team } from "../records/workspaceSettings";
 import { normalizeZiziScope, parentEventKey, ziziPlacementForCategory, ziziPlacementOf, ziziSectionForScope, ziziSectionLabel, ziziSectionsOfScope, type GameMetadata, type ZiziScope } from "../records/gameMetadata";
-import { pathBaseName, pathContains } from "./paths";
+import { normalizePath, pathBaseName, pathContains, samePath } from "../primitives/paths";
 import { detectMetadataFromPath, resolveMatchupOpponent } from "../add-games/detection";
-import { normalizePath, samePath } from "../primitives/paths";
 import type { LibraryGame, UnavailableRoot } from "./scan";
 
 export interface GameMetadataSummary {

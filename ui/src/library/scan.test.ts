@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileSystem } from "../shell/shellPorts";
 import { createLibraryScan, isSkippedLibraryFolder, sortLibraryGames, gameAtPathOrOnly, type LibraryGame, type PackageZizi, type ZiziPackageReader } from "./scan";
 import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 

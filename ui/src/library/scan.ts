@@ -11,8 +11,7 @@ import {
   type SourceVideo,
 } from "../records/clipFile";
 import { compareNatural } from "../primitives/naturalOrder";
-import { joinFolderPath, pathBaseName } from "./paths";
-import { normalizePath, samePath } from "../primitives/paths";
+import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
 
 /** A film package's one film, as far as the library reads it. */

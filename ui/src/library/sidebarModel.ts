@@ -1,8 +1,7 @@
 // Pure helpers behind the library sidebar: keys, counts, texts and the filters.
 import { matchesTeamFilter } from "../data/organizations";
 import { buildLibraryTree, gameTeamAssignment, type GameMetadataSummaries, type GameMetadataSummary, type LibraryRootGroup, type LibrarySportGroup, type LibraryTeam, type LibraryTreeItem, type TeamContext } from "./libraryTree";
-import { pathBaseName } from "./paths";
-import { normalizePath, samePath } from "../primitives/paths";
+import { normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import type { RecentGame } from "./libraryState";
 import type { LibraryGame } from "./scan";
 

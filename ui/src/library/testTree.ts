@@ -1,7 +1,7 @@
 // In-memory folder trees answering the shell's folder listings, for tests.
 import { readZiziPackage } from "../packages/packageCalls";
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
-import { shellDialogs, shellFileSystem } from "../shell/ports";
+import { shellDialogs, shellFileSystem } from "../shell/shellPorts";
 import { createLibraryScan } from "./scan";
 
 /** The window's confirmation prompt, which tests answer with a spy on window.confirm. */

@@ -1,6 +1,6 @@
 // Camera angles: which angles a game has, which of them are enabled for playback (remembered per
 // game on this computer), the order a row's clips play in, and the clip that plays for an angle.
-import { compareAngles } from "../primitives/angles";
+import { compareAngles } from "../primitives/angleOrder";
 import { compareNatural } from "../primitives/naturalOrder";
 import { normalizePath } from "../primitives/paths";
 import { readStorageText, writeStorageText } from "../primitives/storage";

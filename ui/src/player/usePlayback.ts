@@ -2,7 +2,7 @@
 // loads what changed after every render and derives everything the panel shows.
 import { useEffect, useMemo, useRef, useSyncExternalStore, type RefObject } from "react";
 import { gameSportProfileId } from "../data/clipUserData";
-import { pathBaseName } from "../library/paths";
+import { pathBaseName } from "../primitives/paths";
 import type { ReviewRow } from "../records/reviewRow";
 import type { ReviewState } from "../review/reviewController";
 import { anglesButtonLabel, anglesOfClips, playingAngle } from "./angles";

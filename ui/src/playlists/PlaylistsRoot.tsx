@@ -4,7 +4,7 @@
 // What the library sidebar shows and calls is handed up through `onSidebarChange`.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { CsvExportPreset } from "../breakdown/sportProfiles";
-import type { GameDataStore } from "../data/gameData";
+import type { GameDataStore } from "../data/gameDataStore";
 import type { ZiziScan } from "../library/scan";
 import { samePath } from "../primitives/paths";
 import type { SavedPlaylist } from "../records/savedPlaylist";
@@ -18,7 +18,7 @@ import { isPlayableRow } from "../review/playableRows";
 import type { ReviewController, ReviewState } from "../review/reviewController";
 import { ReviewView, type ReviewViewProps } from "../review/ReviewView";
 import { readBreakdownFile } from "../review/breakdownLoading";
-import { shellFileRanges } from "../shell/ports";
+import { shellFileRanges } from "../shell/shellPorts";
 import { createCrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
 import { CrossGameViews } from "./CrossGameViews";
 import { gamePlaylistRows } from "./gamePlaylists";

@@ -4,7 +4,7 @@
 import { isDefaultColumn, sortColumnsCanonically } from "../breakdown/footballFilters";
 import { editableFieldLabelsOfProfile } from "../breakdown/sportProfiles";
 import { gameSportProfileId } from "../data/clipUserData";
-import { pathBaseName } from "../library/paths";
+import { pathBaseName } from "../primitives/paths";
 import { compareNatural } from "../primitives/naturalOrder";
 import { normalizeGamePath, type GameOverlay } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { mergeOverlayIntoRows, resolveReviewRows, updateClipUserData } from "../data/clipUserData";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createLibraryScan } from "../library/scan";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import { clipReferenceKey } from "../records/savedPlaylist";
 import { deferred, putGame, settle, type Deferred } from "../review/reviewTestGame";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileSystem } from "../shell/shellPorts";
 import { createCrossGameClipIndex, type ClipIndexInputs, type CrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
 
 const clips = ["Clip 001.mp4", "Clip 002.mp4", "Clip 003.mp4"];

@@ -3,7 +3,7 @@
 // review's save queue, so an opening that waits for the queue always reads the new mark. A data
 // file that cannot be read is never replaced: the change fails and is undone.
 import { clipUserDataForRow, updateClipUserData } from "../data/clipUserData";
-import type { GameDataStore } from "../data/gameData";
+import type { GameDataStore } from "../data/gameDataStore";
 import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import { clipReferenceKey, type ClipReference } from "../records/savedPlaylist";

@@ -4,7 +4,7 @@
 // dialog with its ordered writes to the workspace settings.
 import { useCallback, useMemo, useRef, useState } from "react";
 import type { SavedPlaylistOperation } from "../data/savedPlaylists";
-import type { GameDataStore } from "../data/gameData";
+import type { GameDataStore } from "../data/gameDataStore";
 import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import type { NavigationMode } from "../records/gameData";

@@ -1,3 +1,4 @@
+// Path texts as the shell gives them: the comparison key, containment, the last segment and joining.
 /** The comparison key of a path: trimmed, trailing separators dropped, "\" read as "/", lower case. */
 export function normalizePath(path: string): string {
   return path.trim().replace(/[\\/]+$/, "").replace(/\\/g, "/").toLowerCase();
@@ -16,4 +17,29 @@ export function isPathLike(text: string): boolean {
     /\\\\/.test(text) ||
     /(^|[\s"'=(])\/[^\s/]/.test(text)
   );
+}
+
+/** True when the path is the folder itself or lies under it, by their comparison keys. */
+export function pathContains(folder: string, path: string): boolean {
+  const folderKey = normalizePath(folder);
+  const pathKey = normalizePath(path);
+  if (!folderKey || !pathKey) return false;
+  return pathKey === folderKey || pathKey.startsWith(`${folderKey}/`);
+}
+
+/** The last segment after trailing separators are dropped; empty when there is none. */
+export function lastPathSegment(path: string): string {
+  const segments = path.replace(/[\\/]+$/, "").split(/[\\/]/);
+  return segments[segments.length - 1] ?? "";
+}
+
+/** The last segment after trailing separators are dropped, or the whole text when that is empty. */
+export function pathBaseName(path: string): string {
+  return lastPathSegment(path) || path;
+}
+
+/** Joins a child name to a folder with the folder's own separator. */
+export function joinFolderPath(folder: string, name: string): string {
+  const base = folder.replace(/[\\/]+$/, "");
+  return `${base}${folder.includes("\\") ? "\\" : "/"}${name}`;
 }

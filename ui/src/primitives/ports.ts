@@ -1,5 +1,5 @@
 // The ports through which stores reach files, dialogs and known folders. A store receives the
-// ports it needs when it is created: the application passes the shell's (shell/ports.ts), page
+// ports it needs when it is created: the application passes the shell's (shell/shellPorts.ts), page
 // tests pass the same functions answered by the in-memory file system of data/testing.
 
 /** "appData" resolves a relative path against the application-data folder. */

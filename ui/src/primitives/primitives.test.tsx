@@ -1,11 +1,11 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { compareAngles } from "./angles";
+import { compareAngles } from "./angleOrder";
 import { BrandLogo } from "./BrandLogo";
 import { Button } from "./Button";
 import { errorMessageText } from "./errors";
 import { FeedbackNotice } from "./FeedbackNotice";
-import { normalizePath, samePath } from "./paths";
+import { lastPathSegment, normalizePath, pathBaseName, samePath } from "./paths";
 import { UiIcon } from "./UiIcon";
 
 describe("path comparison", () => {
@@ -21,6 +21,20 @@ describe("path comparison", () => {
   it("gives the empty key for a blank path", () => {
     expect(normalizePath("   ")).toBe("");
     expect(normalizePath("\\\\")).toBe("");
+  });
+});
+
+describe("last path segment", () => {
+  it.each([
+    ["C:\\Zizi\\Game 1\\", "Game 1", "Game 1"],
+    ["/home/coach/film/2024-09-06 at Central", "2024-09-06 at Central", "2024-09-06 at Central"],
+    ["Game 1", "Game 1", "Game 1"],
+    ["", "", ""],
+    // A bare root has no segment: a file name built from it falls back, a shown name keeps the text.
+    ["/", "", "/"],
+  ])("%j ends in %j, shown as %j", (path, segment, baseName) => {
+    expect(lastPathSegment(path)).toBe(segment);
+    expect(pathBaseName(path)).toBe(baseName);
   });
 });
 

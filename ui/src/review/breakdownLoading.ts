@@ -4,7 +4,7 @@ import { breakdownImportFromSheet, matchBreakdownToClips, type BreakdownImport }
 import { breakdownLimits } from "../breakdown/breakdownLimits";
 import { readSpreadsheetFile, type SpreadsheetFileSource } from "../breakdown/spreadsheetClient";
 import { mergeOverlayIntoRows } from "../data/clipUserData";
-import { pathBaseName } from "../library/paths";
+import { pathBaseName } from "../primitives/paths";
 import type { ClipFile, SourceVideo } from "../records/clipFile";
 import type { GameOverlay } from "../records/gameData";
 import type { BreakdownImportRow } from "../records/reviewRow";

@@ -1,6 +1,6 @@
 // The clips of a Favorites or saved-playlist view, which may come from many games: the stored
 // references resolved to items, with a placeholder for every clip that cannot be loaded.
-import { pathBaseName } from "../library/paths";
+import { pathBaseName } from "../primitives/paths";
 import type { ReviewRow } from "../records/reviewRow";
 import { clipReferenceKey, type ClipReference } from "../records/savedPlaylist";
 import type { SportProfileId } from "../records/sportProfileId";

@@ -1,7 +1,7 @@
 // What the import found, as dismissible notices under the review toolbar, and the clip count of
 // the status chips with its fuller summary.
 import type { ReviewSummary } from "../breakdown/breakdownImport";
-import { pathBaseName } from "../library/paths";
+import { pathBaseName } from "../primitives/paths";
 import { infoMessage, warningMessage, type StatusMessage } from "../records/statusMessage";
 import type { LoadedGame } from "./loadedGame";
 

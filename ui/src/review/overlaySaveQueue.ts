@@ -4,7 +4,7 @@
 import { normalizeGamePath, type GameOverlay } from "../records/gameData";
 import { onCloseRequest } from "../shell/closeGuard";
 
-/** Writes one record and answers it exactly as written (`saveGameOverlay` of data/gameData). */
+/** Writes one record and answers it exactly as written (`saveGameOverlay` of data/gameDataStore). */
 export type SaveOverlay = (overlay: GameOverlay) => Promise<GameOverlay>;
 
 export interface OverlaySaveQueue {

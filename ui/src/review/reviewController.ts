@@ -20,7 +20,7 @@ import type { ReviewRow } from "../records/reviewRow";
 import type { StatusMessage } from "../records/statusMessage";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { ExportPlaylistOption } from "../video-export/types";
-import { exportPlaylistOptions, ziziExportSourceOf } from "./exportSource";
+import { exportPlaylistOptions, ziziExportSourceOf } from "./exportDialogInputs";
 import { breakdownReadErrorText, folderOpenErrorText, noVideosFoundText, preferredRowAfterLoad } from "./breakdownLoading";
 import { emptyLoadedGame, type LoadedGame } from "./loadedGame";
 import type { OverlaySaveQueue, SaveOverlay } from "./overlaySaveQueue";

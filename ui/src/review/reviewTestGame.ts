@@ -4,15 +4,15 @@
 import { createBreakdownCsvExport } from "../breakdown/csvExport";
 import { vi } from "vitest";
 import type { BreakdownImport } from "../breakdown/breakdownImport";
-import { createGameDataStore, type GameDataStore } from "../data/gameData";
+import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import { createSeasonReconciliation } from "../data/organizations";
-import { createWorkspaceSettingsFileStore } from "../data/workspaceSettings";
+import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createLibraryScan, type PackageZizi, type ZiziScan } from "../library/scan";
 import type { DialogPort } from "../primitives/ports";
 import { gameIdForFolder, normalizeGameOverlay, type GameOverlay } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";
-import { shellFileSystem } from "../shell/ports";
+import { shellFileSystem } from "../shell/shellPorts";
 import { createOverlaySaveQueue, type OverlaySaveQueue } from "./overlaySaveQueue";
 import { createReviewController, type ReviewController, type ReviewControllerDependencies } from "./reviewController";
 import type { ReviewPlayback } from "./reviewPlayback";

@@ -5,10 +5,10 @@ import type { Dispatch } from "react";
 import { activeTeam } from "../data/organizations";
 import { Button } from "../primitives/Button";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
+import { levelSuggestions } from "../records/ziziTypes";
 import {
   archivedTeamCount,
   hiddenOrganizationCount,
-  levelSuggestions,
   seasonsByTeam,
   shownOrganizations,
   teamsByOrganization,

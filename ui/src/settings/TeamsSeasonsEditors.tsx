@@ -5,7 +5,7 @@ import { sportProfiles } from "../breakdown/sportProfiles";
 import { Button } from "../primitives/Button";
 import { isSportProfileId } from "../records/sportProfileId";
 import type { Organization } from "../records/workspaceSettings";
-import { ziziTypeOptions } from "./settingsRules";
+import { ziziTypeOptions } from "../records/ziziTypes";
 import type { EditorMode, OrganizationDraft, TeamDraft } from "./teamsSeasons";
 
 function EditorFooter({ saveLabel, isSaving, onSave, onCancel }: { saveLabel: string; isSaving: boolean; onSave(): void; onCancel(): void }) {

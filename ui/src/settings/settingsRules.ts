@@ -3,6 +3,7 @@
 // the preference controls. Records in, records out; the same record back when nothing changes.
 import type { NavigationMode } from "../records/gameData";
 import { ziziScopes, ziziSectionForScope, ziziSections, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
+import { ziziTypeOptions, type ZiziTypeOption, type ZiziTypeValue } from "../records/ziziTypes";
 import { sameJson } from "../records/json";
 import type {
   CsvExportPreference,
@@ -69,32 +70,6 @@ export function saveHintText(openEditor: OpenEditor, dirty: boolean): string {
 }
 
 // ---- Film types and CSV flavours ----
-
-export type ZiziTypeValue = `${ZiziScope}:${ZiziSection}`;
-
-export interface ZiziTypeOption {
-  value: ZiziTypeValue;
-  label: string;
-  ziziScope: ZiziScope;
-  ziziSection: ZiziSection;
-}
-
-function ziziType(ziziScope: ZiziScope, ziziSection: ZiziSection, label: string): ZiziTypeOption {
-  return { value: `${ziziScope}:${ziziSection}`, label, ziziScope, ziziSection };
-}
-
-export const ziziTypeOptions: readonly ZiziTypeOption[] = [
-  ziziType("event", "gameZizi", "Game Zizi"),
-  ziziType("event", "scoutZizi", "Scout Zizi"),
-  ziziType("season", "seasonCutup", "Season Cutup"),
-  ziziType("season", "seasonScout", "Season Scout"),
-  ziziType("season", "seasonTeachTape", "Teach Tape"),
-  ziziType("season", "practiceZizi", "Practice Zizi"),
-  ziziType("nonYear", "clinicZizi", "Clinic Zizi"),
-  ziziType("nonYear", "teachingZizi", "Teaching Zizi"),
-  ziziType("nonYear", "presentation", "Presentation"),
-  ziziType("nonYear", "otherVideo", "Other Video"),
-];
 
 /** What a film type select holds: nothing chosen, a stored pair that no row names, or a row. */
 export type ZiziTypeSelection = "" | "custom" | ZiziTypeValue;

@@ -46,8 +46,6 @@ export function sportLabel(id: string | null | undefined): string {
   return sportProfiles.find((profile) => profile.id === id)?.label ?? "Sport not detected";
 }
 
-export const levelSuggestions: readonly string[] = ["Varsity", "JV", "Freshman", "C Team", "B Team"];
-
 // ---- What the category lists ----
 
 function hasUnarchivedTeam(settings: WorkspaceSettings, organizationId: string): boolean {

@@ -4,7 +4,7 @@
 // file-system port whose every call this memory answers.
 import type { FileSystemPort } from "../../primitives/ports";
 import { installFakeHost, type FakeCallHandler, type FakeHost } from "../../shell/fakeHost";
-import { shellFileSystem } from "../../shell/ports";
+import { shellFileSystem } from "../../shell/shellPorts";
 
 export type FsCommand =
   | "exists"

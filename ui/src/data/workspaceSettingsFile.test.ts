@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { derivedLocalId, localIdOf, nameKey } from "../records/settingsText";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 import { applyWorkspaceSettingsPatch, defaultWorkspaceSettings, normalizeWorkspaceSettings, workspaceSettingsForBackup, type WorkspaceSettings } from "../records/workspaceSettings";
-import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "./workspaceSettings";
+import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "./workspaceSettingsFile";
 
 const teamId = "team_eagles";
 

@@ -1,3 +1,4 @@
+// The order camera angles are listed and played in.
 import { naturalCollator } from "./naturalOrder";
 
 const angleRanks = new Map<string, number>([

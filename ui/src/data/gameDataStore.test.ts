@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fnv1a32, fnv1a64 } from "../primitives/fnv";
 import { createGameOverlay, gameIdForFolder, normalizeGameOverlay, normalizeGamePath } from "../records/gameData";
-import { createGameDataStore, type GameDataStore } from "./gameData";
+import { createGameDataStore, type GameDataStore } from "./gameDataStore";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 
 describe("game identity", () => {

@@ -1,8 +1,8 @@
 // Values the root component and its views share.
 import { naturalCollator as sharedNaturalCollator } from "../primitives/naturalOrder";
-import { libraryScanSkipNames } from "../library/scan";
 
 export { snapshotThrottleStorageKey } from "./automaticSnapshot";
+export { folderScanMaxDepth, folderScanMaxFolders, ignoredFolderNames } from "../library/addFolders";
 export {
   enabledAnglesStorageKey,
   loopCurrentClipStorageKey,
@@ -27,8 +27,4 @@ export {
   reviewPaneHeightReserve,
 } from "../player/constants";
 export const sourceVideoColumnNames = ["SOURCE VIDEO", "ZIZI TYPE"] as const;
-export const folderScanMaxDepth = 2;
-export const folderScanMaxFolders = 300;
 export const naturalCollator = sharedNaturalCollator;
-/** The library walk's skipped folder names and four more, in code-unit order. */
-export const ignoredFolderNames: readonly string[] = [...libraryScanSkipNames, "build", "bundle", "logs", "vendor"].sort();

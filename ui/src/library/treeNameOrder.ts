@@ -1,5 +1,5 @@
-// The library's orders: natural order (numeric digit runs, case and accents ignored) and
-// "newest numbers first" for tree names.
+// The library tree's name order: "newest numbers first", then natural order (numeric digit
+// runs, case and accents ignored); and the compact form of a name.
 import { compareNatural } from "../primitives/naturalOrder";
 
 function numbersIn(text: string): number[] {

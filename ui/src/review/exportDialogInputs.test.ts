@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import { normalizeWorkspaceSettings } from "../records/workspaceSettings";
-import { exportPlaylistOptions, ziziExportSourceOf } from "./exportSource";
+import { exportPlaylistOptions, ziziExportSourceOf } from "./exportDialogInputs";
 
 const folder = "/film/2024/Week 3/";
 const game = { gameFolder: folder, clips: [], sourceVideos: [] };
