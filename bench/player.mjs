@@ -659,8 +659,8 @@ try {
   const madeAt = Date.now();
   const game = makeGame(folder);
   console.log(
-    `made the game in ${((Date.now() - madeAt) / 1000).toFixed(0)} s: ${clipCount} clips × 2 angles (1080p 30 fps, ${clipSeconds} s), ` +
-      `a ${sourceMinutes}-minute 720p source (index at the end), ${breakdownRows} breakdown rows`,
+    `made the game in ${((Date.now() - madeAt) / 1000).toFixed(0)} s: ${clipCount} clips × 2 angles (${clipSize} 30 fps, ${clipSeconds} s), ` +
+      `a ${sourceMinutes}-minute ${sourceSize} source (index at the end), ${breakdownRows} breakdown rows`,
   );
   for (const [name, path] of [["clip", game.clip], ["source", game.source]]) {
     const server = await startReferenceServer(path);

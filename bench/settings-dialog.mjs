@@ -138,7 +138,7 @@ const measureScript = `
 
     begin = performance.now();
     button("Save Settings").click();
-    const save = (await settle(() => dialog().textContent.includes("Workspace Settings saved."), names.save, "\"Workspace Settings saved.\"", 60000)) - begin;
+    const save = (await settle(() => dialog().textContent.includes("Workspace Settings saved."), names.save, "'Workspace Settings saved.'", 60000)) - begin;
     done({ open, teams, switches, switchFloors, keystrokes, keystrokeFloors, save });
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
 
