@@ -226,7 +226,9 @@ const browseScript = `
     if (!summary) throw new Error(figureNames.filter + ": no quick filter on ODK");
     summary.click();
     await twoFrames();
-    const offense = [...summary.parentElement.querySelectorAll(".column-filter-menu label")].find((label) => label.textContent.trim() === "Offense")?.querySelector("input");
+    // The open menu's panel is drawn over the page, apart from its header: the summary names it.
+    const panel = summary.getAttribute("aria-controls") ? document.getElementById(summary.getAttribute("aria-controls")) : null;
+    const offense = [...(panel?.querySelectorAll("label") ?? [])].find((label) => label.textContent.trim() === "Offense")?.querySelector("input");
     if (!offense) throw new Error(figureNames.filter + ": no Offense choice in the ODK filter");
     for (let index = 0; index < 4; index += 1) {
       await quiet();
@@ -309,10 +311,17 @@ const editScript = `
     const headers = [...table().querySelectorAll("thead th")].map((th) => th.textContent.trim());
     const column = headers.findIndex((text) => text.startsWith("OFF PLAY"));
     if (column < 0) throw new Error(figureNames.edit + ": OFF PLAY is not shown: " + headers.join(", "));
+    // From the top of the table: the scrolling above may have left the view at its last rows, and
+    // Enter on the last row keeps its editor there (nothing wraps), which would time nothing.
     const section = table();
+    section.scrollTop = 0;
+    await twoFrames();
     const box = section.getBoundingClientRect();
     const header = section.querySelector("thead").getBoundingClientRect().height;
     const first = mountedRows().find((row) => row.getBoundingClientRect().top >= box.top + header);
+    if (!first) throw new Error(figureNames.edit + ": no row in view");
+    const rowCount = Number(section.querySelector("table").getAttribute("aria-rowcount")) - 1;
+    if (Number(first.getAttribute("aria-rowindex")) - 1 + edits > rowCount) throw new Error(figureNames.edit + ": fewer than " + (edits + 1) + " rows from the first row in view");
     first.children[column].querySelector(".editable-cell-value").click();
     const editorOf = (row) => row?.querySelector("input.inline-cell-editor");
     await settle(() => document.activeElement === editorOf(first), figureNames.edit, "the first editor focused");
@@ -327,15 +336,11 @@ const editScript = `
       const nextRow = () => table().querySelector('tr.review-row[aria-rowindex="' + (rowIndex + 1) + '"]');
       const value = "Bench " + index;
       await until(() => document.activeElement === editorNow(), figureNames.edit, "the editor of row " + rowIndex + " focused");
-      // Enter follows the move at once, as in typing down a column: an editor reached by Enter and
-      // left waiting on the idle page (its row's clip started, then paused) does not always take
-      // the next Enter, so the edit's reference is the floor taken on the idle page before the
-      // first edit.
-      const floor = index === 0 ? await frameFloor(figureNames.edit) : figures.editFloor[0];
       setter.call(editorNow(), value);
       editorNow().dispatchEvent(new Event("input", { bubbles: true }));
       await until(() => editorNow()?.value === value, figureNames.edit, "the editor of row " + rowIndex + " holding " + value);
       await quiet();
+      const floor = await frameFloor(figureNames.edit);
       let answered = 0;
       const begin = performance.now();
       window.__benchBridge.lastReply = 0;
