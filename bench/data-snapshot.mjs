@@ -18,9 +18,11 @@ const kilobytes = Number(process.argv[3] ?? sized(20, 4));
 const rounds = benchRounds(3);
 
 const pageModules = {
-  "src/data/gameData.ts": ["listGameOverlays", "gameIdForFolder", "gameOverlayJsonText", "normalizeGameOverlay"],
-  "src/data/backups.ts": ["createMetadataSnapshot", "buildDataBackupFile", "backupJsonText"],
-  "src/data/workspaceSettings.ts": ["readWorkspaceSettingsFile"],
+  "src/records/gameData.ts": ["gameIdForFolder", "gameOverlayJsonText", "normalizeGameOverlay"],
+  "src/data/gameData.ts": ["createGameDataStore"],
+  "src/data/backups.ts": ["createBackups", "buildDataBackupFile", "backupJsonText"],
+  "src/data/workspaceSettings.ts": ["createWorkspaceSettingsFileStore"],
+  "src/shell/ports.ts": ["shellFileSystem", "shellDialogs", "shellKnownFolders"],
 };
 
 /** Writes the game data files, made by the page's own record functions (run under Node). */
@@ -52,8 +54,13 @@ async function writeGameFiles(folder, gameData, code) {
 // In the page: the three jobs one after the other; answers their milliseconds.
 const pageScript = `
   const done = arguments[0];
-  const data = window.__velicBench;
+  const page = window.__velicBench;
   (async () => {
+    // The stores over the shell's ports, made as the application makes them.
+    const gameData = page.createGameDataStore(page.shellFileSystem);
+    const settingsFile = page.createWorkspaceSettingsFileStore(page.shellFileSystem);
+    const backups = page.createBackups({ fs: page.shellFileSystem, dialogs: page.shellDialogs, knownFolders: page.shellKnownFolders, gameData, settingsFile });
+    const data = { ...page, listGameOverlays: gameData.listGameOverlays, createMetadataSnapshot: backups.createMetadataSnapshot, readWorkspaceSettingsFile: settingsFile.readWorkspaceSettingsFile };
     let begin = performance.now();
     const listing = await data.listGameOverlays();
     const list = performance.now() - begin;
