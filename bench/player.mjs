@@ -24,7 +24,7 @@
 // the first animation frame after `playing` with currentTime advancing.
 // Everything is written under one temporary folder that is removed at the end.
 // Usage: node bench/player.mjs [--rounds N]   (BENCH_ROUNDS, default 3; --rounds 1 is the quick mode;
-// BENCH_SMOKE=1: 4 small clips, a 2-minute source, 50 rows, one round)
+// BENCH_SMOKE=1: 8 small clips, a 2-minute source, 50 rows, one round)
 import { spawnSync } from "node:child_process";
 import { linkSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -50,7 +50,7 @@ import {
 import { startReferenceServer } from "./range_server.mjs";
 
 const rounds = benchRounds(3);
-const clipCount = sized(20, 4);
+const clipCount = sized(20, 8);
 const clipSeconds = 10;
 const clipSize = sized("1920x1080", "640x360");
 const sourceSize = sized("1280x720", "320x180");
@@ -237,7 +237,8 @@ if (!window.__bench) {
         const dropped = start.quality && end.quality && end.quality.totalVideoFrames > start.quality.totalVideoFrames
           ? (end.quality.droppedVideoFrames - start.quality.droppedVideoFrames) / (end.quality.totalVideoFrames - start.quality.totalVideoFrames)
           : null;
-        resolve({ speed: (end.time - start.time) / wall, wall, longestGap: gap, dropped, updates: samples.length });
+        const frames = (point) => point.quality && { total: point.quality.totalVideoFrames, dropped: point.quality.droppedVideoFrames };
+        resolve({ speed: (end.time - start.time) / wall, wall, longestGap: gap, dropped, updates: samples.length, frames: [frames(start), frames(end)] });
       }
     });
   }
@@ -462,6 +463,7 @@ async function measureApp(program, game) {
   await app.driver.actions().clear();
   const forward = await collect(app);
   if (forward?.error) throw new Error(`fast forward: ${forward.error}`);
+  if (process.env.BENCH_VERBOSE) console.log("ours fast forward", JSON.stringify(forward));
   Object.assign(figures, { speed: forward.speed, longestGap: forward.longestGap, dropped: forward.dropped });
 
   // Left hold from 9 s on the paused clip.
@@ -608,6 +610,7 @@ async function measureReference(program, game, servers) {
     holdMs - 220,
   );
   if (forward?.error) throw new Error(`reference fast forward: ${forward.error}`);
+  if (process.env.BENCH_VERBOSE) console.log("reference fast forward", JSON.stringify(forward));
   Object.assign(figures, { speed: forward.speed, longestGap: forward.longestGap, dropped: forward.dropped });
 
   // From 9 s of a freshly loaded copy: a paused element that has just played at rate 3 does not
@@ -757,8 +760,15 @@ try {
   printFigure(() => {
     const label = "held fast forward, dropped frames";
     const percent = (values) => values.map((value) => value * 100);
+    // WebKit builds whose media pipeline does not count frames keep getVideoPlaybackQuality's
+    // counts still for every element: then there is no figure, for either side. Counts missing on
+    // one side only are a fault of that run.
+    const uncounted = (values) => values.some((value) => value === null);
+    if (uncounted(ours("dropped")) && uncounted(theirs("dropped"))) {
+      return `${label}: not counted here (getVideoPlaybackQuality's frame counts did not advance during the hold, ours nor the reference's)`;
+    }
     for (const [name, values] of [["ours", ours("dropped")], ["the reference", theirs("dropped")]]) {
-      if (values.some((value) => value === null)) throw new FigureError(`${label}: getVideoPlaybackQuality gave ${name} no frame counts`);
+      if (uncounted(values)) throw new FigureError(`${label}: getVideoPlaybackQuality gave ${name} no frame counts`);
     }
     return `${label}: ours ${spread(percent(ours("dropped")), 1)} %, reference ${spread(percent(theirs("dropped")), 1)} %${smoke ? "" : ", target < 15 %"}`;
   });
