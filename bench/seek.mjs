@@ -9,7 +9,7 @@
 // BENCH_SEEK_TIMEOUT ms (default 10,000) counts as timed out.
 // Figures: time to the first frame after the source is set, median and slowest seek.
 // Everything is written under one temporary folder that is removed at the end.
-// Usage: node bench/seek.mjs   (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: a 1-minute 360p video, one round)
+// Usage: node bench/seek.mjs   (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: a 1-minute 180p video, three seeks, one round)
 import { spawnSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -34,9 +34,9 @@ import { startReferenceServer } from "./range_server.mjs";
 
 const rounds = benchRounds(3);
 const minutes = Number(process.env.BENCH_SEEK_MINUTES ?? sized(5, 1));
-const frameSize = sized("1920x1080", "640x360");
+const frameSize = sized("1920x1080", "320x180");
 const seekTimeout = Number(process.env.BENCH_SEEK_TIMEOUT ?? 10_000);
-const segmentSeconds = 20;
+const segmentSeconds = sized(20, 10);
 
 function ffmpeg(args) {
   const result = spawnSync("ffmpeg", ["-hide_banner", "-loglevel", "error", "-nostdin", "-y", ...args], { encoding: "utf8" });
@@ -115,9 +115,9 @@ try {
   const referenceBinary = buildReference(folder);
   const started = Date.now();
   const video = makeLongVideo(folder);
-  console.log(`made a ${video.seconds / 60}-minute 1080p video (keyframe every 2 s, index at the end) in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  console.log(`made a ${video.seconds / 60}-minute ${frameSize} video (keyframe every 2 s, index at the end) in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   server = await startReferenceServer(video.path);
-  const positions = [0.37, 0.81, 0.12, 0.64, 0.95, 0.28, 0.5, 0.05].map((share) => Math.round(share * video.seconds * 10) / 10 + 0.7);
+  const positions = sized([0.37, 0.81, 0.12, 0.64, 0.95, 0.28, 0.5, 0.05], [0.37, 0.81, 0.12]).map((share) => Math.round(share * video.seconds * 10) / 10 + 0.7);
   const options = (kind) => ({ home: join(folder, `${kind}-home`), referenceBinary });
 
   const results = await alternate(
