@@ -466,7 +466,10 @@ async function measureApp(program, game) {
   if (process.env.BENCH_VERBOSE) console.log("ours fast forward", JSON.stringify(forward));
   Object.assign(figures, { speed: forward.speed, longestGap: forward.longestGap, dropped: forward.dropped });
 
-  // Left hold from 9 s on the paused clip.
+  // Left hold from 9 s on the paused clip. The hold may have run into the next clip: Space only
+  // once a clip plays steadily again (a Space while the next one starts can be lost).
+  await waitForPlayer(app, "!read.paused && read.readyState >= 3 && read.time > 0.2", "no clip played on after fast forward");
+  await pause(300);
   await app.driver.actions().sendKeys(Key.SPACE).perform();
   await waitForPlayer(app, "read.paused", "Space did not pause");
   await sliderSeeks(app, [9]);
