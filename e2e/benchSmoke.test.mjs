@@ -45,7 +45,7 @@ const benchmarks = [
   ["review-table.mjs", ["table first render", "keystroke in Search rows", "quick filter click", "favourite toggle", "cell edit"]],
   ["breakdown-import.mjs", ["read the workbook", "parse it", "match 200 rows to clips"]],
   ["updates-tour.mjs", ["check, download and verification", "verification of 2 MiB", "tour step change (Next)"]],
-  ["player.mjs", ["clip switch", "seek within a clip", "held fast forward, media time per wall time", "longest main-thread task"]],
+  ["player.mjs", ["clip switch", "seek within a clip", "held fast forward, media time per wall time", "table rows rendered by time updates"]],
   ["playlists.mjs", ["start-up to the complete Favorites list", "Next into another game", "star toggled in the Favorites view", "clip added through the Add to Playlist dialog"]],
   ["add-games.mjs", ["pick of", "expanding a card", "one key in a card's Display Name", "details save"]],
   ["settings-dialog.mjs", ["open Settings", "switch category", "keystroke in Team name", "Save Settings"]],
