@@ -32,7 +32,7 @@
 //   node bench/playlists.mjs [--rounds 1]        (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: 20 games,
 //   4 with 5 favourites, a 20-item playlist, one round)
 import { spawnSync } from "node:child_process";
-import { cpSync, linkSync, mkdirSync, writeFileSync } from "node:fs";
+import { cpSync, linkSync, lstatSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { bundlePageCode } from "./page_code.mjs";
@@ -598,7 +598,8 @@ try {
   const notes = new Set();
   for (let round = 0; round < rounds; round += 1) {
     const home = join(folder, `home-${round}`);
-    cpSync(template, home, { recursive: true });
+    // Sockets the last program left in its runtime folder (the accessibility bus) are not copied.
+    cpSync(template, home, { recursive: true, filter: (source) => !lstatSync(source).isSocket() });
     writeStoreFiles(join(home, "data", "com.morvane.app"), files);
     await measureRound(home, games, records, figures, notes);
   }
