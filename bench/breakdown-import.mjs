@@ -7,19 +7,20 @@
 // the sheet over as a structured clone, build, match). Prints figures; asserts nothing.
 // Everything is written under one temporary folder that is removed at the end.
 //
-//   node bench/breakdown-import.mjs [rows]
+//   node bench/breakdown-import.mjs [rows]     (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: 200 rows, one round)
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { bundlePageCode, injectPageCode } from "./page_code.mjs";
-import { comparisonLine, makeBenchFolder, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
+import { benchRounds, comparisonLine, finishFigures, makeBenchFolder, printFigure, removeBenchFolder, sized, startProgram, stopProgram } from "./window.mjs";
 
 const uiRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../ui");
 const XLSX = createRequire(resolve(uiRoot, "package.json"))("@e965/xlsx");
-const rowCount = Number(process.argv[2] ?? 5000);
-const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
+const rowCount = Number(process.argv[2] ?? sized(5000, 200));
+const rounds = benchRounds(3);
+if (!Number.isInteger(rowCount) || rowCount < 1) throw new Error(`rows wants a whole number of at least 1, not ${process.argv[2]}`);
 
 function makeWorkbook(path) {
   const header = ["PLAY #", "ODK", "DN", "DIST", "YARD LN", "HASH", "PLAY TYPE", "RESULT", "GN/LS", "OFF FORM", "OFF PLAY", "DEF FRONT", "COVERAGE", "Notes", "Tags"];
@@ -81,7 +82,8 @@ try {
   const names = clipNames();
   const pageCode = await bundlePageCode(folder, {
     "src/shell/fs.ts": ["readFile"],
-    "src/breakdown/breakdownImport.ts": ["breakdownImportFromSheet", "matchBreakdownToClips", "clipNumberFromFileName", "angleFromClipFileName"],
+    "src/breakdown/breakdownImport.ts": ["breakdownImportFromSheet", "matchBreakdownToClips"],
+    "src/records/clipFile.ts": ["clipNumberFromFileName", "angleFromClipFileName"],
     "src/breakdown/spreadsheet.ts": ["readSpreadsheet"],
   });
   const workerCode = await bundlePageCode(folder, { "src/breakdown/spreadsheetWorker.ts": [] }, "bench-worker");
@@ -130,13 +132,14 @@ try {
   } finally {
     await stopProgram(program);
   }
-  const line = (key, label) => console.log(comparisonLine(label, "ms", ours.map((run) => run[key]), reference.map((run) => run[key]), { digits: 1 }));
+  const line = (key, label) => printFigure(() => comparisonLine(label, "ms", ours.map((run) => run[key]), reference.map((run) => run[key]), { digits: 1 }));
   line("read", "read the workbook (ours: through the bridge)");
   line("parse", "parse it (ours: in the page's worker, sheet handed back)");
   line("build", "build the import");
   line("match", `match ${rowCount} rows to clips`);
   line("total", "in all");
   console.log("reference: the same page code under Node, on one thread");
+  finishFigures();
 } finally {
   removeBenchFolder(folder);
 }

@@ -5,22 +5,24 @@
 // parsed, and a file of the snapshot's size written, with plain Node file calls.
 // Everything is written under one temporary folder that is removed at the end.
 //
-//   node bench/data-snapshot.mjs [count] [kilobytes]
+//   node bench/data-snapshot.mjs [count] [kilobytes]   (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: 30 files of 4 KB, one round)
 import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { pathToFileURL } from "node:url";
 import { bundlePageCode, injectPageCode } from "./page_code.mjs";
-import { comparisonLine, makeBenchFolder, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
+import { benchRounds, comparisonLine, finishFigures, makeBenchFolder, printFigure, removeBenchFolder, sized, startProgram, stopProgram } from "./window.mjs";
 
-const count = Number(process.argv[2] ?? 1000);
-const kilobytes = Number(process.argv[3] ?? 20);
-const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
+const count = Number(process.argv[2] ?? sized(1000, 30));
+const kilobytes = Number(process.argv[3] ?? sized(20, 4));
+const rounds = benchRounds(3);
 
 const pageModules = {
-  "src/data/gameData.ts": ["listGameOverlays", "gameIdForFolder", "gameOverlayJsonText", "normalizeGameOverlay"],
-  "src/data/backups.ts": ["createMetadataSnapshot", "buildDataBackupFile", "backupJsonText"],
-  "src/data/workspaceSettings.ts": ["readWorkspaceSettingsFile"],
+  "src/records/gameData.ts": ["gameIdForFolder", "gameOverlayJsonText", "normalizeGameOverlay"],
+  "src/data/gameData.ts": ["createGameDataStore"],
+  "src/data/backups.ts": ["createBackups", "buildDataBackupFile", "backupJsonText"],
+  "src/data/workspaceSettings.ts": ["createWorkspaceSettingsFileStore"],
+  "src/shell/ports.ts": ["shellFileSystem", "shellDialogs", "shellKnownFolders"],
 };
 
 /** Writes the game data files, made by the page's own record functions (run under Node). */
@@ -52,8 +54,13 @@ async function writeGameFiles(folder, gameData, code) {
 // In the page: the three jobs one after the other; answers their milliseconds.
 const pageScript = `
   const done = arguments[0];
-  const data = window.__velicBench;
+  const page = window.__velicBench;
   (async () => {
+    // The stores over the shell's ports, made as the application makes them.
+    const gameData = page.createGameDataStore(page.shellFileSystem);
+    const settingsFile = page.createWorkspaceSettingsFileStore(page.shellFileSystem);
+    const backups = page.createBackups({ fs: page.shellFileSystem, dialogs: page.shellDialogs, knownFolders: page.shellKnownFolders, gameData, settingsFile });
+    const data = { ...page, listGameOverlays: gameData.listGameOverlays, createMetadataSnapshot: backups.createMetadataSnapshot, readWorkspaceSettingsFile: settingsFile.readWorkspaceSettingsFile };
     let begin = performance.now();
     const listing = await data.listGameOverlays();
     const list = performance.now() - begin;
@@ -106,7 +113,7 @@ try {
   const measureOurs = async () => {
     const program = await startProgram("app", { home });
     try {
-      await new Promise((wait) => setTimeout(wait, 3000)); // the page's own start-up jobs
+      await new Promise((wait) => setTimeout(wait, sized(3000, 1000))); // the page's own start-up jobs
       await injectPageCode(program.app, code);
       await program.app.driver.manage().setTimeouts({ script: 600_000 });
       const result = await program.app.driver.executeAsyncScript(pageScript);
@@ -131,10 +138,11 @@ try {
       await measureOurs();
     }
   }
-  const line = (key, label) => console.log(comparisonLine(label, "ms", ours.map((run) => run[key]), reference.map((run) => run[key])));
+  const line = (key, label) => printFigure(() => comparisonLine(label, "ms", ours.map((run) => run[key]), reference.map((run) => run[key]), { digits: 1 }));
   line("list", "list the game data files (reference: read and parse them)");
   line("snapshot", `recovery snapshot of ${(snapshotBytes / 1024 / 1024).toFixed(1)} MB (reference: read, parse, write as many bytes)`);
   line("backup", "data backup document (reference: read, parse, serialise)");
+  finishFigures();
 } finally {
   removeBenchFolder(folder);
 }

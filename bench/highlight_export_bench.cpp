@@ -96,13 +96,22 @@ std::string spread(const std::vector<double>& values, int digits) {
     return text;
 }
 
-void print_line(const char* label, const char* unit, const std::vector<double>& ours, const std::vector<double>& reference,
+// Prints the figure's line; a reference that yielded nothing (zero, negative, not finite) gets
+// no ratio: the line says FAILED with the figure's name and the answer is false.
+bool print_line(const char* label, const char* unit, const std::vector<double>& ours, const std::vector<double>& reference,
                 const char* target) {
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / reference[i]);
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        if (!std::isfinite(reference[i]) || reference[i] <= 0) {
+            std::printf("FAILED %s: the reference yielded %g in run %zu, so there is no ratio to give\n", label, reference[i], i + 1);
+            return false;
+        }
+        ratios.push_back(ours[i] / reference[i]);
+    }
     std::printf("%s: ours %s %s, reference %s %s, ratio %s%s%s (median (range) of %zu runs)\n", label, spread(ours, 2).c_str(),
                 unit, spread(reference, 2).c_str(), unit, spread(ratios, 2).c_str(), *target ? ", target " : "", target,
                 ours.size());
+    return true;
 }
 
 }  // namespace
@@ -204,7 +213,8 @@ int main(int argc, char** argv) {
     }
     std::printf("quality=%s clips=%zu duration=%.3fs; reference: the same clip renders run alone\n", argv[3],
                 args.entries.size(), duration);
-    print_line("wall time", "s", export_seconds, render_seconds, "<= 1.25");
-    print_line("peak memory of the process tree (FFmpeg included)", "MB", export_memory, render_memory, "");
-    return 0;
+    const bool smoke = std::getenv("BENCH_SMOKE") != nullptr && std::string(std::getenv("BENCH_SMOKE")) == "1";
+    const bool wall = print_line("wall time", "s", export_seconds, render_seconds, smoke ? "" : "<= 1.25");
+    const bool memory = print_line("peak memory of the process tree (FFmpeg included)", "MB", export_memory, render_memory, "");
+    return wall && memory ? 0 : 1;
 }

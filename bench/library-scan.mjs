@@ -7,16 +7,16 @@
 // The tree is built in a temporary folder outside the home folder whose path has no segment
 // the scan skips (TMPDIR when it qualifies, else /dev/shm), and removed at the end.
 //
-//   node bench/library-scan.mjs
+//   node bench/library-scan.mjs     (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: 20 game folders, one round)
 import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import { comparisonLine, filmTreeBase, makeBenchFolder, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
+import { benchRounds, comparisonLine, filmTreeBase, finishFigures, makeBenchFolder, printFigure, removeBenchFolder, sized, startProgram, stopProgram } from "./window.mjs";
 
-const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
-const roots = 8;
-const seasonsPerRoot = 5;
-const gamesPerSeason = 50;
+const rounds = benchRounds(3);
+const roots = sized(8, 2);
+const seasonsPerRoot = sized(5, 2);
+const gamesPerSeason = sized(50, 5);
 const clipsPerGame = 10;
 const libraryStateKey = "morvane.settings";
 function buildTree(base) {
@@ -128,9 +128,10 @@ try {
     }
   }
   console.log(`sidebar: ${status}`);
-  console.log(comparisonLine("page start to the library listed", "ms", ours.startUp, reference));
-  console.log(comparisonLine("Refresh to the library listed", "ms", ours.refresh, reference));
+  printFigure(() => comparisonLine("page start to the library listed", "ms", ours.startUp, reference));
+  printFigure(() => comparisonLine("Refresh to the library listed", "ms", ours.refresh, reference));
   console.log(`reference: the ${tree.folders.length} folders listed with readdir from Node`);
+  finishFigures();
 } finally {
   removeBenchFolder(folder);
   removeBenchFolder(treeFolder);

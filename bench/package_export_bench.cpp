@@ -3,7 +3,6 @@
 // same FFmpeg cut commands run alone (prints one line per run: export seconds, then the
 // commands' seconds). Never a test.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -110,7 +109,7 @@ int main(int argc, char** argv) {
             const auto run_alone = [&] {
                 fs::remove_all(alone);
                 fs::create_directories(alone);
-                std::atomic<bool> cancel{false};
+                const platform::CancelToken cancel;
                 const auto started = std::chrono::steady_clock::now();
                 for (const auto& command : commands) {
                     auto ran = run_video_tool(command, cancel, ffmpeg_run_limit);

@@ -11,8 +11,10 @@
 //    there shown, within a clip and in the 20-minute source; a +30 s Time-mode jump from 5 s
 //    before the end of the last clip into the source (ours), against loading the source and
 //    seeking it to 25 s (reference);
-//  - held fast forward: Right held 3 s (ours) or rate 3 for 3 s (reference) on a 1080p clip:
-//    media time against wall time, the longest gap between time updates, dropped frames;
+//  - held fast forward: Right held 3 s (ours) on a 1080p clip, against a freshly loaded bare
+//    <video> of the same clip set to playbackRate 3 and playing 3 s (reference): media time
+//    against wall time, the longest gap between time updates, dropped frames; a reference that
+//    does not advance is an error, never a ratio;
 //  - Left hold: the interval between its backward steps and whether seeks pile up (reference: a
 //    bare element stepped back 0.35 s every 80 ms);
 //  - page cost: during 3 s of playback, the table rows a time update rendered (ours) and the
@@ -21,43 +23,45 @@
 // A frame counts as presented at its requestVideoFrameCallback where WebKitGTK has it, else at
 // the first animation frame after `playing` with currentTime advancing.
 // Everything is written under one temporary folder that is removed at the end.
-// Usage: node bench/player.mjs [--rounds N]   (BENCH_ROUNDS, default 3; --rounds 1 is the quick mode)
+// Usage: node bench/player.mjs [--rounds N]   (BENCH_ROUNDS, default 3; --rounds 1 is the quick mode;
+// BENCH_SMOKE=1: 8 small clips, a 2-minute source, 50 rows, one round)
 import { spawnSync } from "node:child_process";
 import { linkSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   alternate,
+  benchRounds,
   buildReference,
+  checkValues,
   comparisonLine,
+  FigureError,
   filmTreeBase,
+  finishFigures,
   firstContentfulPaint,
   makeBenchFolder,
   median,
+  printFigure,
   removeBenchFolder,
+  sized,
+  smoke,
   startProgram,
   stopProgram,
 } from "./window.mjs";
 import { startReferenceServer } from "./range_server.mjs";
 
-function roundsArgument() {
-  const at = process.argv.indexOf("--rounds");
-  const value = at >= 0 ? process.argv[at + 1] : process.env.BENCH_ROUNDS ?? "3";
-  const rounds = Number(value);
-  if (!Number.isInteger(rounds) || rounds < 1) throw new Error(`--rounds wants a whole number of at least 1, not ${value}`);
-  return rounds;
-}
-
-const rounds = roundsArgument();
-const clipCount = 20;
+const rounds = benchRounds(3);
+const clipCount = sized(20, 8);
 const clipSeconds = 10;
-const sourceMinutes = 20;
-const breakdownRows = 2000;
-const switchCount = 6;
-const clipSeekTargets = [6.2, 1.6, 7.4, 3.1, 4.8];
-const sourceSeekShares = [0.37, 0.81, 0.12, 0.64, 0.95, 0.28];
+const clipSize = sized("1920x1080", "640x360");
+const sourceSize = sized("1280x720", "320x180");
+const sourceMinutes = sized(20, 2);
+const breakdownRows = sized(2000, 50);
+const switchCount = sized(6, 2);
+const clipSeekTargets = sized([6.2, 1.6, 7.4, 3.1, 4.8], [6.2, 1.6]);
+const sourceSeekShares = sized([0.37, 0.81, 0.12, 0.64, 0.95, 0.28], [0.37, 0.81]);
 const holdMs = 3000;
 const leftHoldMs = 1500;
-const playbackWindowMs = 3000;
+const playbackWindowMs = sized(3000, 1000);
 const stepLimit = 30_000;
 
 function ffmpeg(args) {
@@ -83,7 +87,7 @@ function makeGame(folder) {
   ];
   for (const [angle, source] of angles) {
     ffmpeg([
-      "-f", "lavfi", "-i", `${source}=size=1920x1080:rate=30:duration=${clipSeconds}`,
+      "-f", "lavfi", "-i", `${source}=size=${clipSize}:rate=30:duration=${clipSeconds}`,
       "-f", "lavfi", "-t", String(clipSeconds), "-i", "sine=frequency=440:sample_rate=48000",
       "-c:v", "libx264", "-preset", "ultrafast", "-crf", "30", "-g", "30", "-pix_fmt", "yuv420p",
       "-c:a", "aac", "-shortest", "-movflags", "+faststart", join(media, `${angle}.mp4`),
@@ -92,7 +96,7 @@ function makeGame(folder) {
   const segmentSeconds = 20;
   const segment = join(media, "segment.mp4");
   ffmpeg([
-    "-f", "lavfi", "-i", `testsrc2=size=1280x720:rate=30:duration=${segmentSeconds}`,
+    "-f", "lavfi", "-i", `testsrc2=size=${sourceSize}:rate=30:duration=${segmentSeconds}`,
     "-f", "lavfi", "-t", String(segmentSeconds), "-i", "sine=frequency=330:sample_rate=48000",
     "-c:v", "libx264", "-preset", "ultrafast", "-crf", "32", "-g", "60", "-keyint_min", "60", "-sc_threshold", "0",
     "-pix_fmt", "yuv420p", "-c:a", "aac", segment,
@@ -233,7 +237,8 @@ if (!window.__bench) {
         const dropped = start.quality && end.quality && end.quality.totalVideoFrames > start.quality.totalVideoFrames
           ? (end.quality.droppedVideoFrames - start.quality.droppedVideoFrames) / (end.quality.totalVideoFrames - start.quality.totalVideoFrames)
           : null;
-        resolve({ speed: (end.time - start.time) / wall, wall, longestGap: gap, dropped, updates: samples.length });
+        const frames = (point) => point.quality && { total: point.quality.totalVideoFrames, dropped: point.quality.droppedVideoFrames };
+        resolve({ speed: (end.time - start.time) / wall, wall, longestGap: gap, dropped, updates: samples.length, frames: [frames(start), frames(end)] });
       }
     });
   }
@@ -458,9 +463,13 @@ async function measureApp(program, game) {
   await app.driver.actions().clear();
   const forward = await collect(app);
   if (forward?.error) throw new Error(`fast forward: ${forward.error}`);
+  if (process.env.BENCH_VERBOSE) console.log("ours fast forward", JSON.stringify(forward));
   Object.assign(figures, { speed: forward.speed, longestGap: forward.longestGap, dropped: forward.dropped });
 
-  // Left hold from 9 s on the paused clip.
+  // Left hold from 9 s on the paused clip. The hold may have run into the next clip: Space only
+  // once a clip plays steadily again (a Space while the next one starts can be lost).
+  await waitForPlayer(app, "!read.paused && read.readyState >= 3 && read.time > 0.2", "no clip played on after fast forward");
+  await pause(300);
   await app.driver.actions().sendKeys(Key.SPACE).perform();
   await waitForPlayer(app, "read.paused", "Space did not pause");
   await sliderSeeks(app, [9]);
@@ -581,26 +590,30 @@ async function measureReference(program, game, servers) {
   figures.switchRows = 0;
   figures.clipSeek = median(await referenceSeeks(app, clipSeekTargets));
 
-  // From the clip's start, once it plays on (as R leaves the player).
-  await inPage(
-    app,
-    `const video = bench.playerVideo();
-    video.currentTime = 0;
-    await video.play();
-    while (video.paused || video.currentTime < 0.1) await bench.once(video, "timeupdate");
-    return true;`,
-  );
-  await pause(200);
+  // A fresh copy of the clip set to rate 3 and played from its start: media time per wall time
+  // over the hold, from the first time update at rate 3 on.
   const forward = await inPage(
     app,
-    `const video = bench.playerVideo();
-    const watching = bench.watchFastForward(video, { until: args[0] + 3000 });
+    `${referenceVideo}
+    const [source, hold] = args;
+    video.pause();
+    video.defaultPlaybackRate = 3;
     video.playbackRate = 3;
-    setTimeout(() => { video.playbackRate = 1; }, args[0]);
+    video.src = source;
+    const playing = bench.once(video, "playing");
+    await video.play();
+    await playing;
+    while (video.currentTime < 0.1) await bench.once(video, "timeupdate");
+    const watching = bench.watchFastForward(video, { until: hold + 3000 });
+    await new Promise((resolve) => setTimeout(resolve, hold));
+    video.defaultPlaybackRate = 1;
+    video.playbackRate = 1;
     return await watching;`,
+    `${servers.clip.origin}/forward/Wide%20-%20Clip%20${pad(1)}.mp4`,
     holdMs - 220,
   );
   if (forward?.error) throw new Error(`reference fast forward: ${forward.error}`);
+  if (process.env.BENCH_VERBOSE) console.log("reference fast forward", JSON.stringify(forward));
   Object.assign(figures, { speed: forward.speed, longestGap: forward.longestGap, dropped: forward.dropped });
 
   // From 9 s of a freshly loaded copy: a paused element that has just played at rate 3 does not
@@ -652,8 +665,8 @@ try {
   const madeAt = Date.now();
   const game = makeGame(folder);
   console.log(
-    `made the game in ${((Date.now() - madeAt) / 1000).toFixed(0)} s: ${clipCount} clips × 2 angles (1080p 30 fps, ${clipSeconds} s), ` +
-      `a ${sourceMinutes}-minute 720p source (index at the end), ${breakdownRows} breakdown rows`,
+    `made the game in ${((Date.now() - madeAt) / 1000).toFixed(0)} s: ${clipCount} clips × 2 angles (${clipSize} 30 fps, ${clipSeconds} s), ` +
+      `a ${sourceMinutes}-minute ${sourceSize} source (index at the end), ${breakdownRows} breakdown rows`,
   );
   for (const [name, path] of [["clip", game.clip], ["source", game.source]]) {
     const server = await startReferenceServer(path);
@@ -729,49 +742,59 @@ try {
   const ours = (key) => results.app.map((run) => run[key]);
   const theirs = (key) => results.reference.map((run) => run[key]);
   const spread = (values, digits = 0) => `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
+  const compare = (label, unit, key, options) => printFigure(() => comparisonLine(label, unit, ours(key), theirs(key), options));
   console.log(
     `frames counted ${probe.frames ? "at requestVideoFrameCallback" : "at the first animation frame with currentTime advancing after playing"}; ` +
       `median (range) of ${rounds} run(s)`,
   );
-  console.log(comparisonLine("clip switch, Right key-up to the new clip's first frame (median of " + switchCount + ")", "ms", ours("clipSwitch"), theirs("clipSwitch"), { target: "< 250 ms and ratio ≤ 1.3" }));
+  compare("clip switch, Right key-up to the new clip's first frame (median of " + switchCount + ")", "ms", "clipSwitch", { target: "< 250 ms and ratio ≤ 1.3" });
   const phaseLine = (label, key) => {
     const phase = (runs, index) => median(runs.map((run) => run[key][index])).toFixed(0);
     const text = (runs) => `${phase(runs, 0)} + ${phase(runs, 1)} + ${phase(runs, 2)} ms`;
     console.log(`  ${label}, to load() + to metadata + to the frame: ours ${text(results.app)}, reference ${text(results.reference)}`);
   };
   phaseLine("clip switch", "switchPhases");
-  console.log(comparisonLine("seek within a clip, to seeked with its frame shown (median of " + clipSeekTargets.length + ")", "ms", ours("clipSeek"), theirs("clipSeek"), { target: "< 150 ms" }));
-  console.log(comparisonLine(`seek in the ${sourceMinutes}-minute source (median of ${sourceSeekShares.length})`, "ms", ours("sourceSeek"), theirs("sourceSeek"), { target: "< 300 ms" }));
-  console.log(comparisonLine("+30 s jump carried into the next row (reference: load and seek to 25 s)", "ms", ours("carry"), theirs("carry"), { target: "< 400 ms" }));
+  compare("seek within a clip, to seeked with its frame shown (median of " + clipSeekTargets.length + ")", "ms", "clipSeek", { target: "< 150 ms" });
+  compare(`seek in the ${sourceMinutes}-minute source (median of ${sourceSeekShares.length})`, "ms", "sourceSeek", { target: "< 300 ms" });
+  compare("+30 s jump carried into the next row (reference: load and seek to 25 s)", "ms", "carry", { target: "< 400 ms" });
   phaseLine("+30 s jump", "carryPhases");
-  console.log(comparisonLine("held fast forward, media time per wall time", "×", ours("speed"), theirs("speed"), { digits: 2, target: "2.7–3.3" }));
-  console.log(comparisonLine("held fast forward, longest gap between time updates", "ms", ours("longestGap"), theirs("longestGap"), { target: "< 300 ms" }));
-  const dropped = (key) => key.filter((value) => value !== null);
-  if (dropped(ours("dropped")).length === rounds && dropped(theirs("dropped")).length === rounds) {
+  compare("held fast forward, media time per wall time (reference: a bare <video> at playbackRate 3)", "×", "speed", { digits: 2, target: "2.7–3.3" });
+  compare("held fast forward, longest gap between time updates", "ms", "longestGap", { target: "< 300 ms" });
+  printFigure(() => {
+    const label = "held fast forward, dropped frames";
     const percent = (values) => values.map((value) => value * 100);
-    console.log(`held fast forward, dropped frames: ours ${spread(percent(ours("dropped")), 1)} %, reference ${spread(percent(theirs("dropped")), 1)} %, target < 15 %`);
-  } else {
-    console.log("held fast forward, dropped frames: getVideoPlaybackQuality gave no frame counts");
-  }
-  console.log(comparisonLine("Left hold, interval between steps (median)", "ms", ours("stepInterval"), theirs("stepInterval"), { target: "80 ± 20 ms" }));
-  console.log(`Left hold, 10th–90th percentile of the step interval: ours ${spread(ours("stepLow"))}–${spread(ours("stepHigh"))} ms, reference ${spread(theirs("stepLow"))}–${spread(theirs("stepHigh"))} ms`);
+    // WebKit builds whose media pipeline does not count frames keep getVideoPlaybackQuality's
+    // counts still for every element: then there is no figure, for either side. Counts missing on
+    // one side only are a fault of that run.
+    const uncounted = (values) => values.some((value) => value === null);
+    if (uncounted(ours("dropped")) && uncounted(theirs("dropped"))) {
+      return `${label}: not counted here (getVideoPlaybackQuality's frame counts did not advance during the hold, ours nor the reference's)`;
+    }
+    for (const [name, values] of [["ours", ours("dropped")], ["the reference", theirs("dropped")]]) {
+      if (uncounted(values)) throw new FigureError(`${label}: getVideoPlaybackQuality gave ${name} no frame counts`);
+    }
+    return `${label}: ours ${spread(percent(ours("dropped")), 1)} %, reference ${spread(percent(theirs("dropped")), 1)} %${smoke ? "" : ", target < 15 %"}`;
+  });
+  compare("Left hold, interval between steps (median)", "ms", "stepInterval", { target: "80 ± 20 ms" });
+  console.log(`  Left hold, 10th–90th percentile of the step interval: ours ${spread(ours("stepLow"))}–${spread(ours("stepHigh"))} ms, reference ${spread(theirs("stepLow"))}–${spread(theirs("stepHigh"))} ms`);
   console.log(
-    `Left hold, seeks ended of seeks begun: ours ${ours("stepsEnded").join(", ")} of ${ours("stepCount").join(", ")}, reference ${theirs("stepsEnded").join(", ")} of ${theirs("stepCount").join(", ")}; ` +
+    `  Left hold, seeks ended of seeks begun: ours ${ours("stepsEnded").join(", ")} of ${ours("stepCount").join(", ")}, reference ${theirs("stepsEnded").join(", ")} of ${theirs("stepCount").join(", ")}; ` +
       `last seek ended after the last step: ours ${spread(ours("settle"))} ms, reference ${spread(theirs("settle"))} ms (a growing queue of seeks shows as a long wait here)`,
   );
-  console.log(
-    `page cost over ${playbackWindowMs / 1000} s of playback with ${breakdownRows} breakdown rows: table rows rendered by time updates ${spread(ours("renderedRows"))} ` +
-      `(target 0; time updates meanwhile ${spread(ours("timeUpdates"))}; a clip switch renders ${spread(ours("switchRows"))}, which shows the count works)`,
+  printFigure(() => {
+    checkValues("page cost: time updates during playback", ours("timeUpdates").filter((count) => count > 0));
+    return (
+      `page cost over ${playbackWindowMs / 1000} s of playback with ${breakdownRows} breakdown rows: table rows rendered by time updates ${spread(ours("renderedRows"))} ` +
+      `(${smoke ? "" : "target 0; "}time updates meanwhile ${spread(ours("timeUpdates"))}; a clip switch renders ${spread(ours("switchRows"))}, which shows the count works)`
+    );
+  });
+  compare(
+    probe.longTasks ? "longest main-thread task during playback" : "longest gap between animation frames during playback (WebKit has no \"longtask\" entries)",
+    "ms",
+    "longestTask",
+    { target: "< 50 ms" },
   );
-  console.log(
-    comparisonLine(
-      probe.longTasks ? "longest main-thread task during playback" : "longest gap between animation frames during playback (WebKit has no \"longtask\" entries)",
-      "ms",
-      ours("longestTask"),
-      theirs("longestTask"),
-      { target: "< 50 ms" },
-    ),
-  );
+  finishFigures();
 } finally {
   for (const server of Object.values(servers)) server.stop();
   removeBenchFolder(folder);

@@ -25,24 +25,40 @@
 // the table's favourite; playlist view < 300 ms; dialog add < 150 ms.
 // Everything is written under temporary folders that are removed at the end.
 //
-//   node bench/playlists.mjs [--rounds 1]        (BENCH_ROUNDS, default 3)
+// Every timed step waits for its change on screen and fails naming its figure when that never
+// shows; the star and the dialog add print the window's idle frame floor (bench/window.mjs),
+// taken right before them, as their reference.
+//
+//   node bench/playlists.mjs [--rounds 1]        (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: 20 games,
+//   4 with 5 favourites, a 20-item playlist, one round)
 import { spawnSync } from "node:child_process";
-import { cpSync, linkSync, mkdirSync, writeFileSync } from "node:fs";
+import { cpSync, linkSync, lstatSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { bundlePageCode } from "./page_code.mjs";
-import { filmTreeBase, makeBenchFolder, median, removeBenchFolder, startProgram, stopProgram, warmMediaCache } from "./window.mjs";
+import {
+  benchRounds,
+  comparisonLine,
+  filmTreeBase,
+  finishFigures,
+  installPageBench,
+  makeBenchFolder,
+  printFigure,
+  removeBenchFolder,
+  sized,
+  startProgram,
+  stopProgram,
+  valueLine,
+  warmMediaCache,
+} from "./window.mjs";
 
-const roundsArgument = process.argv.indexOf("--rounds");
-const rounds = Number(roundsArgument >= 0 ? process.argv[roundsArgument + 1] : (process.env.BENCH_ROUNDS ?? 3));
-if (!Number.isInteger(rounds) || rounds < 1) throw new Error("--rounds takes a whole number of at least 1");
-
-const gameCount = 200;
-const favoriteGameCount = 20;
-const favoritesPerGame = 50;
-const breakdownRows = 300;
-const otherClipsPerGame = 20;
-const playlistItems = 500;
+const rounds = benchRounds(3);
+const gameCount = sized(200, 20);
+const favoriteGameCount = sized(20, 4);
+const favoritesPerGame = sized(50, 5);
+const breakdownRows = sized(300, 60);
+const otherClipsPerGame = sized(20, 3);
+const playlistItems = sized(500, 20);
 const libraryStateKey = "morvane.settings";
 const playlistName = "Bench Cutup";
 
@@ -206,6 +222,26 @@ async function run(app, script, ...args) {
   return result;
 }
 
+/** Runs a timed step; its failure names the figure. */
+async function measured(figure, step) {
+  try {
+    return await step;
+  } catch (error) {
+    throw new Error(`${figure}: ${error.message}`);
+  }
+}
+
+// A star in the Favorites view pressed: timed until the list counts one clip less, and two frames
+// later; the frame floor taken right before.
+const starScript = `
+  const [rowSelector, heading, figure, done] = arguments;
+  const { timed } = window.__velicBenchPage;
+  const star = document.querySelector(rowSelector + " .table-favorite-toggle");
+  if (!star) return done({ error: figure + ": the row has no star" });
+  const shown = () => (document.querySelector(".favorites-view .favorites-view-heading span")?.textContent ?? "");
+  timed(figure, () => star.click(), () => shown() === heading, "the Favorites list counting " + heading, 5000)
+    .then(done, (error) => done({ error: String(error && error.message || error) }));`;
+
 async function untilPage(app, expression, limit = 60_000) {
   const deadline = Date.now() + limit;
   for (;;) {
@@ -251,21 +287,58 @@ async function showGameButton(app, name) {
 }
 
 const reviewRow = (rowIndex) => `section[aria-label="Import review table"] tr.review-row[aria-rowindex="${rowIndex}"]`;
-const menuEntry = `[...document.querySelectorAll('[role="menu"] button, [role="menu"] [role="menuitem"]')].find((entry) => entry.textContent.trim() === "Add to Playlist")`;
+const addFigure = "clip added through the Add to Playlist dialog";
+
+// Opens the row's Actions menu and its "Add to Playlist" entry in one go (a menu closes at any
+// scroll or focus elsewhere, so it is not left open between two scripts), until the dialog
+// offers the playlist. Answers {count} (the playlist's entries in the sidebar) or {error}.
+const openAddDialog = `
+  const [rowSelector, playlist, figure, done] = arguments;
+  const { until, settle } = window.__velicBenchPage;
+  const dialog = () => [...document.querySelectorAll('[role="dialog"]')].find((element) => element.querySelector("h2")?.textContent.trim() === "Add to Playlist");
+  const choice = () => [...(dialog()?.querySelectorAll("button") ?? [])].find((button) => button.title === playlist);
+  const entry = () => [...document.querySelectorAll('[role="menu"] [role="menuitem"]')].find((item) => item.textContent.trim() === "Add to Playlist");
+  const sidebarCount = () => Number([...document.querySelectorAll(".library-playlists button")].find((button) => button.querySelector("span")?.textContent === playlist)?.querySelector(".library-count")?.textContent);
+  (async () => {
+    const toggle = document.querySelector(rowSelector + ' button[aria-haspopup="menu"]');
+    if (!toggle) throw new Error(figure + ": the row has no Actions button");
+    toggle.click();
+    await until(entry, figure, "the Add to Playlist entry of the row's Actions menu");
+    entry().click();
+    await settle(() => choice() && !choice().disabled, figure, "the dialog offering " + playlist);
+    done({ count: sidebarCount() });
+  })().catch((error) => done({ error: String(error && error.message || error) }));`;
+
+// The dialog's choice pressed: timed until the dialog has closed, the status says so and the
+// sidebar counts one entry more, and two frames later; the frame floor taken right before.
+const addChoice = `
+  const [playlist, count, figure, done] = arguments;
+  const { timed } = window.__velicBenchPage;
+  const dialog = () => [...document.querySelectorAll('[role="dialog"]')].find((element) => element.querySelector("h2")?.textContent.trim() === "Add to Playlist");
+  const choice = () => [...(dialog()?.querySelectorAll("button") ?? [])].find((button) => button.title === playlist);
+  const sidebarCount = () => Number([...document.querySelectorAll(".library-playlists button")].find((button) => button.querySelector("span")?.textContent === playlist)?.querySelector(".library-count")?.textContent);
+  const status = () => [...document.querySelectorAll('[role="status"]')].some((element) => element.textContent.trim() === "Added to playlist.");
+  timed(figure, () => choice().click(), () => !dialog() && status() && sidebarCount() === count + 1,
+    "the dialog closed, \\"Added to playlist.\\" and " + (count + 1) + " entries in the sidebar", 20000)
+    .then(done, (error) => done({ error: String(error && error.message || error) }));`;
+
+/** Pauses the player when it plays (a clip that ends moves the table on, which closes menus). */
+async function pausePlayer(app) {
+  const paused = await app.driver.executeScript(
+    `const button = document.querySelector('section.player-panel button[aria-label="Pause"]');
+    if (button) button.click();
+    return Boolean(button);`,
+  );
+  if (paused) await untilPage(app, `document.querySelector('section.player-panel button[aria-label="Play"]')`, 10_000);
+}
 
 /** The open game's row added to the saved playlist through Actions > Add to Playlist: the choice's press until the dialog has closed with its status. */
-async function addThroughDialog(app, rowIndex) {
-  await run(app, actionToCondition(`document.querySelector('${reviewRow(rowIndex)} .review-row-actions-toggle').click();`, menuEntry), 5_000);
-  await run(app, actionToCondition(`${menuEntry}.click();`, `document.querySelector(".global-playlist-choice")`), 5_000);
-  const added = await run(
-    app,
-    actionToCondition(
-      `document.querySelector(".global-playlist-choice").click();`,
-      `!document.querySelector(".global-playlist-dialog") && document.querySelector(".global-playlist-status")?.textContent === "Added to playlist."`,
-    ),
-    20_000,
-  );
-  return added.ms;
+async function addThroughDialog(app, rowIndex, figure) {
+  await pausePlayer(app);
+  const { count } = await run(app, openAddDialog, reviewRow(rowIndex), playlistName, figure);
+  if (!Number.isInteger(count)) throw new Error(`${figure}: the sidebar shows no entry count for ${playlistName}`);
+  const added = await run(app, addChoice, playlistName, count, figure);
+  return { ms: added.ms, floor: added.floor };
 }
 
 // ---- file calls ---------------------------------------------------------------------------
@@ -332,15 +405,27 @@ function readSummary(byGame, games) {
   return { plain: describe(games.filter((game) => !game.isFavoriteGame)), favorites: describe(games.filter((game) => game.isFavoriteGame)) };
 }
 
+const names = {
+  startUp: `start-up to the complete Favorites list (${(favoriteGameCount * favoritesPerGame).toLocaleString("en")} clips)`,
+  openFavorites: "Favorites (index loaded, no game open) to the first item's first frame",
+  next: "Next into another game (opened in the background) to its first frame",
+  sidebarOpen: "the same game opened from the sidebar to its first frame",
+  star: "star toggled in the Favorites view to the list changed",
+  tableStar: "favourite set in the open game's table to listed in Favorites",
+  playlistView: `${playlistItems}-item saved playlist view drawn`,
+  refresh: "Refresh of the playlist view until loaded",
+};
+
 // ---- one round ----------------------------------------------------------------------------
 
 async function measureRound(home, games, records, figures, notes) {
   const favoriteGames = games.filter((game) => game.isFavoriteGame);
-  const [first, second, third] = favoriteGames;
+  const [first] = favoriteGames;
   const program = await startProgram("app", { home });
   const { app } = program;
   await app.driver.manage().setTimeouts({ script: 120_000 });
   try {
+    await installPageBench(app);
     // Start-up: the page's clock when the sidebar counts every favourite.
     const complete = await run(
       app,
@@ -363,22 +448,29 @@ async function measureRound(home, games, records, figures, notes) {
     await app.driver.executeScript(installFrameWatch);
     // Favorites, with the index loaded and no game open, to the first item's first frame.
     const firstClip = encodeURIComponent(join(first.path, clipName(favoriteNumbers[0])));
-    figures.openFavorites.push((await run(app, actionToFrame(`${favoritesButton}.click();`), firstClip, 20_000)).ms);
+    figures.openFavorites.push((await measured(names.openFavorites, run(app, actionToFrame(`${favoritesButton}.click();`), firstClip, 20_000))).ms);
 
     // The first game's last favourite, then Next into the second game.
     const lastClip = encodeURIComponent(join(first.path, clipName(favoriteNumbers.at(-1))));
     await scrollToRow(app, ".favorites-view", favoritesPerGame - 1);
     await untilPage(app, `document.querySelector('.favorites-view tr.review-row[aria-rowindex="${favoritesPerGame + 1}"]')`);
     await run(app, actionToFrame(`document.querySelector('.favorites-view tr.review-row[aria-rowindex="${favoritesPerGame + 1}"]').click();`), lastClip, 20_000);
+    // The game Next goes into is the one the list shows after the first game's favourites.
+    const secondPath = await app.driver.executeScript(
+      `return document.querySelector('.favorites-view tr.review-row[aria-rowindex="${favoritesPerGame + 2}"]')?.getAttribute("data-source-path");`,
+    );
+    const second = favoriteGames.find((game) => game.path === secondPath);
+    if (!second) throw new Error(`${names.next}: the Favorites list shows no other favourites game after the first one's (${secondPath})`);
+    const third = favoriteGames.find((game) => game !== first && game !== second);
     const secondClip = encodeURIComponent(join(second.path, clipName(favoriteNumbers[0])));
-    figures.next.push((await run(app, actionToFrame(`document.querySelector('button[aria-label="Next matched clip"]').click();`), secondClip, 20_000)).ms);
+    figures.next.push((await measured(names.next, run(app, actionToFrame(`document.querySelector('button[aria-label="Next matched clip"]').click();`), secondClip, 20_000))).ms);
 
     // The same game opened from the sidebar (after another one), to its first row's first frame.
     await showGameButton(app, third.name);
     await run(app, actionToFrame(`${gameButton(third.name)}.click();`), encodeURIComponent(join(third.path, clipName(1))), 20_000);
     await showGameButton(app, second.name);
     figures.sidebarOpen.push(
-      (await run(app, actionToFrame(`${gameButton(second.name)}.click();`), encodeURIComponent(join(second.path, clipName(1))), 20_000)).ms,
+      (await measured(names.sidebarOpen, run(app, actionToFrame(`${gameButton(second.name)}.click();`), encodeURIComponent(join(second.path, clipName(1))), 20_000))).ms,
     );
 
     // A star in the Favorites view (an item of a game that is not open) until the list shows it.
@@ -388,23 +480,14 @@ async function measureRound(home, games, records, figures, notes) {
       `const row = document.querySelector('.favorites-view tr.review-row[aria-rowindex="4"]'); return row.getAttribute("data-source-path");`,
     );
     if (starred === second.path) notes.add("star: the starred item belongs to the open game");
-    figures.star.push(
-      (
-        await run(
-          app,
-          actionToCondition(
-            `document.querySelector('.favorites-view tr.review-row[aria-rowindex="4"] .table-favorite-toggle').click();`,
-            `${viewHeading} === "${favoriteGameCount * favoritesPerGame - 1} clips"`,
-          ),
-          5_000,
-        )
-      ).ms,
-    );
+    const star = await run(app, starScript, '.favorites-view tr.review-row[aria-rowindex="4"]', `${favoriteGameCount * favoritesPerGame - 1} clips`, names.star);
+    figures.star.push(star.ms);
+    figures.starFloor.push(star.floor);
 
     // A favourite set in the open game's table, then Favorites: listed, with no game read meanwhile.
     await run(app, actionToCondition(`[...document.querySelectorAll(".favorites-view button")].find((button) => button.textContent.trim() === "Open Source Zizi").click();`, `document.querySelector('section[aria-label="Import review table"] tr.review-row[aria-rowindex="3"]')`), 20_000);
     await takeFileCalls(app);
-    const tableStar = await run(
+    const tableStar = await measured(names.tableStar, run(
       app,
       actionToCondition(
         `document.querySelector('section[aria-label="Import review table"] tr.review-row[aria-rowindex="3"] .table-favorite-toggle').click();
@@ -412,7 +495,7 @@ async function measureRound(home, games, records, figures, notes) {
         `${viewHeading} === "${favoriteGameCount * favoritesPerGame} clips"`,
       ),
       20_000,
-    );
+    ));
     figures.tableStar.push(tableStar.ms);
     await new Promise((wait) => setTimeout(wait, 300));
     const tableStarCalls = await takeFileCalls(app);
@@ -427,14 +510,14 @@ async function measureRound(home, games, records, figures, notes) {
     const playlistButton = `[...document.querySelectorAll(".library-playlists button.library-entry")].find((button) => button.querySelector("span")?.textContent === ${JSON.stringify(playlistName)})`;
     figures.playlistView.push(
       (
-        await run(
+        await measured(names.playlistView, run(
           app,
           actionToCondition(
             `${playlistButton}.click();`,
             `document.querySelector(".user-playlist-view tr.review-row") && ${viewHeading} === "${playlistItems} clips"`,
           ),
           20_000,
-        )
+        ))
       ).ms,
     );
 
@@ -442,8 +525,12 @@ async function measureRound(home, games, records, figures, notes) {
     await run(app, actionToCondition(`[...document.querySelectorAll(".favorites-view button")].find((button) => button.textContent.trim() === "Open Source Zizi").click();`, `document.querySelector('section[aria-label="Import review table"] tr.review-row[aria-rowindex="5"]')`), 20_000);
     // The first change of a saved playlist in ten minutes waits for the recovery snapshot that is
     // due (every game's data read and written into one file); the next one finds it taken.
-    figures.add.push(await addThroughDialog(app, 5));
-    figures.addAgain.push(await addThroughDialog(app, 7));
+    const add = await addThroughDialog(app, 5, `${addFigure}, the recovery snapshot due`);
+    figures.add.push(add.ms);
+    figures.addFloor.push(add.floor);
+    const addAgain = await addThroughDialog(app, 7, `${addFigure}, the snapshot taken before`);
+    figures.addAgain.push(addAgain.ms);
+    figures.addAgainFloor.push(addAgain.floor);
 
     // The playlist view's Refresh with playback paused (a clip that ends would open the next
     // item's game): only the index reads.
@@ -452,7 +539,7 @@ async function measureRound(home, games, records, figures, notes) {
     await app.driver.executeScript(`document.querySelector('section.player-panel button[aria-label="Pause"]').click();`);
     await untilPage(app, `document.querySelector('section.player-panel button[aria-label="Play"]')`, 10_000);
     await callsUntilQuiet(app);
-    const refresh = await run(
+    const refresh = await measured(names.refresh, run(
       app,
       actionToCondition(
         `[...document.querySelectorAll(".user-playlist-view button")].find((button) => button.textContent.trim() === "Refresh").click();
@@ -460,7 +547,7 @@ async function measureRound(home, games, records, figures, notes) {
         `(window.__benchRefreshSeen ||= Boolean(document.querySelector(".favorites-view[aria-busy]"))) && !document.querySelector(".favorites-view[aria-busy]")`,
       ),
       60_000,
-    );
+    ));
     figures.refresh.push(refresh.ms);
     const refreshCalls = await takeFileCalls(app);
     if (process.env.BENCH_DUMP) writeFileSync(`${process.env.BENCH_DUMP}-refresh.json`, JSON.stringify(refreshCalls));
@@ -475,9 +562,7 @@ async function measureRound(home, games, records, figures, notes) {
 // ---- main ---------------------------------------------------------------------------------
 
 function line(label, values, unit, target, digits = 0) {
-  if (values.length === 0) return `${label}: no value`;
-  const format = (value) => value.toFixed(digits);
-  return `${label}: ${format(median(values))} ${unit} (${format(Math.min(...values))}–${format(Math.max(...values))}), target ${target} (median (range) of ${values.length} runs)`;
+  printFigure(() => valueLine(label, unit, values, { digits, target: target === "none" ? null : target }));
 }
 
 const folder = makeBenchFolder("velic-playlists-bench-");
@@ -508,51 +593,43 @@ try {
 
   const figures = {
     startUp: [], startUpReads: [], openFavorites: [], next: [], sidebarOpen: [], star: [], tableStar: [], tableStarReads: [],
-    playlistView: [], add: [], addAgain: [], refresh: [], refreshAtOnce: [], refreshReads: [],
+    playlistView: [], add: [], addFloor: [], addAgain: [], addAgainFloor: [], starFloor: [], refresh: [], refreshAtOnce: [], refreshReads: [],
   };
   const notes = new Set();
   for (let round = 0; round < rounds; round += 1) {
     const home = join(folder, `home-${round}`);
-    cpSync(template, home, { recursive: true });
+    // Sockets the last program left in its runtime folder (the accessibility bus) are not copied.
+    cpSync(template, home, { recursive: true, filter: (source) => !lstatSync(source).isSocket() });
     writeStoreFiles(join(home, "data", "com.morvane.app"), files);
     await measureRound(home, games, records, figures, notes);
   }
 
   const loadAverage = spawnSync("uptime", { encoding: "utf8" }).stdout.trim();
   console.log(`load: ${loadAverage}`);
-  console.log(line("start-up to the complete Favorites list (1,000 clips)", figures.startUp, "ms", "< 3000 ms"));
+  line(names.startUp, figures.startUp, "ms", "< 3000 ms");
   const lastStart = figures.startUpReads.at(-1);
   console.log(
     `start-up reads per game without favourites or playlist items (test build's file call record): data file ${lastStart.plain.data} ` +
       `in all (every reader at start-up; the clip index's own share is the Refresh's below), inside the folder ${lastStart.plain.folder}; ` +
       `per favourites game: data file ${lastStart.favorites.data}, inside the folder ${lastStart.favorites.folder}`,
   );
-  console.log(line("Refresh of the playlist view, most games loading at once", figures.refreshAtOnce, "games", "≤ 2"));
+  line("Refresh of the playlist view, most games loading at once", figures.refreshAtOnce, "games", "≤ 2");
   const lastRefresh = figures.refreshReads.at(-1);
   console.log(
     `Refresh reads per game without favourites or playlist items: data file ${lastRefresh.plain.data}, inside the folder ${lastRefresh.plain.folder}, ` +
       `target 1 small file; per favourites game: data file ${lastRefresh.favorites.data}, inside the folder ${lastRefresh.favorites.folder}`,
   );
-  console.log(line("Refresh of the playlist view until loaded", figures.refresh, "ms", "none"));
-  console.log(line("Favorites (index loaded, no game open) to the first item's first frame", figures.openFavorites, "ms", "< 500 ms"));
-  console.log(line("Next into another game (opened in the background) to its first frame", figures.next, "ms", "< 1200 ms"));
-  console.log(line("the same game opened from the sidebar to its first frame", figures.sidebarOpen, "ms", "reference"));
-  console.log(
-    line(
-      "Next into another game / sidebar opening",
-      figures.next.map((value, index) => value / figures.sidebarOpen[index]),
-      "×",
-      "≤ 1.1",
-      2,
-    ),
-  );
-  console.log(line("star toggled in the Favorites view to the list changed", figures.star, "ms", "< 50 ms", 1));
-  console.log(line("favourite set in the open game's table to listed in Favorites", figures.tableStar, "ms", "none"));
-  console.log(line("game files read meanwhile", figures.tableStarReads, "reads", "0"));
-  console.log(line("500-item saved playlist view drawn", figures.playlistView, "ms", "< 300 ms"));
-  console.log(line("clip added through the Add to Playlist dialog, the recovery snapshot due", figures.add, "ms", "< 150 ms"));
-  console.log(line("clip added through the Add to Playlist dialog, the snapshot taken before", figures.addAgain, "ms", "< 150 ms"));
+  line(names.refresh, figures.refresh, "ms", "none");
+  line(names.openFavorites, figures.openFavorites, "ms", "< 500 ms");
+  printFigure(() => comparisonLine(`${names.next} (reference: ${names.sidebarOpen})`, "ms", figures.next, figures.sidebarOpen, { target: "< 1200 ms and ratio ≤ 1.1" }));
+  printFigure(() => comparisonLine(`${names.star} (reference: the idle frame floor)`, "ms", figures.star, figures.starFloor, { digits: 1, target: "< 50 ms" }));
+  line(names.tableStar, figures.tableStar, "ms", "none");
+  line("game files read meanwhile", figures.tableStarReads, "reads", "0");
+  line(names.playlistView, figures.playlistView, "ms", "< 300 ms");
+  printFigure(() => comparisonLine(`${addFigure}, the recovery snapshot due (reference: the idle frame floor)`, "ms", figures.add, figures.addFloor, { digits: 1, target: "< 150 ms" }));
+  printFigure(() => comparisonLine(`${addFigure}, the snapshot taken before (reference: the idle frame floor)`, "ms", figures.addAgain, figures.addAgainFloor, { digits: 1, target: "< 150 ms" }));
   for (const note of notes) console.log(`note: ${note}`);
+  finishFigures();
 } finally {
   removeBenchFolder(folder);
   removeBenchFolder(filmFolder);

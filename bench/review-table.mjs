@@ -3,45 +3,61 @@
 // that playback never moves on to the next row during a run), each with a breakdown CSV of as
 // many rows and 15 football columns, stored as the library the way the page stores it. Opening a
 // game starts its first clip; the player is paused before each timed interaction (a playing
-// video costs the window frames of its own, see --with-playback). Figures, per run (a fresh program each run; two animation frames after each action,
-// so every time ends with the change painted):
-//  - open: a click on the 5,000-clip game in the sidebar until its table is painted (< 1.5 s);
-//  - first render: from the start of the task that draws the table until it is painted, for the
-//    5,000-row game (< 150 ms) and the 2,000-row game (< 100 ms);
+// video costs the window frames of its own, see --with-playback). Figures, per run (a fresh
+// program each run):
+//  - open: a click on the 5,000-clip game in the sidebar until the first frame that shows its
+//    table has been drawn (< 1.5 s);
+//  - first render: from the start of the task that puts the table's rows into the document until
+//    the first frame that shows them has been drawn, for the 5,000-row game (< 150 ms) and the
+//    2,000-row game (< 100 ms);
 //  - rows in the DOM: the most review rows mounted at any check, scrolling included (never > 120);
-//  - a keystroke in "Search rows" and a quick filter click until the table is repainted (< 50 ms);
+//  - a keystroke in "Search rows" (typing and Backspace, each changing the shown rows) until the
+//    status line counts the rows of the new search and two frames later (< 50 ms); a quick filter
+//    click likewise until the count changed (< 50 ms);
 //  - scrolling the table at 3,000 px/s for 3 s: the median and 95th percentile frame
 //    (< 16.7 ms and < 33 ms);
 //  - a row click, a favourite toggle and a cell edit (Enter in its editor) until the change is on
-//    screen (< 30 ms); Enter until the next row's editor has the focus, counted from the answer
-//    of the write (< 50 ms).
-// Reference for the interactions, in the same run: a click on the status line, which changes
-// nothing, and two animation frames (the window's frame floor). Medians (range) over the runs.
-// Everything is written under temporary folders (the film outside the home folder and without a
-// folder name the scan skips) that are removed at the end.
+//    screen and two frames later (< 30 ms); Enter until the next row's editor has the focus,
+//    counted from the answer of the write (< 50 ms).
+// Every interaction waits for its change; one that never shows fails the figure by name.
+// Reference for the interactions: the window's frame floor, taken right before each interaction
+// on the idle page (bench/window.mjs: no load, no video starting, the median of five two-frame
+// waits). Medians (range) over the runs. Everything is written under temporary folders (the film
+// outside the home folder and without a folder name the scan skips) that are removed at the end.
 //
 //   node bench/review-table.mjs [--rounds N] [--with-playback]
 //   (--rounds: default 5, or BENCH_ROUNDS; --rounds 1 is the quick look; --with-playback keeps the
-//   player playing during the interactions, as a coach working beside the video would)
+//   player playing during the interactions, as a coach working beside the video would;
+//   BENCH_SMOKE=1: games of 200 and 100 rows, one round)
 import { spawnSync } from "node:child_process";
 import { cpSync, linkSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startWithLibrary } from "../e2e/pageHelpers.mjs";
-import { comparisonLine, filmTreeBase, makeBenchFolder, median, removeBenchFolder, startProgram, stopProgram, warmMediaCache } from "./window.mjs";
+import {
+  benchRounds,
+  comparisonLine,
+  filmTreeBase,
+  finishFigures,
+  installPageBench,
+  makeBenchFolder,
+  median,
+  printFigure,
+  removeBenchFolder,
+  sized,
+  startProgram,
+  stopProgram,
+  valueLine,
+  warmMediaCache,
+} from "./window.mjs";
 
-function roundsWanted() {
-  const flag = process.argv.indexOf("--rounds");
-  const value = flag >= 0 ? process.argv[flag + 1] : process.env.BENCH_ROUNDS;
-  const rounds = Number(value ?? 5);
-  if (!Number.isInteger(rounds) || rounds < 1) throw new Error(`--rounds wants a whole number above 0, not ${value}`);
-  return rounds;
-}
-
-const rounds = roundsWanted();
+const rounds = benchRounds(5);
 const withPlayback = process.argv.includes("--with-playback");
-const bigGameRows = 5_000;
-const smallGameRows = 2_000;
-const keystrokes = "power";
+const bigGameRows = sized(5_000, 200);
+const smallGameRows = sized(2_000, 100);
+// What "Search rows" holds after each keystroke: typed, then taken back with Backspace. The
+// letters are found only in breakdown values ("Run", "Under", "Counter", "Outside Zone"...), so
+// each step changes the shown rows (checked below against the breakdown itself).
+const searchSteps = ["u", "un", "und", "un", "u", ""];
 
 // ---- the film -----------------------------------------------------------------------------
 
@@ -62,13 +78,13 @@ const plays = ["Power", "Counter", "Inside Zone", "Outside Zone", "Mesh", "Smash
 const fronts = ["Bear", "Over", "Under", "Tite", "Odd"];
 const coverages = ["Cover 1", "Cover 2", "Cover 3", "Quarters", "Man"];
 
-/** A breakdown CSV of `count` plays with the 15 columns above, the same for every run. */
-function breakdownCsv(count) {
-  const lines = [columns.join(",")];
+/** The 15 values of each of `count` plays, the same for every run. */
+function breakdownValues(count) {
+  const rows = [];
   for (let play = 1; play <= count; play += 1) {
     const odk = play % 10 === 0 ? "K" : play % 3 === 0 ? "D" : "O";
     const pass = play % 2 === 0;
-    lines.push(
+    rows.push(
       [
         play,
         odk,
@@ -85,10 +101,30 @@ function breakdownCsv(count) {
         coverages[play % coverages.length],
         Math.min(4, Math.floor((play - 1) / (count / 4)) + 1),
         Math.floor(play / 6) + 1,
-      ].join(","),
+      ].map(String),
     );
   }
-  return `${lines.join("\n")}\n`;
+  return rows;
+}
+
+/** A breakdown CSV of `count` plays with the 15 columns above. */
+function breakdownCsv(count) {
+  return `${[columns.join(","), ...breakdownValues(count).map((values) => values.join(","))].join("\n")}\n`;
+}
+
+/**
+ * The status line after each search step: the rows whose breakdown values hold the text (the
+ * letters of the steps are in no clip name and no row status). Two steps in a row showing the
+ * same count would time nothing, so that is an error of the benchmark itself.
+ */
+function searchStatuses(count) {
+  const texts = breakdownValues(count).map((values) => values.join(" ").toLowerCase());
+  const counts = searchSteps.map((step) => (step === "" ? count : texts.filter((text) => text.includes(step)).length));
+  counts.forEach((shown, index) => {
+    const before = index === 0 ? count : counts[index - 1];
+    if (shown === before) throw new Error(`search step "${searchSteps[index]}" would leave ${shown} rows shown as before: pick other search steps`);
+  });
+  return counts.map((shown) => (shown === count ? `${count} clips` : `${shown} of ${count} clips`));
 }
 
 function buildGame(root, name, count, clip) {
@@ -103,27 +139,11 @@ function buildGame(root, name, count, clip) {
 
 // ---- in the page ----------------------------------------------------------------------------
 
-// Helpers every page script below starts with. `settle(test)` resolves once test() holds (checked
-// at once, on every change of the document and focus, and every 50 ms), then waits two animation
-// frames and answers the time of the second. `rowCounts` keeps every count of mounted rows seen.
+// Helpers every page script below starts with, over window.__velicBenchPage (bench/window.mjs:
+// until/settle wait for a change and fail naming the figure; timed() takes the idle frame floor
+// right before the action). `rowCounts` keeps every count of mounted rows seen.
 const pageHelpers = `
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
-  const twoFrames = async () => { await frame(); return frame(); };
-  const until = (test, limit = 60000, what = "a change") => new Promise((resolve, reject) => {
-    if (test()) return resolve(performance.now());
-    const begin = performance.now();
-    let timer = 0;
-    const observer = new MutationObserver(() => check());
-    const stop = () => { observer.disconnect(); clearInterval(timer); document.removeEventListener("focusin", check, true); };
-    function check() {
-      if (test()) { stop(); resolve(performance.now()); }
-      else if (performance.now() - begin > limit) { stop(); reject(new Error("never saw " + what)); }
-    }
-    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
-    document.addEventListener("focusin", check, true);
-    timer = setInterval(check, 50);
-  });
-  const settle = async (test, limit, what) => { await until(test, limit, what); return twoFrames(); };
+  const { until, settle, twoFrames, timed, frameFloor } = window.__velicBenchPage;
   // Unless the run keeps playback on, the player is paused before each timed action (a row click
   // starts the chosen clip again), so the figures are the table's and not the video's.
   const quiet = async () => {
@@ -138,23 +158,24 @@ const pageHelpers = `
   window.__benchRowCounts = window.__benchRowCounts ?? [];
   const countRows = () => window.__benchRowCounts.push(mountedRows().length);
   const status = () => (document.querySelector(".review-status-line")?.textContent ?? "").trim();
-  const floorPress = async () => {
-    await quiet();
-    const begin = performance.now();
-    document.querySelector(".review-status-line").click();
-    return (await twoFrames()) - begin;
-  };`;
+  // The time right after the next frame has been drawn: a message posted from the frame's
+  // animation callback runs once that frame's rendering is done.
+  const drawn = () => new Promise((resolve) => requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve(performance.now());
+    channel.port2.postMessage(0);
+  }));`;
 
-// Clicks a game in the sidebar and answers the time until its table is painted, and the time from
-// the start of the task that put the table's rows into the document until then: a chain of
-// messages marks where every task of the page begins.
+// Clicks a game in the sidebar and answers the time until the first frame that shows its table
+// has been drawn, and the time from the start of the task that put the table's rows into the
+// document until then: a chain of messages marks where every task of the page begins.
 const openScript = `
-  const [path, count, done] = arguments;
+  const [path, count, figure, done] = arguments;
   ${pageHelpers}
   (async () => {
     const entry = () => [...document.querySelectorAll('nav[aria-label="Library film folders"] button.library-game-button')]
       .find((element) => element.title.split("\\n")[0] === path);
-    await until(() => entry() && !entry().disabled, 60000, "the sidebar entry of " + path + " listed and enabled");
+    await until(() => entry() && !entry().disabled, figure, "the sidebar entry of " + path + " listed and enabled", 60000);
     const button = entry();
     let beat = performance.now();
     let running = true;
@@ -162,57 +183,57 @@ const openScript = `
     channel.port1.onmessage = () => { beat = performance.now(); if (running) channel.port2.postMessage(0); };
     channel.port2.postMessage(0);
     let taskStart = null;
+    let shown = null;
     const rowsIn = () => status() === count + " clips" && mountedRows().length > 0;
-    const watcher = new MutationObserver(() => { if (taskStart === null && rowsIn()) taskStart = beat; });
+    const watcher = new MutationObserver(() => {
+      if (taskStart !== null || !rowsIn()) return;
+      taskStart = beat;
+      shown = drawn();
+    });
     watcher.observe(document, { subtree: true, childList: true, characterData: true });
     const begin = performance.now();
     button.click();
-    const painted = await settle(rowsIn, 60000, "the table of " + count + " clips");
+    await until(rowsIn, figure, "the table of " + count + " clips", 60000);
     running = false;
     watcher.disconnect();
+    const painted = await (shown ?? drawn());
     countRows();
     done({ open: painted - begin, firstRender: painted - (taskStart ?? begin) });
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
 
-// Search keystrokes, quick filter clicks, scrolling, row clicks and favourite toggles on the open game.
+// Search steps, quick filter clicks, scrolling, row clicks and favourite toggles on the open game.
 const browseScript = `
-  const [letters, done] = arguments;
+  const [steps, statuses, figureNames, done] = arguments;
   ${pageHelpers}
   (async () => {
-    const figures = { floor: [], search: [], filter: [], rowClick: [], favorite: [] };
-    for (let index = 0; index < 5; index += 1) figures.floor.push(await floorPress());
+    const figures = { search: [], searchFloor: [], filter: [], filterFloor: [], rowClick: [], rowClickFloor: [], favorite: [], favoriteFloor: [] };
+    const keep = (key, result) => { figures[key].push(result.ms); figures[key + "Floor"].push(result.floor); countRows(); };
 
-    // "Search rows": one letter at a time, then cleared.
+    // "Search rows": each step until the status line counts the rows of the new search.
     const search = document.querySelector('input[aria-label="Search rows"]');
+    if (!search) throw new Error(figureNames.search + ": no Search rows field");
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-    const type = async (text) => {
+    for (let index = 0; index < steps.length; index += 1) {
       await quiet();
-      const before = status();
-      const begin = performance.now();
-      setter.call(search, text);
-      search.dispatchEvent(new Event("input", { bubbles: true }));
-      const painted = await twoFrames();
-      countRows();
-      return { ms: painted - begin, changed: status() !== before };
-    };
-    for (let index = 1; index <= letters.length; index += 1) figures.search.push((await type(letters.slice(0, index))).ms);
-    if (status().indexOf(" of ") < 0) throw new Error("the search left every row shown: " + status());
-    await type("");
+      keep("search", await timed(figureNames.search, () => {
+        setter.call(search, steps[index]);
+        search.dispatchEvent(new Event("input", { bubbles: true }));
+      }, () => status() === statuses[index], 'the table showing "' + statuses[index] + '" for "' + steps[index] + '" (it shows "' + status() + '")'));
+    }
 
     // The ODK column's quick filter: Offense on, then off again, twice.
     const summary = [...document.querySelectorAll(".column-filter summary")].find((element) => element.title === "Filter ODK");
-    if (!summary) throw new Error("no quick filter on ODK");
+    if (!summary) throw new Error(figureNames.filter + ": no quick filter on ODK");
     summary.click();
     await twoFrames();
-    const offense = [...summary.parentElement.querySelectorAll(".column-filter-menu label")].find((label) => label.textContent.trim() === "Offense").querySelector("input");
+    // The open menu's panel is drawn over the page, apart from its header: the summary names it.
+    const panel = summary.getAttribute("aria-controls") ? document.getElementById(summary.getAttribute("aria-controls")) : null;
+    const offense = [...(panel?.querySelectorAll("label") ?? [])].find((label) => label.textContent.trim() === "Offense")?.querySelector("input");
+    if (!offense) throw new Error(figureNames.filter + ": no Offense choice in the ODK filter");
     for (let index = 0; index < 4; index += 1) {
       await quiet();
       const before = status();
-      const begin = performance.now();
-      offense.click();
-      const painted = await settle(() => status() !== before, 10000, "the quick filter applied");
-      countRows();
-      figures.filter.push(painted - begin);
+      keep("filter", await timed(figureNames.filter, () => offense.click(), () => status() !== before, "a new row count after the quick filter click (it stays " + before + ")"));
     }
     summary.click();
     await twoFrames();
@@ -237,6 +258,7 @@ const browseScript = `
       };
       requestAnimationFrame(step);
     });
+    if (frames.length < 2 || section.scrollTop === 0) throw new Error(figureNames.scroll + ": the table never scrolled (" + frames.length + " frames, scrollTop " + section.scrollTop + ")");
     figures.frames = frames;
     figures.scrolled = section.scrollTop;
     await twoFrames();
@@ -253,21 +275,13 @@ const browseScript = `
     for (let index = 0; index < 5; index += 1) {
       await quiet();
       const row = inView(index + 1);
-      const begin = performance.now();
-      row.children[3].click();
-      const painted = await settle(() => row.getAttribute("aria-current") === "true", 10000, "the row selected");
-      countRows();
-      figures.rowClick.push(painted - begin);
+      keep("rowClick", await timed(figureNames.rowClick, () => row.children[3].click(), () => row.getAttribute("aria-current") === "true", "the clicked row shown selected"));
     }
     for (let index = 0; index < 5; index += 1) {
       await quiet();
       const star = inView(index + 1).querySelector("button.table-favorite-toggle");
       const was = star.getAttribute("aria-pressed");
-      const begin = performance.now();
-      star.click();
-      const painted = await settle(() => star.isConnected && star.getAttribute("aria-pressed") !== was, 10000, "the star toggled");
-      countRows();
-      figures.favorite.push(painted - begin);
+      keep("favorite", await timed(figureNames.favorite, () => star.click(), () => star.isConnected && star.getAttribute("aria-pressed") !== was, "the star's state flipped from " + was));
     }
     done(figures);
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
@@ -275,10 +289,10 @@ const browseScript = `
 // Edit Data mode: a value typed into a row's OFF PLAY editor and Enter; the time until the cell
 // shows the edit, and from the answer of the write until the next row's editor has the focus.
 const editScript = `
-  const [edits, done] = arguments;
+  const [edits, figureNames, done] = arguments;
   ${pageHelpers}
   (async () => {
-    const figures = { edit: [], nextEditor: [], enterToNext: [] };
+    const figures = { edit: [], editFloor: [], nextEditor: [], enterToNext: [] };
     // The time of the latest reply from the native side (the write's answer comes last before the move).
     if (!window.__benchBridge) {
       const page = window.__velicBridge;
@@ -291,47 +305,65 @@ const editScript = `
       };
     }
     const toggle = document.querySelector('button[aria-label="Turn on Edit Data mode"]');
-    if (!toggle) throw new Error("no Edit Data button");
+    if (!toggle) throw new Error(figureNames.edit + ": no Edit Data button");
     toggle.click();
     await twoFrames();
     const headers = [...table().querySelectorAll("thead th")].map((th) => th.textContent.trim());
     const column = headers.findIndex((text) => text.startsWith("OFF PLAY"));
-    if (column < 0) throw new Error("OFF PLAY is not shown: " + headers.join(", "));
+    if (column < 0) throw new Error(figureNames.edit + ": OFF PLAY is not shown: " + headers.join(", "));
+    // From the top of the table: the scrolling above may have left the view at its last rows, and
+    // Enter on the last row keeps its editor there (nothing wraps), which would time nothing.
     const section = table();
+    section.scrollTop = 0;
+    await twoFrames();
     const box = section.getBoundingClientRect();
     const header = section.querySelector("thead").getBoundingClientRect().height;
     const first = mountedRows().find((row) => row.getBoundingClientRect().top >= box.top + header);
+    if (!first) throw new Error(figureNames.edit + ": no row in view");
+    const rowCount = Number(section.querySelector("table").getAttribute("aria-rowcount")) - 1;
+    if (Number(first.getAttribute("aria-rowindex")) - 1 + edits > rowCount) throw new Error(figureNames.edit + ": fewer than " + (edits + 1) + " rows from the first row in view");
     first.children[column].querySelector(".editable-cell-value").click();
     const editorOf = (row) => row?.querySelector("input.inline-cell-editor");
-    await settle(() => document.activeElement === editorOf(first), 10000, "the first editor");
+    await settle(() => document.activeElement === editorOf(first), figureNames.edit, "the first editor focused");
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
     let row = first;
     for (let index = 0; index < edits; index += 1) {
-      const editor = editorOf(row);
+      // The row and its editor are looked up again at every use: the table may draw them anew.
       const rowIndex = Number(row.getAttribute("aria-rowindex"));
-      setter.call(editor, "Bench " + index);
-      editor.dispatchEvent(new Event("input", { bubbles: true }));
-      await quiet();
-      await twoFrames();
-      const cell = row.children[column];
+      const rowNow = () => table().querySelector('tr.review-row[aria-rowindex="' + rowIndex + '"]');
+      const editorNow = () => editorOf(rowNow());
+      const cell = () => rowNow()?.children[column];
       const nextRow = () => table().querySelector('tr.review-row[aria-rowindex="' + (rowIndex + 1) + '"]');
+      const value = "Bench " + index;
+      await until(() => document.activeElement === editorNow(), figureNames.edit, "the editor of row " + rowIndex + " focused");
+      setter.call(editorNow(), value);
+      editorNow().dispatchEvent(new Event("input", { bubbles: true }));
+      await until(() => editorNow()?.value === value, figureNames.edit, "the editor of row " + rowIndex + " holding " + value);
+      await quiet();
+      const floor = await frameFloor(figureNames.edit);
+      let answered = 0;
       const begin = performance.now();
       window.__benchBridge.lastReply = 0;
-      editor.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-      const shown = settle(() => cell.classList.contains("locally-edited"), 10000, "the edited cell");
-      let answered = 0;
+      window.__benchEnterTaken = !editorNow().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
       const moved = settle(() => {
         const next = editorOf(nextRow());
         if (!next || document.activeElement !== next) return false;
         answered = window.__benchBridge.lastReply;
         return true;
-      }, 10000, "the next editor");
-      const shownAt = await shown;
+      }, figureNames.nextEditor, "the next row's editor focused", 20000);
+      const shown = await settle(
+        () => Boolean(cell() && !cell().classList.contains("editing") && cell().textContent.includes(value)),
+        figureNames.edit,
+        () => "the edited cell showing " + value + " (it shows '" + (cell()?.textContent ?? "no cell") + "', Enter " + (window.__benchEnterTaken ? "taken" : "not taken") + ")",
+        20000,
+      );
+      const result = { ms: shown - begin, floor };
       const movedAt = await moved;
       countRows();
-      figures.edit.push(shownAt - begin);
+      figures.edit.push(result.ms);
+      figures.editFloor.push(result.floor);
       figures.enterToNext.push(movedAt - begin);
-      if (answered === 0) throw new Error("the write never answered");
+      if (answered === 0) throw new Error(figureNames.nextEditor + ": the write never answered");
       figures.nextEditor.push(movedAt - answered);
       row = nextRow();
     }
@@ -351,10 +383,15 @@ function percentile(values, fraction) {
   return sorted[Math.min(sorted.length - 1, Math.ceil(fraction * sorted.length) - 1)];
 }
 
-function line(label, values, target, unit = "ms", digits = 1) {
-  const range = `${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)}`;
-  console.log(`${label}: ${median(values).toFixed(digits)} ${unit} (${range}), target ${target} (median (range) of ${values.length} runs)`);
-}
+const figureNames = {
+  search: "keystroke in Search rows to the table showing the new search",
+  filter: "quick filter click to the table repainted",
+  scroll: "scrolling at 3,000 px/s for 3 s",
+  rowClick: "row click to the row shown selected",
+  favorite: "favourite toggle to the star flipped",
+  edit: "cell edit (Enter) to the edited cell shown",
+  nextEditor: "Enter to the next editor focused, after the write answers",
+};
 
 const folder = makeBenchFolder("velic-review-bench-");
 const filmFolder = makeBenchFolder("velic-review-film-", filmTreeBase());
@@ -374,6 +411,7 @@ try {
     await stopProgram(warming);
   }
 
+  const statuses = { big: searchStatuses(bigGameRows) };
   const runs = [];
   for (let round = 0; round < rounds; round += 1) {
     const home = join(folder, `home-${round}`);
@@ -381,38 +419,44 @@ try {
     const app = await startWithLibrary({ libraryRoots: [root] }, { home });
     try {
       await app.driver.manage().setTimeouts({ script: 300_000 });
+      await installPageBench(app);
       await app.driver.executeScript("window.__benchWithPlayback = arguments[0];", withPlayback);
-      const big = await inPage(app, openScript, bigGame, bigGameRows);
-      const browse = await inPage(app, browseScript, keystrokes);
-      const edit = await inPage(app, editScript, 5);
-      const small = await inPage(app, openScript, smallGame, smallGameRows);
+      const big = await inPage(app, openScript, bigGame, bigGameRows, `sidebar click to the ${bigGameRows}-row table drawn`);
+      const browse = await inPage(app, browseScript, searchSteps, statuses.big, figureNames);
+      const edit = await inPage(app, editScript, 5, figureNames);
+      const small = await inPage(app, openScript, smallGame, smallGameRows, `sidebar click to the ${smallGameRows}-row table drawn`);
       const rowCounts = await app.driver.executeScript("return window.__benchRowCounts");
       runs.push({ big, small, browse, edit, mostRows: Math.max(...rowCounts) });
-      if (process.env.BENCH_VERBOSE) console.log(JSON.stringify({ round, big, small, edit, mostRows: Math.max(...rowCounts) }));
+      if (process.env.BENCH_VERBOSE) console.log(JSON.stringify({ round, big, small, browse: { ...browse, frames: undefined }, edit, mostRows: Math.max(...rowCounts) }));
     } finally {
       await app.quit();
     }
   }
 
   const per = (pick) => runs.map(pick);
-  const floor = per((run) => median(run.browse.floor));
+  const vs = (label, key, target, from = "browse") =>
+    printFigure(() =>
+      comparisonLine(`${label} (median per run)`, "ms", per((run) => median(run[from][key])), per((run) => median(run[from][`${key}Floor`])), { digits: 1, target }),
+    );
+  const value = (label, unit, values, target, digits = 1) => printFigure(() => valueLine(label, unit, values, { digits, target }));
   console.log(`games: ${bigGameRows} and ${smallGameRows} clip files with a breakdown of as many rows × ${columns.length} columns`);
   console.log(withPlayback ? "the player plays on during the interactions" : "the player is paused before each timed interaction (--with-playback keeps it playing)");
-  line(`sidebar click to the ${bigGameRows}-row table painted`, per((run) => run.big.open), "< 1500 ms", "ms", 0);
-  line(`sidebar click to the ${smallGameRows}-row table painted`, per((run) => run.small.open), "none", "ms", 0);
-  line(`table first render, ${bigGameRows} rows (from the start of the task that draws it to painted)`, per((run) => run.big.firstRender), "< 150 ms");
-  line(`table first render, ${smallGameRows} rows`, per((run) => run.small.firstRender), "< 100 ms");
-  line("most review rows in the DOM at any check", per((run) => run.mostRows), "never > 120", "rows", 0);
-  console.log(comparisonLine("keystroke in Search rows to the table repainted (median per run)", "ms", per((run) => median(run.browse.search)), floor, { digits: 1, target: "< 50 ms" }));
-  console.log(comparisonLine("quick filter click to the table repainted (median per run)", "ms", per((run) => median(run.browse.filter)), floor, { digits: 1, target: "< 50 ms" }));
-  line("scrolling at 3,000 px/s for 3 s: median frame", per((run) => median(run.browse.frames)), "< 16.7 ms");
-  line("scrolling at 3,000 px/s for 3 s: 95th percentile frame", per((run) => percentile(run.browse.frames, 0.95)), "< 33 ms");
-  console.log(comparisonLine("row click to the row shown selected (median per run)", "ms", per((run) => median(run.browse.rowClick)), floor, { digits: 1, target: "< 30 ms" }));
-  console.log(comparisonLine("favourite toggle to the star shown (median per run)", "ms", per((run) => median(run.browse.favorite)), floor, { digits: 1, target: "< 30 ms" }));
-  console.log(comparisonLine("cell edit (Enter) to the edited cell shown (median per run)", "ms", per((run) => median(run.edit.edit)), floor, { digits: 1, target: "< 30 ms" }));
-  line("Enter to the next editor focused, after the write answers (median per run)", per((run) => median(run.edit.nextEditor)), "< 50 ms");
-  line("Enter to the next editor focused, the whole time with the write (median per run)", per((run) => median(run.edit.enterToNext)), "none");
-  console.log("reference: a click on the status line, which changes nothing, and two animation frames (the window's frame floor)");
+  value(`sidebar click to the ${bigGameRows}-row table drawn`, "ms", per((run) => run.big.open), "< 1500 ms", 0);
+  value(`sidebar click to the ${smallGameRows}-row table drawn`, "ms", per((run) => run.small.open), null, 0);
+  value(`table first render, ${bigGameRows} rows (from the start of the task that puts the rows in to the first frame drawn with them)`, "ms", per((run) => run.big.firstRender), "< 150 ms");
+  value(`table first render, ${smallGameRows} rows`, "ms", per((run) => run.small.firstRender), "< 100 ms");
+  value("most review rows in the DOM at any check", "rows", per((run) => run.mostRows), "never > 120", 0);
+  vs(`${figureNames.search} (steps ${searchSteps.map((step) => `"${step}"`).join(", ")})`, "search", "< 50 ms");
+  vs(figureNames.filter, "filter", "< 50 ms");
+  value(`${figureNames.scroll}: median frame`, "ms", per((run) => median(run.browse.frames)), "< 16.7 ms");
+  value(`${figureNames.scroll}: 95th percentile frame`, "ms", per((run) => percentile(run.browse.frames, 0.95)), "< 33 ms");
+  vs(figureNames.rowClick, "rowClick", "< 30 ms");
+  vs(figureNames.favorite, "favorite", "< 30 ms");
+  vs(figureNames.edit, "edit", "< 30 ms", "edit");
+  value(`${figureNames.nextEditor} (median per run)`, "ms", per((run) => median(run.edit.nextEditor)), "< 50 ms");
+  value("Enter to the next editor focused, the whole time with the write (median per run)", "ms", per((run) => median(run.edit.enterToNext)), null);
+  console.log("reference: the window's frame floor on the idle page right before each interaction (median of five two-frame waits)");
+  finishFigures();
 } finally {
   removeBenchFolder(folder);
   removeBenchFolder(filmFolder);

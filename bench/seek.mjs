@@ -9,28 +9,34 @@
 // BENCH_SEEK_TIMEOUT ms (default 10,000) counts as timed out.
 // Figures: time to the first frame after the source is set, median and slowest seek.
 // Everything is written under one temporary folder that is removed at the end.
-// Usage: node bench/seek.mjs
+// Usage: node bench/seek.mjs   (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: a 1-minute 180p video, three seeks, one round)
 import { spawnSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   alternate,
+  benchRounds,
   buildReference,
   comparisonLine,
+  FigureError,
+  finishFigures,
   firstContentfulPaint,
   makeBenchFolder,
   median,
+  printFigure,
   removeBenchFolder,
+  sized,
   startProgram,
   stopProgram,
   warmStart,
 } from "./window.mjs";
 import { startReferenceServer } from "./range_server.mjs";
 
-const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
-const minutes = Number(process.env.BENCH_SEEK_MINUTES ?? 5);
+const rounds = benchRounds(3);
+const minutes = Number(process.env.BENCH_SEEK_MINUTES ?? sized(5, 1));
+const frameSize = sized("1920x1080", "320x180");
 const seekTimeout = Number(process.env.BENCH_SEEK_TIMEOUT ?? 10_000);
-const segmentSeconds = 20;
+const segmentSeconds = sized(20, 10);
 
 function ffmpeg(args) {
   const result = spawnSync("ffmpeg", ["-hide_banner", "-loglevel", "error", "-nostdin", "-y", ...args], { encoding: "utf8" });
@@ -44,7 +50,7 @@ function ffmpeg(args) {
 function makeLongVideo(folder) {
   const segment = join(folder, "segment.mp4");
   ffmpeg([
-    "-f", "lavfi", "-i", `testsrc2=size=1920x1080:rate=30:duration=${segmentSeconds}`,
+    "-f", "lavfi", "-i", `testsrc2=size=${frameSize}:rate=30:duration=${segmentSeconds}`,
     "-c:v", "libx264", "-preset", "ultrafast", "-crf", "30", "-g", "60", "-keyint_min", "60", "-sc_threshold", "0",
     "-pix_fmt", "yuv420p", segment,
   ]);
@@ -109,9 +115,9 @@ try {
   const referenceBinary = buildReference(folder);
   const started = Date.now();
   const video = makeLongVideo(folder);
-  console.log(`made a ${video.seconds / 60}-minute 1080p video (keyframe every 2 s, index at the end) in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  console.log(`made a ${video.seconds / 60}-minute ${frameSize} video (keyframe every 2 s, index at the end) in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   server = await startReferenceServer(video.path);
-  const positions = [0.37, 0.81, 0.12, 0.64, 0.95, 0.28, 0.5, 0.05].map((share) => Math.round(share * video.seconds * 10) / 10 + 0.7);
+  const positions = sized([0.37, 0.81, 0.12, 0.64, 0.95, 0.28, 0.5, 0.05], [0.37, 0.81, 0.12]).map((share) => Math.round(share * video.seconds * 10) / 10 + 0.7);
   const options = (kind) => ({ home: join(folder, `${kind}-home`), referenceBinary });
 
   const results = await alternate(
@@ -143,15 +149,20 @@ try {
   const complete = (run) => !run.error && !run.seeks.includes(null) && run.seeks.length === positions.length;
   console.log(`${positions.length} seeks per run to ${positions.join(", ")} s`);
   const loaded = results.app.map((run, index) => [run, results.reference[index]]).filter(([ours, reference]) => !ours.error && !reference.error);
-  if (loaded.length > 0) {
-    console.log(comparisonLine("time to the first frame", "ms", loaded.map(([run]) => run.firstFrame), loaded.map(([, run]) => run.firstFrame)));
-  }
+  printFigure(() => {
+    if (loaded.length === 0) throw new FigureError(`time to the first frame: no run loaded the video in both programs (${failures.join("; ")})`);
+    return comparisonLine("time to the first frame", "ms", loaded.map(([run]) => run.firstFrame), loaded.map(([, run]) => run.firstFrame));
+  });
   const both = loaded.filter(([ours, reference]) => complete(ours) && complete(reference));
   if (both.length > 0) {
     const ours = both.map(([run]) => run);
     const reference = both.map(([, run]) => run);
-    console.log(comparisonLine("seek to a new frame shown, median", "ms", ours.map((run) => median(run.seeks)), reference.map((run) => median(run.seeks))));
-    console.log(comparisonLine("seek to a new frame shown, slowest", "ms", ours.map((run) => Math.max(...run.seeks)), reference.map((run) => Math.max(...run.seeks))));
+    printFigure(() => comparisonLine("seek to a new frame shown, median", "ms", ours.map((run) => median(run.seeks)), reference.map((run) => median(run.seeks))));
+    printFigure(() => comparisonLine("seek to a new frame shown, slowest", "ms", ours.map((run) => Math.max(...run.seeks)), reference.map((run) => Math.max(...run.seeks))));
+  } else {
+    printFigure(() => {
+      throw new FigureError(`seek to a new frame shown: no run completed its seeks in both programs (${failures.join("; ")})`);
+    });
   }
   if (both.length < rounds) {
     console.log(`only ${both.length} of ${rounds} runs completed in both programs; the runs that did, by program:`);
@@ -166,6 +177,7 @@ try {
     }
   }
   for (const failure of failures) console.log(failure);
+  finishFigures();
 } finally {
   server?.stop();
   removeBenchFolder(folder);

@@ -1,21 +1,36 @@
 // Workspace Settings benchmark, in the real window (not a test): a settings file of 30
 // organisations, 300 teams, 3,000 seasons and 20 saved playlists of 500 clip references each.
 // Prints, as median (range) over BENCH_ROUNDS program starts: opening Settings until the settings
-// are loaded; Teams & Seasons, scrolled to its end, until the last team row is drawn; switching categories;
-// a keystroke in "Team name" to the next frame; "Save Settings" to "Workspace Settings saved.".
-// There is no reference program: the figures stand against their targets.
+// are loaded; Teams & Seasons, scrolled to its end, until the last team row is drawn; switching
+// categories until the category shows pressed; a keystroke in "Team name" until the field holds
+// it; "Save Settings" to "Workspace Settings saved."; each step until its change shows and two
+// frames later. Reference for the switches and keystrokes: the window's frame floor on the idle
+// page right before each (bench/window.mjs); the other figures stand against their targets.
 //
-//   node bench/settings-dialog.mjs
+//   node bench/settings-dialog.mjs     (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: 3 organisations, one round)
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { makeBenchFolder, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
+import {
+  benchRounds,
+  comparisonLine,
+  finishFigures,
+  installPageBench,
+  makeBenchFolder,
+  median,
+  printFigure,
+  removeBenchFolder,
+  sized,
+  startProgram,
+  stopProgram,
+  valueLine,
+} from "./window.mjs";
 
-const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
-const organizationCount = 30;
-const teamsPerOrganization = 10;
-const seasonsPerTeam = 10;
-const playlistCount = 20;
-const clipsPerPlaylist = 500;
+const rounds = benchRounds(3);
+const organizationCount = sized(30, 3);
+const teamsPerOrganization = sized(10, 3);
+const seasonsPerTeam = sized(10, 2);
+const playlistCount = sized(20, 2);
+const clipsPerPlaylist = sized(500, 20);
 
 function largeSettings() {
   const organizations = [];
@@ -63,17 +78,12 @@ function largeSettings() {
   };
 }
 
-// In the page: every step waits for its last change and then for the next frame.
+// In the page: every step waits for its change and then for two frames; the switches and the
+// keystrokes take the idle frame floor right before.
 const measureScript = `
-  const done = arguments[0];
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const until = async (test, limit = 60000) => {
-    const begin = performance.now();
-    while (!test()) {
-      if (performance.now() - begin > limit) throw new Error("timed out");
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    }
-  };
+  const [names, done] = arguments;
+  const { settle, timed } = window.__velicBenchPage;
+  const until = (test, what, figure = "Workspace Settings", limit = 60000) => window.__velicBenchPage.until(test, figure, what, limit);
   const dialog = () => document.querySelector('form[aria-label="Workspace Settings"]');
   const category = (id) => document.getElementById("settings-category-" + id);
   const button = (text) => [...dialog().querySelectorAll("button")].find((element) => element.textContent.trim() === text);
@@ -83,12 +93,10 @@ const measureScript = `
   };
   (async () => {
     const opener = [...document.querySelectorAll('footer button[aria-label="Open Workspace Settings"]')][0];
-    await until(() => opener && !opener.disabled);
+    await until(() => opener && !opener.disabled, "the Open Workspace Settings button enabled", names.open);
     let begin = performance.now();
     opener.click();
-    await until(() => dialog() && category("teams"));
-    await frame();
-    const open = performance.now() - begin;
+    const open = (await settle(() => dialog() && category("teams"), names.open, "the dialog with its categories", 60000)) - begin;
 
     // A long list draws its teams as they come near the visible part: the content region is
     // scrolled to its end until the last team's row is drawn.
@@ -96,58 +104,54 @@ const measureScript = `
     const content = () => document.getElementById("workspace-settings-content");
     begin = performance.now();
     category("teams").click();
-    await until(() => {
+    const teams = (await settle(() => {
       const region = content();
       if (region) region.scrollTop = region.scrollHeight;
       return [...dialog().querySelectorAll(".workspace-team-row strong")].some((name) => name.textContent === lastTeam);
-    });
-    await frame();
-    const teams = performance.now() - begin;
+    }, names.teams, "the last team " + lastTeam, 60000)) - begin;
 
     const switches = [];
+    const switchFloors = [];
     for (const id of ["general", "zizi", "export", "help", "about", "advanced", "general"]) {
-      begin = performance.now();
-      category(id).click();
-      await until(() => category(id).getAttribute("aria-pressed") === "true");
-      await frame();
-      switches.push(performance.now() - begin);
+      const result = await timed(names.switch, () => category(id).click(), () => category(id).getAttribute("aria-pressed") === "true", "the category " + id + " shown pressed");
+      switches.push(result.ms);
+      switchFloors.push(result.floor);
     }
 
     category("teams").click();
-    await until(() => button("Add Organization"));
+    await until(() => button("Add Organization"), "the Teams & Seasons buttons");
     button("Add Team").click();
-    await until(() => dialog().querySelector(".workspace-team-editor"));
+    await until(() => dialog().querySelector(".workspace-team-editor"), "the team editor", names.keystroke);
     const name = [...dialog().querySelectorAll(".workspace-team-editor input")][0];
     const keystrokes = [];
+    const keystrokeFloors = [];
     let text = "";
-    for (const letter of "Wexmoor Wolves Varsity") {
+    for (const letter of ${JSON.stringify(sized("Wexmoor Wolves Varsity", "Wex"))}) {
       text += letter;
-      begin = performance.now();
-      setValue(name, text);
-      await frame();
-      keystrokes.push(performance.now() - begin);
+      const result = await timed(names.keystroke, () => setValue(name, text), () => name.isConnected && name.value === text, "the field holding " + JSON.stringify(text));
+      keystrokes.push(result.ms);
+      keystrokeFloors.push(result.floor);
     }
     button("Cancel").click();
-    await until(() => !dialog().querySelector(".workspace-team-editor"));
-    await until(() => !button("Save Settings").disabled);
+    await until(() => !dialog().querySelector(".workspace-team-editor"), "the team editor closed");
+    await until(() => !button("Save Settings").disabled, "Save Settings enabled", names.save);
 
     begin = performance.now();
     button("Save Settings").click();
-    await until(() => dialog().textContent.includes("Workspace Settings saved."));
-    await frame();
-    const save = performance.now() - begin;
-    done({ open, teams, switches, keystrokes, save });
+    const save = (await settle(() => dialog().textContent.includes("Workspace Settings saved."), names.save, "'Workspace Settings saved.'", 60000)) - begin;
+    done({ open, teams, switches, switchFloors, keystrokes, keystrokeFloors, save });
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
+const names = {
+  open: "open Settings until the settings are loaded",
+  teams: `Teams & Seasons scrolled to its end until the last of ${organizationCount * teamsPerOrganization} team rows is drawn`,
+  switch: "switch category until it shows pressed (median of 7 switches per run)",
+  keystroke: "keystroke in Team name until the field holds it (median per run)",
+  save: '"Save Settings" to "Workspace Settings saved."',
+};
 
 function line(label, values, target) {
-  const range = `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)}`;
-  console.log(`${label}: ${median(values).toFixed(1)} ms (${range}), target ${target} (median (range) of ${values.length})`);
+  printFigure(() => valueLine(label, "ms", values, { digits: 1, target: target === "none" ? null : target }));
 }
 
 const folder = makeBenchFolder();
@@ -161,18 +165,24 @@ try {
     const program = await startProgram("app", { home });
     try {
       await program.app.driver.manage().setTimeouts({ script: 300_000 });
-      const result = await program.app.driver.executeAsyncScript(measureScript);
+      await installPageBench(program.app);
+      const result = await program.app.driver.executeAsyncScript(measureScript, names);
       if (result.error) throw new Error(result.error);
       runs.push(result);
     } finally {
       await stopProgram(program);
     }
   }
-  line("open Settings until the settings are loaded", runs.map((run) => run.open), "none");
-  line(`Teams & Seasons scrolled to its end until the last of ${organizationCount * teamsPerOrganization} team rows is drawn`, runs.map((run) => run.teams), "< 200 ms");
-  line("switch category (median of 7 switches per run)", runs.map((run) => median(run.switches)), "< 50 ms");
-  line("keystroke in Team name to the next frame (median per run)", runs.map((run) => median(run.keystrokes)), "median < 16 ms");
-  line('"Save Settings" to "Workspace Settings saved."', runs.map((run) => run.save), "< 300 ms");
+  line(names.open, runs.map((run) => run.open), "none");
+  line(names.teams, runs.map((run) => run.teams), "< 200 ms");
+  const vs = (label, key, floorKey, target) =>
+    printFigure(() =>
+      comparisonLine(`${label} (reference: the idle frame floor)`, "ms", runs.map((run) => median(run[key])), runs.map((run) => median(run[floorKey])), { digits: 1, target }),
+    );
+  vs(names.switch, "switches", "switchFloors", "< 50 ms");
+  vs(names.keystroke, "keystrokes", "keystrokeFloors", "median < 16 ms");
+  line(names.save, runs.map((run) => run.save), "< 300 ms");
+  finishFigures();
 } finally {
   removeBenchFolder(folder);
 }

@@ -14,7 +14,8 @@
 // scripts it preloads and the style sheets index.html names), read from the built page next to
 // the program; the reference's page is a few hundred bytes of inline HTML.
 // Everything is written under one temporary folder that is removed at the end.
-// Usage: node bench/shell_bench.mjs   (after a build; BENCH_FILE_BYTES=1000000000 by default)
+// Usage: node bench/shell_bench.mjs   (after a build; BENCH_FILE_BYTES=1000000000 by default;
+// BENCH_SMOKE=1: a 20 MB file, one round)
 import { execFileSync } from "node:child_process";
 import { closeSync, openSync, readFileSync, statSync, writeSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -22,20 +23,23 @@ import { startReferenceServer } from "./range_server.mjs";
 import { binary as appBinary } from "../e2e/harness.mjs";
 import {
   alternate,
+  benchRounds,
   buildReference,
+  finishFigures,
   firstContentfulPaint,
   makeBenchFolder,
   median,
   printComparison,
   removeBenchFolder,
+  sized,
   startProgram,
   stopProgram,
   treeMemory,
   warmStart,
 } from "./window.mjs";
 
-const fileSize = Number(process.env.BENCH_FILE_BYTES ?? 1_000_000_000);
-const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
+const fileSize = Number(process.env.BENCH_FILE_BYTES ?? sized(1_000_000_000, 20_480_000));
+const rounds = benchRounds(3);
 const rangeLength = 1_024_000;
 
 // The page's clock is coarse (about 1 ms), so each sample is the mean of 20 round trips.
@@ -151,7 +155,7 @@ try {
       const program = await startProgram(kind, options(kind));
       try {
         const paint = await firstContentfulPaint(program);
-        await sleep(3000);
+        await sleep(sized(3000, 500));
         const memory = treeMemory(program.pid);
         const times = kind === "app" ? await appRoundTrip(program.app) : await referenceRoundTrip(program.app);
         const throughput = kind === "app" ? await assetThroughput(program.app, path) : await referenceThroughput(path);
@@ -178,6 +182,7 @@ try {
     target: "≥ 0.5",
   });
   console.log("process start times have 10 ms resolution");
+  finishFigures();
 } finally {
   removeBenchFolder(folder);
 }

@@ -4,25 +4,28 @@
 // bridge while the page draws frames. Figures:
 //   - check + download + verification, from the page's first call to the download's answer;
 //     reference: `curl` fetching the same file from the same server (in turns, same run);
-//   - verification alone: from the "Finished" event to the download's answer (target < 1 s);
+//   - verification: from the "Finished" event, which the program sends when the transfer has
+//     ended and the signature check begins (the file is hashed as it arrives), to the verified
+//     answer (target < 1 s);
 //   - the page's longest frame while progress events arrive (target: none over 50 ms);
-//   - the guided tour's step change with a library of 300 games in the sidebar: from the Next
-//     click until the new card shows and the spotlight stands on its target (target < 50 ms).
+//   - the guided tour's step change with a library of 300 games in the sidebar, measured by
+//     bench/tour.mjs as bench/tour-step.mjs measures it (target < 50 ms).
 // Needs a test build (scripts/test, or scripts/build with -DVELIC_TEST_HOOKS=ON).
 //
-//   node bench/updates-tour.mjs
+//   node bench/updates-tour.mjs     (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: 2 MiB, 20 games, one round)
 import { spawnSync } from "node:child_process";
-import { accessSync, closeSync, constants, mkdirSync, openSync, readFileSync, writeFileSync, writeSync } from "node:fs";
-import { homedir, tmpdir } from "node:os";
-import { join, sep } from "node:path";
+import { closeSync, mkdirSync, openSync, readFileSync, writeFileSync, writeSync } from "node:fs";
+import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { randomBytes } from "node:crypto";
 import { startApp } from "../e2e/harness.mjs";
 import { makeCertificates, makeMinisignKey, startServer } from "../e2e/updateFixtures.mjs";
-import { comparisonLine, makeBenchFolder, median, removeBenchFolder, startProgram, stopProgram } from "./window.mjs";
+import { benchRounds, comparisonLine, FigureError, finishFigures, makeBenchFolder, printFigure, removeBenchFolder, sized, valueLine } from "./window.mjs";
+import { measureTourSteps, printTourSteps } from "./tour.mjs";
 
-const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
-const packageMiB = Number(process.env.BENCH_UPDATE_MIB ?? 100);
+const rounds = benchRounds(3);
+const packageMiB = Number(process.env.BENCH_UPDATE_MIB ?? sized(100, 2));
+const tourGames = sized(300, 20);
 
 function writePackage(file) {
   const descriptor = openSync(file, "w");
@@ -66,7 +69,7 @@ window.__velicBridge = {
       return;
     }
     if (message.kind === "channel" && message.channel === channelId) {
-      if (message.message.event === "Progress") progressEvents += 1;
+      if (message.message.event === "Progress") { progressEvents += 1; times.lastProgress = performance.now(); }
       if (message.message.event === "Finished") {
         times.finished = performance.now();
         // A frame still awaited when the transfer ends counts too.
@@ -79,6 +82,7 @@ window.__velicBridge = {
     if (message.kind === "reply" && message.id === downloadId) {
       if (!message.ok) return finish({ error: message.error });
       times.done = performance.now();
+      if (times.finished === undefined) return finish({ error: "the download answered without a Finished event" });
       post(2100000004, "plugin:resources|close", { rid: message.value });
       return finish({ times, progressEvents, longestFrame });
     }
@@ -130,10 +134,20 @@ try {
     await app.quit();
     removeBenchFolder(app.home);
   }
-  console.log(comparisonLine(`check, download and verification of ${packageMiB} MiB`, "ms", ours, reference, { target: "≤ 1.3" }));
-  const spread = (values) => `${median(values).toFixed(0)} (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`;
-  console.log(`verification of ${packageMiB} MiB (Finished to answer): ${spread(verification)} ms, target < 1000 ms (median (range) of ${rounds} runs)`);
-  console.log(`longest page frame while progress events arrive: ${spread(frames)} ms, target ≤ 50 ms; progress events per download: ${spread(events)} (median (range) of ${rounds} runs)`);
+  printFigure(() => comparisonLine(`check, download and verification of ${packageMiB} MiB`, "ms", ours, reference, { target: "≤ 1.3" }));
+  printFigure(() =>
+    valueLine(
+      `verification of ${packageMiB} MiB (from the Finished event, sent as the transfer ends and the signature check begins, to the verified answer)`,
+      "ms",
+      verification,
+      { target: "< 1000 ms" },
+    ),
+  );
+  printFigure(() => valueLine("longest page frame while progress events arrive", "ms", frames, { target: "≤ 50 ms" }));
+  printFigure(() => {
+    if (events.some((count) => count === 0)) throw new FigureError("progress events per download: a download sent none");
+    return valueLine("progress events per download", "events", events);
+  });
 } finally {
   server?.stop();
   removeBenchFolder(folder);
@@ -141,104 +155,5 @@ try {
 
 // ---- the guided tour -------------------------------------------------------------------------
 
-const tourGames = 300;
-const skippedSegment = /^(tmp|temp|build|logs|cache|dist|node_modules|\..*)$/i;
-
-/** A base folder for the library: writable, outside $HOME, with no segment the scan skips. */
-function libraryBase() {
-  const home = homedir();
-  for (const candidate of [process.env.TMPDIR, tmpdir(), "/dev/shm"]) {
-    if (!candidate || candidate === home || candidate.startsWith(home + sep)) continue;
-    if (candidate.split(sep).some((segment) => skippedSegment.test(segment))) continue;
-    try {
-      accessSync(candidate, constants.W_OK);
-      return candidate;
-    } catch {
-      // not writable
-    }
-  }
-  throw new Error("no temporary folder outside the home folder without a skipped name: set TMPDIR to one");
-}
-
-// In the page: presses Next and answers the milliseconds until the next step's card shows and
-// its spotlight stands on a tour target (or, for a step without one, no spotlight shows).
-const nextStep = `
-const [done] = arguments;
-const card = () => document.querySelector('.tour-card[role="dialog"]');
-const stepText = () => card()?.querySelector(".tour-step-count")?.textContent ?? "";
-const before = stepText();
-const next = [...(card()?.querySelectorAll("button") ?? [])].find((button) => button.textContent.trim() === "Next");
-if (!next) return done({ error: "no Next button on " + before });
-const placed = () => {
-  const spotlight = document.querySelector(".tour-spotlight");
-  if (!spotlight) return true;
-  const lit = spotlight.getBoundingClientRect();
-  return [...document.querySelectorAll("[data-tour-id]")].some((element) => {
-    const box = element.getBoundingClientRect();
-    return Math.round(lit.top) === Math.round(box.top) - 10 && Math.round(lit.left) === Math.round(box.left) - 10;
-  });
-};
-const started = performance.now();
-next.click();
-const check = () => {
-  if (stepText() !== before && placed()) return done({ ms: performance.now() - started, step: stepText() });
-  if (performance.now() - started > 5000) return done({ error: "step " + before + " never changed" });
-  requestAnimationFrame(check);
-};
-check();`;
-
-async function waitForTourAndLibrary(app, limit = 60_000) {
-  const deadline = Date.now() + limit;
-  for (;;) {
-    const ready = await app.driver.executeScript(`
-      const status = (document.querySelector(".library-status p")?.textContent ?? "").trim();
-      const card = document.querySelector('.tour-card[role="dialog"] .tour-step-count')?.textContent ?? "";
-      return card === "Step 1 of 15" && /library folders?/.test(status) && !status.startsWith("Scanning");`);
-    if (ready) return;
-    if (Date.now() > deadline) throw new Error("the tour or the library never showed");
-    await new Promise((wait) => setTimeout(wait, 50));
-  }
-}
-
-const tourFolder = makeBenchFolder("velic-bench-tour-");
-const libraryFolder = makeBenchFolder("velic-film-bench-", libraryBase());
-try {
-  const root = join(libraryFolder, "Library");
-  for (let game = 0; game < tourGames; game += 1) {
-    const gameFolder = join(root, `${2020 + (game % 6)}-${21 + (game % 6)}`, `${game + 1} Opponent ${game + 1}`);
-    mkdirSync(gameFolder, { recursive: true });
-    writeFileSync(join(gameFolder, "Wide - Clip 001.mp4"), "");
-  }
-  const home = join(tourFolder, "app-home");
-  const seed = await startProgram("app", { home });
-  await seed.app.driver.executeScript(
-    `localStorage.setItem("morvane.settings", JSON.stringify({ version: 4, libraryRoots: arguments[0] }));
-     localStorage.removeItem("velicZizi.tutorial.firstRunHandled");`,
-    [root],
-  );
-  await stopProgram(seed);
-
-  const changes = [];
-  for (let round = 0; round < rounds; round += 1) {
-    const app = await startApp({ home, newUser: true });
-    try {
-      await waitForTourAndLibrary(app);
-      for (let step = 1; step < 15; step += 1) {
-        const result = await app.driver.executeAsyncScript(nextStep);
-        if (result.error) throw new Error(result.error);
-        changes.push(result.ms);
-      }
-      await app.driver.executeScript(`localStorage.removeItem("velicZizi.tutorial.firstRunHandled");`);
-    } finally {
-      await app.quit();
-    }
-  }
-  const sorted = [...changes].sort((a, b) => a - b);
-  console.log(
-    `tour step change with ${tourGames} games in the sidebar: median ${median(changes).toFixed(1)} ms, ` +
-      `slowest ${sorted.at(-1).toFixed(1)} ms, target < 50 ms (${changes.length} step changes in ${rounds} runs)`,
-  );
-} finally {
-  removeBenchFolder(tourFolder);
-  removeBenchFolder(libraryFolder);
-}
+printTourSteps(await measureTourSteps({ rounds, games: tourGames }), tourGames);
+finishFigures();

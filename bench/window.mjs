@@ -43,9 +43,16 @@ export function filmTreeBase() {
 
 /**
  * Builds the reference view into `folder` and answers the program's path: with CMake (the
- * stand-alone project in bench/) by default, or with the C compiler directly.
+ * stand-alone project in bench/) by default, or with the C compiler directly. When
+ * BENCH_REFERENCE_BINARY names one already built (as the smoke test does once for all the
+ * benchmarks), that one is used.
  */
 export function buildReference(folder, { withCompiler = false } = {}) {
+  const prebuilt = process.env.BENCH_REFERENCE_BINARY;
+  if (prebuilt) {
+    if (!existsSync(prebuilt)) throw new Error(`BENCH_REFERENCE_BINARY names ${prebuilt}, which does not exist`);
+    return resolve(prebuilt);
+  }
   if (withCompiler) {
     const output = join(folder, "velic-bench-reference");
     const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"], { encoding: "utf8" });
@@ -221,6 +228,30 @@ export async function firstContentfulPaint(program, limit = 20_000) {
 // --- runs and figures -------------------------------------------------------------------
 
 /**
+ * Smoke mode (BENCH_SMOKE=1): tiny inputs and one round, only to show that a benchmark still runs
+ * to its end; its figures mean nothing and no target is printed beside them.
+ */
+export const smoke = process.env.BENCH_SMOKE === "1";
+
+/** `normal` in a real run, `tiny` in smoke mode. */
+export function sized(normal, tiny) {
+  return smoke ? tiny : normal;
+}
+
+/**
+ * The rounds to run: 1 in smoke mode, else `--rounds N` or BENCH_ROUNDS, else `fallback`.
+ * Anything but a whole number of at least 1 is an error.
+ */
+export function benchRounds(fallback = 3) {
+  if (smoke) return 1;
+  const flag = process.argv.indexOf("--rounds");
+  const value = flag >= 0 ? process.argv[flag + 1] : process.env.BENCH_ROUNDS;
+  const rounds = Number(value ?? fallback);
+  if (!Number.isInteger(rounds) || rounds < 1) throw new Error(`--rounds (or BENCH_ROUNDS) wants a whole number of at least 1, not ${value}`);
+  return rounds;
+}
+
+/**
  * Measures both programs `runs` times, alternating which goes first, after one unmeasured
  * start of each. `measure(kind, round)` answers an object of figures; the result holds one
  * list per program of those objects.
@@ -249,23 +280,91 @@ function spread(values, digits) {
   return `${format(median(values))} (${format(Math.min(...values))}–${format(Math.max(...values))})`;
 }
 
+/** A figure that could not be given honestly (its reference yielded nothing, its change never showed). */
+export class FigureError extends Error {}
+
+const describeValue = (value) => (value === null || value === undefined ? "nothing" : String(value));
+
+/**
+ * Our value over the reference's, per run. A reference that yields nothing (missing, zero,
+ * negative, NaN or infinite) or a value of ours that is not a finite number is a FigureError
+ * naming the figure: such a ratio would only mislead.
+ */
+export function ratiosOf(label, ours, reference) {
+  if (ours.length !== reference.length) throw new FigureError(`${label}: ${ours.length} runs against ${reference.length}`);
+  if (ours.length === 0) throw new FigureError(`${label}: no run measured`);
+  return ours.map((value, index) => {
+    const base = reference[index];
+    if (typeof base !== "number" || !Number.isFinite(base) || base <= 0) {
+      throw new FigureError(`${label}: the reference yielded ${describeValue(base)} in run ${index + 1}, so there is no ratio to give`);
+    }
+    if (typeof value !== "number" || !Number.isFinite(value) || value < 0) {
+      throw new FigureError(`${label}: ours yielded ${describeValue(value)} in run ${index + 1}`);
+    }
+    return value / base;
+  });
+}
+
+/** Throws a FigureError naming the figure unless every value is a finite number. */
+export function checkValues(label, values) {
+  if (values.length === 0) throw new FigureError(`${label}: no value measured`);
+  const bad = values.find((value) => typeof value !== "number" || !Number.isFinite(value));
+  if (bad !== undefined) throw new FigureError(`${label}: a run yielded ${describeValue(bad)}`);
+  return values;
+}
+
 /**
  * One line for one figure: our median and range, the reference's, and the ratio of the two
- * per run (median and range). `target` is printed beside the ratio when given.
+ * per run (median and range). `target` is printed beside the ratio when given (not in smoke mode).
  */
 export function comparisonLine(label, unit, ours, reference, { digits = 0, target } = {}) {
-  if (ours.length !== reference.length) throw new Error(`${label}: ${ours.length} runs against ${reference.length}`);
-  const ratios = ours.map((value, index) => value / reference[index]);
-  const targetText = target ? `, target ${target}` : "";
+  const ratios = ratiosOf(label, ours, reference);
+  const targetText = target && !smoke ? `, target ${target}` : "";
   return (
     `${label}: ours ${spread(ours, digits)} ${unit}, reference ${spread(reference, digits)} ${unit}, ` +
     `ratio ${spread(ratios, 2)}${targetText} (median (range) of ${ours.length} runs)`
   );
 }
 
+/** One line for a figure without a reference: median and range, and its target when given. */
+export function valueLine(label, unit, values, { digits = 0, target } = {}) {
+  checkValues(label, values);
+  const targetText = target && !smoke ? `, target ${target}` : "";
+  return `${label}: ${spread(values, digits)} ${unit}${targetText} (median (range) of ${values.length} runs)`;
+}
+
+const figureFailures = [];
+let figureLines = 0;
+
+/**
+ * Prints a figure's line (`make` answers it; a string is printed as it stands). A FigureError
+ * prints "FAILED <sentence>" instead and makes the run fail at finishFigures(); the other
+ * figures are still printed.
+ */
+export function printFigure(make) {
+  try {
+    console.log(typeof make === "function" ? make() : make);
+    figureLines += 1;
+  } catch (error) {
+    if (!(error instanceof FigureError)) throw error;
+    console.log(`FAILED ${error.message}`);
+    figureFailures.push(error.message);
+  }
+}
+
+/**
+ * Ends a benchmark's report: throws when a figure failed or none was printed, else prints the
+ * closing line the smoke test looks for.
+ */
+export function finishFigures() {
+  if (figureFailures.length > 0) throw new Error(`${figureFailures.length} figure(s) failed:\n  ${figureFailures.join("\n  ")}`);
+  if (figureLines === 0) throw new Error("the benchmark printed no figure");
+  console.log(`benchmark finished: ${figureLines} figure lines${smoke ? " (smoke run: tiny inputs, one round; the figures mean nothing)" : ""}`);
+}
+
 /** Prints comparisonLine for the named figure of alternate()'s results. */
 export function printComparison(results, key, label, unit, options) {
-  console.log(
+  printFigure(() =>
     comparisonLine(
       label,
       unit,
@@ -274,6 +373,109 @@ export function printComparison(results, key, label, unit, options) {
       options,
     ),
   );
+}
+
+// --- in the page: idle frame floor and changes seen on screen -------------------------------
+
+/**
+ * Installed once per page as window.__velicBenchPage (see installPageBench):
+ *  - frame(), twoFrames(): the time of the next (second) animation frame;
+ *  - until(test, figure, what, limit): resolves once test() holds (checked at once, on every
+ *    change of the document and focus, and every 20 ms); else rejects with a sentence naming the
+ *    figure and what never showed (`what` may be a function, asked at that moment);
+ *  - settle(test, figure, what, limit): until(), then two animation frames (the change painted);
+ *  - idle(figure): waits until the page is idle: loaded, nothing marked busy, no video starting
+ *    or seeking, and (unless a video plays) no change of the document for 100 ms;
+ *  - frameFloor(figure, samples): idle(), then the median of `samples` two-frame waits, in ms;
+ *  - timed(figure, action, test, what): frameFloor(), then the time from action() until test()
+ *    holds and two frames later; answers {ms, floor}.
+ */
+export const pageBenchScript = `
+if (!window.__velicBenchPage) {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+  const twoFrames = async () => { await frame(); return frame(); };
+  const until = (test, figure, what, limit = 10000) => new Promise((resolve, reject) => {
+    if (test()) return resolve(performance.now());
+    const begin = performance.now();
+    let timer = 0;
+    const observer = new MutationObserver(() => check());
+    const stop = () => { observer.disconnect(); clearInterval(timer); document.removeEventListener("focusin", check, true); };
+    function check() {
+      let held = false;
+      try { held = Boolean(test()); } catch (error) { stop(); return reject(error); }
+      if (held) { stop(); resolve(performance.now()); }
+      else if (performance.now() - begin > limit) { stop(); reject(new Error(figure + ": " + (typeof what === "function" ? what() : what) + " never showed within " + limit + " ms")); }
+    }
+    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    document.addEventListener("focusin", check, true);
+    timer = setInterval(check, 20);
+  });
+  const settle = async (test, figure, what, limit) => { await until(test, figure, what, limit); return twoFrames(); };
+  const videos = () => [...document.querySelectorAll("video")];
+  const busyReason = () => {
+    if (document.readyState !== "complete") return "the document is still loading";
+    if (document.querySelector('[aria-busy="true"]')) return "an element is marked busy";
+    const video = videos().find((element) => element.seeking || (!element.paused && element.readyState < 3));
+    if (video) return video.seeking ? "a video is seeking" : "a video is starting";
+    return null;
+  };
+  const idle = (figure, limit = 30000) => new Promise((resolve, reject) => {
+    const begin = performance.now();
+    let changed = performance.now();
+    const observer = new MutationObserver(() => { changed = performance.now(); });
+    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    const check = () => {
+      const now = performance.now();
+      const playing = videos().some((element) => !element.paused);
+      const reason = busyReason() ?? (!playing && now - changed < 100 ? "the document keeps changing" : null);
+      if (reason === null) { observer.disconnect(); return resolve(); }
+      if (now - begin > limit) { observer.disconnect(); return reject(new Error(figure + ": the page never became idle for its frame floor within " + limit + " ms (" + reason + ")")); }
+      setTimeout(check, 20);
+    };
+    check();
+  });
+  const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = Math.floor(sorted.length / 2);
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  };
+  const frameFloor = async (figure, samples = 5) => {
+    await idle(figure);
+    const waits = [];
+    for (let index = 0; index < samples; index += 1) {
+      const begin = performance.now();
+      waits.push((await twoFrames()) - begin);
+    }
+    const floor = median(waits);
+    if (!(floor > 0) || !Number.isFinite(floor)) throw new Error(figure + ": the frame floor yielded " + floor + " ms");
+    return floor;
+  };
+  const timed = async (figure, action, test, what, limit) => {
+    const floor = await frameFloor(figure);
+    const begin = performance.now();
+    action();
+    const painted = await settle(test, figure, what, limit);
+    return { ms: painted - begin, floor };
+  };
+  window.__velicBenchPage = { frame, twoFrames, until, settle, idle, frameFloor, timed, median };
+}`;
+
+/** Installs the page helpers above into the program's page (again after a reload). */
+export async function installPageBench(app) {
+  await app.driver.executeScript(pageBenchScript);
+}
+
+/** The page's idle frame floor, in ms, taken now (see pageBenchScript). */
+export async function frameFloor(app, figure, samples = 5) {
+  await installPageBench(app);
+  const result = await app.driver.executeAsyncScript(
+    `const [figure, samples, done] = arguments;
+    window.__velicBenchPage.frameFloor(figure, samples).then((floor) => done({ floor }), (error) => done({ error: String(error && error.message || error) }));`,
+    figure,
+    samples,
+  );
+  if (result.error) throw new FigureError(result.error);
+  return result.floor;
 }
 
 /** Ends the program's session and waits until its process is gone. */
