@@ -19,10 +19,10 @@ const rounds = benchRounds(3);
 
 const pageModules = {
   "src/records/gameData.ts": ["gameIdForFolder", "gameOverlayJsonText", "normalizeGameOverlay"],
-  "src/data/gameData.ts": ["createGameDataStore"],
+  "src/data/gameDataStore.ts": ["createGameDataStore"],
   "src/data/backups.ts": ["createBackups", "buildDataBackupFile", "backupJsonText"],
-  "src/data/workspaceSettings.ts": ["createWorkspaceSettingsFileStore"],
-  "src/shell/ports.ts": ["shellFileSystem", "shellDialogs", "shellKnownFolders"],
+  "src/data/workspaceSettingsFile.ts": ["createWorkspaceSettingsFileStore"],
+  "src/shell/shellPorts.ts": ["shellFileSystem", "shellDialogs", "shellKnownFolders"],
 };
 
 /** Writes the game data files, made by the page's own record functions (run under Node). */
