@@ -17,7 +17,7 @@ import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./wor
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { SnapshotReason } from "../records/snapshotReason";
 import { createBackups, isSnapshotDue, type Backups } from "../data/backups";
-import { shellDialogs, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
+import { shellDialogs, shellFileRanges, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
 import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
 import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";
@@ -145,7 +145,7 @@ export function composeAppServices(): AppServices {
       ([{ createExportServices }, { createSavedPlaylistSources }]) =>
         createExportServices({
           dialogs: shellDialogs,
-          savedPlaylistSources: createSavedPlaylistSources({ fs: shellFileSystem, gameData, settingsFile, libraryScan }),
+          savedPlaylistSources: createSavedPlaylistSources({ files: shellFileRanges, gameData, settingsFile, libraryScan }),
         }),
     ));
   // The review and the library know each other: the library reopens games through the review,

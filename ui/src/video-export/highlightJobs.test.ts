@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildHighlightExportJob, clipExportForSource, exportRowsForSource, resolveSavedPlaylistRows, ziziHighlightJob } from "./highlightJobs";
-import type { SavedPlaylistSources } from "./highlightJobs";
+import { createSavedPlaylistSources, type SavedPlaylistSources } from "./highlightJobs";
+import { breakdownLimits } from "../breakdown/breakdownLimits";
 import type { ReviewRow } from "../records/reviewRow";
 import { createEmptyBreakdownImport } from "../breakdown/breakdownImport";
 import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
@@ -211,8 +212,7 @@ describe("resolveSavedPlaylistRows", () => {
       loadGameOverlay: async (folder) => createGameOverlay(folder),
       hasGameOverlay: async () => true,
       overlayFromZiziPackage: (folder) => createGameOverlay(folder),
-      readFile: async () => new Uint8Array(),
-      parseBreakdownWorkbook: async () => createEmptyBreakdownImport(),
+      readBreakdown: async () => createEmptyBreakdownImport(),
       resolveReviewRows: (_rows, clips) => ({
         reviewRows: clips.map((item) => row(`clip-${item.clipNumber}`, { clips: [item], clipPath: item.path })),
         summary: { excelRows: 0, unmatchedRows: 0, extraClips: 0, metadataAlignmentStrategy: "row-index-clip-number" },
@@ -286,6 +286,25 @@ describe("resolveSavedPlaylistRows", () => {
       ["clip-3", "/films/Package/media/0004/Wide - Clip 003.mp4", 0, null],
       ["virtual-abc", "/films/Package/media/0006/Full Game.mp4", 12.5, 20],
     ]);
+  });
+
+  it("reads a breakdown within the breakdown limits, refusing an oversized one before reading it", async () => {
+    const read: number[] = [];
+    const csv = new TextEncoder().encode("Play #,Down\n1,2\n");
+    const sized = (size: number) =>
+      createSavedPlaylistSources({
+        files: {
+          stat: async () => ({ isFile: true, size }),
+          readFileRange: async (_path: string, offset: number, length: number) => {
+            read.push(offset);
+            return csv.slice(offset, offset + length);
+          },
+        },
+      } as unknown as Parameters<typeof createSavedPlaylistSources>[0]);
+    await expect(sized(breakdownLimits.maxFileBytes + 1).readBreakdown("/films/Game 1/big.csv")).rejects.toThrow();
+    expect(read).toEqual([]);
+    const small = await sized(csv.length).readBreakdown("/films/Game 1/b.csv");
+    expect(small.rows).toHaveLength(1);
   });
 
   it("refuses a playlist that is no longer saved", async () => {

@@ -1,7 +1,8 @@
 // Turning the open film, one of its per-game playlists or a saved cross-game playlist into
 // the clip list of a highlight video. Pure functions over records, except the preparation
 // of a saved playlist, which reads each game anew when its export starts.
-import { parseBreakdownWorkbook } from "../breakdown/breakdownImport";
+import { breakdownImportFromSheet, type BreakdownImport } from "../breakdown/breakdownImport";
+import { readSpreadsheetFile, type SpreadsheetFileSource } from "../breakdown/spreadsheetClient";
 import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
 import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
 import type { GameDataStore } from "../data/gameDataStore";
@@ -14,7 +15,6 @@ import type { PackageExportJob } from "../packages/exportRecords";
 import { buildHudlClipExport } from "../packages/hudlClipFolder";
 import { exportableReviewRows, type PackageZizi } from "../packages/manifest";
 import { compareAngles } from "../primitives/angleOrder";
-import type { FileSystemPort } from "../primitives/ports";
 import type { ExportPlaylistOption, HighlightExportEntry, HighlightExportJob, HighlightPlaylist } from "./types";
 import type { ZiziExportSource } from "../records/exportSource";
 
@@ -131,30 +131,29 @@ export interface SavedPlaylistSources {
   loadGameOverlay: GameDataStore["loadGameOverlay"];
   hasGameOverlay: GameDataStore["hasGameOverlay"];
   overlayFromZiziPackage: typeof overlayFromZiziPackage;
-  readFile(path: string): Promise<Uint8Array>;
-  parseBreakdownWorkbook: typeof parseBreakdownWorkbook;
+  /** Reads a breakdown within the breakdown limits, in a worker of its own. */
+  readBreakdown(path: string): Promise<BreakdownImport>;
   resolveReviewRows: typeof resolveReviewRows;
   mergeOverlayIntoRows: typeof mergeOverlayIntoRows;
 }
 
 /** The stores a saved playlist's preparation reads through. */
 export interface SavedPlaylistStores {
-  fs: Pick<FileSystemPort, "readFile">;
+  files: SpreadsheetFileSource;
   gameData: Pick<GameDataStore, "loadGameOverlay" | "hasGameOverlay">;
   settingsFile: Pick<WorkspaceSettingsFileStore, "loadWorkspaceSettings">;
   libraryScan: Pick<LibraryScan, "scanZiziFolder">;
 }
 
 /** The sources over the given stores, with the breakdown and review-row functions themselves. */
-export function createSavedPlaylistSources({ fs, gameData, settingsFile, libraryScan }: SavedPlaylistStores): SavedPlaylistSources {
+export function createSavedPlaylistSources({ files, gameData, settingsFile, libraryScan }: SavedPlaylistStores): SavedPlaylistSources {
   return {
     loadWorkspaceSettings: () => settingsFile.loadWorkspaceSettings(),
     scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
     loadGameOverlay: (path) => gameData.loadGameOverlay(path),
     hasGameOverlay: (path) => gameData.hasGameOverlay(path),
     overlayFromZiziPackage,
-    readFile: (path) => fs.readFile(path),
-    parseBreakdownWorkbook,
+    readBreakdown: async (path) => breakdownImportFromSheet(await readSpreadsheetFile(path, files)),
     resolveReviewRows,
     mergeOverlayIntoRows,
   };
@@ -177,8 +176,7 @@ async function prepareGame(gamePath: string, settings: WorkspaceSettings, source
   if (!ziziPackage && scan.breakdownFiles.length > 1) throw new Error("More than one breakdown file; resolve the source film first.");
   let breakdownRows: BreakdownImportRow[] = [];
   if (scan.breakdownFiles.length === 1) {
-    const bytes = await sources.readFile(scan.breakdownFiles[0].path);
-    breakdownRows = (await sources.parseBreakdownWorkbook(bytes)).rows;
+    breakdownRows = (await sources.readBreakdown(scan.breakdownFiles[0].path)).rows;
   }
   const packageRows = ziziPackage ? storedPackageRows(ziziPackage) : undefined;
   const { reviewRows } = sources.resolveReviewRows(breakdownRows, scan.clips, scan.sourceVideos, packageRows);
