@@ -4,8 +4,9 @@
 // are loaded; Teams & Seasons, scrolled to its end, until the last team row is drawn; switching
 // categories until the category shows pressed; a keystroke in "Team name" until the field holds
 // it; "Save Settings" to "Workspace Settings saved."; each step until its change shows and two
-// frames later. Reference for the switches and keystrokes: the window's frame floor on the idle
-// page right before each (bench/window.mjs); the other figures stand against their targets.
+// frames later. Reference for Teams & Seasons, the switches and the keystrokes: the window's frame
+// floor on the idle page right before each (bench/window.mjs); the other figures stand against
+// their targets.
 //
 //   node bench/settings-dialog.mjs     (BENCH_ROUNDS, default 3; BENCH_SMOKE=1: 3 organisations, one round)
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -82,7 +83,7 @@ function largeSettings() {
 // keystrokes take the idle frame floor right before.
 const measureScript = `
   const [names, done] = arguments;
-  const { settle, timed } = window.__velicBenchPage;
+  const { frameFloor, settle, timed } = window.__velicBenchPage;
   const until = (test, what, figure = "Workspace Settings", limit = 60000) => window.__velicBenchPage.until(test, figure, what, limit);
   const dialog = () => document.querySelector('form[aria-label="Workspace Settings"]');
   const category = (id) => document.getElementById("settings-category-" + id);
@@ -102,6 +103,7 @@ const measureScript = `
     // scrolled to its end until the last team's row is drawn.
     const lastTeam = ${JSON.stringify(`School ${organizationCount - 1} Team ${teamsPerOrganization - 1}`)};
     const content = () => document.getElementById("workspace-settings-content");
+    const teamsFloor = await frameFloor(names.teams);
     begin = performance.now();
     category("teams").click();
     const teams = (await settle(() => {
@@ -139,7 +141,7 @@ const measureScript = `
     begin = performance.now();
     button("Save Settings").click();
     const save = (await settle(() => dialog().textContent.includes("Workspace Settings saved."), names.save, "'Workspace Settings saved.'", 60000)) - begin;
-    done({ open, teams, switches, switchFloors, keystrokes, keystrokeFloors, save });
+    done({ open, teams, teamsFloor, switches, switchFloors, keystrokes, keystrokeFloors, save });
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
 
 const names = {
@@ -174,11 +176,11 @@ try {
     }
   }
   line(names.open, runs.map((run) => run.open), "none");
-  line(names.teams, runs.map((run) => run.teams), "< 200 ms");
   const vs = (label, key, floorKey, target) =>
     printFigure(() =>
-      comparisonLine(`${label} (reference: the idle frame floor)`, "ms", runs.map((run) => median(run[key])), runs.map((run) => median(run[floorKey])), { digits: 1, target }),
+      comparisonLine(`${label} (reference: the idle frame floor)`, "ms", runs.map((run) => median([run[key]].flat())), runs.map((run) => median([run[floorKey]].flat())), { digits: 1, target }),
     );
+  vs(names.teams, "teams", "teamsFloor", "≤ 3, under 200 ms");
   vs(names.switch, "switches", "switchFloors", "< 50 ms");
   vs(names.keystroke, "keystrokes", "keystrokeFloors", "median < 16 ms");
   line(names.save, runs.map((run) => run.save), "< 300 ms");

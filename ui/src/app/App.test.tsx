@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { gameIdForFolder } from "../records/gameData";
 import { gameOverlayPath } from "../data/gameDataStore";
@@ -93,6 +93,12 @@ beforeEach(() => {
 afterEach(() => {
   fs.uninstall();
   vi.restoreAllMocks();
+});
+
+// The backup code loads on first use; loaded once here, so a test's start-up snapshot is written
+// within that test and never into the next one's file system.
+beforeAll(async () => {
+  await import("../data/backups");
 });
 
 describe("App on first run", () => {

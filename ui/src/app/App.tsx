@@ -4,6 +4,8 @@ import { useAppearancePreference } from "../appearance/useAppearancePreference";
 import type { CsvExportPreset } from "../breakdown/sportProfiles";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
 import type { ExportZiziDialogProps } from "../video-export/ExportZiziDialog";
+import type { WorkspaceSettingsDialogProps } from "../settings/WorkspaceSettingsDialog";
+import type { GuidedTourProps } from "../tour/GuidedTour";
 import { ZiziLibrarySidebar } from "../library/LibrarySidebar";
 import type { RecentGame } from "../library/libraryState";
 import type { LibraryGame } from "../library/scan";
@@ -28,18 +30,9 @@ import { useSidebarSummaries } from "./useSidebarSummaries";
 import { useSidebarReview } from "./sidebarReview";
 import { useWorkspaceSettings } from "./useWorkspaceSettings";
 import { useAddGamesFlows } from "./useAddGamesFlows";
-import { gamePathsWithMetadata } from "../library/addFolders";
-import { summaryForPath } from "../add-games/ziziDetailsForm";
 import { WorkspaceHeader } from "./WorkspaceHeader";
 import { WorkspaceErrorBoundary } from "./WorkspaceErrorBoundary";
 import { afterFirstPaint } from "./afterFirstPaint";
-import { UpdateNotice } from "../updates/UpdateNotice";
-import { UpdatesSection } from "../updates/UpdatesSection";
-import { HelpContent } from "../help/HelpContent";
-import { AboutSection } from "../help/AboutSection";
-import { useAutomaticUpdateChecks } from "../updates/useUpdateController";
-import { GuidedTour } from "../tour/GuidedTour";
-import { AddGamesReviewPreview } from "../tour/AddGamesReviewPreview";
 import { addGamesReviewStepIndex } from "../tour/tourSteps";
 import type { PlaylistSidebar } from "../playlists/PlaylistsRoot";
 
@@ -48,12 +41,8 @@ const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDial
 const CreateGameFolderDialog = lazy(() =>
   loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
 );
-const EditZiziDetailsDialog = lazy(() =>
-  import("../add-games/EditZiziDetailsDialog").then((module) => ({ default: module.EditZiziDetailsDialog })),
-);
-const AddGamesReviewDialog = lazy(() =>
-  import("../add-games/AddGamesReviewDialog").then((module) => ({ default: module.AddGamesReviewDialog })),
-);
+const EditZiziDetailsDialog = lazy(() => import("./FilmDialogs").then((module) => ({ default: module.EditZiziDetails })));
+const AddGamesReviewDialog = lazy(() => import("./FilmDialogs").then((module) => ({ default: module.AddGamesReview })));
 /** The Export Zizi dialog with the export services the application composed, both loaded on first opening. */
 function lazyExportZiziDialog(services: AppServices) {
   return lazy(async () => {
@@ -64,14 +53,45 @@ function lazyExportZiziDialog(services: AppServices) {
 }
 // The player's view comes with the player's code, which loads with the review's.
 const PlaybackArea = lazy(() => import("../player/PlaybackArea").then((module) => ({ default: module.PlaybackArea })));
-const loadWorkspaceSettingsDialog = () => import("../settings/WorkspaceSettingsDialog");
-const WorkspaceSettingsDialog = lazy(() =>
-  loadWorkspaceSettingsDialog().then((module) => ({ default: module.WorkspaceSettingsDialog })),
-);
+// Workspace Settings comes with its Help and About contents and its updates section.
+const loadWorkspaceSettingsDialog = () =>
+  Promise.all([
+    import("../settings/WorkspaceSettingsDialog"),
+    import("../updates/UpdatesSection"),
+    import("../help/HelpContent"),
+    import("../help/AboutSection"),
+  ]);
+type SettingsDialogProps = Omit<WorkspaceSettingsDialogProps, "renderUpdatesSection" | "helpContent" | "aboutSection">;
+const WorkspaceSettingsDialog = lazy(async () => {
+  const [dialog, updates, help, about] = await loadWorkspaceSettingsDialog();
+  const renderUpdatesSection = (installBlocked: boolean) => <updates.UpdatesSection installBlocked={installBlocked} />;
+  const Dialog = (props: SettingsDialogProps) => (
+    <dialog.WorkspaceSettingsDialog
+      {...props}
+      renderUpdatesSection={renderUpdatesSection}
+      helpContent={<help.HelpContent />}
+      aboutSection={<about.AboutSection />}
+    />
+  );
+  return { default: Dialog };
+});
 // The review view comes with the playlists (clip index, per-game and saved playlists, Favorites),
 // whose code loads after the first paint.
 const loadPlaylistsRoot = () => import("../playlists/PlaylistsRoot");
 const PlaylistsRoot = lazy(loadPlaylistsRoot);
+// The update notice and the automatic checks load once the workspace is first ready.
+const AppUpdates = lazy(() => import("./AppUpdates").then((module) => ({ default: module.AppUpdates })));
+// The guided tour and its Add Game(s) preview load together when the tour opens.
+const GuidedTour = lazy(async () => {
+  const [tour, preview] = await Promise.all([import("../tour/GuidedTour"), import("../tour/AddGamesReviewPreview")]);
+  const Tour = ({ showAddGamesPreview, ...props }: GuidedTourProps & { showAddGamesPreview: boolean }) => (
+    <>
+      {showAddGamesPreview ? <preview.AddGamesReviewPreview /> : null}
+      <tour.GuidedTour {...props} />
+    </>
+  );
+  return { default: Tour };
+});
 
 export type ViewMode = "review" | "playlist" | "favorites";
 
@@ -273,7 +293,8 @@ export function App({ services: givenServices }: AppProps = {}) {
   // The guided tour opens by itself at most once per run, once the workspace is ready.
   const isAppShellReady = workspaceSettings !== null && !isScanning;
   // Automatic update checks run while the settings are loaded and no scan runs; the due time carries over pauses.
-  useAutomaticUpdateChecks(isAppShellReady);
+  const [updatesShown, setUpdatesShown] = useState(false);
+  if (isAppShellReady && !updatesShown) setUpdatesShown(true);
   useEffect(() => {
     const hasHandledFirstRunTutorial = guidedTour.hasHandledTutorial();
     if (hasHandledFirstRunTutorial && isAppShellReady) tutorialAutoOpenAttempted.current = true;
@@ -313,10 +334,6 @@ export function App({ services: givenServices }: AppProps = {}) {
       };
     });
   }, [workspaceSettings]);
-  const existingGamePaths = useMemo(
-    () => gamePathsWithMetadata(libraryState.recentGames, gameMetadataByPath),
-    [libraryState.recentGames, gameMetadataByPath],
-  );
   const isWorkspaceIdle = !isGameOpen && viewMode === "review" && !isTutorialOpen;
   const gameBaseName = isGameOpen ? pathBaseName(gameFolder) : "";
   const headerTitle = isGameOpen ? gameBaseName : "Zizi Review";
@@ -381,10 +398,15 @@ export function App({ services: givenServices }: AppProps = {}) {
         onDeleteActivePlaylist={playlistSidebar?.onDeleteActivePlaylist}
       />
       <main className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"} style={pane.workspaceStyle}>
-        <UpdateNotice
-          hidden={isUpdateNoticeHidden(blockingDialogs, isTutorialOpen)}
-          onUpdateNow={() => void settings.openWorkspaceSettings("help")}
-        />
+        {updatesShown ? (
+          <Suspense fallback={null}>
+            <AppUpdates
+              checksEnabled={isAppShellReady}
+              hidden={isUpdateNoticeHidden(blockingDialogs, isTutorialOpen)}
+              onUpdateNow={() => void settings.openWorkspaceSettings("help")}
+            />
+          </Suspense>
+        ) : null}
         <DataFolderWarning />
         <WorkspaceHeader
           title={headerTitle}
@@ -449,7 +471,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         <Suspense fallback={null}>
           <EditZiziDetailsDialog
             game={ziziDetailsState.film}
-            metadataSummary={summaryForPath(gameMetadataByPath, ziziDetailsState.film.path)}
+            gameMetadataByPath={gameMetadataByPath}
             organizationContext={{
               defaultOurTeam: workspaceSettings?.defaults.teamName,
               defaultOrganizationName: workspaceSettings?.workspace.organizationName,
@@ -509,9 +531,6 @@ export function App({ services: givenServices }: AppProps = {}) {
             onResetLibraries={() => void library.resetLibraries()}
             onExportDataBackup={() => void services.backups.exportDataBackup(setBackupMessage)}
             onOpenTutorial={openTutorial}
-            renderUpdatesSection={(installBlocked) => <UpdatesSection installBlocked={installBlocked} />}
-            helpContent={<HelpContent />}
-            aboutSection={<AboutSection />}
           />
         </Suspense>
       ) : null}
@@ -520,7 +539,8 @@ export function App({ services: givenServices }: AppProps = {}) {
           <AddGamesReviewDialog
             isOpen
             candidates={addGamesReview.cards}
-            existingGamePaths={existingGamePaths}
+            recentGames={libraryState.recentGames}
+            gameMetadataByPath={gameMetadataByPath}
             existingLibraryRoots={library.sortedRoots}
             actionMessage={addGamesReview.notice}
             footerNote="Review detected film folders before adding. Source files stay where they are."
@@ -531,17 +551,19 @@ export function App({ services: givenServices }: AppProps = {}) {
         </Suspense>
       ) : null}
       {/* Then the tour's Add Game(s) preview and the guided tour. */}
-      {isTutorialOpen && tutorialStep === addGamesReviewStepIndex && !blockingDialogs.addGamesReview ? (
-        <AddGamesReviewPreview />
+      {isTutorialOpen ? (
+        <Suspense fallback={null}>
+          <GuidedTour
+            showAddGamesPreview={tutorialStep === addGamesReviewStepIndex && !blockingDialogs.addGamesReview}
+            isOpen
+            stepIndex={tutorialStep}
+            onClose={closeTutorial}
+            onPrevious={showPreviousTutorialStep}
+            onNext={showNextTutorialStep}
+            onFinish={closeTutorial}
+          />
+        </Suspense>
       ) : null}
-      <GuidedTour
-        isOpen={isTutorialOpen}
-        stepIndex={tutorialStep}
-        onClose={closeTutorial}
-        onPrevious={showPreviousTutorialStep}
-        onNext={showNextTutorialStep}
-        onFinish={closeTutorial}
-      />
     </div>
   );
 }

@@ -46,7 +46,8 @@ export interface WrittenSnapshot {
 export interface SnapshotTakerDependencies {
   /** Writes a snapshot; null when nothing is saved yet. */
   createMetadataSnapshot: (reason: SnapshotReason) => Promise<WrittenSnapshot | null>;
-  isSnapshotDue: (time: string | null | undefined) => boolean;
+  /** May answer later (its code may load on first use). */
+  isSnapshotDue: (time: string | null | undefined) => boolean | Promise<boolean>;
   loadThrottleTime?: (reason: SnapshotReason) => string | undefined;
   saveThrottleTime?: (reason: SnapshotReason, time: string) => void;
 }
@@ -69,7 +70,7 @@ export function createAutomaticSnapshotTaker(dependencies: SnapshotTakerDependen
     }
     try {
       const lastTime = loadTime(reason);
-      if (isThrottledReason(reason) && !dependencies.isSnapshotDue(lastTime)) return true;
+      if (isThrottledReason(reason) && !(await dependencies.isSnapshotDue(lastTime))) return true;
       const written = await dependencies.createMetadataSnapshot(reason);
       if (written) saveTime(reason, written.snapshot.createdAt);
       return true;

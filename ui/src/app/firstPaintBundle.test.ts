@@ -37,7 +37,7 @@ function firstPaintModules(chunks: OutputChunk[]): string[] {
 }
 
 describe("the first paint's bundle", () => {
-  it("leaves the spreadsheet reader, the dialogs, the package and export code and the review to later", async () => {
+  it("leaves the spreadsheet reader, the dialogs, the package, export, backup and update code, the tour, help and the Add Game(s) flows to later", async () => {
     const chunks = await buildPage();
     const firstPaint = firstPaintModules(chunks);
     // The page itself is there.
@@ -51,6 +51,13 @@ describe("the first paint's bundle", () => {
       /\/src\/packages\//,
       /\/src\/library\/CreateGameFolderDialog\.tsx$/,
       /\/src\/review\//,
+      /\/src\/library\/addGamesFlow\.ts$/,
+      /\/src\/add-games\/(cards|ziziDetailsFlow|ziziDetailsForm|candidateTeams)\.ts$/,
+      /\/src\/data\/backups\.ts$/,
+      /\/src\/breakdown\/csvExport\.ts$/,
+      /\/src\/updates\//,
+      /\/src\/help\//,
+      /\/src\/tour\/(TourOverlay|GuidedTour|AddGamesReviewPreview)\.tsx$/,
     ];
     for (const pattern of deferred) {
       expect(firstPaint.filter((id) => pattern.test(id))).toEqual([]);

@@ -16,10 +16,10 @@ import { createSeasonReconciliation, type SeasonReconciliation } from "../data/o
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { SnapshotReason } from "../records/snapshotReason";
-import { createBackups, isSnapshotDue, type Backups } from "../data/backups";
+import type { Backups } from "../data/backups";
 import { shellDialogs, shellFileRanges, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
 import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
-import { createBreakdownCsvExport, type BreakdownCsvExport } from "../breakdown/csvExport";
+import type { BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";
 import type { ReviewPlayback } from "../review/reviewPlayback";
 import { createPlaylistReviewBridge, type PlaylistReviewBridge } from "../playlists/playlistReviewBridge";
@@ -34,7 +34,7 @@ import { hasHandledTutorial, markTutorialHandled, shouldAutoOpenTutorial } from 
 // ---- Game and workspace data stores ---------------------------------------
 
 export { type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
-export { isSnapshotDue, type MetadataSnapshotResult } from "../data/backups";
+export type { MetadataSnapshotResult } from "../data/backups";
 export type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 
 // ---- Breakdown data -----------------------------------------------------------
@@ -117,16 +117,22 @@ export function composeAppServices(): AppServices {
   // Closing the window, and installing an update, wait for the settings writes still queued.
   onCloseRequest(() => settingsFile.whenWritesSettled());
   const seasons = createSeasonReconciliation({ gameData, settingsFile });
-  const backups = createBackups({
-    fs: shellFileSystem,
-    dialogs: shellDialogs,
-    knownFolders: shellKnownFolders,
-    gameData,
-    settingsFile,
-  });
+  // The backup code loads with the first snapshot or backup, after the first paint.
+  let backupsModule: Promise<typeof import("../data/backups")> | undefined;
+  const loadBackups = () => (backupsModule ??= import("../data/backups"));
+  let madeBackups: Promise<Backups> | undefined;
+  const backupsMade = () =>
+    (madeBackups ??= loadBackups().then(({ createBackups }) =>
+      createBackups({ fs: shellFileSystem, dialogs: shellDialogs, knownFolders: shellKnownFolders, gameData, settingsFile }),
+    ));
+  const backups: Backups = {
+    exportDataBackup: async (setMessage) => (await backupsMade()).exportDataBackup(setMessage),
+    createMetadataSnapshot: async (reason, time) => (await backupsMade()).createMetadataSnapshot(reason, time),
+    defaultBackupSavePath: async () => (await backupsMade()).defaultBackupSavePath(),
+  };
   const takeAutomaticSnapshot = createAutomaticSnapshotTaker({
     createMetadataSnapshot: (reason) => backups.createMetadataSnapshot(reason),
-    isSnapshotDue: (time) => isSnapshotDue(time),
+    isSnapshotDue: async (time) => (await loadBackups()).isSnapshotDue(time),
   });
   const ffmpegPathSaved = new Set<(saved: WorkspaceSettings) => void>();
   const videoExportStatusStore = createAppVideoExportStatusStore(async (path) => {
@@ -150,7 +156,13 @@ export function composeAppServices(): AppServices {
     ));
   // The review and the library know each other: the library reopens games through the review,
   // and the review records its openings in the library's recent games.
-  const csvExport = createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs });
+  // The CSV export's code comes with the review's.
+  const csvExport: BreakdownCsvExport = {
+    runBreakdownCsvExport: async (request, setExportMessage) =>
+      (await import("../breakdown/csvExport"))
+        .createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs })
+        .runBreakdownCsvExport(request, setExportMessage),
+  };
   // The player loads with the review's code; the review is composed once the player is there,
   // with the loaded player's side and the playlists' side of its playback interface.
   const player = createPlayerServices({ reviewController: () => review.loaded()?.controller ?? null, takeAutomaticSnapshot });

@@ -1,79 +1,93 @@
-// The Add Game(s) flow and the Edit Zizi Details flow as the root component uses them: made once
-// over the application's stores, their states read through useSyncExternalStore, and the
-// root's own state (settings, sidebar summaries) reached through the latest callbacks. Every
-// game data write goes through the review's one write queue; the open film's record comes from
-// the review and a written record of it goes back there.
-import { useRef, useState } from "react";
-import { useZiziDetails } from "../add-games/useZiziDetails";
-import { createZiziDetailsFlow, type ZiziDetailsFlow } from "../add-games/ziziDetailsFlow";
-import { createAddGamesFlow, type AddGamesFlow, type OpenFilmAccess } from "../library/addGamesFlow";
-import { useAddGames } from "../library/useAddGames";
-import type { GameOverlay } from "../records/gameData";
-import type { WorkspaceSettings } from "../records/workspaceSettings";
-import { samePath } from "../primitives/paths";
-import { shellDialogs, shellFileSystem } from "../shell/shellPorts";
+// The Add Game(s) flow and the Edit Zizi Details flow as the root component uses them. Their code
+// (card detection, the details form, the team matching) loads when a flow is first asked for, so
+// the first paint does not carry it; until then both flows read as closed. Their states are read
+// through useSyncExternalStore, and the root's own state (settings, sidebar summaries) is reached
+// through the latest callbacks.
+import { useRef, useState, useSyncExternalStore } from "react";
+import type { ZiziDetailsFilm, ZiziDetailsForm } from "../add-games/ziziDetailsForm";
+import type { ZiziDetailsState } from "../add-games/ziziDetailsFlow";
+import type { AddGameCard } from "../add-games/cards";
+import type { AddGamesReviewState } from "../library/addGamesFlow";
+import { createSubscribers } from "../primitives/subscribers";
+import type { AddGamesFlowsOptions, FilmFlows } from "./filmFlows";
 import type { AppServices } from "./services";
 
-export interface AddGamesFlowsOptions {
-  onSettingsChanged(settings: WorkspaceSettings): void;
-  onGameSaved(overlay: GameOverlay): void;
+/** What the root component calls of the Add Game(s) flow. */
+export interface AddGamesActions {
+  startAddGames(): Promise<void>;
+  closeAddGamesReview(): void;
+  addReadyGames(readyCards: AddGameCard[], allCards: AddGameCard[]): Promise<void>;
 }
 
-/** The open film's record as the review shows it, and a written record of it shown in its place while unchanged. */
-function openFilmOf(review: AppServices["review"]): OpenFilmAccess {
+/** What the root component calls of the Edit Zizi Details flow. */
+export interface ZiziDetailsActions {
+  openZiziDetails(film: ZiziDetailsFilm): void;
+  closeZiziDetails(): void;
+  saveZiziDetails(form: ZiziDetailsForm): Promise<void>;
+}
+
+const closedReview: AddGamesReviewState = { isOpen: false, pickedFolder: "", cards: [], notice: null, isAdding: false };
+const closedDetails: ZiziDetailsState = { film: null, isSaving: false, message: null };
+
+interface DeferredFilmFlows {
+  addGames: AddGamesActions;
+  ziziDetails: ZiziDetailsActions;
+  subscribe(callback: () => void): () => void;
+  reviewSnapshot(): AddGamesReviewState;
+  detailsSnapshot(): ZiziDetailsState;
+}
+
+/**
+ * The flows behind their first use: every action waits for the code, then runs in call order.
+ * A failed load is not kept, so the next action tries again.
+ */
+function deferredFilmFlows(load: () => Promise<FilmFlows>): DeferredFilmFlows {
+  const subscribers = createSubscribers();
+  let loaded: FilmFlows | null = null;
+  let loading: Promise<FilmFlows> | null = null;
+  const flows = () => {
+    loading ??= load().then(
+      (made) => {
+        loaded = made;
+        made.addGames.subscribe(subscribers.notify);
+        made.ziziDetails.subscribe(subscribers.notify);
+        return made;
+      },
+      (error: unknown) => {
+        loading = null;
+        throw error;
+      },
+    );
+    return loading;
+  };
+  const run = (action: (made: FilmFlows) => unknown) => {
+    if (loaded) action(loaded);
+    else void flows().then(action, (error: unknown) => console.warn("Add Game(s) could not load", error));
+  };
   return {
-    current() {
-      const state = review.getState();
-      const overlay = state?.gameOverlay ?? null;
-      return overlay && state && samePath(state.loadedGame.gameFolder, overlay.gameFolderPath) ? overlay : null;
+    addGames: {
+      startAddGames: async () => (await flows()).addGames.startAddGames(),
+      closeAddGamesReview: () => run((made) => made.addGames.closeAddGamesReview()),
+      addReadyGames: async (ready, all) => (await flows()).addGames.addReadyGames(ready, all),
     },
-    accept(issued, saved) {
-      const controller = review.loaded()?.controller;
-      if (controller && controller.getSnapshot().gameOverlay === issued) controller.showPlayerChange({ gameOverlay: saved });
+    ziziDetails: {
+      openZiziDetails: (film) => run((made) => made.ziziDetails.openZiziDetails(film)),
+      closeZiziDetails: () => run((made) => made.ziziDetails.closeZiziDetails()),
+      saveZiziDetails: async (form) => (await flows()).ziziDetails.saveZiziDetails(form),
     },
+    subscribe: subscribers.subscribe,
+    reviewSnapshot: () => loaded?.addGames.getSnapshot() ?? closedReview,
+    detailsSnapshot: () => loaded?.ziziDetails.getSnapshot() ?? closedDetails,
   };
 }
 
 export function useAddGamesFlows(services: AppServices, options: AddGamesFlowsOptions) {
   const latest = useRef(options);
   latest.current = options;
-  const [flows] = useState<{ addGames: AddGamesFlow; ziziDetails: ZiziDetailsFlow }>(() => {
-    const { review } = services;
-    // The review's code (and its queue) loads with the first write.
-    const queue = {
-      enqueueOverlayWrite: async (gameFolderPath: string, write: () => Promise<GameOverlay>) =>
-        (await review.load()).queue.enqueueOverlayWrite(gameFolderPath, write),
-    };
-    const openFilm = openFilmOf(review);
-    const onGameSaved = (overlay: GameOverlay) => latest.current.onGameSaved(overlay);
-    return {
-      addGames: createAddGamesFlow({
-        library: services.library,
-        scan: services.libraryScan,
-        fs: shellFileSystem,
-        dialogs: shellDialogs,
-        loadWorkspaceSettings: services.settingsFile.loadWorkspaceSettings,
-        gameData: services.gameData,
-        seasons: services.seasons,
-        queue,
-        takeAutomaticSnapshot: services.takeAutomaticSnapshot,
-        openGame: (folder, openOptions) => review.openGame(folder, openOptions),
-        openFilm,
-        onSettingsChanged: (settings) => latest.current.onSettingsChanged(settings),
-        onGameSaved,
-      }),
-      ziziDetails: createZiziDetailsFlow({
-        takeAutomaticSnapshot: services.takeAutomaticSnapshot,
-        loadGameOverlay: services.gameData.loadGameOverlay,
-        saveGameOverlay: services.gameData.saveGameOverlay,
-        queue,
-        openFilm,
-        onGameSaved,
-        setStatus: services.library.setLibraryStatus,
-      }),
-    };
-  });
-  const addGamesReview = useAddGames(flows.addGames);
-  const ziziDetailsState = useZiziDetails(flows.ziziDetails);
-  return { ...flows, addGamesReview, ziziDetailsState };
+  const [flows] = useState(() =>
+    deferredFilmFlows(async () => (await import("./filmFlows")).createFilmFlows(services, () => latest.current)),
+  );
+  const addGamesReview = useSyncExternalStore(flows.subscribe, flows.reviewSnapshot);
+  const ziziDetailsState = useSyncExternalStore(flows.subscribe, flows.detailsSnapshot);
+  return { addGames: flows.addGames, ziziDetails: flows.ziziDetails, addGamesReview, ziziDetailsState };
 }

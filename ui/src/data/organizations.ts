@@ -177,7 +177,8 @@ export function setTeamCurrentSeason(settings: WorkspaceSettings, teamId: string
 /** The active team when not archived, else the first unarchived team, else the active or first team. */
 export function activeTeam(settings: WorkspaceSettings | null | undefined): Team | undefined {
   if (!settings) return undefined;
-  const { teams, activeTeamId } = normalizeWorkspaceSettings(settings);
+  // Settings are normalised where they are read; this runs on every edit of a large draft.
+  const { teams, activeTeamId } = settings;
   const active = activeTeamId !== undefined ? teams.find((team) => team.localTeamId === activeTeamId) : undefined;
   if (active && !active.archived) return active;
   return teams.find((team) => !team.archived) ?? active ?? teams[0];

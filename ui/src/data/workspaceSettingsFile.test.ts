@@ -1,7 +1,20 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { derivedLocalId, localIdOf, nameKey } from "../records/settingsText";
 import { installMemoryFs, type MemoryFs } from "./testing/memoryFs";
 import { applyWorkspaceSettingsPatch, defaultWorkspaceSettings, normalizeWorkspaceSettings, workspaceSettingsForBackup, type WorkspaceSettings } from "../records/workspaceSettings";
+
+// The store's normalisations are counted; each still runs the real rule.
+const normalizations = vi.hoisted(() => ({ count: 0 }));
+vi.mock("../records/workspaceSettings", async (importOriginal) => {
+  const original = await importOriginal<typeof import("../records/workspaceSettings")>();
+  return {
+    ...original,
+    normalizeWorkspaceSettings: (value: unknown) => {
+      normalizations.count += 1;
+      return original.normalizeWorkspaceSettings(value);
+    },
+  };
+});
 import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "./workspaceSettingsFile";
 
 const teamId = "team_eagles";
@@ -284,5 +297,30 @@ describe("settings file and write chain", () => {
     expect(saved.globalPlaylists.map((playlist) => playlist.id)).toEqual(["p1"]);
     expect(saved.seasons.map((season) => season.localSeasonId)).toEqual(["season_old", "season_new"]);
     expect(saved.export).toEqual({ preferredCsvExportType: "hudl", customFfmpegPath: "/opt/ffmpeg" });
+  });
+
+  it("normalises a dialog save once, reading the file it last wrote without normalising it again", async () => {
+    const seasons = Array.from({ length: 30 }, (_, index) => ({ localSeasonId: `season_${index}`, teamId, seasonLabel: String(1990 + index) }));
+    fs.putFile(file, JSON.stringify(storedSettings({ seasons })));
+    const edited = await store.loadWorkspaceSettings();
+    normalizations.count = 0;
+    const saved = await store.saveEditedWorkspaceSettings({ ...edited, workspace: { workspaceName: "Edited" } });
+    expect(normalizations.count).toBe(1);
+    expect(JSON.parse(fs.fileText(file) ?? "")).toEqual(JSON.parse(JSON.stringify(saved)));
+    // What was written is what normalising it gives (apart from the save time).
+    expect({ ...normalizeWorkspaceSettings(JSON.parse(fs.fileText(file) ?? "")), updatedAt: "" }).toEqual({ ...saved, updatedAt: "" });
+
+    normalizations.count = 0;
+    await store.saveEditedWorkspaceSettings({ ...saved, workspace: { workspaceName: "Again" } });
+    expect(normalizations.count).toBe(1);
+  });
+
+  it("reads a file changed by someone else afresh", async () => {
+    fs.putFile(file, JSON.stringify(storedSettings()));
+    const edited = await store.loadWorkspaceSettings();
+    fs.putFile(file, JSON.stringify(storedSettings({ globalPlaylists: [{ id: "p9", name: "Added elsewhere", items: [], createdAt: "", updatedAt: "" }] })));
+    const saved = await store.saveEditedWorkspaceSettings({ ...edited, workspace: { workspaceName: "Edited" } });
+    expect(saved.globalPlaylists.map((playlist) => playlist.id)).toEqual(["p9"]);
+    expect(saved.workspace.workspaceName).toBe("Edited");
   });
 });

@@ -62,11 +62,19 @@ function isWholeSettings(value: unknown): boolean {
 }
 
 export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem): WorkspaceSettingsFileStore {
+  // The file's text as this store last read or wrote it, with its normalised settings: reading
+  // the same text again hands back those settings (records are never mutated), so a save of a
+  // large file normalises only what it writes.
+  let known: { text: string; settings: WorkspaceSettings } | null = null;
+
   async function readWorkspaceSettingsFile(): Promise<WorkspaceSettingsRead> {
     try {
       if (!(await fs.exists(workspaceSettingsPath, appData))) return { settings: defaultWorkspaceSettings() };
       const text = await fs.readTextFile(workspaceSettingsPath, appData);
-      return { settings: normalizeWorkspaceSettings(JSON.parse(text)) };
+      if (known !== null && known.text === text) return { settings: known.settings };
+      const settings = normalizeWorkspaceSettings(JSON.parse(text));
+      known = { text, settings };
+      return { settings };
     } catch {
       return { settings: defaultWorkspaceSettings(), warning: settingsLoadWarning };
     }
@@ -76,11 +84,19 @@ export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem
     return (await readWorkspaceSettingsFile()).settings;
   }
 
-  async function writeWorkspaceSettings(settings: WorkspaceSettings): Promise<WorkspaceSettings> {
-    const normalized = normalizeWorkspaceSettings({ ...settings, updatedAt: nowIso() });
+  /** Writes settings that are already normalised, stamped now; stamping keeps them normalised. */
+  async function writeNormalized(normalized: WorkspaceSettings): Promise<WorkspaceSettings> {
+    const stamped: WorkspaceSettings = { ...normalized, updatedAt: nowIso() };
+    const text = workspaceSettingsJsonText(stamped);
     await fs.mkdir(workspaceSettingsFolder, { ...appData, recursive: true });
-    await fs.writeTextFile(workspaceSettingsPath, workspaceSettingsJsonText(normalized), appData);
-    return normalized;
+    known = null;
+    await fs.writeTextFile(workspaceSettingsPath, text, appData);
+    known = { text, settings: stamped };
+    return stamped;
+  }
+
+  function writeWorkspaceSettings(settings: WorkspaceSettings): Promise<WorkspaceSettings> {
+    return writeNormalized(normalizeWorkspaceSettings(settings));
   }
 
   let writeChain: Promise<unknown> = Promise.resolve();
@@ -101,7 +117,7 @@ export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem
       const settings = isWholeSettings(next)
         ? normalizeWorkspaceSettings(next)
         : applyWorkspaceSettingsPatch(read.settings, next);
-      return writeWorkspaceSettings(settings);
+      return writeNormalized(settings);
     });
   }
 
@@ -120,7 +136,8 @@ export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem
       const exportPreferences: JsonRecord = { ...(isRecord(edited.export) ? edited.export : {}) };
       delete exportPreferences.customFfmpegPath;
       if (current.export.customFfmpegPath !== undefined) exportPreferences.customFfmpegPath = current.export.customFfmpegPath;
-      return normalizeWorkspaceSettings({
+      // Whole settings as the dialog edited them; the write chain normalises them, once.
+      const merged: JsonRecord = {
         ...edited,
         version: 1,
         organizations: Array.isArray(edited.organizations) ? edited.organizations : [],
@@ -128,7 +145,8 @@ export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem
         globalPlaylists: current.globalPlaylists,
         seasons: [...editedSeasons, ...current.seasons.filter((season) => !editedIds.has(season.localSeasonId))],
         export: exportPreferences,
-      });
+      };
+      return merged as unknown as WorkspaceSettings;
     });
   }
 

@@ -605,12 +605,11 @@ export function applyWorkspaceSettingsPatch(current: WorkspaceSettings, patch: u
   return normalizeWorkspaceSettings(merged);
 }
 
-/** Settings as they go into data backups and snapshots: without the FFmpeg path. */
+/** Settings as they go into data backups and snapshots (normalised settings, as read): without the FFmpeg path. */
 export function workspaceSettingsForBackup(settings: WorkspaceSettings): WorkspaceSettings {
-  const normalized = normalizeWorkspaceSettings(settings);
-  const exportPreferences = { ...normalized.export };
+  const exportPreferences = { ...settings.export };
   delete exportPreferences.customFfmpegPath;
-  return { ...normalized, export: exportPreferences };
+  return { ...settings, export: exportPreferences };
 }
 
 /** The settings file text: two-space JSON without a final line break. */

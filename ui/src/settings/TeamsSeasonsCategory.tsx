@@ -16,7 +16,7 @@ import {
   type TeamDraft,
 } from "./teamsSeasons";
 import { OrganizationEditor, TeamEditor } from "./TeamsSeasonsEditors";
-import { busyTitle, noTeams, OrganizationGroup, useLazyTeamDrawing, type ListActions } from "./TeamsSeasonsList";
+import { busyTitle, noTeams, OrganizationGroup, useDrawnTeamsByOrganization, useLazyTeamDrawing, type ListActions } from "./TeamsSeasonsList";
 import { isEditorOpen, type SettingsDraftAction, type TeamsEditors } from "./teamsSeasonsReducer";
 
 export interface TeamsSeasonsCategoryProps {
@@ -77,6 +77,13 @@ export function TeamsSeasonsCategory({ draft, isSaving, editors, collapsedOrgani
   const activeTeamId = useMemo(() => activeTeam(draft)?.localTeamId, [draft]);
   const sectionRef = useRef<HTMLElement | null>(null);
   const lazyDrawing = useLazyTeamDrawing(sectionRef, organizations, teams, editors.season?.teamId);
+  const drawnTeams = useDrawnTeamsByOrganization(lazyDrawing, organizations, teams);
+  // Only the organisation of the team whose season editor is open draws again as the label is typed.
+  const seasonEditorTeamId = editors.season?.teamId;
+  const seasonEditorOrganizationId = useMemo(
+    () => (seasonEditorTeamId === undefined ? undefined : draft.teams.find((team) => team.localTeamId === seasonEditorTeamId)?.localOrganizationId),
+    [draft, seasonEditorTeamId],
+  );
   const hiddenOrganizations = useMemo(() => hiddenOrganizationCount(draft), [draft]);
   const archivedTeams = useMemo(() => archivedTeamCount(draft), [draft]);
   const actions = useTeamsSeasonsActions(dispatch, isSaving);
@@ -113,8 +120,9 @@ export function TeamsSeasonsCategory({ draft, isSaving, editors, collapsedOrgani
               collapsed={collapsedOrganizations.has(organization.localOrganizationId)}
               editorOpen={editorOpen}
               isSaving={isSaving}
-              seasonEditor={editors.season}
-              lazyDrawing={lazyDrawing}
+              seasonEditor={organization.localOrganizationId === seasonEditorOrganizationId ? editors.season : null}
+              drawnTeams={drawnTeams?.get(organization.localOrganizationId) ?? null}
+              observer={lazyDrawing?.observer ?? null}
               actions={actions}
             />
           ))}

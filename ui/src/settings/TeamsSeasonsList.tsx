@@ -76,6 +76,31 @@ export function useLazyTeamDrawing(
   return useMemo(() => (isLazy ? { drawn: shown, observer } : null), [isLazy, shown, observer]);
 }
 
+/**
+ * The drawn teams of each organisation. An organisation whose drawn teams did not change keeps
+ * its very set, so a team coming near redraws only its own organisation's group.
+ */
+export function useDrawnTeamsByOrganization(
+  lazyDrawing: LazyTeamDrawing | null,
+  organizations: readonly Organization[],
+  teams: ReadonlyMap<string, readonly Team[]>,
+): ReadonlyMap<string, ReadonlySet<string>> | null {
+  const previous = useRef(new Map<string, { key: string; drawn: ReadonlySet<string> }>());
+  return useMemo(() => {
+    if (!lazyDrawing) return null;
+    const entries = new Map<string, { key: string; drawn: ReadonlySet<string> }>();
+    for (const organization of organizations) {
+      const id = organization.localOrganizationId;
+      const drawn = (teams.get(id) ?? noTeams).filter((team) => lazyDrawing.drawn.has(team.localTeamId)).map((team) => team.localTeamId);
+      const key = drawn.join("\n");
+      const before = previous.current.get(id);
+      entries.set(id, before && before.key === key ? before : { key, drawn: new Set(drawn) });
+    }
+    previous.current = entries;
+    return new Map([...entries].map(([id, entry]) => [id, entry.drawn]));
+  }, [lazyDrawing, organizations, teams]);
+}
+
 /** About the height a drawn team entry takes: its row, the seasons heading and one line per season. */
 function estimatedTeamHeight(seasonCount: number): number {
   return 1 + 56 + 34 + Math.max(seasonCount, 1) * 34;
@@ -124,7 +149,10 @@ interface OrganizationGroupProps {
   editorOpen: boolean;
   isSaving: boolean;
   seasonEditor: SeasonEditorState | null;
-  lazyDrawing: LazyTeamDrawing | null;
+  /** The organisation's drawn teams in a long list; null when every team is drawn. */
+  drawnTeams: ReadonlySet<string> | null;
+  /** Tells when a team not drawn yet comes near; null when there is nothing to watch. */
+  observer: IntersectionObserver | null;
   actions: ListActions;
 }
 
@@ -137,7 +165,8 @@ export const OrganizationGroup = memo(function OrganizationGroup({
   editorOpen,
   isSaving,
   seasonEditor,
-  lazyDrawing,
+  drawnTeams,
+  observer,
   actions,
 }: OrganizationGroupProps) {
   const id = organization.localOrganizationId;
@@ -198,9 +227,9 @@ export const OrganizationGroup = memo(function OrganizationGroup({
             {teams.map((team) => {
               const teamSeasons = seasons.get(team.localTeamId) ?? noSeasons;
               // An organisation collapsed, or a team not near the visible part yet, costs one empty entry.
-              if (lazyDrawing && (collapsed || !lazyDrawing.drawn.has(team.localTeamId))) {
+              if (drawnTeams && (collapsed || !drawnTeams.has(team.localTeamId))) {
                 return (
-                  <TeamPlaceholder key={team.localTeamId} team={team} seasonCount={teamSeasons.length} observer={collapsed ? null : lazyDrawing.observer} />
+                  <TeamPlaceholder key={team.localTeamId} team={team} seasonCount={teamSeasons.length} observer={collapsed ? null : observer} />
                 );
               }
               return (
