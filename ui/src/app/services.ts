@@ -153,7 +153,11 @@ export function composeAppServices(): AppServices {
   const csvExport = createBreakdownCsvExport({ fs: shellFileSystem, dialogs: shellDialogs });
   // The player loads with the review's code; the review is composed once the player is there,
   // with the loaded player's side and the playlists' side of its playback interface.
-  const player = createPlayerServices({ reviewController: () => review.loaded()?.controller ?? null, takeAutomaticSnapshot });
+  const player = createPlayerServices({
+    reviewController: () => review.loaded()?.controller ?? null,
+    subscribeToReview: (callback) => review.subscribe(callback),
+    takeAutomaticSnapshot,
+  });
   const playlistBridge = createPlaylistReviewBridge();
   const review = createReviewServices(
     {

@@ -28,7 +28,7 @@ export function PlaybackArea({ player, reviewState, playerFrameRef, isKeyBlocked
   const playlist = playing?.playlist;
   const { panelProps } = usePlayback({ player, reviewState, playerFrameRef, playlistView: playing?.playlistView ?? null });
   usePlaybackKeys(player, isKeyBlocked, reviewState?.isEditDataModeEnabled ?? false);
-  useClipNavigation(player, playlist);
+  useClipNavigation(player, playlist, playing?.playlistView ?? null);
   return (
     <>
       <VideoPlayerPanel {...panelProps} />

@@ -18,6 +18,7 @@ import { createPlayerNavigation } from "./playerNavigation";
 import { createPlayerNavigationMode } from "./playerNavigationMode";
 import { createPlayerCell, type AngleStart, type PlayerElements, type PlayerReview, type PlayerSelection, type PlayerState, type PlaylistPlayback } from "./playerState";
 import { createPlayerVirtualClips } from "./playerVirtualClips";
+import { createSelectionFollower } from "./selectionFollower";
 
 export { inactivePlaylistPlayback } from "./playerState";
 export type { AngleStart, PlayerReview, PlayerSelection, PlayerState, PlaylistMoveOptions, PlaylistPlayback } from "./playerState";
@@ -40,11 +41,11 @@ export interface PlayerController {
   attachElements(elements: PlayerElements): void;
   selection(): PlayerSelection;
   /**
-   * Runs after every render of the root component: loads the enabled angles of a newly opened
-   * game, keeps the chosen angle valid, loads the selected clip when it changed and restarts a
-   * virtual range that changed on the same video.
+   * The panel is drawn for this row, its video element holding this source ("" for none): a
+   * selected clip waiting for it loads. The player follows the review and its own angle choice
+   * by itself.
    */
-  afterRender(): void;
+  sourceShown(url: string, rowId: string): void;
   /** The player's side of the review. */
   reviewPlayback: PlayerReviewPlayback;
   /** Hands moves between items to the cursor of Favorites or saved-playlist playback. */
@@ -141,7 +142,15 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
   const navigation = createPlayerNavigation(cell, media, heldKeys);
   keys = createArrowKeyHolds(cell, media, navigation);
 
-  const afterRender = createRenderFollower(cell, { angles, marks, media });
+  const follower = createSelectionFollower(cell, { angles, marks, media });
+  dependencies.review.subscribe(follower.schedule);
+  let followed = { selectedAngle: cell.state().selectedAngle, enabledAngles: cell.state().enabledAngles };
+  cell.subscribe(() => {
+    const { selectedAngle, enabledAngles } = cell.state();
+    if (selectedAngle === followed.selectedAngle && enabledAngles === followed.enabledAngles) return;
+    followed = { selectedAngle, enabledAngles };
+    follower.schedule();
+  });
 
   function commitOpen(open: PlaybackOnOpen): void {
     keys?.cancelArrowKeyPresses();
@@ -200,12 +209,16 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     subscribe: cell.subscribe,
     attachElements(next) {
       cell.setElements(next);
-      afterRender.forgetLoads();
+      follower.forgetLoads();
+      follower.schedule();
     },
     selection: cell.selection,
-    afterRender: afterRender.run,
+    sourceShown: follower.sourceShown,
     reviewPlayback,
-    setPlaylistPlayback: cell.setPlaylist,
+    setPlaylistPlayback(cursor) {
+      cell.setPlaylist(cursor);
+      follower.schedule();
+    },
     ...media,
     pauseForDrawing() {
       keys?.cancelArrowKeyPresses();
@@ -227,50 +240,6 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     },
     ...angles,
     ...marks,
-  };
-}
-
-/**
- * What follows the review and the player's own state: the enabled angles of a newly opened game,
- * the chosen angle kept valid, marks of another video dropped, the selected clip loaded when it
- * changed and a virtual range that changed on the same video restarted.
- */
-function createRenderFollower(
-  cell: ReturnType<typeof createPlayerCell>,
-  parts: { angles: ReturnType<typeof createPlayerAngles>; marks: ReturnType<typeof createPlayerVirtualClips>; media: ReturnType<typeof createMediaElement> },
-) {
-  let lastAnglesKey: string | null = null;
-  let lastLoadKey: string | null = null;
-  let lastRangeKey: string | null = null;
-  return {
-    run(): void {
-      const gameFolder = cell.review.state()?.loadedGame.gameFolder ?? "";
-      const detected = parts.angles.detectedAngles();
-      const anglesKey = JSON.stringify([gameFolder, detected]);
-      if (anglesKey !== lastAnglesKey) {
-        lastAnglesKey = anglesKey;
-        parts.angles.loadEnabledAngles(gameFolder, detected);
-      }
-      parts.angles.keepSelectedAngleValid();
-      const current = cell.selection();
-      parts.marks.dropMarksOfAnotherVideo(current);
-      const start = current.range?.startSeconds ?? null;
-      const loadKey = JSON.stringify([current.selectedClipUrl, current.selectedClipPath, current.selectedRowId, start, current.isPlayerActive]);
-      if (loadKey !== lastLoadKey) {
-        lastLoadKey = loadKey;
-        parts.media.loadSelectedClip();
-      }
-      const rangeKey = JSON.stringify([current.selectedRowId, current.selectedClipUrl, current.selectedClipPath, start, current.range?.endSeconds ?? null]);
-      if (rangeKey !== lastRangeKey) {
-        lastRangeKey = rangeKey;
-        parts.media.restartRangeOnChange();
-      }
-    },
-    // Another element (the panel mounted again) has loaded nothing yet: the next render loads it.
-    forgetLoads(): void {
-      lastLoadKey = null;
-      lastRangeKey = null;
-    },
   };
 }
 

@@ -58,6 +58,8 @@ export const inactivePlaylistPlayback: PlaylistPlayback = {
 export interface PlayerReview {
   /** The review state; null while the review is not loaded. */
   state(): ReviewState | null;
+  /** Tells of every change of the review state (and of the review's loading). */
+  subscribe(callback: () => void): () => void;
   /** Changes whenever a game opens or closes (see the review controller's `gameSession`). */
   gameSession(): number;
   rowSets(): ReviewRowSets | null;

@@ -1,5 +1,6 @@
 // Moving between clips: hands the cursor of Favorites or saved-playlist playback to the player
-// (never active until playlists give one) and answers the player's moves.
+// (never active until playlists give one), again whenever the playlist's view of it changes, so
+// the player follows a move of the cursor; answers the player's moves.
 import { useEffect } from "react";
 import { inactivePlaylistPlayback, type PlayerController, type PlaylistPlayback } from "./playerController";
 
@@ -10,10 +11,10 @@ export interface ClipNavigation {
   playRowOnDoubleClick: PlayerController["playRowOnDoubleClick"];
 }
 
-export function useClipNavigation(player: PlayerController, playlist: PlaylistPlayback = inactivePlaylistPlayback): ClipNavigation {
+export function useClipNavigation(player: PlayerController, playlist: PlaylistPlayback = inactivePlaylistPlayback, playlistView: unknown = null): ClipNavigation {
   useEffect(() => {
     player.setPlaylistPlayback(playlist);
-  }, [player, playlist]);
+  }, [player, playlist, playlistView]);
   return {
     stepClip: player.stepClip,
     navigateRow: player.navigateRow,
