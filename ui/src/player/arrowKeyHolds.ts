@@ -3,6 +3,7 @@
 import { arrowHoldDelayMs, reverseScrubIntervalMs } from "./constants";
 import { arrowKeyEntry, arrowKeyOf, holdStatusText, playbackKeyOf, type ArrowKey, type TapAction } from "./keyTable";
 import type { MediaElement } from "./mediaElement";
+import type { PlaybackControls } from "./playbackControls";
 import type { Direction } from "./navigation";
 import type { AngleStart, PlayerCell } from "./playerState";
 import { validTime } from "./playerTime";
@@ -29,11 +30,11 @@ interface ArrowKeyPress {
   wasPlaying: boolean;
 }
 
-export function createArrowKeyHolds(cell: PlayerCell, media: MediaElement, moves: KeyMoves): ArrowKeyHolds {
+export function createArrowKeyHolds(cell: PlayerCell, media: MediaElement, controls: PlaybackControls, moves: KeyMoves): ArrowKeyHolds {
   const { update, selection, video, review } = cell;
   const arrowKeyPresses = new Map<ArrowKey, ArrowKeyPress>();
   let activeArrowHold: { key: ArrowKey; wasPlaying: boolean } | null = null;
-  let reverseScrubTimer: ReturnType<typeof setInterval> | null = null;
+  const reverseScrub = createRepeater(reverseScrubIntervalMs);
 
   function isEditDataMode(): boolean {
     return review.state()?.isEditDataModeEnabled ?? false;
@@ -56,10 +57,10 @@ export function createArrowKeyHolds(cell: PlayerCell, media: MediaElement, moves
   function runTapAction(action: TapAction): void {
     switch (action) {
       case "togglePlayback":
-        media.togglePlayback();
+        controls.togglePlayback();
         return;
       case "restartClip":
-        media.restartClip();
+        controls.restartClip();
         return;
       case "previousClip":
         moves.navigateRow(-1, "first", { allowWrap: true });
@@ -131,26 +132,18 @@ export function createArrowKeyHolds(cell: PlayerCell, media: MediaElement, moves
   }
 
   function startReverseScrub(step: number): void {
-    stopReverseScrub();
-    const stepBack = () => {
+    reverseScrub.start(() => {
       const element = video();
       if (!element) return;
       media.setTime(element, Math.max(0, validTime(element.currentTime) - step));
-    };
-    stepBack();
-    reverseScrubTimer = setInterval(stepBack, reverseScrubIntervalMs);
-  }
-
-  function stopReverseScrub(): void {
-    if (reverseScrubTimer !== null) clearInterval(reverseScrubTimer);
-    reverseScrubTimer = null;
+    });
   }
 
   function endArrowHold(key: ArrowKey | null, resume: boolean): void {
     if (!activeArrowHold || (key !== null && activeArrowHold.key !== key)) return;
     const { wasPlaying } = activeArrowHold;
     activeArrowHold = null;
-    stopReverseScrub();
+    reverseScrub.stop();
     const element = video();
     if (!element) {
       update({ isPlaying: false, playbackStatus: "Paused" });
@@ -178,5 +171,22 @@ export function createArrowKeyHolds(cell: PlayerCell, media: MediaElement, moves
     cancelArrowKeyPresses,
     isArrowHoldActive: () => activeArrowHold !== null,
     holdStatus: () => (activeArrowHold ? holdStatusText(activeArrowHold.key) : null),
+  };
+}
+
+/** A step taken at once and then every interval until stopped. */
+function createRepeater(intervalMs: number): { start(step: () => void): void; stop(): void } {
+  let timer: ReturnType<typeof setInterval> | null = null;
+  const stop = () => {
+    if (timer !== null) clearInterval(timer);
+    timer = null;
+  };
+  return {
+    start(step) {
+      stop();
+      step();
+      timer = setInterval(step, intervalMs);
+    },
+    stop,
   };
 }

@@ -1,10 +1,8 @@
 // The video element and its loading: loading the selected clip, starting, pausing and seeking,
-// the media events, muting and the loop preference. What the other parts of the player do when a
+// and the media events. What the other parts of the player do when a
 // clip loads, ends or gets its metadata comes in as `MediaEvents`.
-import type { ReviewRow } from "../records/reviewRow";
-import { rangeStart, scrubTarget, videoErrorText } from "./playerTime";
+import { rangeStart, videoErrorText } from "./playerTime";
 import type { PlayerCell } from "./playerState";
-import { saveLoopCurrentClip, savePlayerMuted } from "./preferences";
 
 /** What the other parts of the player add to the element's loading. */
 export interface MediaEvents {
@@ -26,12 +24,8 @@ export interface MediaElement {
   /** True while a load waits for its metadata before it starts playing. */
   isStartPending(): boolean;
   cancelPendingStart(): void;
-  togglePlayback(): void;
   /** Pauses the video: not playing, status "Paused". */
   pause(): void;
-  restartClip(): void;
-  playSelectedClip(): void;
-  playRowOnDoubleClick(row: ReviewRow): void;
   refreshPlaybackTime(): void;
   loadSelectedClip(): void;
   restartRangeOnChange(): void;
@@ -44,15 +38,11 @@ export interface MediaElement {
   handleVideoError(): void;
   handleVideoPlay(): void;
   handleVideoPause(): void;
-  scrubTo(value: number): void;
-  toggleFullscreen(): void;
-  toggleMute(): void;
-  toggleLoopCurrentClip(): void;
   reportPlaybackError(error: unknown, rawPath: string, url: string): void;
 }
 
 export function createMediaElement(cell: PlayerCell, events: MediaEvents): MediaElement {
-  const { update, selection, video, review, storage } = cell;
+  const { update, selection, video } = cell;
   let lastStartedRowId = "";
   /** The row and URL the element was last loaded with; null while it holds nothing. */
   let loadedSource: { rowId: string; url: string } | null = null;
@@ -65,9 +55,7 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
   let startAfterMetadata: { rowId: string; url: string } | null = null;
 
   function reportPlaybackError(error: unknown, rawPath: string, url: string): void {
-    const message = error instanceof Error ? error.message : "Video playback was blocked or failed.";
-    update({ videoError: message });
-    console.warn("Video playback error", { message, rawClipPath: rawPath, convertedVideoSrc: url });
+    update({ videoError: playbackErrorText(error, rawPath, url) });
   }
 
   function startPlayback(element: HTMLVideoElement, onRefused?: () => void): void {
@@ -88,11 +76,7 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
   }
 
   function setTime(element: HTMLVideoElement, time: number): void {
-    try {
-      element.currentTime = time;
-    } catch {
-      // A refused seek leaves the element where it is.
-    }
+    seekElement(element, time);
     update({ videoCurrentTime: time });
   }
 
@@ -100,55 +84,8 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     startAfterMetadata = null;
   }
 
-  function togglePlayback(): void {
-    const element = video();
-    if (!element || !selection().url) return;
-    if (startAfterMetadata) {
-      // The clip is still loading and would start by itself: the toggle keeps it paused.
-      cancelPendingStart();
-      update({ isPlaying: false, playbackStatus: "Paused" });
-    } else if (element.paused) startPlayback(element);
-    else element.pause();
-  }
-
-  function restartClip(): void {
-    const element = video();
-    const current = selection();
-    if (!element || !current.url) return;
-    setTime(element, rangeStart(current.range));
-    startPlayback(element);
-  }
-
-  function playSelectedClip(): void {
-    const element = video();
-    if (!element || !selection().url) return;
-    startPlayback(element);
-  }
-
-  function playRowOnDoubleClick(row: ReviewRow): void {
-    if (row.status !== "matched" || row.clips.length === 0) return;
-    const wasSelected = review.state()?.selectedRowId === row.id;
-    review.selectRow(row);
-    if (wasSelected) playSelectedClip();
-  }
-
   function refreshPlaybackTime(): void {
-    const element = video();
-    if (!element) {
-      update({ videoCurrentTime: 0, videoDuration: 0 });
-      return;
-    }
-    update({
-      videoCurrentTime: Number.isFinite(element.currentTime) ? element.currentTime : 0,
-      videoDuration: Number.isFinite(element.duration) ? element.duration : 0,
-    });
-  }
-
-  function emptyElement(element: HTMLVideoElement): void {
-    element.pause();
-    element.playbackRate = 1;
-    element.removeAttribute("src");
-    element.load();
+    update(playbackTimesOf(video()));
   }
 
   function loadSelectedClip(): void {
@@ -223,38 +160,6 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     console.warn("Video load error", { message, rawClipPath: current.selectedClipPath, convertedVideoSrc: current.selectedClipUrl });
   }
 
-  function scrubTo(value: number): void {
-    const element = video();
-    if (!element) return;
-    const target = scrubTarget(value, selection().range);
-    if (target === null) return;
-    setTime(element, target);
-  }
-
-  function toggleFullscreen(): void {
-    const frame = cell.frame();
-    if (!frame) return;
-    try {
-      const request = document.fullscreenElement ? document.exitFullscreen?.() : frame.requestFullscreen?.();
-      request?.catch(() => undefined);
-    } catch {
-      // A refused request changes nothing.
-    }
-  }
-
-  function toggleMute(): void {
-    const muted = !cell.state().isMuted;
-    update({ isMuted: muted });
-    savePlayerMuted(muted, storage);
-    const element = video();
-    if (element) element.muted = muted;
-  }
-
-  function toggleLoopCurrentClip(): void {
-    update({ isLoopCurrentClipEnabled: !cell.state().isLoopCurrentClipEnabled });
-    saveLoopCurrentClip(cell.state().isLoopCurrentClipEnabled, storage);
-  }
-
   function unloadVideo(): void {
     loadedSource = null;
     cancelPendingStart();
@@ -267,15 +172,11 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     setTime,
     isStartPending: () => startAfterMetadata !== null,
     cancelPendingStart,
-    togglePlayback,
     pause() {
       cancelPendingStart();
       video()?.pause();
       update({ isPlaying: false, playbackStatus: "Paused" });
     },
-    restartClip,
-    playSelectedClip,
-    playRowOnDoubleClick,
     refreshPlaybackTime,
     loadSelectedClip,
     restartRangeOnChange,
@@ -288,10 +189,38 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     handleVideoError,
     handleVideoPlay: () => update({ isPlaying: true, playbackStatus: events.holdStatus() ?? "Playing", videoError: "" }),
     handleVideoPause: () => update(events.holdStatus() !== null ? { isPlaying: false } : { isPlaying: false, playbackStatus: "Paused" }),
-    scrubTo,
-    toggleFullscreen,
-    toggleMute,
-    toggleLoopCurrentClip,
     reportPlaybackError,
+  };
+}
+
+/** Stops the element and lets it go of its file. */
+function emptyElement(element: HTMLVideoElement): void {
+  element.pause();
+  element.playbackRate = 1;
+  element.removeAttribute("src");
+  element.load();
+}
+
+function seekElement(element: HTMLVideoElement, time: number): void {
+  try {
+    element.currentTime = time;
+  } catch {
+    // A refused seek leaves the element where it is.
+  }
+}
+
+/** The sentence of a refused or failed start, warned with the clip's paths. */
+function playbackErrorText(error: unknown, rawPath: string, url: string): string {
+  const message = error instanceof Error ? error.message : "Video playback was blocked or failed.";
+  console.warn("Video playback error", { message, rawClipPath: rawPath, convertedVideoSrc: url });
+  return message;
+}
+
+/** The element's time and duration as the panel shows them; 0 for none. */
+function playbackTimesOf(element: HTMLVideoElement | null): { videoCurrentTime: number; videoDuration: number } {
+  if (!element) return { videoCurrentTime: 0, videoDuration: 0 };
+  return {
+    videoCurrentTime: Number.isFinite(element.currentTime) ? element.currentTime : 0,
+    videoDuration: Number.isFinite(element.duration) ? element.duration : 0,
   };
 }

@@ -1,9 +1,10 @@
 // The player of the root component, put together from its parts: the shared state cell
-// (`playerState`), the media element and its loading (`mediaElement`), the playback keys and
-// their holds (`arrowKeyHolds`), navigation (`playerNavigation`), the navigation mode
-// (`playerNavigationMode`), camera angles (`playerAngles`) and virtual clip marks
-// (`playerVirtualClips`). The review reaches it through `reviewPlayback`; components read it
-// through `usePlayback`.
+// (`playerState`), the media element and its loading (`mediaElement`), the panel's playback
+// controls (`playbackControls`), the playback keys and their holds (`arrowKeyHolds`),
+// navigation (`playerNavigation`), the navigation mode (`playerNavigationMode`), camera angles
+// (`playerAngles`) and virtual clip marks (`playerVirtualClips`); `selectionFollower` follows the
+// review's selection and loaded game. The review reaches the player through `reviewPlayback`;
+// components read it through `usePlayback`.
 import { gameSportProfileId } from "../data/clipUserData";
 import type { NavigationMode } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";
@@ -12,6 +13,7 @@ import type { ReviewState } from "../review/reviewController";
 import type { PlaybackOnOpen, PlayerReviewPlayback } from "../review/reviewPlayback";
 import { createArrowKeyHolds, type ArrowKeyHolds } from "./arrowKeyHolds";
 import { createMediaElement } from "./mediaElement";
+import { createPlaybackControls } from "./playbackControls";
 import type { Direction, PendingTimeSeek, SeekPosition } from "./navigation";
 import { createPlayerAngles } from "./playerAngles";
 import { createPlayerNavigation } from "./playerNavigation";
@@ -139,8 +141,9 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     },
     holdStatus: () => heldKeys().holdStatus(),
   });
-  const navigation = createPlayerNavigation(cell, media, heldKeys);
-  keys = createArrowKeyHolds(cell, media, navigation);
+  const controls = createPlaybackControls(cell, media);
+  const navigation = createPlayerNavigation(cell, media, controls.restartClip, heldKeys);
+  keys = createArrowKeyHolds(cell, media, controls, navigation);
 
   const follower = createSelectionFollower(cell, { angles, marks, media });
   dependencies.review.subscribe(follower.schedule);
@@ -220,6 +223,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
       follower.schedule();
     },
     ...media,
+    ...controls,
     pauseForDrawing() {
       keys?.cancelArrowKeyPresses();
       const element = video();

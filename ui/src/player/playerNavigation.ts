@@ -25,7 +25,7 @@ export interface PlayerNavigation {
   handleClipEnded(): void;
 }
 
-export function createPlayerNavigation(cell: PlayerCell, media: MediaElement, keys: () => ArrowKeyHolds): PlayerNavigation {
+export function createPlayerNavigation(cell: PlayerCell, media: MediaElement, restartClip: () => void, keys: () => ArrowKeyHolds): PlayerNavigation {
   const { update, selection, video, review, playlist } = cell;
   let pendingTimeSeek: PendingTimeSeek | null = null;
 
@@ -152,7 +152,7 @@ export function createPlayerNavigation(cell: PlayerCell, media: MediaElement, ke
     const ordered = orderedClipsForAngles(current.selectedRow, current.enabledSet);
     const next = nextLoopClip(ordered, current.selectedClip.path);
     if (!next) return false;
-    if (next.path === current.selectedClip.path) media.restartClip();
+    if (next.path === current.selectedClip.path) restartClip();
     else update({ selectedAngle: next.angle });
     return true;
   }
