@@ -29,6 +29,7 @@ export { virtualClipSaveWarning } from "./playerVirtualClips";
 
 export interface PlayerDependencies {
   review: PlayerReview;
+  /** Favorites or saved-playlist playback; moves between rows go to its cursor while it plays. */
   playlist?: PlaylistPlayback;
   takeAutomaticSnapshot(reason: SnapshotReason): Promise<boolean>;
   /** Converts a clip path to its asset URL (throws when it cannot). */
@@ -50,8 +51,6 @@ export interface PlayerController {
   sourceShown(url: string, rowId: string): void;
   /** The player's side of the review. */
   reviewPlayback: PlayerReviewPlayback;
-  /** Hands moves between items to the cursor of Favorites or saved-playlist playback. */
-  setPlaylistPlayback(cursor: PlaylistPlayback): void;
 
   // Playback
   togglePlayback(): void;
@@ -147,6 +146,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
 
   const follower = createSelectionFollower(cell, { angles, marks, media });
   dependencies.review.subscribe(follower.schedule);
+  cell.playlist().subscribe(follower.schedule);
   let followed = { selectedAngle: cell.state().selectedAngle, enabledAngles: cell.state().enabledAngles };
   cell.subscribe(() => {
     const { selectedAngle, enabledAngles } = cell.state();
@@ -218,10 +218,7 @@ export function createPlayerController(dependencies: PlayerDependencies): Player
     selection: cell.selection,
     sourceShown: follower.sourceShown,
     reviewPlayback,
-    setPlaylistPlayback(cursor) {
-      cell.setPlaylist(cursor);
-      follower.schedule();
-    },
+
     ...media,
     ...controls,
     pauseForDrawing() {

@@ -45,6 +45,8 @@ export interface PlaylistPlayback {
   navigate(direction: Direction, wrap: boolean, options: PlaylistMoveOptions): boolean;
   /** True while an item of the playlist is current (only asked while active). */
   hasCurrentItem(): boolean;
+  /** Tells of every change of the playback (started, ended, moved to another item). */
+  subscribe(callback: () => void): () => void;
 }
 
 /** No playlist playback: never active. */
@@ -52,6 +54,7 @@ export const inactivePlaylistPlayback: PlaylistPlayback = {
   isActive: () => false,
   navigate: () => false,
   hasCurrentItem: () => false,
+  subscribe: () => () => undefined,
 };
 
 /** The review as the player reaches it. */
@@ -109,7 +112,6 @@ export interface PlayerCell {
   frame(): HTMLElement | null;
   setElements(elements: PlayerElements): void;
   playlist(): PlaylistPlayback;
-  setPlaylist(cursor: PlaylistPlayback): void;
   selection(): PlayerSelection;
 }
 
@@ -123,7 +125,7 @@ export interface PlayerCellOptions {
 
 export function createPlayerCell(options: PlayerCellOptions): PlayerCell {
   const { review, storage } = options;
-  let playlistCursor = options.playlist ?? inactivePlaylistPlayback;
+  const playlistCursor = options.playlist ?? inactivePlaylistPlayback;
   const subscribers = createSubscribers();
   let state: PlayerState = {
     selectedAngle: "",
@@ -192,9 +194,6 @@ export function createPlayerCell(options: PlayerCellOptions): PlayerCell {
       elements = next;
     },
     playlist: () => playlistCursor,
-    setPlaylist(cursor) {
-      playlistCursor = cursor;
-    },
     selection,
   };
 }

@@ -2,7 +2,7 @@
 // shows, the cursor that plays a list across games, entering and leaving the playlist modes,
 // favourite marks on clips of any game, row actions in a clip's own game, and the saved-playlist
 // dialog with its ordered writes to the workspace settings.
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { SavedPlaylistOperation } from "../data/savedPlaylists";
 import type { GameDataStore } from "../data/gameDataStore";
 import { errorMessageText } from "../primitives/errors";
@@ -22,6 +22,7 @@ import { setCrossGameFavorite } from "./crossGameFavorites";
 import type { GlobalPlaylistDialogRequest } from "./globalPlaylistDialogRequest";
 import { goToPlaylistItem, type PlaylistPlayerControls } from "./goToPlaylistItem";
 import type { PlayingList, PlaylistMoveOptions } from "./playlistCursor";
+import type { PlaylistMode } from "./playlistMode";
 import {
   createSavedPlaylistWriteChain,
   deleteSavedPlaylistQuestion,
@@ -44,12 +45,14 @@ export interface RequestedRowAction {
   action: RowAction;
 }
 
-/** What entering and leaving the playlist modes asks of the player. */
+/** What entering the playlist modes and moving between their items ask of the loaded player. */
 export interface PlaylistModePlayer extends PlaylistPlayerControls {
   cancelArrowKeyPresses(): void;
   /** Pauses the video: not playing, status "Paused". */
   pause(): void;
   setNavigationMode(mode: NavigationMode, fixed: boolean): void;
+  /** The player's angle calls of the review's playback interface. */
+  reviewPlayback: Pick<ReviewPlayback, "firstAngleOfRow" | "lastAngleOfRow" | "enabledAngles" | "setSelectedAngle">;
 }
 
 export interface SavedPlaylistsDependencies {
@@ -65,8 +68,10 @@ export interface SavedPlaylistsDependencies {
   takeAutomaticSnapshot(reason: SnapshotReason): Promise<unknown>;
   confirm(question: string): boolean;
   rememberRecentGame(game: { path: string }): void;
-  playback: Pick<ReviewPlayback, "firstAngleOfRow" | "lastAngleOfRow" | "enabledAngles" | "setSelectedAngle">;
-  player: PlaylistModePlayer;
+  /** The playlist modes: the shown saved playlist and the playing cursor. */
+  playlistMode: PlaylistMode;
+  /** The player; null until its code has loaded (with the review's). */
+  player: PlaylistModePlayer | null;
   /** Opens the Export Zizi dialog on a source (a saved playlist's id). */
   openExport(sourceId: string): void;
 }
@@ -116,13 +121,10 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
   const { indexSnapshot, workspaceSettings } = dependencies;
   const playlists = workspaceSettings?.globalPlaylists ?? noPlaylists;
 
-  // The id is kept beside the state, so handlers read it at once.
-  const [activeGlobalPlaylistId, setActiveId] = useState("");
-  const activeIdRef = useRef("");
-  const setActiveGlobalPlaylistId = useCallback((id: string) => {
-    activeIdRef.current = id;
-    setActiveId(id);
-  }, []);
+  // The shown playlist lives in the playlist modes' store, so the review and the player read it too.
+  const { playlistMode } = dependencies;
+  const activeGlobalPlaylistId = useSyncExternalStore(playlistMode.subscribe, playlistMode.activeGlobalPlaylistId);
+  const setActiveGlobalPlaylistId = playlistMode.setActiveGlobalPlaylistId;
   const [globalPlaylistMessage, setGlobalPlaylistMessage] = useState("");
   const [crossGameScrollMode, setCrossGameScrollMode] = useState<ScrollMode>("reveal");
   const [requestedRowAction, setRequestedRowAction] = useState<RequestedRowAction | null>(null);
@@ -147,15 +149,15 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
 
   const goToItem = useCallback(
     async (item: ClipReference, options: PlaylistMoveOptions, isCurrent: () => boolean) => {
-      const { review, queue } = latest.current;
-      if (!review || !queue) return false;
+      const { review, queue, player } = latest.current;
+      if (!review || !queue || !player) return false;
       return goToPlaylistItem(
         {
           review,
           queue,
           index: latest.current.index,
-          playback: latest.current.playback,
-          player: latest.current.player,
+          playback: player.reviewPlayback,
+          player,
           setScrollMode: setCrossGameScrollMode,
         },
         item,
@@ -165,7 +167,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     },
     [],
   );
-  const playback = useGlobalPlaylistPlayback(playingList, goToItem);
+  const playback = useGlobalPlaylistPlayback(playlistMode, playingList, goToItem);
   const playbackRef = useRef(playback);
   playbackRef.current = playback;
 
@@ -179,33 +181,23 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     [],
   );
 
-  const leavePlaylistModes = useCallback(() => {
-    const { review, player } = latest.current;
-    const wasActive = playbackRef.current.isActive;
-    setActiveGlobalPlaylistId("");
-    review?.supersedeOpen();
-    playbackRef.current.exit();
-    if (wasActive) {
-      const stored = review?.getSnapshot().gameOverlay?.settings.playbackNavigationMode;
-      player.setNavigationMode(stored ?? "clips", stored !== undefined);
-    }
-  }, [setActiveGlobalPlaylistId]);
+  const leavePlaylistModes = playlistMode.leavePlaylistModes;
 
   /** What entering either mode clears. */
   const enterMode = useCallback(() => {
     const { review, player } = latest.current;
     setGlobalPlaylistMessage("");
-    player.cancelArrowKeyPresses();
-    player.pause();
+    player?.cancelArrowKeyPresses();
+    player?.pause();
     review?.setActivePlaylistId("");
     review?.clearTableFilters();
-    player.setNavigationMode("clips", true);
+    player?.setNavigationMode("clips", true);
   }, []);
 
   const workspaceView: WorkspaceView = playback.isActive ? (activeSavedPlaylist ? "playlist" : "favorites") : "review";
 
   const openFavorites = useCallback(() => {
-    if (playbackRef.current.isActive && activeIdRef.current === "") return;
+    if (playlistMode.isActive() && playlistMode.activeGlobalPlaylistId() === "") return;
     setActiveGlobalPlaylistId("");
     enterMode();
     const snapshot = latest.current.index.getSnapshot();
@@ -240,7 +232,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
       try {
         await writeSavedPlaylists(operationChange(playlistId, operation));
         setGlobalPlaylistMessage(operationDoneText(operation));
-        if (operation.kind === "delete" && activeIdRef.current === playlistId) leavePlaylistModes();
+        if (operation.kind === "delete" && playlistMode.activeGlobalPlaylistId() === playlistId) leavePlaylistModes();
       } catch (error) {
         setGlobalPlaylistMessage(errorMessageText(error) || savedPlaylistFailedText);
       }
@@ -296,7 +288,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     openFavorites,
     openSavedPlaylist,
     leavePlaylistModes,
-    isInPlaylistMode: useCallback(() => playbackRef.current.isActive, []),
+    isInPlaylistMode: playlistMode.isActive,
     openSourceFilm: useCallback(() => {
       leavePlaylistModes();
       const { review } = latest.current;
