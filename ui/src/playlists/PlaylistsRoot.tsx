@@ -27,8 +27,8 @@ import { NamePlaylistDialog } from "./NamePlaylistDialog";
 import type { PlaylistMode } from "./playlistMode";
 import { playlistsWithLiveGame, type GamePlaylistSummary } from "./playlistSources";
 import { useCrossGameClipIndex } from "./useCrossGameClipIndex";
-import { usePerGamePlaylists } from "./usePerGamePlaylists";
-import { useSavedPlaylists, type WorkspaceView } from "./useSavedPlaylists";
+import { usePerGamePlaylists, type PerGamePlaylists } from "./usePerGamePlaylists";
+import { useSavedPlaylists, type SavedPlaylists, type WorkspaceView } from "./useSavedPlaylists";
 
 /** What the library sidebar shows of the playlists and the actions behind it. */
 export interface PlaylistSidebar {
@@ -168,57 +168,10 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     () => playlistsWithLiveGame(props.playlistsByGamePath, gameFolder, reviewState?.gameOverlay ?? null),
     [props.playlistsByGamePath, gameFolder, reviewState?.gameOverlay],
   );
-  const { onSidebarChange } = props;
-  // The sidebar's actions call the latest operations; the sidebar is handed up only when what it shows changes.
-  const latest = useRef({ perGame, saved });
-  latest.current = { perGame, saved };
-  const actions = useMemo(
-    () => ({
-      onOpenFavorites: () => latest.current.saved.openFavorites(),
-      onOpenGlobalPlaylist: (id: string) => latest.current.saved.openSavedPlaylist(id),
-      onCreateGlobalPlaylist: () => latest.current.saved.openDialog({ kind: "create" }),
-      onSelectLibraryGamePlaylist: (game: { path: string; rootPath?: string }, playlistId: string) =>
-        void latest.current.perGame.selectGamePlaylist(game, playlistId),
-      onShowFullGame: () => {
-        latest.current.saved.leavePlaylistModes();
-        latest.current.perGame.clearActivePlaylist();
-      },
-      onSaveVisiblePlaylist: () => void latest.current.perGame.saveVisible(),
-      onDeleteActivePlaylist: () => void latest.current.perGame.deleteActive(),
-    }),
-    [],
-  );
-  const { playback } = saved;
-  const playlistPosition = playback.index >= 0 ? playback.index + 1 : null;
-  const playlistItemCount = playback.isActive ? (saved.workspaceView === "playlist" ? saved.savedPlaylistItems.filter((item) => !item.unavailable).length : indexSnapshot.items.length) : 0;
-  const hasCurrentItem = playback.cursor !== null;
-  const playlistView = useMemo<PlaylistPanelView | null>(
-    () => (playback.isActive ? { position: playlistPosition, itemCount: playlistItemCount, hasCurrentItem } : null),
-    [playback.isActive, playlistPosition, playlistItemCount, hasCurrentItem],
-  );
+  const playlistView = usePlaylistPanelView(saved, indexSnapshot.items.length);
   // The player's counter below follows the cursor from here.
   const playerPlaylistValue = useMemo<PlayerPlaylist>(() => ({ playlistView }), [playlistView]);
-  const workspaceView = saved.workspaceView;
-  const favoriteCount = indexSnapshot.items.length;
-  const shownGlobalPlaylistId = workspaceView === "playlist" ? saved.activeGlobalPlaylistId : "";
-  const isNamePlaylistOpen = perGame.namePrompt !== null;
-  const isSavedPlaylistOpen = saved.dialog !== null;
-  const sidebar = useMemo<PlaylistSidebar>(
-    () => ({
-      workspaceView,
-      favoriteCount,
-      isFavoritesActive: workspaceView === "favorites",
-      activeGlobalPlaylistId: shownGlobalPlaylistId,
-      activePlaylistId,
-      canSaveVisiblePlaylist,
-      playlistsByGamePath,
-      isNamePlaylistOpen,
-      isSavedPlaylistOpen,
-      ...actions,
-    }),
-    [workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
-  );
-  useEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
+  usePlaylistSidebar({ perGame, saved, favoriteCount: indexSnapshot.items.length, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath }, props.onSidebarChange);
 
   const isGameOpen = gameFolder !== "";
   const dialogs = (
@@ -291,3 +244,67 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
 }
 
 const noSaved: readonly SavedPlaylist[] = [];
+
+/** The player's counter while a list plays: the cursor's position among the list's available items; null otherwise. */
+function usePlaylistPanelView(saved: SavedPlaylists, favoriteCount: number): PlaylistPanelView | null {
+  const { playback } = saved;
+  const playlistPosition = playback.index >= 0 ? playback.index + 1 : null;
+  const playlistItemCount = playback.isActive ? (saved.workspaceView === "playlist" ? saved.savedPlaylistItems.filter((item) => !item.unavailable).length : favoriteCount) : 0;
+  const hasCurrentItem = playback.cursor !== null;
+  return useMemo<PlaylistPanelView | null>(
+    () => (playback.isActive ? { position: playlistPosition, itemCount: playlistItemCount, hasCurrentItem } : null),
+    [playback.isActive, playlistPosition, playlistItemCount, hasCurrentItem],
+  );
+}
+
+interface SidebarSources {
+  perGame: PerGamePlaylists;
+  saved: SavedPlaylists;
+  favoriteCount: number;
+  activePlaylistId: string;
+  canSaveVisiblePlaylist: boolean;
+  playlistsByGamePath: ReadonlyMap<string, GamePlaylistSummary[]>;
+}
+
+/** Hands the library sidebar what it shows of the playlists, only when that changes; its actions call the latest operations. */
+function usePlaylistSidebar(sources: SidebarSources, onSidebarChange: (sidebar: PlaylistSidebar) => void): void {
+  const { perGame, saved, favoriteCount, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath } = sources;
+  const latest = useRef({ perGame, saved });
+  latest.current = { perGame, saved };
+  const actions = useMemo(
+    () => ({
+      onOpenFavorites: () => latest.current.saved.openFavorites(),
+      onOpenGlobalPlaylist: (id: string) => latest.current.saved.openSavedPlaylist(id),
+      onCreateGlobalPlaylist: () => latest.current.saved.openDialog({ kind: "create" }),
+      onSelectLibraryGamePlaylist: (game: { path: string; rootPath?: string }, playlistId: string) =>
+        void latest.current.perGame.selectGamePlaylist(game, playlistId),
+      onShowFullGame: () => {
+        latest.current.saved.leavePlaylistModes();
+        latest.current.perGame.clearActivePlaylist();
+      },
+      onSaveVisiblePlaylist: () => void latest.current.perGame.saveVisible(),
+      onDeleteActivePlaylist: () => void latest.current.perGame.deleteActive(),
+    }),
+    [],
+  );
+  const workspaceView = saved.workspaceView;
+  const shownGlobalPlaylistId = workspaceView === "playlist" ? saved.activeGlobalPlaylistId : "";
+  const isNamePlaylistOpen = perGame.namePrompt !== null;
+  const isSavedPlaylistOpen = saved.dialog !== null;
+  const sidebar = useMemo<PlaylistSidebar>(
+    () => ({
+      workspaceView,
+      favoriteCount,
+      isFavoritesActive: workspaceView === "favorites",
+      activeGlobalPlaylistId: shownGlobalPlaylistId,
+      activePlaylistId,
+      canSaveVisiblePlaylist,
+      playlistsByGamePath,
+      isNamePlaylistOpen,
+      isSavedPlaylistOpen,
+      ...actions,
+    }),
+    [workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
+  );
+  useEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
+}
