@@ -422,7 +422,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         <WorkspaceErrorBoundary resetKey={gameFolder}>
         <Suspense fallback={isGameOpen ? null : emptyWorkspace}>
           <PlaylistsRoot
-            bridge={services.playlistBridge}
+            playlistMode={services.playlistMode}
             review={review}
             loadedPlayer={services.player.loaded}
             reviewState={reviewState}

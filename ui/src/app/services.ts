@@ -22,7 +22,7 @@ import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
 import type { BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";
 import type { ReviewPlayback } from "../review/reviewPlayback";
-import { createPlaylistReviewBridge, type PlaylistReviewBridge } from "../playlists/playlistReviewBridge";
+import { createPlaylistMode, type PlaylistMode } from "../playlists/playlistMode";
 import { createReviewServices, type ReviewServices } from "./reviewServices";
 import { createPlayerServices, type PlayerServices } from "../player/playerServices";
 import { clearLastOpenedGame } from "../library/libraryState";
@@ -104,8 +104,8 @@ export interface AppServices {
   guidedTour: GuidedTourServices;
   /** The video player, loaded with the review's code. */
   player: PlayerServices;
-  /** Where the playlists, whose code loads after the first paint, connect their side of the review. */
-  playlistBridge: PlaylistReviewBridge;
+  /** The playlist modes (the shown saved playlist, the cursor of Favorites or saved-playlist playback): the playlists' side of the review. */
+  playlistMode: PlaylistMode;
   /** Ends any held arrow-key playback. */
   stopHeldKeyPlayback: () => void;
 }
@@ -164,9 +164,17 @@ export function composeAppServices(): AppServices {
         .runBreakdownCsvExport(request, setExportMessage),
   };
   // The player loads with the review's code; the review is composed once the player is there,
-  // with the loaded player's side and the playlists' side of its playback interface.
-  const player = createPlayerServices({ reviewController: () => review.loaded()?.controller ?? null, takeAutomaticSnapshot });
-  const playlistBridge = createPlaylistReviewBridge();
+  // with the loaded player's side and the playlist modes' side of its playback interface.
+  const playlistMode = createPlaylistMode({
+    review: () => review.loaded()?.controller ?? null,
+    setNavigationMode: (mode, fixed) => player.loaded()?.setNavigationMode(mode, fixed),
+  });
+  const player = createPlayerServices({
+    reviewController: () => review.loaded()?.controller ?? null,
+    subscribeToReview: (callback) => review.subscribe(callback),
+    playlist: playlistMode,
+    takeAutomaticSnapshot,
+  });
   const review = createReviewServices(
     {
       gameData,
@@ -177,8 +185,12 @@ export function composeAppServices(): AppServices {
       clearLastOpenedGame: () => library.commitLibraryState(clearLastOpenedGame(library.getSnapshot().libraryState)),
     },
     async () => {
-      const [composition, loadedPlayer] = await Promise.all([import("./reviewComposition"), player.load()]);
-      const playback: ReviewPlayback = { ...loadedPlayer.reviewPlayback, ...playlistBridge.playback };
+      const [composition, loadedPlayer, { gamePlaylistRows }] = await Promise.all([
+        import("./reviewComposition"),
+        player.load(),
+        import("../playlists/gamePlaylists"),
+      ]);
+      const playback: ReviewPlayback = { ...loadedPlayer.reviewPlayback, ...playlistMode.reviewPlayback, gamePlaylistRows };
       return { composeReview: (dependencies) => composition.composeReview(dependencies, playback) };
     },
   );
@@ -208,7 +220,7 @@ export function composeAppServices(): AppServices {
     videoExportStatusStore,
     review,
     player,
-    playlistBridge,
+    playlistMode,
     stopHeldKeyPlayback: player.stopHeldKeyPlayback,
     guidedTour: {
       hasHandledTutorial: () => hasHandledTutorial(),

@@ -132,14 +132,14 @@ describe("the player above the review", () => {
   it("shows the selected clip's coach note, and no note once a playlist without a current clip takes the player", async () => {
     // A saved playlist as the playlists hand it to the player: playing, with no clip of it current yet.
     let isPlaylistActive = false;
-    const playlist: PlaylistPlayback = { isActive: () => isPlaylistActive, hasCurrentItem: () => false, navigate: () => false };
+    const playlist: PlaylistPlayback = { isActive: () => isPlaylistActive, hasCurrentItem: () => false, navigate: () => false, subscribe: () => () => undefined };
     p = createTestPlayer({ playlist });
     putGame(p.t.fs, testFolder, ["Wide - Clip 001.mp4", "Wide - Clip 002.mp4"]);
     p.t.fs.putFile(
       p.t.dataFilePath(testFolder),
       JSON.stringify({ version: 1, gameFolderPath: testFolder, clips: { "clip-2": { clipNumber: 2, notes: "  Watch the safety  " } } }),
     );
-    const { rerender } = render(<Area playing={{ playlist, playlistView: null }} />);
+    const { rerender } = render(<Area playing={{ playlistView: null }} />);
     await act(async () => {
       await p.t.review.openGame(testFolder);
       await settle();
@@ -149,7 +149,7 @@ describe("the player above the review", () => {
     expect(screen.getByLabelText("Coach note")).toHaveTextContent("Watch the safety");
 
     isPlaylistActive = true;
-    rerender(<Area playing={{ playlist, playlistView: { position: null, itemCount: 0, hasCurrentItem: false } }} />);
+    rerender(<Area playing={{ playlistView: { position: null, itemCount: 0, hasCurrentItem: false } }} />);
     const details = screen.getByLabelText("Selected clip details");
     expect(within(details).getByText("No playlist clip selected")).toBeInTheDocument();
     expect(screen.getByText("Select a clip to play.")).toBeInTheDocument();

@@ -6,7 +6,6 @@ import type { ReviewState } from "../review/reviewController";
 import type { PlayerController } from "./playerController";
 import { PlayerPlaylistContext } from "./playerPlaylistContext";
 import { ReviewPaneResizer } from "./ReviewPaneResizer";
-import { useClipNavigation } from "./useClipNavigation";
 import { usePlayback } from "./usePlayback";
 import { usePlaybackKeys } from "./usePlaybackKeys";
 import type { ReviewPaneSize } from "./useReviewPaneSize";
@@ -25,10 +24,8 @@ export interface PlaybackAreaProps {
 export function PlaybackArea({ player, reviewState, playerFrameRef, isKeyBlocked, pane }: PlaybackAreaProps) {
   // Favorites or a saved playlist being played, from the playlists around the player.
   const playing = useContext(PlayerPlaylistContext);
-  const playlist = playing?.playlist;
   const { panelProps } = usePlayback({ player, reviewState, playerFrameRef, playlistView: playing?.playlistView ?? null });
   usePlaybackKeys(player, isKeyBlocked, reviewState?.isEditDataModeEnabled ?? false);
-  useClipNavigation(player, playlist);
   return (
     <>
       <VideoPlayerPanel {...panelProps} />

@@ -32,24 +32,7 @@ export function VideoPlayerPanel(props: VideoPlayerPanelProps) {
     >
       <div className="player-surface">
         <div className="video-frame" ref={playerFrameRef}>
-          <div className="player-clip-details" aria-label="Selected clip details">
-            <div className="overlay-clip-count">
-              <span className="overlay-clip-counter">{isEmptyState ? "Player" : props.clipCounter}</span>
-              <strong className="overlay-clip-label" title={props.selectedClipLabel}>
-                {props.selectedClipLabel}
-              </strong>
-            </div>
-            <div className="overlay-detail-grid">
-              {props.selectedDetails.map((detail, index) => (
-                <div className="overlay-detail" key={`${index}-${detail.label}`}>
-                  <span className="overlay-detail-label">{detail.label}</span>
-                  <span className="overlay-detail-value" title={detail.value}>
-                    {detail.value}
-                  </span>
-                </div>
-              ))}
-            </div>
-          </div>
+          <ClipDetails {...props} />
 
           <div className="video-stage" ref={stageRef}>
             <video
@@ -150,71 +133,9 @@ export function VideoPlayerPanel(props: VideoPlayerPanelProps) {
               </button>
             </div>
 
-            <div className="player-progress-row">
-              <input
-                type="range"
-                className="player-progress"
-                min="0"
-                max={props.progressMax}
-                step="0.05"
-                value={props.progressValue}
-                aria-label="Scrub clip"
-                disabled={!hasUrl || props.progressMax === 0}
-                onChange={(event: ChangeEvent<HTMLInputElement>) => props.onProgressChange(Number(event.currentTarget.value))}
-              />
-              <span className="player-time">
-                {props.videoCurrentTimeLabel} / {props.videoDurationLabel}
-              </span>
-              <span className="playback-status" aria-live="polite">
-                {props.playbackStatus}
-              </span>
-            </div>
+            <ProgressRow {...props} />
 
-            <div className="player-controls player-controls-right">
-              <div className="navigation-mode-toggle" data-tour-id="player-navigation-mode" role="group" aria-label="Navigation mode">
-                <span className="navigation-mode-caption">Nav</span>
-                {navigationModes.map(({ mode, label, title }) => (
-                  <button
-                    key={mode}
-                    type="button"
-                    className={props.navigationMode === mode ? "navigation-mode-button active" : "navigation-mode-button"}
-                    aria-pressed={props.navigationMode === mode}
-                    title={title}
-                    disabled={!hasUrl}
-                    onClick={() => props.onNavigationModeChange(mode)}
-                  >
-                    {label}
-                  </button>
-                ))}
-              </div>
-              <button
-                type="button"
-                className={props.isMuted ? "player-icon-button active" : "player-icon-button"}
-                aria-label={props.isMuted ? "Unmute audio" : "Mute audio"}
-                title={props.isMuted ? "Unmute audio" : "Mute audio"}
-                aria-pressed={props.isMuted}
-                disabled={!hasUrl}
-                onClick={props.onToggleMute}
-              >
-                <PlayerIcon name={props.isMuted ? "muted" : "volume"} />
-              </button>
-              {props.detectedAngles.length > 0 ? (
-                <AngleChecklist
-                  angleChecklistRef={props.angleChecklistRef}
-                  detectedAngles={props.detectedAngles}
-                  enabledAngleSet={props.enabledAngleSet}
-                  displayedAngle={props.displayedAngle}
-                  enabledAngleSummary={props.enabledAngleSummary}
-                  angleSelectorLabel={props.angleSelectorLabel}
-                  isOpen={props.isAngleChecklistOpen}
-                  onToggleOpen={props.onToggleAngleChecklist}
-                  onToggleAngle={props.onToggleAngle}
-                />
-              ) : null}
-              <button type="button" className="player-icon-button" aria-label="Fullscreen" title="Fullscreen" disabled={!hasUrl} onClick={props.onFullscreen}>
-                <PlayerIcon name="fullscreen" />
-              </button>
-            </div>
+            <ViewControls {...props} />
 
             {props.videoError ? (
               <FeedbackNotice tone="error" role="alert" className="player-video-error">
@@ -239,5 +160,108 @@ export function VideoPlayerPanel(props: VideoPlayerPanelProps) {
         </div>
       </div>
     </section>
+  );
+}
+
+/** The selected clip's counter, name and breakdown values over the video. */
+function ClipDetails(props: VideoPlayerPanelProps) {
+  const { isEmptyState } = props;
+  return (
+    <div className="player-clip-details" aria-label="Selected clip details">
+      <div className="overlay-clip-count">
+        <span className="overlay-clip-counter">{isEmptyState ? "Player" : props.clipCounter}</span>
+        <strong className="overlay-clip-label" title={props.selectedClipLabel}>
+          {props.selectedClipLabel}
+        </strong>
+      </div>
+      <div className="overlay-detail-grid">
+        {props.selectedDetails.map((detail, index) => (
+          <div className="overlay-detail" key={`${index}-${detail.label}`}>
+            <span className="overlay-detail-label">{detail.label}</span>
+            <span className="overlay-detail-value" title={detail.value}>
+              {detail.value}
+            </span>
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+/** The progress bar, the time and the playback status. */
+function ProgressRow(props: VideoPlayerPanelProps) {
+  const hasUrl = props.selectedClipSrc !== "";
+  return (
+    <div className="player-progress-row">
+      <input
+        type="range"
+        className="player-progress"
+        min="0"
+        max={props.progressMax}
+        step="0.05"
+        value={props.progressValue}
+        aria-label="Scrub clip"
+        disabled={!hasUrl || props.progressMax === 0}
+        onChange={(event: ChangeEvent<HTMLInputElement>) => props.onProgressChange(Number(event.currentTarget.value))}
+      />
+      <span className="player-time">
+        {props.videoCurrentTimeLabel} / {props.videoDurationLabel}
+      </span>
+      <span className="playback-status" aria-live="polite">
+        {props.playbackStatus}
+      </span>
+    </div>
+  );
+}
+
+/** The navigation mode, mute, the camera angles and full screen. */
+function ViewControls(props: VideoPlayerPanelProps) {
+  const hasUrl = props.selectedClipSrc !== "";
+  return (
+    <div className="player-controls player-controls-right">
+      <div className="navigation-mode-toggle" data-tour-id="player-navigation-mode" role="group" aria-label="Navigation mode">
+        <span className="navigation-mode-caption">Nav</span>
+        {navigationModes.map(({ mode, label, title }) => (
+          <button
+            key={mode}
+            type="button"
+            className={props.navigationMode === mode ? "navigation-mode-button active" : "navigation-mode-button"}
+            aria-pressed={props.navigationMode === mode}
+            title={title}
+            disabled={!hasUrl}
+            onClick={() => props.onNavigationModeChange(mode)}
+          >
+            {label}
+          </button>
+        ))}
+      </div>
+      <button
+        type="button"
+        className={props.isMuted ? "player-icon-button active" : "player-icon-button"}
+        aria-label={props.isMuted ? "Unmute audio" : "Mute audio"}
+        title={props.isMuted ? "Unmute audio" : "Mute audio"}
+        aria-pressed={props.isMuted}
+        disabled={!hasUrl}
+        onClick={props.onToggleMute}
+      >
+        <PlayerIcon name={props.isMuted ? "muted" : "volume"} />
+      </button>
+      {props.detectedAngles.length > 0 ? (
+        <AngleChecklist
+          angleChecklistRef={props.angleChecklistRef}
+          detectedAngles={props.detectedAngles}
+          enabledAngleSet={props.enabledAngleSet}
+          displayedAngle={props.displayedAngle}
+          enabledAngleSummary={props.enabledAngleSummary}
+          angleSelectorLabel={props.angleSelectorLabel}
+          isOpen={props.isAngleChecklistOpen}
+          onToggleOpen={props.onToggleAngleChecklist}
+          onToggleAngle={props.onToggleAngle}
+        />
+      ) : null}
+      <button type="button" className="player-icon-button" aria-label="Fullscreen" title="Fullscreen" disabled={!hasUrl} onClick={props.onFullscreen}>
+        <PlayerIcon name="fullscreen" />
+      </button>
+    </div>
   );
 }

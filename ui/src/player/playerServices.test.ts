@@ -5,7 +5,7 @@ import { memoryStorage } from "./playerTesting";
 
 describe("the player's services", () => {
   it("load the player once, and the loaded player answers the review's calls", async () => {
-    const services = createPlayerServices({ reviewController: () => null, takeAutomaticSnapshot: async () => true, storage: memoryStorage() });
+    const services = createPlayerServices({ reviewController: () => null, subscribeToReview: () => () => undefined, takeAutomaticSnapshot: async () => true, storage: memoryStorage() });
     expect(services.loaded()).toBeNull();
     expect(() => services.stopHeldKeyPlayback()).not.toThrow();
     let told = 0;

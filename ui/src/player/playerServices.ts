@@ -19,6 +19,8 @@ export interface PlayerServices {
 export interface PlayerServiceDependencies extends Omit<PlayerDependencies, "review"> {
   /** The review controller once the review has loaded. */
   reviewController: () => ReviewController | null;
+  /** Tells of the review's loading and of every change of its state. */
+  subscribeToReview(callback: () => void): () => void;
 }
 
 export function createPlayerServices(
@@ -31,11 +33,11 @@ export function createPlayerServices(
   const subscribers = createSubscribers();
   let player: PlayerController | null = null;
   let loading: Promise<PlayerController> | null = null;
-  const { reviewController, ...rest } = dependencies;
+  const { reviewController, subscribeToReview, ...rest } = dependencies;
 
   function load(): Promise<PlayerController> {
     loading ??= loadPlayer().then((module) => {
-      player = module.createPlayerController({ ...rest, review: module.playerReviewOf(reviewController) });
+      player = module.createPlayerController({ ...rest, review: module.playerReviewOf(reviewController, subscribeToReview) });
       subscribers.notify();
       return player;
     });

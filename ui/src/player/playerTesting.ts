@@ -2,6 +2,7 @@
 // that records what it is asked and reports the media events the panel would pass on.
 import { vi } from "vitest";
 import type { ReviewRow } from "../records/reviewRow";
+import { createSubscribers } from "../primitives/subscribers";
 import { createTestReview, putGame, settle, type TestReview } from "../review/reviewTestGame";
 import { createPlayerController, type PlayerController, type PlaylistPlayback } from "./playerController";
 import { playerReviewOf } from "./playerReview";
@@ -90,7 +91,7 @@ export interface TestPlayer {
   video: FakeVideo;
   storage: Storage;
   snapshot: ReturnType<typeof vi.fn<(reason: string) => Promise<boolean>>>;
-  /** What the root component does after a render: load what changed. */
+  /** What the panel does after a render: its element shows the selected source, so what changed loads. */
   render(): void;
   open(folder: string, files: readonly string[]): Promise<void>;
   row(id: string): ReviewRow;
@@ -106,8 +107,10 @@ export function createTestPlayer(
   const snapshot = vi.fn(async (_reason: string) => true);
   let review: TestReview | undefined;
   const t = () => review as TestReview;
+  // The review is made after the player (it is composed with the player's side): its changes are relayed.
+  const reviewChanges = createSubscribers();
   const player = createPlayerController({
-    review: playerReviewOf(() => t().review),
+    review: playerReviewOf(() => t().review, reviewChanges.subscribe),
     ...(options.playlist ? { playlist: options.playlist } : {}),
     takeAutomaticSnapshot: snapshot,
     convertFileSrc: options.convertFileSrc ?? ((path) => `asset:${path}`),
@@ -125,11 +128,11 @@ export function createTestPlayer(
       gamePlaylistRows: (playlist, rows) => playlist.clipIds.flatMap((id) => rows.filter((row) => row.id === id)),
     },
   });
+  review.review.subscribe(reviewChanges.notify);
   const video = new FakeVideo(() => player);
   player.attachElements({ video: () => video as unknown as HTMLVideoElement, frame: () => null });
   const render = () => {
-    player.afterRender();
-    player.afterRender();
+    for (let pass = 0; pass < 2; pass += 1) player.sourceShown(player.selection().url, player.selection().selectedRowId);
   };
   return {
     t: review,

@@ -1,5 +1,5 @@
 // The player in the root component: reads the player's state, hands it the panel's elements,
-// loads what changed after every render and derives everything the panel shows.
+// tells it which source the element holds and derives everything the panel shows.
 import { useEffect, useMemo, useRef, useSyncExternalStore, type RefObject } from "react";
 import { gameSportProfileId } from "../data/clipUserData";
 import { pathBaseName } from "../primitives/paths";
@@ -62,12 +62,14 @@ export function usePlayback({ player, reviewState, playlistView = null, playerFr
     return () => player.attachElements({ video: () => null, frame: () => null });
   }, [player, playerFrameRef]);
 
-  // After every render: what changed is loaded (the review and the player are read as rendered).
-  useEffect(() => {
-    player.afterRender();
-  });
-
   const current = player.selection();
+  const shownSource = current.isPlayerActive ? current.selectedClipUrl : "";
+
+  // The element holds the source drawn below once this render is committed: a load waiting for it goes on.
+  const shownRowId = current.selectedRowId;
+  useEffect(() => {
+    player.sourceShown(shownSource, shownRowId);
+  }, [player, shownSource, shownRowId]);
 
   useEffect(() => {
     if (videoRef.current) videoRef.current.muted = state.isMuted;
@@ -105,7 +107,7 @@ export function usePlayback({ player, reviewState, playlistView = null, playerFr
     angleChecklistRef,
     isEmptyState: !active,
     ...(isPlaylistPlayback ? { emptyMessage: "Select a clip to play." } : {}),
-    selectedClipSrc: active ? current.selectedClipUrl : "",
+    selectedClipSrc: shownSource,
     selectedClipLabel: selectedClipLabel(active, isPlaylistPlayback, row, current.selectedClip?.name),
     clipCounter,
     selectedDetails,

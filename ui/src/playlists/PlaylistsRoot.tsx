@@ -10,7 +10,7 @@ import { samePath } from "../primitives/paths";
 import type { SavedPlaylist } from "../records/savedPlaylist";
 import type { SnapshotReason } from "../records/snapshotReason";
 import type { WorkspaceSettings, WorkspaceSettingsChange } from "../records/workspaceSettings";
-import type { PlaylistPlayback } from "../player/playerController";
+import type { PlayerController } from "../player/playerController";
 import { PlayerPlaylistContext, type PlayerPlaylist } from "../player/playerPlaylistContext";
 import type { PlaylistPanelView } from "../player/usePlayback";
 import type { OverlaySaveQueue } from "../review/overlaySaveQueue";
@@ -21,17 +21,14 @@ import { readBreakdownFile } from "../review/breakdownLoading";
 import { shellFileRanges } from "../shell/shellPorts";
 import { createCrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
 import { CrossGameViews } from "./CrossGameViews";
-import { gamePlaylistRows } from "./gamePlaylists";
 import { GamePlaylistBar } from "./GamePlaylistBar";
 import { GlobalPlaylistDialog } from "./GlobalPlaylistDialog";
 import { NamePlaylistDialog } from "./NamePlaylistDialog";
-import type { PlaylistReviewBridge } from "./playlistReviewBridge";
+import type { PlaylistMode } from "./playlistMode";
 import { playlistsWithLiveGame, type GamePlaylistSummary } from "./playlistSources";
 import { useCrossGameClipIndex } from "./useCrossGameClipIndex";
-import { usePerGamePlaylists } from "./usePerGamePlaylists";
-import { playlistAnglesOf, playlistModePlayerOf, type LoadedPlayer } from "./playlistModePlayer";
-import { useSavedPlaylists, type WorkspaceView } from "./useSavedPlaylists";
-import type { PlaylistMoveOptions } from "./playlistCursor";
+import { usePerGamePlaylists, type PerGamePlaylists } from "./usePerGamePlaylists";
+import { useSavedPlaylists, type SavedPlaylists, type WorkspaceView } from "./useSavedPlaylists";
 
 /** What the library sidebar shows of the playlists and the actions behind it. */
 export interface PlaylistSidebar {
@@ -56,10 +53,11 @@ export interface PlaylistSidebar {
 }
 
 export interface PlaylistsRootProps {
-  bridge: PlaylistReviewBridge;
+  /** The playlist modes, which the review and the player read as well. */
+  playlistMode: PlaylistMode;
   review: { loaded(): { controller: ReviewController; queue: OverlaySaveQueue } | null; load(): Promise<unknown> };
   /** The player once its code has loaded, else null. */
-  loadedPlayer: LoadedPlayer;
+  loadedPlayer: () => PlayerController | null;
   reviewState: ReviewState | null;
   gameData: GameDataStore;
   scanZiziFolder(folder: string): Promise<ZiziScan>;
@@ -132,9 +130,6 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     live,
   );
 
-  const { loadedPlayer } = props;
-  const modePlayer = useMemo(() => ({ player: playlistModePlayerOf(loadedPlayer), angles: playlistAnglesOf(loadedPlayer) }), [loadedPlayer]);
-
   const perGame = usePerGamePlaylists({
     review: controller,
     confirm: confirmStep,
@@ -155,21 +150,17 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     takeAutomaticSnapshot: props.takeAutomaticSnapshot,
     confirm: confirmStep,
     rememberRecentGame: props.rememberRecentGame,
-    playback: modePlayer.angles,
-    player: modePlayer.player,
+    playlistMode: props.playlistMode,
+    player: props.loadedPlayer(),
     openExport: props.openExport,
   });
 
-  // The review's playback interface reaches the playlists through the bridge.
+  // The review's changes of the cross-game clip index reach it through the playlist modes.
+  const { playlistMode } = props;
   useEffect(() => {
-    props.bridge.connect({
-      leavePlaylistModes: saved.leavePlaylistModes,
-      isInPlaylistMode: saved.isInPlaylistMode,
-      removeCrossGameItem: (reference) => void index.removeItem(reference),
-      markGameUnavailable: (gamePath) => index.markUnavailable(gamePath),
-      gamePlaylistRows,
-    });
-  }, [props.bridge, saved.leavePlaylistModes, saved.isInPlaylistMode, index]);
+    playlistMode.setIndex(index);
+    return () => playlistMode.setIndex(null);
+  }, [playlistMode, index]);
 
   const activePlaylistId = reviewState?.activePlaylistId ?? "";
   const canSaveVisiblePlaylist = rowSets ? rowSets.shownRows.some(isPlayableRow) : false;
@@ -177,65 +168,10 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
     () => playlistsWithLiveGame(props.playlistsByGamePath, gameFolder, reviewState?.gameOverlay ?? null),
     [props.playlistsByGamePath, gameFolder, reviewState?.gameOverlay],
   );
-  const { onSidebarChange } = props;
-  // The sidebar's actions call the latest operations; the sidebar is handed up only when what it shows changes.
-  const latest = useRef({ perGame, saved });
-  latest.current = { perGame, saved };
-  const actions = useMemo(
-    () => ({
-      onOpenFavorites: () => latest.current.saved.openFavorites(),
-      onOpenGlobalPlaylist: (id: string) => latest.current.saved.openSavedPlaylist(id),
-      onCreateGlobalPlaylist: () => latest.current.saved.openDialog({ kind: "create" }),
-      onSelectLibraryGamePlaylist: (game: { path: string; rootPath?: string }, playlistId: string) =>
-        void latest.current.perGame.selectGamePlaylist(game, playlistId),
-      onShowFullGame: () => {
-        latest.current.saved.leavePlaylistModes();
-        latest.current.perGame.clearActivePlaylist();
-      },
-      onSaveVisiblePlaylist: () => void latest.current.perGame.saveVisible(),
-      onDeleteActivePlaylist: () => void latest.current.perGame.deleteActive(),
-    }),
-    [],
-  );
-  const playerPlaylist = useMemo<PlaylistPlayback>(
-    () => ({
-      isActive: () => latest.current.saved.playback.isActive,
-      navigate: (direction: 1 | -1, wrap: boolean, options: PlaylistMoveOptions) => latest.current.saved.playback.navigate(direction, wrap, options),
-      hasCurrentItem: () => latest.current.saved.playback.cursor !== null,
-    }),
-    [],
-  );
-  const { playback } = saved;
-  const playlistPosition = playback.index >= 0 ? playback.index + 1 : null;
-  const playlistItemCount = playback.isActive ? (saved.workspaceView === "playlist" ? saved.savedPlaylistItems.filter((item) => !item.unavailable).length : indexSnapshot.items.length) : 0;
-  const hasCurrentItem = playback.cursor !== null;
-  const playlistView = useMemo<PlaylistPanelView | null>(
-    () => (playback.isActive ? { position: playlistPosition, itemCount: playlistItemCount, hasCurrentItem } : null),
-    [playback.isActive, playlistPosition, playlistItemCount, hasCurrentItem],
-  );
-  // The player below reads the cursor from here: it follows a move in this component's render.
-  const playerPlaylistValue = useMemo<PlayerPlaylist>(() => ({ playlist: playerPlaylist, playlistView }), [playerPlaylist, playlistView]);
-  const workspaceView = saved.workspaceView;
-  const favoriteCount = indexSnapshot.items.length;
-  const shownGlobalPlaylistId = workspaceView === "playlist" ? saved.activeGlobalPlaylistId : "";
-  const isNamePlaylistOpen = perGame.namePrompt !== null;
-  const isSavedPlaylistOpen = saved.dialog !== null;
-  const sidebar = useMemo<PlaylistSidebar>(
-    () => ({
-      workspaceView,
-      favoriteCount,
-      isFavoritesActive: workspaceView === "favorites",
-      activeGlobalPlaylistId: shownGlobalPlaylistId,
-      activePlaylistId,
-      canSaveVisiblePlaylist,
-      playlistsByGamePath,
-      isNamePlaylistOpen,
-      isSavedPlaylistOpen,
-      ...actions,
-    }),
-    [workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
-  );
-  useEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
+  const playlistView = usePlaylistPanelView(saved, indexSnapshot.items.length);
+  // The player's counter below follows the cursor from here.
+  const playerPlaylistValue = useMemo<PlayerPlaylist>(() => ({ playlistView }), [playlistView]);
+  usePlaylistSidebar({ perGame, saved, favoriteCount: indexSnapshot.items.length, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath }, props.onSidebarChange);
 
   const isGameOpen = gameFolder !== "";
   const dialogs = (
@@ -308,3 +244,67 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
 }
 
 const noSaved: readonly SavedPlaylist[] = [];
+
+/** The player's counter while a list plays: the cursor's position among the list's available items; null otherwise. */
+function usePlaylistPanelView(saved: SavedPlaylists, favoriteCount: number): PlaylistPanelView | null {
+  const { playback } = saved;
+  const playlistPosition = playback.index >= 0 ? playback.index + 1 : null;
+  const playlistItemCount = playback.isActive ? (saved.workspaceView === "playlist" ? saved.savedPlaylistItems.filter((item) => !item.unavailable).length : favoriteCount) : 0;
+  const hasCurrentItem = playback.cursor !== null;
+  return useMemo<PlaylistPanelView | null>(
+    () => (playback.isActive ? { position: playlistPosition, itemCount: playlistItemCount, hasCurrentItem } : null),
+    [playback.isActive, playlistPosition, playlistItemCount, hasCurrentItem],
+  );
+}
+
+interface SidebarSources {
+  perGame: PerGamePlaylists;
+  saved: SavedPlaylists;
+  favoriteCount: number;
+  activePlaylistId: string;
+  canSaveVisiblePlaylist: boolean;
+  playlistsByGamePath: ReadonlyMap<string, GamePlaylistSummary[]>;
+}
+
+/** Hands the library sidebar what it shows of the playlists, only when that changes; its actions call the latest operations. */
+function usePlaylistSidebar(sources: SidebarSources, onSidebarChange: (sidebar: PlaylistSidebar) => void): void {
+  const { perGame, saved, favoriteCount, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath } = sources;
+  const latest = useRef({ perGame, saved });
+  latest.current = { perGame, saved };
+  const actions = useMemo(
+    () => ({
+      onOpenFavorites: () => latest.current.saved.openFavorites(),
+      onOpenGlobalPlaylist: (id: string) => latest.current.saved.openSavedPlaylist(id),
+      onCreateGlobalPlaylist: () => latest.current.saved.openDialog({ kind: "create" }),
+      onSelectLibraryGamePlaylist: (game: { path: string; rootPath?: string }, playlistId: string) =>
+        void latest.current.perGame.selectGamePlaylist(game, playlistId),
+      onShowFullGame: () => {
+        latest.current.saved.leavePlaylistModes();
+        latest.current.perGame.clearActivePlaylist();
+      },
+      onSaveVisiblePlaylist: () => void latest.current.perGame.saveVisible(),
+      onDeleteActivePlaylist: () => void latest.current.perGame.deleteActive(),
+    }),
+    [],
+  );
+  const workspaceView = saved.workspaceView;
+  const shownGlobalPlaylistId = workspaceView === "playlist" ? saved.activeGlobalPlaylistId : "";
+  const isNamePlaylistOpen = perGame.namePrompt !== null;
+  const isSavedPlaylistOpen = saved.dialog !== null;
+  const sidebar = useMemo<PlaylistSidebar>(
+    () => ({
+      workspaceView,
+      favoriteCount,
+      isFavoritesActive: workspaceView === "favorites",
+      activeGlobalPlaylistId: shownGlobalPlaylistId,
+      activePlaylistId,
+      canSaveVisiblePlaylist,
+      playlistsByGamePath,
+      isNamePlaylistOpen,
+      isSavedPlaylistOpen,
+      ...actions,
+    }),
+    [workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
+  );
+  useEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
+}

@@ -13,8 +13,8 @@ import type { PlaylistMoveOptions } from "./playlistCursor";
 
 /** What a move asks of the player besides the review's angle calls. */
 export interface PlaylistPlayerControls {
-  /** The clip starts at this jump once loaded. */
-  setPendingTimeSeek(rowId: string, seek: OpenTimeSeek): void;
+  /** That row's clip starts at this jump once loaded. */
+  setPendingTimeSeek(seek: { rowId: string } & OpenTimeSeek): void;
   /** Plays the selected clip again from its start. */
   restartClip(): void;
 }
@@ -52,7 +52,7 @@ export async function goToPlaylistItem(
     review.setActivePlaylistId("");
     review.clearTableFilters();
     review.setErrorMessage("");
-    if (options.timeSeek) dependencies.player.setPendingTimeSeek(row.id, options.timeSeek);
+    if (options.timeSeek) dependencies.player.setPendingTimeSeek({ rowId: row.id, position: options.timeSeek.position, seconds: options.timeSeek.seconds });
     review.selectRowById(row.id);
     const angles = playback.enabledAngles();
     playback.setSelectedAngle(options.allAnglesStart === "last" ? playback.lastAngleOfRow(row, angles) : playback.firstAngleOfRow(row, angles));

@@ -1,14 +1,14 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useEffect, useLayoutEffect, useMemo, useSyncExternalStore } from "react";
 import type { ClipReference } from "../records/savedPlaylist";
 import type { PlaylistCursor } from "../data/savedPlaylists";
 import {
-  createPlaylistCursor,
   cursorIndex,
   type GoToItem,
   type PlayingList,
   type PlaylistCursorContext,
   type PlaylistMoveOptions,
 } from "./playlistCursor";
+import type { PlaylistMode } from "./playlistMode";
 
 export interface GlobalPlaylistPlayback {
   context: PlaylistCursorContext;
@@ -24,11 +24,12 @@ export interface GlobalPlaylistPlayback {
 }
 
 /** The playback of a saved playlist or of the Favorites through the root component's go-to-item operation. */
-export function useGlobalPlaylistPlayback(list: PlayingList, goToItem: GoToItem): GlobalPlaylistPlayback {
-  const latestGoToItem = useRef(goToItem);
-  latestGoToItem.current = goToItem;
-  const [store] = useState(() => createPlaylistCursor(() => latestGoToItem.current, list));
-  // The cursor's sequence follows the list's items in the same frame.
+export function useGlobalPlaylistPlayback(mode: Pick<PlaylistMode, "cursor" | "setGoToItem">, list: PlayingList, goToItem: GoToItem): GlobalPlaylistPlayback {
+  const store = mode.cursor;
+  // The cursor's moves and its sequence follow the list's items in the same frame.
+  useLayoutEffect(() => {
+    mode.setGoToItem(goToItem);
+  }, [mode, goToItem]);
   useLayoutEffect(() => {
     store.setList(list);
   }, [store, list]);

@@ -14,6 +14,7 @@ import { shellFileSystem } from "../shell/shellPorts";
 import { createCrossGameClipIndex, type CrossGameClipIndex, type LiveGame } from "./crossGameClipIndex";
 import { favoriteSaveFailedText } from "./crossGameFavorites";
 import { alreadyInPlaylistText, deleteSavedPlaylistQuestion } from "./savedPlaylistWrites";
+import { createPlaylistMode, type PlaylistMode } from "./playlistMode";
 import { useCrossGameClipIndex } from "./useCrossGameClipIndex";
 import { useSavedPlaylists, type PlaylistModePlayer } from "./useSavedPlaylists";
 
@@ -27,13 +28,15 @@ let index: CrossGameClipIndex;
 let settingsFile: WorkspaceSettingsFileStore;
 let playerCalls: string[];
 let consoleError: ReturnType<typeof vi.spyOn>;
+let playlistMode: PlaylistMode;
 
 const player: PlaylistModePlayer = {
   cancelArrowKeyPresses: () => playerCalls.push("cancelArrowKeyPresses"),
   pause: () => playerCalls.push("pause"),
   setNavigationMode: (mode: NavigationMode, fixed: boolean) => playerCalls.push(`mode ${mode} fixed=${fixed}`),
-  setPendingTimeSeek: (rowId, seek) => playerCalls.push(`seek ${rowId} ${seek.seconds}`),
+  setPendingTimeSeek: (seek) => void playerCalls.push(`seek ${seek.rowId} ${seek.seconds}`),
   restartClip: () => playerCalls.push("restartClip"),
+  reviewPlayback: { firstAngleOfRow: () => "Wide", lastAngleOfRow: () => "Tight", enabledAngles: () => [], setSelectedAngle: () => undefined },
 };
 
 async function putFavorites(folder: string, numbers: number[], change: Partial<GameOverlay> = {}) {
@@ -45,6 +48,7 @@ async function putFavorites(folder: string, numbers: number[], change: Partial<G
 beforeEach(() => {
   t = createTestReview();
   playerCalls = [];
+  playlistMode = createPlaylistMode({ review: () => t.review, setNavigationMode: player.setNavigationMode });
   consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
   settingsFile = createWorkspaceSettingsFileStore(t.fs.fileSystem);
   const scan = createLibraryScan({ fs: shellFileSystem, readPackage: async () => ({ clips: [], sourceVideos: [] }) });
@@ -90,7 +94,7 @@ function renderSaved(initialSettings: WorkspaceSettings | null = defaultWorkspac
         return t.confirmAnswers.shift() ?? true;
       },
       rememberRecentGame: () => undefined,
-      playback: { firstAngleOfRow: () => "Wide", lastAngleOfRow: () => "Tight", enabledAngles: () => [], setSelectedAngle: () => undefined },
+      playlistMode,
       player,
       openExport: (sourceId) => playerCalls.push(`export ${sourceId}`),
     });

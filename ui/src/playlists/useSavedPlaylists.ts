@@ -2,7 +2,7 @@
 // shows, the cursor that plays a list across games, entering and leaving the playlist modes,
 // favourite marks on clips of any game, row actions in a clip's own game, and the saved-playlist
 // dialog with its ordered writes to the workspace settings.
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { SavedPlaylistOperation } from "../data/savedPlaylists";
 import type { GameDataStore } from "../data/gameDataStore";
 import { errorMessageText } from "../primitives/errors";
@@ -21,7 +21,8 @@ import type { ClipIndexSnapshot, CrossGameClipIndex } from "./crossGameClipIndex
 import { setCrossGameFavorite } from "./crossGameFavorites";
 import type { GlobalPlaylistDialogRequest } from "./globalPlaylistDialogRequest";
 import { goToPlaylistItem, type PlaylistPlayerControls } from "./goToPlaylistItem";
-import type { PlayingList, PlaylistMoveOptions } from "./playlistCursor";
+import type { GoToItem, PlayingList } from "./playlistCursor";
+import type { PlaylistMode } from "./playlistMode";
 import {
   createSavedPlaylistWriteChain,
   deleteSavedPlaylistQuestion,
@@ -44,12 +45,14 @@ export interface RequestedRowAction {
   action: RowAction;
 }
 
-/** What entering and leaving the playlist modes asks of the player. */
+/** What entering the playlist modes and moving between their items ask of the loaded player. */
 export interface PlaylistModePlayer extends PlaylistPlayerControls {
   cancelArrowKeyPresses(): void;
   /** Pauses the video: not playing, status "Paused". */
   pause(): void;
   setNavigationMode(mode: NavigationMode, fixed: boolean): void;
+  /** The player's angle calls of the review's playback interface. */
+  reviewPlayback: Pick<ReviewPlayback, "firstAngleOfRow" | "lastAngleOfRow" | "enabledAngles" | "setSelectedAngle">;
 }
 
 export interface SavedPlaylistsDependencies {
@@ -65,8 +68,10 @@ export interface SavedPlaylistsDependencies {
   takeAutomaticSnapshot(reason: SnapshotReason): Promise<unknown>;
   confirm(question: string): boolean;
   rememberRecentGame(game: { path: string }): void;
-  playback: Pick<ReviewPlayback, "firstAngleOfRow" | "lastAngleOfRow" | "enabledAngles" | "setSelectedAngle">;
-  player: PlaylistModePlayer;
+  /** The playlist modes: the shown saved playlist and the playing cursor. */
+  playlistMode: PlaylistMode;
+  /** The player; null until its code has loaded (with the review's). */
+  player: PlaylistModePlayer | null;
   /** Opens the Export Zizi dialog on a source (a saved playlist's id). */
   openExport(sourceId: string): void;
 }
@@ -110,102 +115,93 @@ function referenceOf(clip: Pick<CrossGameClip, "gamePath" | "clipId">): ClipRefe
   return { gamePath: clip.gamePath, clipId: clip.clipId };
 }
 
+/** A saved playlist as played: only its items that resolve in the index now. */
+function savedPlayingList(playlist: SavedPlaylist, resolved: ClipIndexSnapshot["resolvedClips"]): PlayingList {
+  return { id: playlist.id, name: playlist.name, items: playlist.items.filter((item) => resolved.has(clipReferenceKey(item))) };
+}
+
+function favoritesList(items: ClipIndexSnapshot["items"]): PlayingList {
+  return { id: favoritesPlaylistId, name: favoritesListName, items: items.map(referenceOf) };
+}
+
+type LatestDependencies = { readonly current: SavedPlaylistsDependencies };
+
+/** The ordered writes of the saved playlists, through the latest settings operations. */
+function writeChainOf(latest: LatestDependencies) {
+  return createSavedPlaylistWriteChain({
+    takeAutomaticSnapshot: (reason) => latest.current.takeAutomaticSnapshot(reason),
+    updateWorkspaceSettings: (change) => latest.current.updateWorkspaceSettings(change),
+    onWritten: (settings) => latest.current.setWorkspaceSettings(settings),
+  });
+}
+
+/** A favourite mark set or cleared on a clip of any game; false before the review has loaded. */
+function setFavoriteOf(latest: LatestDependencies): (item: ClipReference, favorite: boolean) => Promise<boolean> {
+  return async (item, favorite) => {
+    const { review, queue, index, gameData } = latest.current;
+    if (!review || !queue) return false;
+    return setCrossGameFavorite({ index, review, queue, gameData, setErrorMessage: (text) => review.setErrorMessage(text) }, item, favorite);
+  };
+}
+
+/** The move to an item through the latest review, queue, index and player; none before they have loaded. */
+function goToItemOf(latest: LatestDependencies, setScrollMode: (mode: ScrollMode) => void): GoToItem {
+  return async (item, options, isCurrent) => {
+    const { review, queue, player, index } = latest.current;
+    if (!review || !queue || !player) return false;
+    return goToPlaylistItem({ review, queue, index, playback: player.reviewPlayback, player, setScrollMode }, item, options, isCurrent);
+  };
+}
+
 export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): SavedPlaylists {
   const latest = useRef(dependencies);
   latest.current = dependencies;
   const { indexSnapshot, workspaceSettings } = dependencies;
   const playlists = workspaceSettings?.globalPlaylists ?? noPlaylists;
 
-  // The id is kept beside the state, so handlers read it at once.
-  const [activeGlobalPlaylistId, setActiveId] = useState("");
-  const activeIdRef = useRef("");
-  const setActiveGlobalPlaylistId = useCallback((id: string) => {
-    activeIdRef.current = id;
-    setActiveId(id);
-  }, []);
+  // The shown playlist lives in the playlist modes' store, so the review and the player read it too.
+  const { playlistMode } = dependencies;
+  const activeGlobalPlaylistId = useSyncExternalStore(playlistMode.subscribe, playlistMode.activeGlobalPlaylistId);
+  const setActiveGlobalPlaylistId = playlistMode.setActiveGlobalPlaylistId;
   const [globalPlaylistMessage, setGlobalPlaylistMessage] = useState("");
   const [crossGameScrollMode, setCrossGameScrollMode] = useState<ScrollMode>("reveal");
-  const [requestedRowAction, setRequestedRowAction] = useState<RequestedRowAction | null>(null);
   const [dialog, setDialog] = useState<GlobalPlaylistDialogRequest | null>(null);
 
   const activeSavedPlaylist = playlists.find((playlist) => playlist.id === activeGlobalPlaylistId) ?? null;
 
-  /** A saved playlist as played: only its items that resolve in the index now. */
-  const savedPlayingList = useCallback((playlist: SavedPlaylist, resolved: ClipIndexSnapshot["resolvedClips"]): PlayingList => {
-    return { id: playlist.id, name: playlist.name, items: playlist.items.filter((item) => resolved.has(clipReferenceKey(item))) };
-  }, []);
-  const favoritesList = useCallback(
-    (items: ClipIndexSnapshot["items"]): PlayingList => ({ id: favoritesPlaylistId, name: favoritesListName, items: items.map(referenceOf) }),
-    [],
-  );
   // Rebuilt only when what it is made of changes, not with every snapshot of the index.
   const { items: favoriteItems, resolvedClips } = indexSnapshot;
   const playingList = useMemo(
     () => (activeSavedPlaylist ? savedPlayingList(activeSavedPlaylist, resolvedClips) : favoritesList(favoriteItems)),
-    [activeSavedPlaylist, resolvedClips, favoriteItems, savedPlayingList, favoritesList],
+    [activeSavedPlaylist, resolvedClips, favoriteItems],
   );
 
-  const goToItem = useCallback(
-    async (item: ClipReference, options: PlaylistMoveOptions, isCurrent: () => boolean) => {
-      const { review, queue } = latest.current;
-      if (!review || !queue) return false;
-      return goToPlaylistItem(
-        {
-          review,
-          queue,
-          index: latest.current.index,
-          playback: latest.current.playback,
-          player: latest.current.player,
-          setScrollMode: setCrossGameScrollMode,
-        },
-        item,
-        options,
-        isCurrent,
-      );
-    },
-    [],
-  );
-  const playback = useGlobalPlaylistPlayback(playingList, goToItem);
+  const goToItem = useMemo(() => goToItemOf(latest, setCrossGameScrollMode), []);
+  const playback = useGlobalPlaylistPlayback(playlistMode, playingList, goToItem);
   const playbackRef = useRef(playback);
   playbackRef.current = playback;
 
-  const writeSavedPlaylists = useMemo(
-    () =>
-      createSavedPlaylistWriteChain({
-        takeAutomaticSnapshot: (reason) => latest.current.takeAutomaticSnapshot(reason),
-        updateWorkspaceSettings: (change) => latest.current.updateWorkspaceSettings(change),
-        onWritten: (settings) => latest.current.setWorkspaceSettings(settings),
-      }),
-    [],
-  );
+  const writeSavedPlaylists = useMemo(() => writeChainOf(latest), []);
 
-  const leavePlaylistModes = useCallback(() => {
-    const { review, player } = latest.current;
-    const wasActive = playbackRef.current.isActive;
-    setActiveGlobalPlaylistId("");
-    review?.supersedeOpen();
-    playbackRef.current.exit();
-    if (wasActive) {
-      const stored = review?.getSnapshot().gameOverlay?.settings.playbackNavigationMode;
-      player.setNavigationMode(stored ?? "clips", stored !== undefined);
-    }
-  }, [setActiveGlobalPlaylistId]);
+  const leavePlaylistModes = playlistMode.leavePlaylistModes;
 
   /** What entering either mode clears. */
   const enterMode = useCallback(() => {
     const { review, player } = latest.current;
     setGlobalPlaylistMessage("");
-    player.cancelArrowKeyPresses();
-    player.pause();
+    player?.cancelArrowKeyPresses();
+    player?.pause();
     review?.setActivePlaylistId("");
     review?.clearTableFilters();
-    player.setNavigationMode("clips", true);
+    player?.setNavigationMode("clips", true);
   }, []);
+
+  const rowActions = useRequestedRowAction(() => latest.current.review);
 
   const workspaceView: WorkspaceView = playback.isActive ? (activeSavedPlaylist ? "playlist" : "favorites") : "review";
 
   const openFavorites = useCallback(() => {
-    if (playbackRef.current.isActive && activeIdRef.current === "") return;
+    if (playlistMode.isActive() && playlistMode.activeGlobalPlaylistId() === "") return;
     setActiveGlobalPlaylistId("");
     enterMode();
     const snapshot = latest.current.index.getSnapshot();
@@ -215,7 +211,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     const ofOpenGame = openFolder ? list.items.filter((item) => samePath(item.gamePath, openFolder)) : [];
     const start = ofOpenGame.find((item) => item.clipId === state?.selectedRowId) ?? ofOpenGame[0] ?? list.items[0] ?? null;
     playbackRef.current.activate(start, list);
-  }, [enterMode, favoritesList, setActiveGlobalPlaylistId]);
+  }, [enterMode, setActiveGlobalPlaylistId]);
 
   const openPlaylist = useCallback(
     (playlist: SavedPlaylist) => {
@@ -224,7 +220,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
       const list = savedPlayingList(playlist, latest.current.index.getSnapshot().resolvedClips);
       playbackRef.current.activate(list.items[0] ?? null, list);
     },
-    [enterMode, savedPlayingList, setActiveGlobalPlaylistId],
+    [enterMode, setActiveGlobalPlaylistId],
   );
 
   const openSavedPlaylist = useCallback(
@@ -240,7 +236,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
       try {
         await writeSavedPlaylists(operationChange(playlistId, operation));
         setGlobalPlaylistMessage(operationDoneText(operation));
-        if (operation.kind === "delete" && activeIdRef.current === playlistId) leavePlaylistModes();
+        if (operation.kind === "delete" && playlistMode.activeGlobalPlaylistId() === playlistId) leavePlaylistModes();
       } catch (error) {
         setGlobalPlaylistMessage(errorMessageText(error) || savedPlaylistFailedText);
       }
@@ -259,18 +255,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     [writeSavedPlaylists, openPlaylist],
   );
 
-  const setFavorite = useCallback(
-    async (item: ClipReference, favorite: boolean) => {
-      const { review, queue } = latest.current;
-      if (!review || !queue) return false;
-      return setCrossGameFavorite(
-        { index: latest.current.index, review, queue, gameData: latest.current.gameData, setErrorMessage: (text) => review.setErrorMessage(text) },
-        item,
-        favorite,
-      );
-    },
-    [],
-  );
+  const setFavorite = useMemo(() => setFavoriteOf(latest), []);
 
   const savedPlaylistItems = useMemo(
     () => (activeSavedPlaylist ? resolveCrossGameClips(activeSavedPlaylist.items, indexSnapshot.resolvedClips) : []),
@@ -283,8 +268,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     activeSavedPlaylist,
     globalPlaylistMessage,
     crossGameScrollMode,
-    requestedRowAction,
-    clearRequestedRowAction: useCallback(() => setRequestedRowAction(null), []),
+    ...rowActions,
     playback,
     savedPlaylistItems,
     selectedKey: playback.cursor ? clipReferenceKey(playback.cursor.item) : "",
@@ -296,7 +280,7 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
     openFavorites,
     openSavedPlaylist,
     leavePlaylistModes,
-    isInPlaylistMode: useCallback(() => playbackRef.current.isActive, []),
+    isInPlaylistMode: playlistMode.isActive,
     openSourceFilm: useCallback(() => {
       leavePlaylistModes();
       const { review } = latest.current;
@@ -304,15 +288,6 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
       const folder = review?.getSnapshot().loadedGame.gameFolder;
       if (folder) latest.current.rememberRecentGame({ path: folder });
     }, [leavePlaylistModes]),
-    sourceAction: useCallback(async (item: ClipReference, action: RowAction) => {
-      setRequestedRowAction(null);
-      const { review } = latest.current;
-      if (!review) return;
-      const opened = await review.openGame(item.gamePath, { preferredRowId: item.clipId, rememberRecentGame: true });
-      if (opened && samePath(review.getSnapshot().loadedGame.gameFolder, item.gamePath)) {
-        setRequestedRowAction({ gamePath: item.gamePath, rowId: item.clipId, action });
-      }
-    }, []),
     selectItem: useCallback((item: ClipReference) => void playbackRef.current.select(item, { scrollMode: "reveal" }), []),
     setFavorite,
     removeFavorite: useCallback((item: ClipReference) => setFavorite(item, false), [setFavorite]),
@@ -325,5 +300,25 @@ export function useSavedPlaylists(dependencies: SavedPlaylistsDependencies): Sav
       [changeSavedPlaylist],
     ),
     exportSavedPlaylist: useCallback((playlistId: string) => latest.current.openExport(playlistId), []),
+  };
+}
+
+/** A row action asked for on a clip of the cross-game views: its game opens, then the table performs it there. */
+function useRequestedRowAction(review: () => ReviewController | null): Pick<SavedPlaylists, "requestedRowAction" | "clearRequestedRowAction" | "sourceAction"> {
+  const [requestedRowAction, setRequestedRowAction] = useState<RequestedRowAction | null>(null);
+  const latestReview = useRef(review);
+  latestReview.current = review;
+  return {
+    requestedRowAction,
+    clearRequestedRowAction: useCallback(() => setRequestedRowAction(null), []),
+    sourceAction: useCallback(async (item: ClipReference, action: RowAction) => {
+      setRequestedRowAction(null);
+      const controller = latestReview.current();
+      if (!controller) return;
+      const opened = await controller.openGame(item.gamePath, { preferredRowId: item.clipId, rememberRecentGame: true });
+      if (opened && samePath(controller.getSnapshot().loadedGame.gameFolder, item.gamePath)) {
+        setRequestedRowAction({ gamePath: item.gamePath, rowId: item.clipId, action });
+      }
+    }, []),
   };
 }

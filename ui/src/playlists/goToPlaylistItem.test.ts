@@ -3,7 +3,6 @@ import { createTestPlayer, testFolder, type TestPlayer } from "../player/playerT
 import type { ClipReference } from "../records/savedPlaylist";
 import { goToPlaylistItem } from "./goToPlaylistItem";
 import type { PlaylistMoveOptions } from "./playlistCursor";
-import { playlistAnglesOf, playlistModePlayerOf } from "./playlistModePlayer";
 
 const twoAngles = (count: number) =>
   Array.from({ length: count }, (_, index) => [`Wide - Clip 00${index + 1}.mp4`, `Tight - Clip 00${index + 1}.mp4`]).flat();
@@ -36,8 +35,8 @@ async function move(clipId: string, options: PlaylistMoveOptions) {
           return () => undefined;
         },
       },
-      playback: playlistAnglesOf(() => p.player),
-      player: playlistModePlayerOf(() => p.player),
+      playback: p.player.reviewPlayback,
+      player: p.player,
       setScrollMode: () => undefined,
     },
     { gamePath: testFolder, clipId },
@@ -73,7 +72,7 @@ describe("the playlist cursor driving the loaded player", () => {
   });
 
   it("pauses the video and ends a held arrow key when a playlist mode is entered", () => {
-    const modePlayer = playlistModePlayerOf(() => p.player);
+    const modePlayer = p.player;
     p.video.loadMetadata(10);
     expect(p.player.getSnapshot().isPlaying).toBe(true);
     modePlayer.pause();
@@ -96,19 +95,5 @@ describe("the playlist cursor driving the loaded player", () => {
     p.render();
     expect(p.selected().rowId).toBe("clip-1");
     expect(p.video.paused).toBe(true);
-  });
-
-  it("does nothing before the player has loaded", () => {
-    const modePlayer = playlistModePlayerOf(() => null);
-    const angles = playlistAnglesOf(() => null);
-    expect(() => {
-      modePlayer.cancelArrowKeyPresses();
-      modePlayer.pause();
-      modePlayer.restartClip();
-      modePlayer.setPendingTimeSeek("clip-1", { position: "absolute", seconds: 2 });
-      angles.setSelectedAngle("Wide");
-    }).not.toThrow();
-    expect(angles.enabledAngles()).toEqual([]);
-    expect(angles.firstAngleOfRow(p.row("clip-1"), ["Wide"])).toBe("");
   });
 });

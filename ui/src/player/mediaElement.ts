@@ -1,0 +1,226 @@
+// The video element and its loading: loading the selected clip, starting, pausing and seeking,
+// and the media events. What the other parts of the player do when a
+// clip loads, ends or gets its metadata comes in as `MediaEvents`.
+import { rangeStart, videoErrorText } from "./playerTime";
+import type { PlayerCell } from "./playerState";
+
+/** What the other parts of the player add to the element's loading. */
+export interface MediaEvents {
+  /** Ends every arrow press (a new load, an unload). */
+  cancelArrowKeyPresses(): void;
+  clearVirtualClipMarks(): void;
+  /** True when the row's load has a time jump waiting for its metadata. */
+  hasPendingTimeSeek(rowId: string): boolean;
+  /** The selected source's metadata arrived: the clip's duration is known. */
+  metadataLoaded(isSelectedSource: boolean): void;
+  /** The status while an arrow key's hold plays; null without a hold. */
+  holdStatus(): string | null;
+}
+
+export interface MediaElement {
+  /** Starts playback; a refused start leaves the player paused with the refusal shown. */
+  startPlayback(element: HTMLVideoElement, onRefused?: () => void): void;
+  setTime(element: HTMLVideoElement, time: number): void;
+  /** True while a load waits for its metadata before it starts playing. */
+  isStartPending(): boolean;
+  cancelPendingStart(): void;
+  /** Pauses the video: not playing, status "Paused". */
+  pause(): void;
+  refreshPlaybackTime(): void;
+  loadSelectedClip(): void;
+  restartRangeOnChange(): void;
+  /** Lets the element go of its file. */
+  unloadVideo(): void;
+  /** A new game or none: the next load counts as a new row. */
+  forgetStartedRow(): void;
+  handleVideoCanPlay(): void;
+  handleVideoLoadedMetadata(): void;
+  handleVideoError(): void;
+  handleVideoPlay(): void;
+  handleVideoPause(): void;
+  reportPlaybackError(error: unknown, rawPath: string, url: string): void;
+}
+
+export function createMediaElement(cell: PlayerCell, events: MediaEvents): MediaElement {
+  const { update, selection, video } = cell;
+  let lastStartedRowId = "";
+  /** The row and URL the element was last loaded with; null while it holds nothing. */
+  let loadedSource: { rowId: string; url: string } | null = null;
+  /**
+   * The load whose playback waits for its metadata. A new source takes a start position only once
+   * it knows its media: WebKit's player given a time before that and then play() stays on the
+   * first frame while reporting that it plays. So a load that needs a position (a virtual range,
+   * a carried time jump) has it set when its metadata arrives, and starts playing after that.
+   */
+  let startAfterMetadata: { rowId: string; url: string } | null = null;
+
+  function reportPlaybackError(error: unknown, rawPath: string, url: string): void {
+    update({ videoError: playbackErrorText(error, rawPath, url) });
+  }
+
+  function startPlayback(element: HTMLVideoElement, onRefused?: () => void): void {
+    const current = selection();
+    let started: Promise<void> | undefined;
+    try {
+      started = element.play();
+    } catch (error) {
+      refused(error);
+      return;
+    }
+    started?.catch(refused);
+    function refused(error: unknown): void {
+      update({ isPlaying: false, playbackStatus: "Paused" });
+      onRefused?.();
+      reportPlaybackError(error, current.selectedClipPath, current.selectedClipUrl);
+    }
+  }
+
+  function setTime(element: HTMLVideoElement, time: number): void {
+    seekElement(element, time);
+    update({ videoCurrentTime: time });
+  }
+
+  function cancelPendingStart(): void {
+    startAfterMetadata = null;
+  }
+
+  function refreshPlaybackTime(): void {
+    update(playbackTimesOf(video()));
+  }
+
+  function loadSelectedClip(): void {
+    const element = video();
+    if (!element) return;
+    const current = selection();
+    if (!current.url || !current.isPlayerActive) {
+      lastStartedRowId = "";
+      loadedSource = null;
+      cancelPendingStart();
+      events.cancelArrowKeyPresses();
+      emptyElement(element);
+      update({
+        isPlaying: false,
+        playbackStatus: "Paused",
+        videoError: current.isPlayerActive ? current.sourceError : "",
+        videoCurrentTime: 0,
+        videoDuration: 0,
+      });
+      events.clearVirtualClipMarks();
+      return;
+    }
+    events.cancelArrowKeyPresses();
+    element.playbackRate = 1;
+    element.muted = cell.state().isMuted;
+    const isNewRow = current.selectedRowId !== lastStartedRowId;
+    update({ videoError: "", videoCurrentTime: isNewRow ? rangeStart(current.range) : 0, videoDuration: 0 });
+    element.load();
+    lastStartedRowId = current.selectedRowId;
+    loadedSource = { rowId: current.selectedRowId, url: current.url };
+    // A source that starts at its beginning plays at once; one that needs a position gets it
+    // with its metadata (handleVideoLoadedMetadata) and plays from there.
+    const needsPosition = current.range !== null || events.hasPendingTimeSeek(current.selectedRowId);
+    if (needsPosition) {
+      startAfterMetadata = loadedSource;
+      return;
+    }
+    cancelPendingStart();
+    startPlayback(element);
+  }
+
+  function restartRangeOnChange(): void {
+    const element = video();
+    const current = selection();
+    if (!element || !current.url || !current.range || element.readyState < 1) return;
+    setTime(element, current.range.startSeconds);
+    startPlayback(element);
+  }
+
+  function handleVideoLoadedMetadata(): void {
+    update({ videoError: "" });
+    const element = video();
+    const current = selection();
+    // Metadata of a source the selection has already left (its load follows) positions nothing.
+    const loaded = loadedSource;
+    const isSelectedSource = loaded !== null && loaded.rowId === current.selectedRowId && loaded.url === current.url;
+    if (element && current.range && isSelectedSource) setTime(element, current.range.startSeconds);
+    refreshPlaybackTime();
+    events.metadataLoaded(isSelectedSource);
+    const waiting = startAfterMetadata;
+    if (!waiting || waiting !== loaded) return;
+    cancelPendingStart();
+    // A jump that ran on into the next row has selected it: that row's load starts it.
+    if (element && isSelectedSource && selection().selectedRowId === waiting.rowId) startPlayback(element);
+  }
+
+  function handleVideoError(): void {
+    cancelPendingStart();
+    const current = selection();
+    const message = videoErrorText(video()?.error ?? null);
+    update({ isPlaying: false, playbackStatus: "Paused", videoError: message });
+    console.warn("Video load error", { message, rawClipPath: current.selectedClipPath, convertedVideoSrc: current.selectedClipUrl });
+  }
+
+  function unloadVideo(): void {
+    loadedSource = null;
+    cancelPendingStart();
+    const element = video();
+    if (element) emptyElement(element);
+  }
+
+  return {
+    startPlayback,
+    setTime,
+    isStartPending: () => startAfterMetadata !== null,
+    cancelPendingStart,
+    pause() {
+      cancelPendingStart();
+      video()?.pause();
+      update({ isPlaying: false, playbackStatus: "Paused" });
+    },
+    refreshPlaybackTime,
+    loadSelectedClip,
+    restartRangeOnChange,
+    unloadVideo,
+    forgetStartedRow() {
+      lastStartedRowId = "";
+    },
+    handleVideoCanPlay: () => update({ videoError: "" }),
+    handleVideoLoadedMetadata,
+    handleVideoError,
+    handleVideoPlay: () => update({ isPlaying: true, playbackStatus: events.holdStatus() ?? "Playing", videoError: "" }),
+    handleVideoPause: () => update(events.holdStatus() !== null ? { isPlaying: false } : { isPlaying: false, playbackStatus: "Paused" }),
+    reportPlaybackError,
+  };
+}
+
+/** Stops the element and lets it go of its file. */
+function emptyElement(element: HTMLVideoElement): void {
+  element.pause();
+  element.playbackRate = 1;
+  element.removeAttribute("src");
+  element.load();
+}
+
+function seekElement(element: HTMLVideoElement, time: number): void {
+  try {
+    element.currentTime = time;
+  } catch {
+    // A refused seek leaves the element where it is.
+  }
+}
+
+/** The sentence of a refused or failed start, warned with the clip's paths. */
+function playbackErrorText(error: unknown, rawPath: string, url: string): string {
+  const message = error instanceof Error ? error.message : "Video playback was blocked or failed.";
+  console.warn("Video playback error", { message, rawClipPath: rawPath, convertedVideoSrc: url });
+  return message;
+}
+
+/** The element's time and duration as the panel shows them; 0 for none. */
+function playbackTimesOf(element: HTMLVideoElement | null): { videoCurrentTime: number; videoDuration: number } {
+  if (!element) return { videoCurrentTime: 0, videoDuration: 0 };
+  return {
+    videoCurrentTime: Number.isFinite(element.currentTime) ? element.currentTime : 0,
+    videoDuration: Number.isFinite(element.duration) ? element.duration : 0,
+  };
+}
