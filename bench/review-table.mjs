@@ -6,7 +6,8 @@
 // video costs the window frames of its own, see --with-playback). Figures, per run (a fresh
 // program each run):
 //  - open: a click on the 5,000-clip game in the sidebar until the first frame that shows its
-//    table has been drawn (< 1.5 s);
+//    table has been drawn (< 1.5 s); the same game opened again after the other one, in the same
+//    run, is the reference of that first open (≤ 1.3×: the first open pays no fixed cost);
 //  - first render: from the start of the task that puts the table's rows into the document until
 //    the first frame that shows them has been drawn, for the 5,000-row game (< 150 ms) and the
 //    2,000-row game (< 100 ms);
@@ -25,9 +26,10 @@
 // waits). Medians (range) over the runs. Everything is written under temporary folders (the film
 // outside the home folder and without a folder name the scan skips) that are removed at the end.
 //
-//   node bench/review-table.mjs [--rounds N] [--with-playback]
+//   node bench/review-table.mjs [--rounds N] [--rows N] [--with-playback]
 //   (--rounds: default 5, or BENCH_ROUNDS; --rounds 1 is the quick look; --with-playback keeps the
-//   player playing during the interactions, as a coach working beside the video would;
+//   player playing during the interactions, as a coach working beside the video would; --rows:
+//   the rows of the bigger game instead of 5,000, to compare opens of 500 / 5,000 / 20,000 rows;
 //   BENCH_SMOKE=1: games of 200 and 100 rows, one round)
 import { spawnSync } from "node:child_process";
 import { cpSync, linkSync, mkdirSync, writeFileSync } from "node:fs";
@@ -52,7 +54,9 @@ import {
 
 const rounds = benchRounds(5);
 const withPlayback = process.argv.includes("--with-playback");
-const bigGameRows = sized(5_000, 200);
+const rowsFlag = process.argv.indexOf("--rows");
+const bigGameRows = sized(rowsFlag >= 0 ? Number(process.argv[rowsFlag + 1]) : 5_000, 200);
+if (!Number.isInteger(bigGameRows) || bigGameRows < 10) throw new Error(`--rows wants a whole number of at least 10, not ${process.argv[rowsFlag + 1]}`);
 const smallGameRows = sized(2_000, 100);
 // What "Search rows" holds after each keystroke: typed, then taken back with Backspace. The
 // letters are found only in breakdown values ("Run", "Under", "Counter", "Outside Zone"...), so
@@ -425,9 +429,10 @@ try {
       const browse = await inPage(app, browseScript, searchSteps, statuses.big, figureNames);
       const edit = await inPage(app, editScript, 5, figureNames);
       const small = await inPage(app, openScript, smallGame, smallGameRows, `sidebar click to the ${smallGameRows}-row table drawn`);
+      const again = await inPage(app, openScript, bigGame, bigGameRows, `sidebar click to the ${bigGameRows}-row table drawn again`);
       const rowCounts = await app.driver.executeScript("return window.__benchRowCounts");
-      runs.push({ big, small, browse, edit, mostRows: Math.max(...rowCounts) });
-      if (process.env.BENCH_VERBOSE) console.log(JSON.stringify({ round, big, small, browse: { ...browse, frames: undefined }, edit, mostRows: Math.max(...rowCounts) }));
+      runs.push({ big, small, again, browse, edit, mostRows: Math.max(...rowCounts) });
+      if (process.env.BENCH_VERBOSE) console.log(JSON.stringify({ round, big, small, again, browse: { ...browse, frames: undefined }, edit, mostRows: Math.max(...rowCounts) }));
     } finally {
       await app.quit();
     }
@@ -443,6 +448,15 @@ try {
   console.log(withPlayback ? "the player plays on during the interactions" : "the player is paused before each timed interaction (--with-playback keeps it playing)");
   value(`sidebar click to the ${bigGameRows}-row table drawn`, "ms", per((run) => run.big.open), "< 1500 ms", 0);
   value(`sidebar click to the ${smallGameRows}-row table drawn`, "ms", per((run) => run.small.open), null, 0);
+  printFigure(() =>
+    comparisonLine(
+      `first open of the ${bigGameRows}-row game against its second open in the same run`,
+      "ms",
+      per((run) => run.big.open),
+      per((run) => run.again.open),
+      { target: "≤ 1.3" },
+    ),
+  );
   value(`table first render, ${bigGameRows} rows (from the start of the task that puts the rows in to the first frame drawn with them)`, "ms", per((run) => run.big.firstRender), "< 150 ms");
   value(`table first render, ${smallGameRows} rows`, "ms", per((run) => run.small.firstRender), "< 100 ms");
   value("most review rows in the DOM at any check", "rows", per((run) => run.mostRows), "never > 120", 0);

@@ -268,6 +268,10 @@ export function App({ services: givenServices }: AppProps = {}) {
       void loadCreateGameFolderDialog();
       void loadWorkspaceSettingsDialog();
       void loadPlaylistsRoot();
+      // The first game open must not wait for the review's code or the media stack.
+      void import("./reviewComposition");
+      void import("../player/PlaybackArea");
+      void import("./mediaWarmUp").then(({ warmUpMediaPipeline }) => warmUpMediaPipeline());
     });
     return () => {
       mounted = false;

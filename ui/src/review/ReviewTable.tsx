@@ -110,11 +110,13 @@ export function ReviewTable(props: ReviewTableProps) {
   );
 
   const rowKeyAt = useCallback((index: number) => crossGameRows?.[index]?.key ?? filteredRows[index]?.id ?? "", [crossGameRows, filteredRows]);
+  // The keys in order: the same list while an edit changes rows' data and not which rows show.
+  const rowKeys = useSameList(useMemo(() => filteredRows.map((_row, index) => rowKeyAt(index)), [filteredRows, rowKeyAt]));
   const indexByKey = useMemo(() => {
     const indices = new Map<string, number>();
-    filteredRows.forEach((_row, index) => indices.set(rowKeyAt(index), index));
+    rowKeys.forEach((key, index) => indices.set(key, index));
     return indices;
-  }, [filteredRows, rowKeyAt]);
+  }, [rowKeys]);
   const indexByKeyRef = useRef(indexByKey);
   indexByKeyRef.current = indexByKey;
 

@@ -2,16 +2,17 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { memo, useState, type ComponentProps } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createTestReview, putGame, type TestReview } from "./reviewTestGame";
+import { breakdownOf, createTestReview, putGame, type TestReview } from "./reviewTestGame";
 
 // Counts the renders of table rows: the row component as the table uses it, wrapped in a
 // counter under the same comparison of its props.
-const rowRenders = vi.hoisted(() => ({ count: 0 }));
+const rowRenders = vi.hoisted(() => ({ count: 0, ids: [] as string[] }));
 vi.mock("./ReviewTableRow", async (importOriginal) => {
   const original = await importOriginal<typeof import("./ReviewTableRow")>();
   const Inner = original.ReviewTableRow;
   function CountedRow(props: ComponentProps<typeof Inner>) {
     rowRenders.count += 1;
+    rowRenders.ids.push(props.row.id);
     return <Inner {...props} />;
   }
   return { ...original, ReviewTableRow: memo(CountedRow) };
@@ -65,5 +66,56 @@ describe("the review view", () => {
     expect(within(rows[5]!).getByRole("button", { name: "Remove clip 6 from favorites" })).toHaveAttribute("aria-pressed", "true");
     expect(rowRenders.count).toBeGreaterThan(0);
     expect(rowRenders.count).toBeLessThanOrEqual(2);
+  });
+});
+
+describe("a change of one row", () => {
+  const savedStatus = () => document.querySelector(".review-row-save-status");
+
+  /** A game whose rows 2 and 3 already carry saved data, shown in Edit Data mode. */
+  async function openEditedGame() {
+    putGame(t.fs, game, [], ["plays.csv"]);
+    t.breakdowns.set(`${game}/plays.csv`, breakdownOf("PLAY TYPE", Array.from({ length: 40 }, (_, index) => (index % 2 ? "Pass" : "Run"))));
+    await t.review.openGame(game);
+    render(<Root onTick={() => {}} />);
+    const table = await screen.findByRole("region", { name: "Import review table" });
+    const rows = () => within(table).getAllByRole("row").filter((row) => row.classList.contains("review-row"));
+    for (const index of [1, 2]) {
+      await userEvent.click(within(rows()[index]!).getByRole("button", { name: `Favorite clip ${index + 1}` }));
+      await waitFor(() => expect(savedStatus()).toHaveTextContent("Saved"));
+    }
+    act(() => t.review.toggleEditDataMode());
+    return rows;
+  }
+
+  it.each([
+    {
+      change: "a star",
+      act: async (row: HTMLElement) => {
+        rowRenders.ids = [];
+        await userEvent.click(within(row).getByRole("button", { name: "Favorite clip 6" }));
+      },
+      shown: (row: HTMLElement) => expect(within(row).getByRole("button", { name: "Remove clip 6 from favorites" })).toBeInTheDocument(),
+    },
+    {
+      change: "a cell edit",
+      act: async (row: HTMLElement) => {
+        await userEvent.click(within(row).getByText("Pass"));
+        const editor = within(row).getByRole("textbox", { name: "Edit PLAY TYPE" });
+        await userEvent.clear(editor);
+        await userEvent.type(editor, "Screen");
+        rowRenders.ids = [];
+        act(() => editor.blur());
+      },
+      shown: (row: HTMLElement) => expect(within(row).getByText("Screen")).toBeInTheDocument(),
+    },
+  ])("renders only the changed row for $change, at once and when the write answers", async ({ act: change, shown }) => {
+    const rows = await openEditedGame();
+    await change(rows()[5]!);
+    await waitFor(() => expect(savedStatus()).toHaveTextContent("Saved"));
+    shown(rows()[5]!);
+    expect(rowRenders.ids.length).toBeGreaterThan(0);
+    expect(new Set(rowRenders.ids)).toEqual(new Set(["clip-6"]));
+    expect(t.stored(game)?.clips["clip-2"]?.favorite).toBe(true);
   });
 });

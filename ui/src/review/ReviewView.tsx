@@ -16,6 +16,7 @@ import { ReviewTable, type ReviewTableProps } from "./ReviewTable";
 import { ReviewToolbar } from "./ReviewToolbar";
 import { scrollRowIntoView } from "./scrollRowIntoView";
 import { useReviewController } from "./useReviewController";
+import { useSameRowOrder } from "./useSameRowOrder";
 
 export interface ReviewViewProps {
   controller: ReviewController;
@@ -51,10 +52,14 @@ export function ReviewView(props: ReviewViewProps) {
   );
   const hiddenClipIds = gameOverlay?.settings.hiddenClipIds;
   const hiddenClips = useMemo(() => hiddenClipEntries(hiddenClipIds ?? [], sets.reviewRows), [hiddenClipIds, sets.reviewRows]);
-  const clipSequence = useMemo(() => clipSequenceByRowId(sets.rows), [sets.rows]);
-  const shownPlayableIds = useMemo(() => sets.shownRows.filter(isPlayableRow).map((row) => row.id), [sets.shownRows]);
+  // Derived from the order of the rows only, so an edit of one row's data leaves them as they are.
+  const rowOrder = useSameRowOrder(sets.rows);
+  const shownOrder = useSameRowOrder(sets.shownRows);
+  const playableOrder = useSameRowOrder(sets.playableRows);
+  const clipSequence = useMemo(() => clipSequenceByRowId(rowOrder), [rowOrder]);
+  const shownPlayableIds = useMemo(() => shownOrder.filter(isPlayableRow).map((row) => row.id), [shownOrder]);
   const ticked = useMemo(() => new Set(state.manualSelectedClipIds), [state.manualSelectedClipIds]);
-  const playableIds = useMemo(() => new Set(sets.playableRows.map((row) => row.id)), [sets.playableRows]);
+  const playableIds = useMemo(() => new Set(playableOrder.map((row) => row.id)), [playableOrder]);
   const activePlaylist = state.activePlaylistId ? gameOverlay?.playlists.find((playlist) => playlist.id === state.activePlaylistId) : undefined;
 
   // ---- Scrolling the selected row into view ----

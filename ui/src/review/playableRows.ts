@@ -26,3 +26,19 @@ export function clipLabel(row: Pick<ReviewRow, "id" | "clipNumber">, sequenceByR
   const number = sequenceByRowId.get(row.id) ?? row.clipNumber;
   return `clip ${number ?? "-"}`;
 }
+
+/**
+ * Whether two row lists hold the same rows in the same order, each as playable as before; the
+ * rows' own data (favourite, note, values) may differ. What is derived from the order alone (the
+ * clip sequence, the playable ids) holds for both.
+ */
+export function hasSameRowOrder(rows: readonly ReviewRow[], others: readonly ReviewRow[]): boolean {
+  if (rows === others) return true;
+  if (rows.length !== others.length) return false;
+  for (let index = 0; index < rows.length; index += 1) {
+    const row = rows[index]!;
+    const other = others[index]!;
+    if (row !== other && (row.id !== other.id || isPlayableRow(row) !== isPlayableRow(other))) return false;
+  }
+  return true;
+}

@@ -502,3 +502,36 @@ describe("shown columns", () => {
     expect(localStorage.getItem("morvane.columnVisibility")).toBeNull();
   });
 });
+
+describe("row sets after an edit of one row", () => {
+  const shownIds = () => t.review.rowSets().shownRows.map((shown) => shown.id);
+  const navigationIds = () => t.review.rowSets().navigationRows.map((shown) => shown.id);
+
+  // A search for "pass" over PLAY TYPE Run, Pass, Run, Pass: clips 2 and 4 shown.
+  it.each([
+    { edit: "a value that stops matching", id: "clip-2", value: "Run", shown: ["clip-4"] },
+    { edit: "a value that starts matching", id: "clip-1", value: "Pass rush", shown: ["clip-1", "clip-2", "clip-4"] },
+    { edit: "a value of a shown row that still matches", id: "clip-4", value: "Play action pass", shown: ["clip-2", "clip-4"] },
+    { edit: "a value of a row not shown that still does not match", id: "clip-3", value: "Draw", shown: ["clip-2", "clip-4"] },
+  ])("follow $edit", async ({ id, value, shown }) => {
+    putGame(t.fs, gameA, fourClips, ["plays.csv"]);
+    t.breakdowns.set(`${gameA}/plays.csv`, breakdownOf("PLAY TYPE", ["Run", "Pass", "Run", "Pass"]));
+    await t.review.openGame(gameA);
+    t.review.setSearchText("pass");
+    expect(shownIds()).toEqual(["clip-2", "clip-4"]);
+    const untouched = t.review.rowSets().rows.find((candidate) => candidate.id !== id)!;
+
+    expect(await t.review.saveCellEdit(row(id), "PLAY TYPE", value)).toBe(true);
+    expect(shownIds()).toEqual(shown);
+    expect(navigationIds()).toEqual(shown);
+    expect(row(id).values["PLAY TYPE"]).toBe(value);
+    // Every set holds the edited row as it is now, and every other row as it was.
+    for (const list of [t.review.rowSets().shownRows, t.review.rowSets().navigationRows, t.review.rowSets().playableRows]) {
+      for (const member of list) expect(member).toBe(row(member.id));
+    }
+    expect(row(untouched.id)).toBe(untouched);
+
+    t.review.setSearchText("");
+    expect(shownIds()).toEqual(["clip-1", "clip-2", "clip-3", "clip-4"]);
+  });
+});

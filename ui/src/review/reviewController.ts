@@ -7,6 +7,7 @@ import {
   quickFilterForColumn,
   toggleQuickFilter,
   type QuickFilterKey,
+  type QuickFilterState,
 } from "../breakdown/footballFilters";
 import { breakdownExportColumns, type BreakdownCsvExport, type BreakdownCsvExportOutcome } from "../breakdown/csvExport";
 import { gameSportProfileId, mergeOverlayIntoRows, overlayExtraColumns, resolveReviewRows, type MergedRowCache } from "../data/clipUserData";
@@ -249,9 +250,43 @@ export function createReviewController(dependencies: ReviewControllerDependencie
   function rowSetsOf(current: ReviewState): ReviewRowSets {
     const key = [current.loadedGame, current.gameOverlay, current.activePlaylistId, current.searchText, current.quickFilters] as const;
     if (setsCache && setsCache.key.every((part, index) => part === key[index])) return setsCache.sets;
-    const sets = computeRowSets(current);
+    const sets = (setsCache && rowSetsAfterRowEdit(setsCache.key, setsCache.sets, current)) ?? computeRowSets(current);
     setsCache = { key, sets };
     return sets;
+  }
+
+  /**
+   * The row sets after an edit of some rows' own data (a star, a note, a value): the earlier sets
+   * with those rows replaced, when nothing else changed and each edited row is still shown, or
+   * still not shown, as before; else nothing, and the sets are computed anew. An unchanged row
+   * keeps its object, so the table draws only the edited rows again.
+   */
+  function rowSetsAfterRowEdit(earlierKey: readonly unknown[], earlier: ReviewRowSets, current: ReviewState): ReviewRowSets | null {
+    const [game, overlay, playlistId, searchText, quickFilters] = earlierKey as [LoadedGame, GameOverlay | null, string, string, QuickFilterState];
+    const next = current.gameOverlay;
+    if (game !== current.loadedGame || playlistId !== current.activePlaylistId || searchText !== current.searchText) return null;
+    if (quickFilters !== current.quickFilters || earlier.playlistRows !== null || !overlay || !next) return null;
+    if (overlay.settings !== next.settings || overlay.virtualClips !== next.virtualClips || overlay.playlists !== next.playlists) return null;
+    const { rows } = mergedRows(current.loadedGame, next);
+    if (rows.length !== earlier.rows.length) return null;
+    const replaced = new Map<ReviewRow, ReviewRow>();
+    for (let index = 0; index < rows.length; index += 1) {
+      const before = earlier.rows[index]!;
+      const after = rows[index]!;
+      if (before === after) continue;
+      if (before.id !== after.id || isPlayableRow(before) !== isPlayableRow(after)) return null;
+      const wasShown = shownTableRows([before], searchText, quickFilters).length > 0;
+      if (wasShown !== shownTableRows([after], searchText, quickFilters).length > 0) return null;
+      replaced.set(before, after);
+    }
+    const swap = (list: ReviewRow[]) => (list.some((row) => replaced.has(row)) ? list.map((row) => replaced.get(row) ?? row) : list);
+    return {
+      ...earlier,
+      rows,
+      playableRows: swap(earlier.playableRows),
+      shownRows: swap(earlier.shownRows),
+      navigationRows: swap(earlier.navigationRows),
+    };
   }
 
   function computeRowSets(current: ReviewState): ReviewRowSets {

@@ -7,7 +7,7 @@ import { createEmptyQuickFilters } from "../breakdown/footballFilters";
 import { errorMessageText } from "../primitives/errors";
 import { samePath } from "../primitives/paths";
 import { createGameOverlay, type ClipUserData, type GameOverlay } from "../records/gameData";
-import { withEntry, withoutEntry } from "../records/json";
+import { sameJson, withEntry, withoutEntry } from "../records/json";
 import type { ReviewRow } from "../records/reviewRow";
 import { isSportProfileId } from "../records/sportProfileId";
 import type { OverlaySaveQueue } from "./overlaySaveQueue";
@@ -85,6 +85,15 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     return saved;
   }
 
+  /**
+   * What to show once the store answered a write of the record shown: the shown record itself
+   * when the answer holds the same data (the store stamps its own save time), so that the answer
+   * changes nothing on screen and every row keeps what it was drawn with; else the answer.
+   */
+  function shownAfterSave(shown: GameOverlay, saved: GameOverlay): GameOverlay {
+    return sameJson({ ...saved, updatedAt: shown.updatedAt }, shown) ? shown : saved;
+  }
+
   /** Where a failed write returns to: the last confirmed record, never an unstored change. */
   function rollbackTarget(before: GameOverlay): GameOverlay {
     return confirmed ?? before;
@@ -100,7 +109,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     context.update({ gameOverlay: after, rowSaveStatus: savingText, overlayWarning: "" });
     try {
       const saved = await write(after);
-      if (isShown(after)) context.update({ gameOverlay: saved, rowSaveStatus: savedText });
+      if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: savedText });
       else if (isSameGame()) context.update({ rowSaveStatus: savedText });
       return true;
     } catch (error) {
@@ -174,7 +183,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
 
     try {
       const saved = await write(after);
-      if (isShown(after)) context.update({ gameOverlay: saved, rowSaveStatus: isVirtual ? "Virtual clip deleted." : "Clip hidden." });
+      if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: isVirtual ? "Virtual clip deleted." : "Clip hidden." });
     } catch (error) {
       const rollback: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: isVirtual ? deleteVirtualClipWarning : hideClipWarning };
       if (isShown(after)) {
@@ -209,7 +218,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     else context.update(change);
     try {
       const saved = await write(after);
-      if (isShown(after)) context.update({ gameOverlay: saved, rowSaveStatus: doneText });
+      if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: doneText });
     } catch (error) {
       const rollback: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: restoreWarning };
       if (isShown(after)) {
@@ -249,7 +258,8 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     context.update({ gameOverlay: after, quickFilters: createEmptyQuickFilters(), overlayWarning: "" });
     try {
       const saved = await write(after);
-      if (isShown(after)) context.update({ gameOverlay: saved });
+      const shown = shownAfterSave(after, saved);
+      if (isShown(after) && shown !== after) context.update({ gameOverlay: shown });
     } catch (error) {
       if (isSameGame()) context.update({ overlayWarning: sportSaveWarning });
       console.error("Sport profile save error", { gameFolder: folder, sportProfileId: sportId, message: errorMessageText(error) });

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { createEmptyQuickFilters, toggleQuickFilter } from "../breakdown/footballFilters";
+import type { ReviewRow } from "../records/reviewRow";
 import { clipReferenceKey } from "../records/savedPlaylist";
 import { resolveCrossGameClips, type CrossGameClip } from "./crossGameClips";
 import { hiddenClipEntries } from "./hiddenClips";
-import { isPlayableRow } from "./playableRows";
+import { hasSameRowOrder, isPlayableRow } from "./playableRows";
 import { idAfterRemoval, selectionAfterRemoval } from "./rowRemoval";
 import { isTableFilterActive, navigationRows, selectionFollowingFilters, shownTableRows, tableBaseRows, type SelectionChange } from "./tableRows";
 import { reviewRow } from "./testRows";
@@ -172,5 +173,19 @@ describe("resolveCrossGameClips", () => {
       unavailable: true,
     });
     expect(items.filter((item) => item.unavailable).some((item) => isPlayableRow(item.row))).toBe(false);
+  });
+});
+
+describe("the same row order", () => {
+  const starred: ReviewRow = { ...pass, userData: { clipNumber: 2, favorite: true } };
+  it.each([
+    { case: "the very same list", other: [run, pass, onlyData], same: true },
+    { case: "a row's own data changed", other: [run, starred, onlyData], same: true },
+    { case: "two rows swapped", other: [pass, run, onlyData], same: false },
+    { case: "a row fewer", other: [run, pass], same: false },
+    { case: "another row in a place", other: [run, run2, onlyData], same: false },
+    { case: "a row no longer playable", other: [run, { ...pass, clips: [] }, onlyData], same: false },
+  ])("$case: $same", ({ other, same }) => {
+    expect(hasSameRowOrder([run, pass, onlyData], other)).toBe(same);
   });
 });
