@@ -112,7 +112,11 @@ describe("a change of one row", () => {
   ])("renders only the changed row for $change, at once and when the write answers", async ({ act: change, shown }) => {
     const rows = await openEditedGame();
     await change(rows()[5]!);
-    await waitFor(() => expect(savedStatus()).toHaveTextContent("Saved"));
+    // The editor closes only once its write has answered; the status may still read "Saved" from the stars before.
+    await waitFor(() => {
+      expect(document.querySelector(".inline-cell-editor")).toBeNull();
+      expect(savedStatus()).toHaveTextContent("Saved");
+    });
     shown(rows()[5]!);
     expect(rowRenders.ids.length).toBeGreaterThan(0);
     expect(new Set(rowRenders.ids)).toEqual(new Set(["clip-6"]));
