@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { homedir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
 import { gameIdForFolder, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
@@ -154,11 +154,19 @@ describe("game review", () => {
     clip = makeClip(clipFolder, "clip.mp4", 1);
   });
 
+  // Each test's programs end with it, so no window goes on playing film under the tests after it.
+  // Every program of the test ends before any folder goes: a restarted program shares its home
+  // with the one before it, and goes on writing there until it is quit.
+  async function quitStarted() {
+    const started = apps.splice(0);
+    for (const app of started) await app.quit();
+    for (const home of new Set(started.map((app) => app.home))) removeFolder(home);
+  }
+
+  afterEach(quitStarted);
+
   after(async () => {
-    // Every program ends before any folder goes: a restarted program shares its home with the one
-    // before it, and goes on writing there until it is quit.
-    for (const app of apps) await app.quit();
-    for (const home of new Set(apps.map((app) => app.home))) removeFolder(home);
+    await quitStarted();
     if (filmRoot) removeFolder(filmRoot);
     if (clipFolder) removeFolder(clipFolder);
   });
@@ -183,6 +191,8 @@ describe("game review", () => {
     const app = await launch({ libraryRoots: [filmRoot] });
     const { driver } = app;
     const entry = await driver.wait(until.elementLocated(By.xpath(`//nav[@aria-label="Library film folders"]//button[.//*[normalize-space()="1 Larkfen"]]`)), 20_000);
+    // The library's entries take no press while a scan runs.
+    await driver.wait(until.elementIsEnabled(entry), 30_000, "the game's entry stayed disabled");
     await entry.click();
 
     const opened = await review(app, `review.status === "3 clips"`, "the game never opened");
