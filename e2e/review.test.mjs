@@ -35,6 +35,17 @@ const readReview = `
     error: text(document.querySelector('[role="alert"]')),
   };`;
 
+// Records which button each click of the page reaches, so that a wait that fails after a press
+// tells a press that went astray from an answer that never came.
+const recordClicks = `
+  if (!window.__clicks) {
+    window.__clicks = [];
+    document.addEventListener("click", (event) => {
+      const button = event.target.closest?.("button");
+      window.__clicks.push(button ? button.textContent.replace(/\\s+/g, " ").trim().slice(0, 60) || button.getAttribute("aria-label") : event.target.tagName);
+    }, true);
+  }`;
+
 async function review(app, condition = "true", message = undefined) {
   return waitForPage(app, `const review = (() => {${readReview}})(); return review && (${condition}) ? review : null;`, {
     message,
@@ -193,9 +204,21 @@ describe("game review", () => {
     const entry = await driver.wait(until.elementLocated(By.xpath(`//nav[@aria-label="Library film folders"]//button[.//*[normalize-space()="1 Larkfen"]]`)), 20_000);
     // The library's entries take no press while a scan runs.
     await driver.wait(until.elementIsEnabled(entry), 30_000, "the game's entry stayed disabled");
-    await entry.click();
+    // Pressed from the page: on a busy machine the driver's pointer press on a still, enabled entry
+    // was seen to reach nothing.
+    await driver.executeScript(`${recordClicks}\narguments[0].click();`, entry);
 
-    const opened = await review(app, `review.status === "3 clips"`, "the game never opened");
+    const opened = await review(app, `review.status === "3 clips"`, "the game never opened").catch(async (error) => {
+      const around = await driver
+        .executeScript(
+          `return { clicks: window.__clicks, current: document.querySelector('.library-game-button[aria-current="true"]')?.textContent ?? null,
+            library: document.querySelector(".library-status")?.textContent ?? null, review: document.querySelector(".review-status-line")?.textContent ?? null,
+            messages: [...document.querySelectorAll('[role="alert"], .import-notice')].map((element) => element.textContent) };`,
+        )
+        .catch(() => null);
+      error.message = `${error.message}\naround it: ${JSON.stringify(around)}`;
+      throw error;
+    });
     assert.equal(opened.title, "1 Larkfen");
     assert.equal(opened.rows.length, 3);
     assert.ok(
