@@ -100,6 +100,8 @@ const readDialog = `
     exportLabel: exportButton ? text(exportButton) : null,
     exportEnabled: exportButton ? !exportButton.disabled : false,
     cancelShown: [...dialog.querySelectorAll("button")].some((button) => text(button) === "Cancel Export"),
+    format: dialog.querySelector('input[name="zizi-export-format"]:checked')?.value ?? null,
+    checking: [...dialog.querySelectorAll('[role="status"]')].some((line) => text(line) === "Checking video-export setup…"),
   };`;
 
 async function dialogState(app, condition = "true", message = "the dialog never got there", timeout = 60_000) {
@@ -203,7 +205,22 @@ describe("Export Zizi on the open game", () => {
   }
 
   async function chooseFormat(title) {
-    await (await app.driver.findElement(By.xpath(`${inDialog}//label[.//strong[normalize-space()=${JSON.stringify(title)}]]//input`))).click();
+    const choice = await app.driver.findElement(By.xpath(`${inDialog}//label[.//strong[normalize-space()=${JSON.stringify(title)}]]//input`));
+    await choice.click();
+    const value = await choice.getAttribute("value");
+    await dialogState(app, `dialog.format === ${JSON.stringify(value)}`, `the format ${title} was not chosen`);
+  }
+
+  /**
+   * Answers the next file dialog with `answer` and presses Choose Destination. A video format's
+   * setup check shows its status line above the button while it runs, and the line's going moves
+   * the button: a press aimed at the button as the check ends lands beside it. So the press waits
+   * for the check to end.
+   */
+  async function chooseDestination(answer) {
+    answerNextDialog(answer);
+    await dialogState(app, "!dialog.checking", "the video-export setup check never ended");
+    await clickButton(app.driver, "Choose Destination", inDialog);
   }
 
   async function closeDialog() {
@@ -232,8 +249,7 @@ describe("Export Zizi on the open game", () => {
     const output = join(exports, "Harlow highlights");
     await openDialog("2 clips");
     await chooseFormat("Single Video (MP4)");
-    answerNextDialog(output);
-    await clickButton(app.driver, "Choose Destination", inDialog);
+    await chooseDestination(output);
     // The chosen name gets its ".mp4".
     await dialogState(app, `dialog.output === ${JSON.stringify(`${output}.mp4`)} && dialog.exportEnabled`, "no destination");
 
@@ -281,8 +297,7 @@ describe("Export Zizi on the open game", () => {
       // Typed over the selected name, as a user replaces it.
       await nameField.sendKeys(Key.CONTROL, "a");
       await nameField.sendKeys("Week 3 Harlow");
-      answerNextDialog(destination);
-      await clickButton(app.driver, "Choose Destination", inDialog);
+      await chooseDestination(destination);
       await dialogState(app, `dialog.output === ${JSON.stringify(`${destination}/Week 3 Harlow`)} && dialog.exportEnabled`);
       await clickButton(app.driver, "Export", inDialog);
       const done = await dialogState(app, "dialog.saved !== null || dialog.error !== null", "the export never ended", 60_000);
@@ -351,11 +366,12 @@ describe("Export Zizi on the open game", () => {
         until.elementLocated(By.xpath(`//nav[@aria-label="Library film folders"]//button[.//*[normalize-space()="2 Marsh"]]`)),
         20_000,
       );
+      // The library's entries take no press while a scan runs.
+      await app.driver.wait(until.elementIsEnabled(entry), 30_000, "the game's entry stayed disabled");
       await entry.click();
       await openDialog("3 clips");
       await chooseFormat("Single Video (MP4)");
-      answerNextDialog(join(destination, "Marsh.mp4"));
-      await clickButton(app.driver, "Choose Destination", inDialog);
+      await chooseDestination(join(destination, "Marsh.mp4"));
       await dialogState(app, "dialog.exportEnabled", "Export stayed disabled");
       await app.driver.executeScript(recordProgressLines);
       await clickButton(app.driver, "Export", inDialog);

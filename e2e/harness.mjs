@@ -226,6 +226,13 @@ export class App {
   }
 
   async quit() {
+    // A second quit does nothing: the driver's process group may be gone and its id taken again.
+    if (this.quitting) return this.quitting;
+    this.quitting = this.endProgram();
+    return this.quitting;
+  }
+
+  async endProgram() {
     // The driver's window close reaches the program as the view's "close": the program asks the
     // page to store what it holds, then ends by itself. The driver's quit would end it within a
     // moment, before that, so close first and wait for the program to end (at most 6 s).

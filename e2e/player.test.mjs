@@ -39,14 +39,46 @@ async function readUntil(app, condition, message) {
     return await waitForPage(app, `const read = (() => {${readPlayer}})(); window.__lastPlayerRead = read; return read && (${condition}) ? read : null;`, { message, timeout: 45_000 });
   } catch (error) {
     last = await app.driver.executeScript("return window.__lastPlayerRead ?? null").catch(() => null);
-    error.message = `${error.message}\nlast seen: ${JSON.stringify(last)}`;
+    const page = await app.driver.executeScript(readPageAround).catch(() => null);
+    error.message = `${error.message}\nlast seen: ${JSON.stringify(last)}\naround it: ${JSON.stringify(page)}`;
     throw error;
   }
 }
 
+// Records which button each click of the page reaches, so that a wait that fails after a press
+// tells a press that went astray from an answer that never came.
+const recordClicks = `
+  if (!window.__clicks) {
+    window.__clicks = [];
+    document.addEventListener("click", (event) => {
+      const button = event.target.closest?.("button");
+      window.__clicks.push(button ? button.textContent.replace(/\\s+/g, " ").trim().slice(0, 60) || button.getAttribute("aria-label") : event.target.tagName);
+    }, true);
+  }`;
+
+// What else the window shows when the player does not get where a test waits: the review's status
+// line, the library's status, the game marked current, messages and open dialogs.
+const readPageAround = `
+  const text = (element) => element?.textContent.replace(/\\s+/g, " ").trim() ?? null;
+  return {
+    review: text(document.querySelector(".review-status-line")),
+    library: text(document.querySelector(".library-status")),
+    current: text(document.querySelector('.library-game-button[aria-current="true"] .library-game-title')),
+    messages: [...document.querySelectorAll('[role="alert"], .import-notice')].map(text),
+    dialogs: [...document.querySelectorAll('[role="dialog"]')].map((dialog) => dialog.getAttribute("aria-label") ?? text(dialog).slice(0, 80)),
+    clicks: window.__clicks ?? null,
+  };`;
+
 async function openGame(app, name) {
-  const title = await app.driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,'library-game-title') and normalize-space()=${JSON.stringify(name)}]`)), 20_000);
-  await title.click();
+  const entry = await app.driver.wait(
+    until.elementLocated(By.xpath(`//button[contains(@class,'library-game-button')][.//*[contains(@class,'library-game-title') and normalize-space()=${JSON.stringify(name)}]]`)),
+    20_000,
+  );
+  // The library's entries take no press while a scan runs.
+  await app.driver.wait(until.elementIsEnabled(entry), 30_000, `the entry of ${name} stayed disabled`);
+  // Pressed from the page: on a busy machine the driver's pointer press on a still, enabled entry
+  // was seen to reach nothing.
+  await app.driver.executeScript(`${recordClicks}\narguments[0].click();`, entry);
   const read = await readUntil(app, "read.src !== '' && read.time > 0.2", "the first row never played");
   // The keys go to the window, not to the sidebar's button that opened the game.
   await app.driver.executeScript("document.activeElement?.blur()");

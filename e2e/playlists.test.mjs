@@ -90,7 +90,7 @@ function gameEntryPath(name) {
 
 async function clickElement(app, xpath) {
   const element = await app.driver.wait(until.elementLocated(By.xpath(xpath)), 20_000, `nothing at ${xpath}`);
-  await app.driver.wait(until.elementIsEnabled(element), 20_000);
+  await app.driver.wait(until.elementIsEnabled(element), 20_000, `${xpath} stayed disabled`);
   // Clicked from the page: the player's panel can lie over parts of a short list. The click comes
   // two frames after the scroll, whose event would close a menu the click opens.
   await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' });", element);
@@ -340,6 +340,13 @@ describe("playlists and favourites", () => {
     assert.equal(await single.isSelected(), true);
     await clickButton(app, "Choose Destination", dialog);
     await app.driver.wait(until.elementLocated(By.xpath(`${dialog}//p[contains(@class,"highlight-output-path") and normalize-space()=${JSON.stringify(output)}]`)), 10_000);
+    // Export stays disabled while the dialog checks the video-export setup, which starts FFmpeg
+    // several times: slow on a busy machine.
+    await waitForPage(
+      app,
+      `return ![...document.querySelectorAll('[role="dialog"] [role="status"]')].some((line) => line.textContent.includes("Checking video-export setup"));`,
+      { timeout: 60_000, message: "the video-export setup check never ended" },
+    );
     await clickButton(app, "Export", dialog);
     await app.driver.wait(until.elementLocated(By.xpath(`${dialog}//p[starts-with(normalize-space(), "Saved to")]`)), 120_000, "the export did not finish");
     assert.deepEqual(readdirSync(exportFolder), ["Scouting.mp4"]);

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { homedir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
 import { gameIdForFolder, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
@@ -34,6 +34,17 @@ const readReview = `
     hidden: text(document.querySelector(".hidden-clips-count")),
     error: text(document.querySelector('[role="alert"]')),
   };`;
+
+// Records which button each click of the page reaches, so that a wait that fails after a press
+// tells a press that went astray from an answer that never came.
+const recordClicks = `
+  if (!window.__clicks) {
+    window.__clicks = [];
+    document.addEventListener("click", (event) => {
+      const button = event.target.closest?.("button");
+      window.__clicks.push(button ? button.textContent.replace(/\\s+/g, " ").trim().slice(0, 60) || button.getAttribute("aria-label") : event.target.tagName);
+    }, true);
+  }`;
 
 async function review(app, condition = "true", message = undefined) {
   return waitForPage(app, `const review = (() => {${readReview}})(); return review && (${condition}) ? review : null;`, {
@@ -154,11 +165,19 @@ describe("game review", () => {
     clip = makeClip(clipFolder, "clip.mp4", 1);
   });
 
+  // Each test's programs end with it, so no window goes on playing film under the tests after it.
+  // Every program of the test ends before any folder goes: a restarted program shares its home
+  // with the one before it, and goes on writing there until it is quit.
+  async function quitStarted() {
+    const started = apps.splice(0);
+    for (const app of started) await app.quit();
+    for (const home of new Set(started.map((app) => app.home))) removeFolder(home);
+  }
+
+  afterEach(quitStarted);
+
   after(async () => {
-    // Every program ends before any folder goes: a restarted program shares its home with the one
-    // before it, and goes on writing there until it is quit.
-    for (const app of apps) await app.quit();
-    for (const home of new Set(apps.map((app) => app.home))) removeFolder(home);
+    await quitStarted();
     if (filmRoot) removeFolder(filmRoot);
     if (clipFolder) removeFolder(clipFolder);
   });
@@ -183,9 +202,23 @@ describe("game review", () => {
     const app = await launch({ libraryRoots: [filmRoot] });
     const { driver } = app;
     const entry = await driver.wait(until.elementLocated(By.xpath(`//nav[@aria-label="Library film folders"]//button[.//*[normalize-space()="1 Larkfen"]]`)), 20_000);
-    await entry.click();
+    // The library's entries take no press while a scan runs.
+    await driver.wait(until.elementIsEnabled(entry), 30_000, "the game's entry stayed disabled");
+    // Pressed from the page: on a busy machine the driver's pointer press on a still, enabled entry
+    // was seen to reach nothing.
+    await driver.executeScript(`${recordClicks}\narguments[0].click();`, entry);
 
-    const opened = await review(app, `review.status === "3 clips"`, "the game never opened");
+    const opened = await review(app, `review.status === "3 clips"`, "the game never opened").catch(async (error) => {
+      const around = await driver
+        .executeScript(
+          `return { clicks: window.__clicks, current: document.querySelector('.library-game-button[aria-current="true"]')?.textContent ?? null,
+            library: document.querySelector(".library-status")?.textContent ?? null, review: document.querySelector(".review-status-line")?.textContent ?? null,
+            messages: [...document.querySelectorAll('[role="alert"], .import-notice')].map((element) => element.textContent) };`,
+        )
+        .catch(() => null);
+      error.message = `${error.message}\naround it: ${JSON.stringify(around)}`;
+      throw error;
+    });
     assert.equal(opened.title, "1 Larkfen");
     assert.equal(opened.rows.length, 3);
     assert.ok(

@@ -96,12 +96,23 @@ describe("virtual clips", () => {
   });
 
   async function openGame(name) {
-    const title = await app.driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,'library-game-title') and normalize-space()=${JSON.stringify(name)}]`)), 20_000);
-    await title.click();
+    const entry = await app.driver.wait(
+      until.elementLocated(By.xpath(`//button[contains(@class,'library-game-button')][.//*[contains(@class,'library-game-title') and normalize-space()=${JSON.stringify(name)}]]`)),
+      20_000,
+    );
+    // The library's entries take no press while a scan runs. Pressed from the page: on a busy
+    // machine the driver's pointer press on a still, enabled button was seen to reach nothing.
+    await app.driver.wait(until.elementIsEnabled(entry), 30_000, `the entry of ${name} stayed disabled`);
+    await app.driver.executeScript("arguments[0].click();", entry);
     await readUntil(app, "read.src !== '' && read.time > 0.2", `${name} never played its first row`);
     // Right taps move between rows in Clips mode.
-    await (await app.driver.findElement(By.xpath("//*[@aria-label='Navigation mode']//button[normalize-space()='Clips']"))).click();
-    await app.driver.wait(async () => (await app.driver.findElement(By.xpath("//*[@aria-label='Navigation mode']//button[@aria-pressed='true']")).getText()) === "Clips", 10_000);
+    const clips = await app.driver.findElement(By.xpath("//*[@aria-label='Navigation mode']//button[normalize-space()='Clips']"));
+    await app.driver.executeScript("arguments[0].click();", clips);
+    await app.driver.wait(
+      async () => (await app.driver.findElement(By.xpath("//*[@aria-label='Navigation mode']//button[@aria-pressed='true']")).getText()) === "Clips",
+      10_000,
+      "the navigation mode did not change to Clips",
+    );
   }
 
   // Sets the paused video's time and waits until it is there.

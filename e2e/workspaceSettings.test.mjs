@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { after, describe, test } from "node:test";
+import { after, afterEach, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeTempFolder, removeFolder, startApp } from "./harness.mjs";
 import { libraryStateKey, waitForPage } from "./pageHelpers.mjs";
@@ -111,8 +111,13 @@ describe("Workspace Settings", () => {
     return app;
   }
 
+  // Each test's programs end with it; the folders go once every program has ended.
+  afterEach(async () => {
+    for (const app of started.splice(0)) await app.quit();
+  });
+
   after(async () => {
-    for (const app of started) await app.quit();
+    for (const app of started.splice(0)) await app.quit();
     for (const home of homes) removeFolder(home);
   });
 
