@@ -13,7 +13,7 @@ import {
 import { compareNatural } from "../primitives/naturalOrder";
 import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
-import { treeBackedReadDir } from "./treeListing";
+import { createTreeListing, type TreeListing } from "./treeListing";
 
 /** A film package's one film, as far as the library reads it. */
 export interface PackageZizi {
@@ -241,8 +241,8 @@ export const libraryTreeRules: DirectoryTreeRules = {
 };
 
 /** Every game under one root, in library order; fails when the root cannot be listed. */
-async function scanLibraryRoot(root: string, rootPorts: LibraryScanPorts): Promise<LibraryGame[]> {
-  const ports: LibraryScanPorts = { ...rootPorts, fs: { readDir: treeBackedReadDir(rootPorts.fs, root, libraryTreeRules) } };
+async function scanLibraryRoot(root: string, listing: TreeListing, rootPorts: LibraryScanPorts): Promise<LibraryGame[]> {
+  const ports: LibraryScanPorts = { ...rootPorts, fs: { readDir: listing.readDir } };
   const entries = await ports.fs.readDir(root);
   if (holdsPackageManifest(entries)) {
     return [libraryGameFromScan(root, root, await scanListing(root, entries, ports))];
@@ -265,9 +265,13 @@ async function scanLibraryRoot(root: string, rootPorts: LibraryScanPorts): Promi
 async function scanLibraryRoots(roots: string[], ports: LibraryScanPorts): Promise<LibraryScanResult> {
   const games: LibraryGame[] = [];
   const unavailableRoots: UnavailableRoot[] = [];
-  for (const root of roots) {
+  // Every root's tree is asked for at once, so the shell lists the next roots while the page
+  // goes through the first; the roots are still gone through one after another.
+  const listings = roots.map((root) => createTreeListing(ports.fs, root, libraryTreeRules));
+  for (const listing of listings) listing.start();
+  for (const [position, root] of roots.entries()) {
     try {
-      games.push(...(await scanLibraryRoot(root, ports)));
+      games.push(...(await scanLibraryRoot(root, listings[position] as TreeListing, ports)));
     } catch (error) {
       unavailableRoots.push(unavailableRootRecord(root, error));
     }

@@ -27,16 +27,22 @@ export function listingsOfTree(folder: string, entries: DirectoryTreeEntry[]): M
   return listings;
 }
 
+/** Listings of one folder's tree: `readDir` answers from it, `start` asks for it ahead of the walk. */
+export interface TreeListing {
+  readDir: ReadDir;
+  start(): void;
+}
+
 /**
- * A `readDir` that answers from one tree listing of `folder` where it can. The tree is read at
- * the first listing asked for; when the tree listing is missing or fails, every folder is listed
- * on its own (the folder's own failure then comes from its single listing).
+ * Listings that answer from one tree listing of `folder` where they can. The tree is read at the
+ * first listing asked for (or at `start`); when the tree listing is missing or fails, every
+ * folder is listed on its own (the folder's own failure then comes from its single listing).
  */
-export function treeBackedReadDir(
+export function createTreeListing(
   fs: { readDir: ReadDir; readDirTree?: FileSystemPort["readDirTree"] },
   folder: string,
   rules: DirectoryTreeRules,
-): ReadDir {
+): TreeListing {
   let tree: Promise<Map<string, Listing>> | undefined;
   const loadTree = () =>
     (tree ??= fs.readDirTree
@@ -45,11 +51,23 @@ export function treeBackedReadDir(
           () => new Map<string, Listing>(),
         )
       : Promise.resolve(new Map<string, Listing>()));
-  return async (path, options) => {
-    if (options?.baseDir) return fs.readDir(path, options);
-    const listing = (await loadTree()).get(path);
-    if (!listing) return fs.readDir(path, options);
-    if ("error" in listing) throw new Error(listing.error);
-    return listing.entries;
+  return {
+    start: () => void loadTree(),
+    readDir: async (path, options) => {
+      if (options?.baseDir) return fs.readDir(path, options);
+      const listing = (await loadTree()).get(path);
+      if (!listing) return fs.readDir(path, options);
+      if ("error" in listing) throw new Error(listing.error);
+      return listing.entries;
+    },
   };
+}
+
+/** A `readDir` answered from one tree listing of `folder` where it can (see `createTreeListing`). */
+export function treeBackedReadDir(
+  fs: { readDir: ReadDir; readDirTree?: FileSystemPort["readDirTree"] },
+  folder: string,
+  rules: DirectoryTreeRules,
+): ReadDir {
+  return createTreeListing(fs, folder, rules).readDir;
 }
