@@ -96,9 +96,20 @@ try {
   console.log(`built ${tree.folders.length - roots * (seasonsPerRoot + 1)} game folders (${roots * seasonsPerRoot * gamesPerSeason * clipsPerGame} clips) under ${treeFolder}`);
   const home = join(folder, "app-home");
   const first = await startProgram("app", { home });
+  // The page stores its own library state as it starts; the remembered roots go in after that.
+  await first.app.driver.wait(
+    async () => first.app.driver.executeScript(`return document.querySelector(".library-status") !== null;`),
+    60_000,
+  );
   await first.app.driver.executeScript(
     `localStorage.setItem("${libraryStateKey}", JSON.stringify({ version: 4, libraryRoots: arguments[0] }));`,
     tree.libraryRoots,
+  );
+  // Reloaded, the page takes the roots in, so they outlast its closing.
+  await first.app.driver.navigate().refresh();
+  await first.app.driver.wait(
+    async () => first.app.driver.executeScript(`return document.querySelector(".library-status") !== null;`),
+    60_000,
   );
   await stopProgram(first);
 

@@ -312,6 +312,129 @@ CommandReply copy_file(const json& args, const ScopeSet& scopes, const fs::path&
     return CommandReply::success();
 }
 
+// One folder's entries as read_dir answers them, in the order the system lists them. A link is
+// reported as what it reaches ("isDirectory" for a link to a folder) and flagged "isSymlink".
+Result<json> list_folder(const fs::path& folder, const fs::path& shown) {
+    std::error_code error;
+    fs::directory_iterator iterator(folder, error);
+    if (error) return fail("failed to read directory at path: " + shown.string() + ": " + os_text(error));
+    json entries = json::array();
+    for (const fs::directory_entry& entry : iterator) {
+        std::error_code status_error;
+        const bool is_symlink = entry.is_symlink(status_error);
+        const bool is_directory = entry.is_directory(status_error);
+        const bool is_file = entry.is_regular_file(status_error);
+        entries.push_back(json{{"name", entry.path().filename().string()},
+                               {"isDirectory", is_directory},
+                               {"isFile", is_file},
+                               {"isSymlink", is_symlink}});
+    }
+    return entries;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string lower(text);
+    for (char& character : lower) character = g_ascii_tolower(character);
+    return lower;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char character) { return g_ascii_isspace(character) != 0; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+Result<std::vector<std::string>> lower_text_list(const json& args, const char* key) {
+    std::vector<std::string> values;
+    if (!args.contains(key) || args.at(key).is_null()) return values;
+    const json& list = args.at(key);
+    if (!list.is_array()) return fail(invalid_args_sentence(key, key_of("read_dir_tree"), mismatch_reason(list, "a sequence")));
+    for (const json& value : list) {
+        Result<std::string> text = read_string(value);
+        if (!text) return fail(invalid_args_sentence(key, key_of("read_dir_tree"), text.error()));
+        values.push_back(ascii_lower(*text));
+    }
+    return values;
+}
+
+Result<FolderTreeRules> folder_tree_rules(const json& args) {
+    FolderTreeRules rules;
+    const std::string key = key_of("read_dir_tree");
+    const std::pair<const char*, int*> bounds[] = {{"depth", &rules.depth}, {"maxFolders", &rules.max_folders}};
+    for (const auto& [name, target] : bounds) {
+        if (!args.contains(name) || args.at(name).is_null()) continue;
+        Result<std::int64_t> value = read_integer(args.at(name));
+        if (!value) return fail(invalid_args_sentence(name, key, value.error()));
+        const std::int64_t most = target == &rules.depth ? largest_tree_depth : largest_tree_folders;
+        if (*value < 0 || *value > most) {
+            return fail(invalid_args_sentence(name, key,
+                                              "invalid value: integer `" + std::to_string(*value) +
+                                                  "`, expected a count from 0 to " + std::to_string(most)));
+        }
+        *target = static_cast<int>(*value);
+    }
+    const std::pair<const char*, std::vector<std::string>*> lists[] = {
+        {"skipNames", &rules.skip_names}, {"skipPrefixes", &rules.skip_prefixes}, {"leafFileSuffixes", &rules.leaf_file_suffixes}};
+    for (const auto& [name, target] : lists) {
+        Result<std::vector<std::string>> values = lower_text_list(args, name);
+        if (!values) return fail(values.error());
+        *target = std::move(*values);
+    }
+    return rules;
+}
+
+bool is_skipped_tree_folder(const FolderTreeRules& rules, std::string_view name) {
+    const std::string lower = ascii_lower(name);
+    for (const std::string& prefix : rules.skip_prefixes) {
+        if (lower.starts_with(prefix)) return true;
+    }
+    const std::string_view bare = trimmed(lower);
+    for (const std::string& skipped : rules.skip_names) {
+        if (bare == skipped) return true;
+    }
+    return false;
+}
+
+// A folder that holds a file with one of the leaf suffixes is listed but not walked into.
+bool is_leaf_listing(const FolderTreeRules& rules, const json& entries) {
+    for (const json& entry : entries) {
+        if (!entry.at("isFile").get<bool>()) continue;
+        const std::string lower = ascii_lower(entry.at("name").get<std::string>());
+        for (const std::string& suffix : rules.leaf_file_suffixes) {
+            if (lower.ends_with(suffix)) return true;
+        }
+    }
+    return false;
+}
+
+// Walks a listed folder's subfolders depth first in listing order, one counter for the whole
+// tree: each subfolder listed (or refused) counts, and none is listed once the counter is full.
+void walk_folder_tree(json& entries, const fs::path& folder, int depth, int& counter, const FolderTreeRules& rules,
+                      const ScopeSet& scopes) {
+    if (depth >= rules.depth) return;
+    for (json& entry : entries) {
+        if (counter >= rules.max_folders) return;
+        if (!entry.at("isDirectory").get<bool>()) continue;
+        const std::string name = entry.at("name").get<std::string>();
+        if (is_skipped_tree_folder(rules, name)) continue;
+        counter += 1;
+        const fs::path child = folder / name;
+        Result<fs::path> resolved = checked_resolution(scopes, child, FinalLink::follow);
+        if (!resolved) {
+            entry["error"] = resolved.error();
+            continue;
+        }
+        Result<json> listing = list_folder(*resolved, child);
+        if (!listing) {
+            entry["error"] = listing.error();
+            continue;
+        }
+        if (!is_leaf_listing(rules, *listing)) walk_folder_tree(*listing, child, depth + 1, counter, rules, scopes);
+        entry["entries"] = std::move(*listing);
+    }
+}
+
 }  // namespace
 
 Result<fs::path> resolve_fs_path(std::string_view command_key, const json& args, const fs::path& app_data) {
@@ -359,21 +482,18 @@ CommandReply run_fs_command(std::string_view command, const json& args, const Sc
         return CommandReply::success();
     }
     if (command == "read_dir") {
-        std::error_code error;
-        fs::directory_iterator iterator(*resolved, error);
-        if (error) return CommandReply::failure("failed to read directory at path: " + path.string() + ": " + os_text(error));
-        json entries = json::array();
-        for (const fs::directory_entry& entry : iterator) {
-            std::error_code status_error;
-            const bool is_symlink = entry.is_symlink(status_error);
-            const bool is_directory = entry.is_directory(status_error);
-            const bool is_file = entry.is_regular_file(status_error);
-            entries.push_back(json{{"name", entry.path().filename().string()},
-                                   {"isDirectory", is_directory},
-                                   {"isFile", is_file},
-                                   {"isSymlink", is_symlink}});
-        }
-        return CommandReply::success(std::move(entries));
+        Result<json> entries = list_folder(*resolved, path);
+        if (!entries) return CommandReply::failure(entries.error());
+        return CommandReply::success(std::move(entries.value()));
+    }
+    if (command == "read_dir_tree") {
+        Result<FolderTreeRules> rules = folder_tree_rules(args);
+        if (!rules) return CommandReply::failure(rules.error());
+        Result<json> entries = list_folder(*resolved, path);
+        if (!entries) return CommandReply::failure(entries.error());
+        int counter = 0;
+        walk_folder_tree(*entries, path, 0, counter, *rules, scopes);
+        return CommandReply::success(std::move(entries.value()));
     }
     if (command == "stat") {
         const std::string failure = "failed to get information about path: " + path.string() + ": ";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "access_list.h"
 #include "command.h"
@@ -19,7 +20,22 @@ inline constexpr std::int64_t largest_read_limit = std::int64_t{1} << 30;
 // read_file_range answers at most this many bytes per call, so one reply stays small.
 inline constexpr std::int64_t largest_range_length = std::int64_t{4} << 20;
 
-// Runs one file-system command ("exists", "stat", "mkdir", "read_dir", "read_file",
+// How far "read_dir_tree" lists below its folder: `depth` levels (a depth of 0 lists the folder
+// alone), at most `max_folders` subfolders in all. Names are compared in ASCII lower case: a
+// subfolder whose trimmed name is one of `skip_names`, or whose name begins with one of
+// `skip_prefixes`, is neither listed nor counted; a subfolder holding a file whose name ends in
+// one of `leaf_file_suffixes` is listed but not walked into.
+struct FolderTreeRules {
+    int depth = 0;
+    int max_folders = 0;
+    std::vector<std::string> skip_names;
+    std::vector<std::string> skip_prefixes;
+    std::vector<std::string> leaf_file_suffixes;
+};
+inline constexpr int largest_tree_depth = 4;
+inline constexpr int largest_tree_folders = 10000;
+
+// Runs one file-system command ("exists", "stat", "mkdir", "read_dir", "read_dir_tree", "read_file",
 // "read_file_range", "read_text_file", "write_text_file", "remove", "copy_file") with the page's
 // arguments {path, baseDir?: "appData", recursive?, contents?, maxBytes?, offset?, length?}
 // ({from, to, baseDir?} for copy_file), within `scopes`.
@@ -28,6 +44,13 @@ inline constexpr std::int64_t largest_range_length = std::int64_t{4} << 20;
 // the base-64 text of at most `length` bytes (1 to `largest_range_length`) of a regular file from
 // byte `offset` on: fewer at the end of the file, none past it, so a large file can be read a
 // piece at a time.
+//
+// "read_dir_tree" answers read_dir's entries of the folder, {name, isDirectory, isFile,
+// isSymlink} in listing order, with its arguments {depth?, maxFolders?, skipNames?,
+// skipPrefixes?, leafFileSuffixes?} read as `FolderTreeRules`; the subfolders are walked depth
+// first in listing order, and each subfolder entry it listed carries its own entries as
+// "entries", or the sentence read_dir would have failed with as "error". Every subfolder is
+// checked against the scopes like the folder itself, so the tree reads nothing read_dir could not.
 //
 // The scopes hold for the path as written and for the place it really reaches: the deepest
 // existing part is resolved (realpath) and the rest is reached one name at a time without

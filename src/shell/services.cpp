@@ -108,7 +108,7 @@ Argument<ScopeSet> access_arg(const ServiceHost& host) {
 std::vector<CommandEntry> service_table(const ServiceHost& host) {
     std::vector<CommandEntry> table;
     static constexpr const char* fs_commands[] = {
-        "exists",          "stat",           "mkdir",           "read_dir", "read_file",
+        "exists",         "stat",           "mkdir",           "read_dir", "read_dir_tree", "read_file",
         "read_file_range", "read_text_file", "write_text_file", "remove",   "copy_file"};
     for (const char* command : fs_commands) {
         table.push_back(make_command(

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -422,6 +423,157 @@ TEST_F(FileSystemService, CopyFileCopiesBytesAndNeverReplaces) {
     EXPECT_FALSE(fs::exists(folder / "b.json"));
     EXPECT_EQ(run("copy_file", {{"to", "x"}}).error,
               "invalid args `from` for command `plugin:fs|copy_file`: command plugin:fs|copy_file missing required key from");
+}
+
+
+// The tree listing a library is read with: which subfolders it lists, by the rules it is given.
+class FolderTreeListing : public FileSystemService {
+protected:
+    void make_folder(const std::string& relative, std::initializer_list<const char*> files = {}) {
+        fs::create_directories(m_root / "film" / relative);
+        for (const char* file : files) std::ofstream(m_root / "film" / relative / file) << "";
+    }
+
+    json tree(json rules) {
+        rules["path"] = (m_root / "film").string();
+        const CommandReply reply = run("read_dir_tree", rules);
+        EXPECT_TRUE(reply.ok) << reply.error;
+        return reply.value;
+    }
+
+    // The entry at a relative path of the answer ("a/b"), or null when it is not there.
+    static const json* entry_at(const json& entries, const std::string& relative) {
+        const json* level = &entries;
+        const json* found = nullptr;
+        std::stringstream segments(relative);
+        for (std::string segment; std::getline(segments, segment, '/');) {
+            if (level == nullptr || !level->is_array()) return nullptr;
+            found = nullptr;
+            for (const json& entry : *level) {
+                if (entry.at("name") == segment) found = &entry;
+            }
+            if (found == nullptr) return nullptr;
+            level = found->contains("entries") ? &found->at("entries") : nullptr;
+        }
+        return found;
+    }
+
+    static std::string state_of(const json& entries, const std::string& relative) {
+        const json* entry = entry_at(entries, relative);
+        if (entry == nullptr) return "absent";
+        if (entry->contains("error")) return "error";
+        return entry->contains("entries") ? "listed" : "not listed";
+    }
+};
+
+TEST_F(FolderTreeListing, ListsSubfoldersByTheRulesItIsGiven) {
+    make_folder("", {"Root Clip 1.mp4"});
+    make_folder("2024/Game 1", {"Wide - Clip 001.MP4", "plays.csv"});
+    make_folder("2024/Game 1/extras");
+    make_folder("2024/Week 1/Game 2", {"Clip 1.mp4"});
+    make_folder("2024/notes");
+    make_folder("node_modules/pkg");
+    make_folder(" Temp ");
+    make_folder("Temp2/Game 3", {"Clip 1.mp4"});
+    make_folder(".VELIC-EXPORT-123/inner");
+    make_folder(".hidden/Game 4", {"Clip 1.mp4"});
+    make_folder("package", {"velic-film-package.json"});
+    fs::create_directory_symlink(m_root / "film" / "2024", m_root / "film" / "linked season");
+    std::ofstream(m_root / "film" / "x.mp4.txt") << "";
+
+    const json rules = {{"depth", 2},
+                        {"maxFolders", 300},
+                        {"skipNames", {"node_modules", "temp"}},
+                        {"skipPrefixes", {".velic-export-"}},
+                        {"leafFileSuffixes", {".mp4"}}};
+    const json entries = tree(rules);
+    struct Case {
+        const char* path;
+        const char* state;
+    };
+    for (const Case& expected : std::initializer_list<Case>{
+             {"2024", "listed"},
+             {"2024/Game 1", "listed"},
+             {"2024/Game 1/extras", "not listed"},  // a folder with video is a leaf
+             {"2024/Week 1", "listed"},
+             {"2024/Week 1/Game 2", "not listed"},  // three levels down
+             {"2024/notes", "listed"},
+             {"node_modules", "not listed"},
+             {" Temp ", "not listed"},
+             {"Temp2", "listed"},
+             {"Temp2/Game 3", "listed"},
+             {".VELIC-EXPORT-123", "not listed"},
+             {".hidden/Game 4", "listed"},
+             {"package", "listed"},
+             {"linked season", "listed"},  // a link to a folder is a folder, as read_dir says
+             {"linked season/Game 1", "listed"},
+             {"x.mp4.txt", "not listed"},
+             {"Root Clip 1.mp4", "not listed"},
+         }) {
+        EXPECT_EQ(state_of(entries, expected.path), expected.state) << expected.path;
+    }
+    const json* link = entry_at(entries, "linked season");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->at("isSymlink"), true);
+    EXPECT_EQ(link->at("isDirectory"), true);
+    const json* clip = entry_at(entries, "2024/Game 1/Wide - Clip 001.MP4");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(*clip, json::parse(R"({"isDirectory":false,"isFile":true,"isSymlink":false,"name":"Wide - Clip 001.MP4"})"));
+
+    // Without rules the folder alone is listed, as read_dir lists it.
+    const json plain = tree(json::object());
+    EXPECT_EQ(state_of(plain, "2024"), "not listed");
+    EXPECT_EQ(plain.size(), run("read_dir", {{"path", (m_root / "film").string()}}).value.size());
+}
+
+TEST_F(FolderTreeListing, StopsAtTheFolderLimitAndReportsUnreadableFolders) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) make_folder(std::string(name) + "/inner");
+    const json limited = tree({{"depth", 2}, {"maxFolders", 3}});
+    int listed = 0;
+    std::function<void(const json&)> count = [&](const json& entries) {
+        for (const json& entry : entries) {
+            if (entry.contains("entries")) {
+                listed += 1;
+                count(entry.at("entries"));
+            }
+        }
+    };
+    count(limited);
+    EXPECT_EQ(listed, 3);
+
+    make_folder("locked");
+    fs::permissions(m_root / "film" / "locked", fs::perms::none);
+    const bool can_bypass = ::geteuid() == 0;
+    const json entries = tree({{"depth", 1}, {"maxFolders", 300}});
+    fs::permissions(m_root / "film" / "locked", fs::perms::owner_all);
+    if (!can_bypass) {
+        const json* locked = entry_at(entries, "locked");
+        ASSERT_NE(locked, nullptr);
+        EXPECT_EQ(locked->at("error"), "failed to read directory at path: " + (m_root / "film" / "locked").string() +
+                                           ": Permission denied (os error 13)");
+    }
+    EXPECT_EQ(state_of(entries, "a"), "listed");
+}
+
+TEST_F(FolderTreeListing, RefusesBadRulesAndAMissingFolder) {
+    const std::string folder = (m_root / "film").string();
+    struct Case {
+        json args;
+        std::string error;
+    };
+    for (const Case& expected : std::initializer_list<Case>{
+             {{{"path", folder}, {"depth", 5}},
+              "invalid args `depth` for command `plugin:fs|read_dir_tree`: invalid value: integer `5`, expected a count from 0 to 4"},
+             {{{"path", folder}, {"maxFolders", -1}},
+              "invalid args `maxFolders` for command `plugin:fs|read_dir_tree`: invalid value: integer `-1`, expected a count "
+              "from 0 to 10000"},
+             {{{"path", folder}, {"skipNames", "temp"}},
+              "invalid args `skipNames` for command `plugin:fs|read_dir_tree`: invalid type: string \"temp\", expected a sequence"},
+             {{{"path", folder}},
+              "failed to read directory at path: " + folder + ": No such file or directory (os error 2)"},
+         }) {
+        EXPECT_EQ(run("read_dir_tree", expected.args).error, expected.error) << expected.args.dump();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,14 @@ import type { GameMetadataSummary } from "./libraryTree";
 import type { LibrarySnapshot } from "./libraryStore";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
 import { emptyLibraryState, type LibraryState, type RecentGame } from "./libraryState";
+import { gameEntryDetail } from "./sidebarModel";
+
+// Each drawn game entry writes its detail line once: the count of calls is the count of entries drawn.
+vi.mock("./sidebarModel", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./sidebarModel")>();
+  return { ...actual, gameEntryDetail: vi.fn(actual.gameEntryDetail) };
+});
+const drawnEntries = vi.mocked(gameEntryDetail);
 
 function game(rootPath: string, relativePath: string, extra: Partial<LibraryGame> = {}): LibraryGame {
   return {
@@ -419,5 +427,77 @@ describe("ZiziLibrarySidebar", () => {
     await userEvent.click(screen.getByRole("button", { name: "Red Zone2 clips" }));
     expect(input.onSelectLibraryGamePlaylist).toHaveBeenCalledWith(expect.objectContaining({ name: "1 North" }), "p1");
     expect(screen.getByRole("button", { name: "Save visible as playlist" })).toBeDisabled();
+  });
+});
+
+describe("ZiziLibrarySidebar with thousands of games", () => {
+  const manyGames = (count: number) =>
+    Array.from({ length: count }, (_, index) => game("/Zizi", `2024/${String(index + 1).padStart(4, "0")} Opponent ${index + 1}`));
+  const drawnTitles = () => [...document.querySelectorAll(".library-game-title")].map((element) => element.textContent);
+
+  /** Lays the sidebar out as a window would: its scrolling area `height` high, the tree `treeOffset` below the area's top. */
+  function layOut(height: number, treeOffset: number) {
+    const area = document.querySelector<HTMLElement>(".library-sidebar-scroll")!;
+    Object.defineProperty(area, "clientHeight", { configurable: true, value: height });
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const top = this.classList.contains("library-tree") ? treeOffset - area.scrollTop : 0;
+      return { top, bottom: top, left: 0, right: 0, width: 0, height: 0, x: 0, y: top, toJSON: () => ({}) } as DOMRect;
+    });
+    return (scrollTop: number) => {
+      area.scrollTop = scrollTop;
+      fireEvent.scroll(area);
+    };
+  }
+
+  it("draws only the entries near its view, and the open and focused ones wherever they are", () => {
+    const games = manyGames(3000);
+    const input = props(games, { currentGamePath: games[1500]!.path });
+    render(<ZiziLibrarySidebar {...input} />);
+    const scrollTo = layOut(600, 200);
+    scrollTo(0);
+    const atTop = drawnTitles();
+    expect(atTop.length).toBeGreaterThan(10);
+    expect(atTop.length).toBeLessThan(100);
+    // The open game is drawn though it is far below the view.
+    expect(gameButton("1501 Opponent 1501")).toHaveAttribute("aria-current", "true");
+    const first = atTop[0]!;
+    // The spacers keep the scrolling length of the whole list.
+    const spacers = [...document.querySelectorAll<HTMLElement>(".library-tree-spacer")];
+    expect(spacers.reduce((sum, spacer) => sum + parseFloat(spacer.style.height || "0"), 0)).toBeGreaterThan(2900 * 40);
+
+    gameButton(first).focus();
+    scrollTo(60_000);
+    const further = drawnTitles();
+    expect(further.length).toBeLessThan(100);
+    expect(further).not.toEqual(atTop);
+    // The entry holding the focus stays drawn, so the keyboard keeps its place.
+    expect(gameButton(first)).toHaveFocus();
+    expect(further).toContain(first);
+    expect(further).toContain("1501 Opponent 1501");
+  });
+
+  it("draws again only the entries whose data changed", () => {
+    const games = manyGames(3000);
+    const input = props(games, { playlistsByGamePath: new Map(), favoriteCount: 1 });
+    const { rerender } = render(<ZiziLibrarySidebar {...input} />);
+    const drawn = drawnTitles();
+    const [firstPath, secondPath] = games.filter((entry) => drawn.includes(entry.name)).map((entry) => entry.path);
+
+    // A favourite star changes the count, not the entries: none is drawn again.
+    drawnEntries.mockClear();
+    rerender(<ZiziLibrarySidebar {...input} favoriteCount={2} />);
+    expect(drawnEntries).not.toHaveBeenCalled();
+
+    // A game's new playlist draws that entry alone.
+    drawnEntries.mockClear();
+    const playlists = new Map([[firstPath!, [{ id: "p1", name: "Red Zone", clipIds: ["a"] }]]]);
+    rerender(<ZiziLibrarySidebar {...input} favoriteCount={2} playlistsByGamePath={playlists} />);
+    expect(drawnEntries).toHaveBeenCalledTimes(1);
+
+    // Opening a game draws that entry alone; its new state shows.
+    drawnEntries.mockClear();
+    rerender(<ZiziLibrarySidebar {...input} favoriteCount={2} playlistsByGamePath={playlists} currentGamePath={secondPath!} />);
+    expect(drawnEntries).toHaveBeenCalledTimes(1);
+    expect(document.querySelector('[aria-current="true"] .library-game-detail')).toHaveTextContent(/^Current/);
   });
 });

@@ -1,12 +1,13 @@
 // One library folder's tree in the sidebar: the rows of `libraryTreeRows`, group headers that
 // open and close, and game entries that open their game, show its playlists and its details.
-import type { CSSProperties } from "react";
-import { samePath } from "../primitives/paths";
+import { memo, useMemo, useRef, type CSSProperties } from "react";
+import { normalizePath } from "../primitives/paths";
 import { SidebarIcon } from "./SidebarIcon";
 import { gameEntryDetail, gameEntryTitle, gameEntryTooltip, playlistsFor, textHash } from "./sidebarModel";
-import type { ZiziLibrarySidebarProps } from "./sidebarProps";
+import type { SidebarGamePlaylist, ZiziLibrarySidebarProps } from "./sidebarProps";
 import type { SidebarGroupRow, SidebarTreeRow } from "./sidebarRows";
 import type { LibraryTreeItem } from "./libraryTree";
+import { useTreeWindow } from "./useTreeWindow";
 
 /** What every game entry reads besides its own item: the open game, its playlists and the actions. */
 export type GameEntryInputs = Pick<
@@ -45,7 +46,13 @@ export function gameEntryInputsOf(props: ZiziLibrarySidebarProps, isScanning: bo
 /** Tree levels are indented by 10 pixels. */
 const depthStyle = (depth: number): CSSProperties => ({ marginLeft: depth * 10 });
 
-function TreeGroupRow({ row, onToggleGroup }: { row: SidebarGroupRow; onToggleGroup: (key: string, collapsed: boolean) => void }) {
+const TreeGroupRow = memo(function TreeGroupRow({
+  row,
+  onToggleGroup,
+}: {
+  row: SidebarGroupRow;
+  onToggleGroup: (key: string, collapsed: boolean) => void;
+}) {
   return (
     <div className={`library-tree-group ${row.className}`.trim()} id={`sidebar-${textHash(row.key)}`} style={depthStyle(row.depth)}>
       <button
@@ -62,17 +69,61 @@ function TreeGroupRow({ row, onToggleGroup }: { row: SidebarGroupRow; onToggleGr
       </button>
     </div>
   );
+});
+
+/** What the entries do; the same object from drawing to drawing, calling the sidebar's latest callbacks. */
+interface GameEntryActions {
+  toggle(path: string): void;
+  select(game: LibraryTreeItem["game"]): void;
+  selectPlaylist(game: LibraryTreeItem["game"], playlistId: string): void;
+  edit(game: LibraryTreeItem["game"]): void;
+  saveVisible(): void;
+  deleteActive(): void;
 }
 
-function GameEntry({ item, depth, inputs }: { item: LibraryTreeItem; depth: number; inputs: GameEntryInputs }) {
+interface GameEntryProps {
+  item: LibraryTreeItem;
+  depth: number;
+  current: boolean;
+  isExpanded: boolean;
+  playlists: SidebarGamePlaylist[];
+  /** The open game's active playlist ("" for other entries). */
+  activePlaylistId: string;
+  /** Whether the open game can save its visible rows (false for other entries). */
+  canSaveVisiblePlaylist: boolean;
+  canEditDetails: boolean;
+  isScanning: boolean;
+  actions: GameEntryActions;
+}
+
+/**
+ * The same item in content: the tree is worked out anew when the open game or a game's details
+ * change, and the other entries' items then hold the same values in new records.
+ */
+function sameTreeItem(left: LibraryTreeItem, right: LibraryTreeItem): boolean {
+  if (left === right) return true;
+  const keys = Object.keys(left) as (keyof LibraryTreeItem)[];
+  if (keys.length !== Object.keys(right).length) return false;
+  return keys.every((key) => {
+    const [a, b] = [left[key], right[key]];
+    if (Array.isArray(a) && Array.isArray(b)) return a.length === b.length && a.every((value, index) => value === b[index]);
+    return a === b;
+  });
+}
+
+function sameEntryProps(left: GameEntryProps, right: GameEntryProps): boolean {
+  const keys = Object.keys(left) as (keyof GameEntryProps)[];
+  return keys.every((key) => (key === "item" ? sameTreeItem(left.item, right.item) : left[key] === right[key]));
+}
+
+/** One game entry; drawn again only when what it shows changes. */
+const GameEntry = memo(function GameEntry(props: GameEntryProps) {
+  const { item, depth, current, isExpanded, playlists, actions } = props;
   const game = item.game;
-  const current = inputs.currentGamePath !== "" && samePath(game.path, inputs.currentGamePath);
-  const playlists = playlistsFor(inputs.playlistsByGamePath, game.path);
   const canExpand = current || playlists.length > 0;
-  const isExpanded = canExpand && inputs.expandedGamePaths.some((path) => samePath(path, game.path));
   const childrenId = `game-playlist-children-${textHash(game.path)}`;
   const classes = ["library-game", game.status === "clips-only" ? "clips-only" : "ready", current ? "current" : ""];
-  const isFullGameActive = current && !inputs.activePlaylistId;
+  const isFullGameActive = current && !props.activePlaylistId;
   return (
     <div className={classes.filter(Boolean).join(" ")} style={depthStyle(depth)}>
       <div className="library-game-row">
@@ -83,8 +134,8 @@ function GameEntry({ item, depth, inputs }: { item: LibraryTreeItem; depth: numb
             aria-label={isExpanded ? "Hide game playlists" : "Show game playlists"}
             aria-expanded={isExpanded}
             aria-controls={childrenId}
-            disabled={inputs.isScanning}
-            onClick={() => inputs.onToggleGame(game.path)}
+            disabled={props.isScanning}
+            onClick={() => actions.toggle(game.path)}
           >
             <SidebarIcon name="chevron" expanded={isExpanded} />
           </button>
@@ -96,8 +147,8 @@ function GameEntry({ item, depth, inputs }: { item: LibraryTreeItem; depth: numb
           className="library-game-button"
           title={gameEntryTooltip(item)}
           aria-current={current ? "true" : undefined}
-          disabled={inputs.isScanning}
-          onClick={() => inputs.onSelectLibraryGame(game)}
+          disabled={props.isScanning}
+          onClick={() => actions.select(game)}
         >
           <span className="library-game-title">{gameEntryTitle(item)}</span>
           <span className="library-game-detail">{gameEntryDetail(item, current)}</span>
@@ -107,8 +158,8 @@ function GameEntry({ item, depth, inputs }: { item: LibraryTreeItem; depth: numb
           className="library-game-details"
           aria-label={`Edit details for ${item.displayName}`}
           title="Edit Zizi Details"
-          disabled={inputs.isScanning || !inputs.onEditLibraryGameDetails}
-          onClick={() => inputs.onEditLibraryGameDetails?.(game)}
+          disabled={props.isScanning || !props.canEditDetails}
+          onClick={() => actions.edit(game)}
         >
           ⋮
         </button>
@@ -116,15 +167,15 @@ function GameEntry({ item, depth, inputs }: { item: LibraryTreeItem; depth: numb
       {isExpanded && (
         <div id={childrenId} className="library-game-playlists">
           <h4>Playlists</h4>
-          <button type="button" className={isFullGameActive ? "active" : ""} onClick={() => inputs.onSelectLibraryGame(game)}>
+          <button type="button" className={isFullGameActive ? "active" : ""} onClick={() => actions.select(game)}>
             Full Game{isFullGameActive && <span className="library-badge">Active</span>}
           </button>
           {playlists.map((playlist) => (
             <button
               key={playlist.id}
               type="button"
-              className={current && inputs.activePlaylistId === playlist.id ? "active" : ""}
-              onClick={() => inputs.onSelectLibraryGamePlaylist(game, playlist.id)}
+              className={current && props.activePlaylistId === playlist.id ? "active" : ""}
+              onClick={() => actions.selectPlaylist(game, playlist.id)}
             >
               <span>{playlist.name}</span>
               <span className="library-count">{`${playlist.clipIds.length} clips`}</span>
@@ -132,11 +183,11 @@ function GameEntry({ item, depth, inputs }: { item: LibraryTreeItem; depth: numb
           ))}
           {current && (
             <>
-              <button type="button" disabled={!inputs.canSaveVisiblePlaylist} onClick={inputs.onSaveVisiblePlaylist}>
+              <button type="button" disabled={!props.canSaveVisiblePlaylist} onClick={actions.saveVisible}>
                 Save visible as playlist
               </button>
-              {inputs.activePlaylistId && (
-                <button type="button" onClick={inputs.onDeleteActivePlaylist}>
+              {props.activePlaylistId && (
+                <button type="button" onClick={actions.deleteActive}>
                   Delete active
                 </button>
               )}
@@ -146,7 +197,7 @@ function GameEntry({ item, depth, inputs }: { item: LibraryTreeItem; depth: numb
       )}
     </div>
   );
-}
+}, sameEntryProps);
 
 export interface LibraryTreeProps {
   rows: SidebarTreeRow[];
@@ -154,15 +205,60 @@ export interface LibraryTreeProps {
   onToggleGroup: (key: string, collapsed: boolean) => void;
 }
 
-/** The rows side by side in one list, keyed by group key or game path. */
+/**
+ * The rows side by side in one list, keyed by group key or game path. Only the rows in and near
+ * the sidebar's view are drawn (and the open game's and the focused one wherever they are), with
+ * spacers of the others' height around them, so a library of thousands of games draws a few
+ * dozen entries; an entry draws again only when what it shows changes.
+ */
 export function LibraryTree({ rows, entryInputs, onToggleGroup }: LibraryTreeProps) {
+  const treeRef = useRef<HTMLDivElement | null>(null);
+  const latest = useRef(entryInputs);
+  latest.current = entryInputs;
+  const actions = useMemo<GameEntryActions>(
+    () => ({
+      toggle: (path) => latest.current.onToggleGame(path),
+      select: (game) => latest.current.onSelectLibraryGame(game),
+      selectPlaylist: (game, playlistId) => latest.current.onSelectLibraryGamePlaylist(game, playlistId),
+      edit: (game) => latest.current.onEditLibraryGameDetails?.(game),
+      saveVisible: () => latest.current.onSaveVisiblePlaylist?.(),
+      deleteActive: () => latest.current.onDeleteActivePlaylist?.(),
+    }),
+    [],
+  );
+  const { currentGamePath, expandedGamePaths, playlistsByGamePath, isScanning } = entryInputs;
+  const currentKey = currentGamePath === "" ? "" : normalizePath(currentGamePath);
+  const expandedKeys = useMemo(() => new Set(expandedGamePaths.map(normalizePath)), [expandedGamePaths]);
+  const slots = useTreeWindow(treeRef, rows, currentKey);
+
+  const drawRow = (row: SidebarTreeRow) => {
+    if (row.kind === "group") return <TreeGroupRow key={`group:${row.key}`} row={row} onToggleGroup={onToggleGroup} />;
+    const current = currentKey !== "" && row.key === currentKey;
+    const playlists = playlistsFor(playlistsByGamePath, row.item.game.path);
+    return (
+      <GameEntry
+        key={`game:${row.key}`}
+        item={row.item}
+        depth={row.depth}
+        current={current}
+        isExpanded={(current || playlists.length > 0) && expandedKeys.has(row.key)}
+        playlists={playlists}
+        activePlaylistId={current ? (entryInputs.activePlaylistId ?? "") : ""}
+        canSaveVisiblePlaylist={current && entryInputs.canSaveVisiblePlaylist}
+        canEditDetails={entryInputs.onEditLibraryGameDetails !== undefined}
+        isScanning={isScanning}
+        actions={actions}
+      />
+    );
+  };
+
   return (
-    <div className="library-tree">
-      {rows.map((row) =>
-        row.kind === "group" ? (
-          <TreeGroupRow key={`group:${row.key}`} row={row} onToggleGroup={onToggleGroup} />
+    <div className="library-tree" ref={treeRef}>
+      {slots.map((slot) =>
+        slot.kind === "spacer" ? (
+          <div key={slot.key} className="library-tree-spacer" aria-hidden="true" style={{ height: slot.height }} />
         ) : (
-          <GameEntry key={`game:${row.key}`} item={row.item} depth={row.depth} inputs={entryInputs} />
+          drawRow(rows[slot.index] as SidebarTreeRow)
         ),
       )}
     </div>

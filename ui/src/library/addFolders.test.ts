@@ -80,6 +80,16 @@ describe("reading a picked folder", () => {
     await expect(readFolderTree("/Gone", ports)).rejects.toMatch(/os error 2/);
   });
 
+  it("reads the pick in one tree listing, with the same folders and limit", async () => {
+    const season: FolderTree = { tmp: gameFolder(1), Extras: { Inner: gameFolder(1), Deeper: { Game: gameFolder(1) } } };
+    for (let index = 1; index <= folderScanMaxFolders + 1; index += 1) season[`Game ${String(index).padStart(3, "0")}`] = gameFolder(1);
+    const oneByOne = await pick({ Film: season }, "/Film");
+    fake?.host.uninstall();
+    const fromTree = await pick({ Film: season }, "/Film", { treeListings: true });
+    expect(fromTree.folders).toEqual(oneByOne.folders);
+    expect(fake?.treeListed()).toEqual(["/Film"]);
+  });
+
   it("reads a film package as a leaf with its media and details", async () => {
     const clip = { name: "Wide - Clip 001.mp4", path: "/Film/Pkg/media/0001/Wide - Clip 001.mp4", clipNumber: 1, angle: "Wide" };
     fake = installFakeTree({ Film: { Pkg: { "velic-film-package.json": "", media: { "0001": { "Wide - Clip 001.mp4": "" } } } } });

@@ -1,7 +1,7 @@
 // The folder that the user picks with Add Game(s): the pick, the read two levels deep and the
 // folders proposed as films, turned into the review's cards. Nothing is written here.
 import { analyzeFolderTrees, type AddGameCard, type ImportCandidateFolder } from "../add-games/cards";
-import type { DialogPort, DirectoryEntry, FileSystemPort } from "../primitives/ports";
+import type { DialogPort, DirectoryEntry, DirectoryTreeRules, FileSystemPort } from "../primitives/ports";
 import { compareNatural } from "../primitives/naturalOrder";
 import { errorMessageText } from "../primitives/errors";
 import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
@@ -9,6 +9,7 @@ import { portableMetadataKeys, type PortableMetadata } from "../records/gameMeta
 import { libraryScanSkipNames, packageExportWorkingPrefix, packageManifestFileName, type ZiziScan } from "./scan";
 import type { RecentGame } from "./libraryState";
 import type { GameMetadataSummaries, GameMetadataSummary } from "./libraryTree";
+import { treeBackedReadDir } from "./treeListing";
 
 export interface FolderTreeFile {
   name: string;
@@ -34,7 +35,7 @@ const ignoredNames = new Set(ignoredFolderNames);
 
 /** What reading a picked folder uses: folder listings and the scan of a package folder. */
 export interface FolderTreePorts {
-  fs: Pick<FileSystemPort, "readDir">;
+  fs: Pick<FileSystemPort, "readDir" | "readDirTree">;
   scanZiziFolder(folder: string): Promise<ZiziScan>;
 }
 
@@ -102,9 +103,22 @@ async function readFolderTreeLevel(
   return childFolders.length > 0 ? { name, path: folder, files, childFolders } : { name, path: folder, files };
 }
 
+/**
+ * What the read of a pick asks of the shell in one tree listing: the same levels, limit and
+ * skipped names. The tree counts folders in listing order and this read in name order, so past
+ * the limit a folder the tree left out is listed alone.
+ */
+export const pickedTreeRules: DirectoryTreeRules = {
+  depth: folderScanMaxDepth,
+  maxFolders: folderScanMaxFolders,
+  skipNames: ignoredFolderNames,
+  skipPrefixes: [packageExportWorkingPrefix],
+};
+
 /** The picked folder read two levels deep; fails when it cannot be listed or is an unreadable package. */
 export function readFolderTree(folder: string, ports: FolderTreePorts): Promise<FolderTreeNode> {
-  return readFolderTreeLevel(folder, 0, { read: 0 }, ports);
+  const listed: FolderTreePorts = { ...ports, fs: { readDir: treeBackedReadDir(ports.fs, folder, pickedTreeRules) } };
+  return readFolderTreeLevel(folder, 0, { read: 0 }, listed);
 }
 
 /** Folders that Add Game(s) never proposes: export working folders and skipped names anywhere in the path. */

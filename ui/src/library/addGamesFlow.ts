@@ -211,7 +211,7 @@ export interface OpenFilmAccess {
 export interface AddGamesFlowDependencies {
   library: LibraryStore;
   scan: LibraryScan;
-  fs: Pick<FileSystemPort, "readDir">;
+  fs: Pick<FileSystemPort, "readDir" | "readDirTree">;
   dialogs: Pick<DialogPort, "open">;
   loadWorkspaceSettings(): Promise<WorkspaceSettings>;
   gameData: { loadGameOverlay(path: string): Promise<GameOverlay>; saveGameOverlay(record: GameOverlay): Promise<GameOverlay> };

@@ -139,6 +139,24 @@ describe("libraryTreeItem", () => {
     expect(item.parentEventKey).toBe("football|2024|larkfen|2024-09-06|central");
   });
 
+  it("gives the same item again until the game's summary or team defaults change", () => {
+    const listed = game("/Zizi", "2024/1 Central");
+    const first = libraryTreeItem(listed, undefined);
+    // A game without saved details reads the same whether its empty summary is loaded or not.
+    expect(libraryTreeItem(listed, {})).toBe(first);
+    const withTeam = libraryTreeItem(listed, undefined, { defaultTeamName: "Larkfen" });
+    expect(withTeam).not.toBe(first);
+    expect(libraryTreeItem(listed, undefined)).toBe(first);
+    expect(libraryTreeItem(listed, undefined, { defaultTeamName: "Larkfen" })).toBe(withTeam);
+    const details = saved({ opponent: "North", gameDate: "2024-09-13", ziziCategory: "game" });
+    const edited = libraryTreeItem(listed, details);
+    expect(edited.opponent).toBe("North");
+    expect(libraryTreeItem(listed, details)).toBe(edited);
+    // The same folder listed by a new scan is worked out anew.
+    expect(libraryTreeItem({ ...listed }, undefined)).not.toBe(first);
+    expect(libraryTreeItem({ ...listed }, undefined)).toEqual(first);
+  });
+
   it("strips the sport and season segments once", () => {
     expect(stripSportAndSeasonSegments(["Hoops", "2024-25 Varsity", "Week 1", "Bball"], "basketball", "2024-25")).toEqual([
       "Week 1",

@@ -303,12 +303,51 @@ export function stripSportAndSeasonSegments(segments: string[], sport: string, s
   return remaining;
 }
 
+// What the folder names tell of each listed game, worked out once per game record: the sidebar
+// works its tree out at every change of the open game or of a game's details, over the whole
+// library.
+const detectedByGame = new WeakMap<LibraryGame, DetectedPathMetadata>();
+
+function detectedOf(game: LibraryGame): DetectedPathMetadata {
+  let detected = detectedByGame.get(game);
+  if (!detected) {
+    detected = services.detectMetadataFromPath(game.path, game.parentSegments);
+    detectedByGame.set(game, detected);
+  }
+  return detected;
+}
+
+// The items made of each game record, by saved summary and team defaults: the same record back
+// while neither changed.
+interface MadeItem {
+  summary: GameMetadataSummary | undefined;
+  teamName: string | undefined;
+  organizationName: string | undefined;
+  item: LibraryTreeItem;
+}
+const itemsByGame = new WeakMap<LibraryGame, MadeItem[]>();
+
 export function libraryTreeItem(
   game: LibraryGame,
   summary: GameMetadataSummary | undefined,
   teamContext: TeamContext = {},
 ): LibraryTreeItem {
-  const detected = services.detectMetadataFromPath(game.path, game.parentSegments);
+  // A game without saved details reads as one without a summary: loading the summaries of a
+  // library whose games have no data files changes no item.
+  if (summary !== undefined && Object.keys(summary).length === 0) summary = undefined;
+  const made = itemsByGame.get(game) ?? [];
+  const { defaultTeamName: teamName, defaultOrganizationName: organizationName } = teamContext;
+  const known = made.find((entry) => entry.summary === summary && entry.teamName === teamName && entry.organizationName === organizationName);
+  if (known) return known.item;
+  const item = makeLibraryTreeItem(game, summary, teamContext);
+  // A few team views are kept; a summary that changed replaces its older items.
+  const kept = made.filter((entry) => entry.summary === summary).slice(-3);
+  itemsByGame.set(game, [...kept, { summary, teamName, organizationName, item }]);
+  return item;
+}
+
+function makeLibraryTreeItem(game: LibraryGame, summary: GameMetadataSummary | undefined, teamContext: TeamContext): LibraryTreeItem {
+  const detected = detectedOf(game);
   const saved: GameMetadata = summary?.gameMetadata ?? {};
 
   const sportProfileId =
@@ -597,7 +636,7 @@ export function gameTeamAssignment(
   summary: GameMetadataSummary | undefined,
   teams: LibraryTeam[],
 ): TeamAssignment {
-  const detected = services.detectMetadataFromPath(game.path, game.parentSegments);
+  const detected = detectedOf(game);
   return services.inferZiziTeam(teams, summary?.gameMetadata, detected, game.name, game.path, game.parentSegments);
 }
 

@@ -330,3 +330,50 @@ describe("gameAtPathOrOnly", () => {
     expect(gameAtPathOrOnly([files[0]], "/other")).toBeUndefined();
   });
 });
+
+describe("scanLibraryRoots with tree listings", () => {
+  const library: FolderTree = {
+    Zizi: {
+      "Full Game.mp4": "",
+      "2024": { "Game 1": gameFolder(2, { "plays.csv": "" }), "Week 1": { "Game 1": gameFolder(2) }, Notes: {} },
+      Scrimmage: { ...gameFolder(1), Extra: gameFolder(1) },
+      Temp: gameFolder(1),
+      " tmp ": gameFolder(1),
+      NODE_MODULES: { g: gameFolder(1) },
+      ".VELIC-EXPORT-123": gameFolder(1),
+      Temp2: gameFolder(1),
+      A: { "x.mp4": {} },
+      Locked: gameFolder(1),
+      P2: { "velic-film-package.json": "", Inner: gameFolder(1) },
+    },
+    Other: { Season: { G: gameFolder(1) } },
+  };
+
+  it("reads each root in one call and finds what folder-by-folder listings find", async () => {
+    const restore = withPackages({ "/Zizi/P2": film("Empty Package") });
+    try {
+      serve(library, { unreadable: ["/Zizi/Locked"] });
+      const oneByOne = await scanLibraryRoots(["/Zizi", "/Missing", "/Other"]);
+      fake?.host.uninstall();
+      const tree = serve(library, { unreadable: ["/Zizi/Locked"], treeListings: true });
+      const fromTrees = await scanLibraryRoots(["/Zizi", "/Missing", "/Other"]);
+      expect(fromTrees).toEqual(oneByOne);
+      expect(gamePaths(fromTrees.games)).toContain("/Zizi/P2/Inner");
+      expect(tree.treeListed()).toEqual(["/Zizi", "/Missing", "/Other"]);
+      // Only the root the tree could not list is listed alone, for its own failure.
+      expect(tree.listed()).toEqual(["/Missing"]);
+    } finally {
+      restore();
+    }
+  });
+
+  it("keeps the 300-folder limit of each root", async () => {
+    const root: FolderTree = {};
+    for (let index = 1; index <= 301; index += 1) root[`Game ${index}`] = gameFolder(1);
+    const tree = serve({ Zizi: root }, { treeListings: true });
+    const { games } = await scanLibraryRoots(["/Zizi"]);
+    expect(games).toHaveLength(300);
+    expect(gamePaths(games)).not.toContain("/Zizi/Game 301");
+    expect(tree.listed()).toEqual([]);
+  });
+});

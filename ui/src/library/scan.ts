@@ -1,7 +1,7 @@
 // Finding games in library folders by folder and file names only; no video or spreadsheet
 // is ever opened. All file access is a folder listing through the file-system port (and the
 // package reader for film packages), both given when the scan is created.
-import type { DirectoryEntry, FileSystemPort } from "../primitives/ports";
+import type { DirectoryEntry, DirectoryTreeRules, FileSystemPort } from "../primitives/ports";
 import {
   angleFromClipFileName,
   clipNumberFromFileName,
@@ -13,6 +13,7 @@ import {
 import { compareNatural } from "../primitives/naturalOrder";
 import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
+import { createTreeListing, type TreeListing } from "./treeListing";
 
 /** A film package's one film, as far as the library reads it. */
 export interface PackageZizi {
@@ -81,7 +82,7 @@ export type ZiziPackageReader = (folder: string) => Promise<PackageZizi>;
 
 /** What the scan reads through: folder listings, and film packages (read and validated by the package subsystem). */
 export interface LibraryScanPorts {
-  fs: Pick<FileSystemPort, "readDir">;
+  fs: Pick<FileSystemPort, "readDir" | "readDirTree">;
   readPackage: ZiziPackageReader;
 }
 
@@ -226,8 +227,22 @@ async function walkLibraryFolders(
   }
 }
 
+/**
+ * What one root's walk lists, asked of the shell in one tree listing: the levels the walk
+ * examines, its folder limit and skipped names, and folders with video as leaves. A package
+ * folder without video is walked like the others; whatever the tree leaves out is listed alone.
+ */
+export const libraryTreeRules: DirectoryTreeRules = {
+  depth: libraryScanMaxDepth,
+  maxFolders: libraryScanMaxFolders,
+  skipNames: libraryScanSkipNames,
+  skipPrefixes: [packageExportWorkingPrefix],
+  leafFileSuffixes: [".mp4"],
+};
+
 /** Every game under one root, in library order; fails when the root cannot be listed. */
-async function scanLibraryRoot(root: string, ports: LibraryScanPorts): Promise<LibraryGame[]> {
+async function scanLibraryRoot(root: string, listing: TreeListing, rootPorts: LibraryScanPorts): Promise<LibraryGame[]> {
+  const ports: LibraryScanPorts = { ...rootPorts, fs: { readDir: listing.readDir } };
   const entries = await ports.fs.readDir(root);
   if (holdsPackageManifest(entries)) {
     return [libraryGameFromScan(root, root, await scanListing(root, entries, ports))];
@@ -250,9 +265,13 @@ async function scanLibraryRoot(root: string, ports: LibraryScanPorts): Promise<L
 async function scanLibraryRoots(roots: string[], ports: LibraryScanPorts): Promise<LibraryScanResult> {
   const games: LibraryGame[] = [];
   const unavailableRoots: UnavailableRoot[] = [];
-  for (const root of roots) {
+  // Every root's tree is asked for at once, so the shell lists the next roots while the page
+  // goes through the first; the roots are still gone through one after another.
+  const listings = roots.map((root) => createTreeListing(ports.fs, root, libraryTreeRules));
+  for (const listing of listings) listing.start();
+  for (const [position, root] of roots.entries()) {
     try {
-      games.push(...(await scanLibraryRoot(root, ports)));
+      games.push(...(await scanLibraryRoot(root, listings[position] as TreeListing, ports)));
     } catch (error) {
       unavailableRoots.push(unavailableRootRecord(root, error));
     }

@@ -206,16 +206,41 @@ export function teamOptionLabel(team: LibraryTeam): string {
   return team.organizationName ? `${team.displayName} · ${team.organizationName}` : team.displayName;
 }
 
+// Each map of per-game playlists, indexed once by path key: every entry of a large library looks
+// its playlists up in the same map at each drawing.
+const playlistIndexes = new WeakMap<object, Map<string, unknown[]>>();
+
+function playlistIndexOf<T>(byPath: ReadonlyMap<string, T[]> | Record<string, T[]>): Map<string, T[]> {
+  const known = playlistIndexes.get(byPath) as Map<string, T[]> | undefined;
+  if (known) return known;
+  const index = new Map<string, T[]>();
+  const entries = byPath instanceof Map ? [...byPath] : Object.entries(byPath as Record<string, T[]>);
+  for (const [entryPath, playlists] of entries) {
+    const key = normalizePath(entryPath);
+    if (!index.has(key)) index.set(key, playlists);
+  }
+  playlistIndexes.set(byPath, index as Map<string, unknown[]>);
+  return index;
+}
+
+// One empty list for every game without playlists, so an entry's inputs stay the same.
+const noPlaylists: never[] = [];
+
 /** Per-game playlists of the first map entry whose path is the same. */
 export function playlistsFor<T>(byPath: ReadonlyMap<string, T[]> | Record<string, T[]> | undefined, path: string): T[] {
-  if (!byPath) return [];
-  const entries = byPath instanceof Map ? [...byPath] : Object.entries(byPath as Record<string, T[]>);
-  return entries.find(([entryPath]) => samePath(entryPath, path))?.[1] ?? [];
+  if (!byPath) return noPlaylists;
+  return playlistIndexOf(byPath).get(normalizePath(path)) ?? noPlaylists;
 }
 
 export function recentAndLibraryGamePaths(recentGames: Array<{ path: string }>, games: Array<{ path: string }>): string[] {
   const paths: string[] = [];
-  for (const entry of [...recentGames, ...games]) if (!paths.some((path) => samePath(path, entry.path))) paths.push(entry.path);
+  const keys = new Set<string>();
+  for (const entry of [...recentGames, ...games]) {
+    const key = normalizePath(entry.path);
+    if (keys.has(key)) continue;
+    keys.add(key);
+    paths.push(entry.path);
+  }
   return paths;
 }
 

@@ -3,6 +3,39 @@ import { readZiziPackage } from "../packages/packageCalls";
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
 import { shellDialogs, shellFileSystem } from "../shell/shellPorts";
 import { createLibraryScan } from "./scan";
+import type { DirTreeEntry, DirTreeRules } from "../shell/fs";
+
+type TreeEntry = DirTreeEntry;
+
+/** The shell's tree listing over single listings: depth first in listing order, one folder counter. */
+function listTree(folder: string, listing: (path: string) => TreeEntry[], rules: DirTreeRules): TreeEntry[] {
+  const lower = (texts: readonly string[] | undefined) => (texts ?? []).map((text) => text.toLowerCase());
+  const skipNames = lower(rules.skipNames);
+  const skipPrefixes = lower(rules.skipPrefixes);
+  const leafSuffixes = lower(rules.leafFileSuffixes);
+  let counter = 0;
+  const walk = (path: string, entries: TreeEntry[], depth: number) => {
+    if (depth >= rules.depth) return;
+    for (const entry of entries) {
+      if (counter >= rules.maxFolders) return;
+      const name = entry.name.toLowerCase();
+      if (!entry.isDirectory || skipNames.includes(name.trim()) || skipPrefixes.some((prefix) => name.startsWith(prefix))) continue;
+      counter += 1;
+      const child = `${path.replace(/\/+$/, "")}/${entry.name}`;
+      try {
+        entry.entries = listing(child);
+      } catch (error) {
+        entry.error = String(error);
+        continue;
+      }
+      const isLeaf = entry.entries.some((inner) => inner.isFile && leafSuffixes.some((suffix) => inner.name.toLowerCase().endsWith(suffix)));
+      if (!isLeaf) walk(child, entry.entries, depth + 1);
+    }
+  };
+  const entries = listing(folder);
+  walk(folder, entries, 0);
+  return entries;
+}
 
 /** The window's confirmation prompt, which tests answer with a spy on window.confirm. */
 export const testConfirm = shellDialogs.confirm;
@@ -14,6 +47,8 @@ export interface FolderTree {
 
 export interface FakeTree {
   host: FakeHost;
+  /** Folders asked for as tree listings, in order. */
+  treeListed(): string[];
   /** Number of folder listings answered so far. */
   listings(): number;
   /** Folders that were listed, in order. */
@@ -25,6 +60,8 @@ export interface FakeTreeOptions {
   unreadable?: string[];
   /** Package answers by folder path; a text rejects the read with it. */
   packages?: Record<string, unknown>;
+  /** Answers tree listings too (read_dir_tree), by the rules the call gives; without it they fail like an older shell's. */
+  treeListings?: boolean;
   /** Other commands. */
   otherCall?: (cmd: string, args: Record<string, unknown>) => unknown;
 }
@@ -44,18 +81,27 @@ function findFolder(tree: FolderTree, path: string): FolderTree | null {
 /** Installs a fake native side over a tree whose top-level names are absolute from "/". */
 export function installFakeTree(tree: FolderTree, options: FakeTreeOptions = {}): FakeTree {
   const listed: string[] = [];
+  const treeListed: string[] = [];
+  const listing = (path: string): TreeEntry[] => {
+    const folder = options.unreadable?.includes(path) ? null : findFolder(tree, path);
+    if (!folder) throw `No such file or directory (os error 2): ${path}`;
+    return Object.entries(folder).map(([name, value]) => ({
+      name,
+      isDirectory: typeof value !== "string",
+      isFile: typeof value === "string",
+      isSymlink: false,
+    }));
+  };
   const host = installFakeHost((cmd, args) => {
     if (cmd === "plugin:fs|read_dir") {
       const path = String(args.path);
       listed.push(path);
-      const folder = options.unreadable?.includes(path) ? null : findFolder(tree, path);
-      if (!folder) throw `No such file or directory (os error 2): ${path}`;
-      return Object.entries(folder).map(([name, value]) => ({
-        name,
-        isDirectory: typeof value !== "string",
-        isFile: typeof value === "string",
-        isSymlink: false,
-      }));
+      return listing(path);
+    }
+    if (cmd === "plugin:fs|read_dir_tree" && options.treeListings) {
+      const path = String(args.path);
+      treeListed.push(path);
+      return listTree(path, listing, args as unknown as DirTreeRules);
     }
     if (cmd === "plugin:fs|exists") return findFolder(tree, String(args.path)) !== null;
     if (cmd === "read_zizi_package") {
@@ -67,7 +113,7 @@ export function installFakeTree(tree: FolderTree, options: FakeTreeOptions = {})
     if (options.otherCall) return options.otherCall(cmd, args);
     throw `Command ${cmd} not found`;
   });
-  return { host, listings: () => listed.length, listed: () => [...listed] };
+  return { host, listings: () => listed.length, listed: () => [...listed], treeListed: () => [...treeListed] };
 }
 
 /** A game folder holding `count` numbered clips of one angle (plus extra files). */

@@ -2,8 +2,19 @@
 // runs, case and accents ignored); and the compact form of a name.
 import { compareNatural } from "../primitives/naturalOrder";
 
+// The numbers of the names compared, kept while the sidebar sorts a large library again and
+// again (a sort compares each name many times); dropped all at once when many names gathered.
+const numbersOfName = new Map<string, number[]>();
+const mostNamesKept = 50_000;
+
 function numbersIn(text: string): number[] {
-  return (text.match(/\d+/g) ?? []).map((run) => Number(run));
+  let numbers = numbersOfName.get(text);
+  if (numbers === undefined) {
+    numbers = (text.match(/\d+/g) ?? []).map((run) => Number(run));
+    if (numbersOfName.size >= mostNamesKept) numbersOfName.clear();
+    numbersOfName.set(text, numbers);
+  }
+  return numbers;
 }
 
 /** The larger number first at the first difference; 0 when either text has no number. */

@@ -165,14 +165,19 @@ export function indexedGames(favoriteGamePaths: readonly string[], playlists: re
   const games = new Map<string, string>();
   const favoriteKeys: string[] = [];
   const playlistKeys: string[] = [];
-  const add = (path: string, keys: string[]) => {
+  // Sets beside the lists: a library of thousands of games is indexed at every change of the inputs.
+  const add = (path: string, keys: string[], listed: Set<string>) => {
     const key = normalizeGamePath(path);
     if (key === "") return;
     if (!games.has(key)) games.set(key, path);
-    if (!keys.includes(key)) keys.push(key);
+    if (listed.has(key)) return;
+    listed.add(key);
+    keys.push(key);
   };
-  for (const path of favoriteGamePaths) add(path, favoriteKeys);
-  for (const playlist of playlists) for (const item of playlist.items) add(item.gamePath, playlistKeys);
+  const favoriteSet = new Set<string>();
+  const playlistSet = new Set<string>();
+  for (const path of favoriteGamePaths) add(path, favoriteKeys, favoriteSet);
+  for (const playlist of playlists) for (const item of playlist.items) add(item.gamePath, playlistKeys, playlistSet);
   return { games, favoriteKeys, playlistKeys };
 }
 

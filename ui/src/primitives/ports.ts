@@ -22,11 +22,28 @@ export interface ReadFileOptions extends FileSystemOptions {
   maxBytes?: number;
 }
 
+/** How far a tree listing reaches below its folder (the shell's `readDirTree` rules). */
+export interface DirectoryTreeRules {
+  depth: number;
+  maxFolders: number;
+  skipNames?: readonly string[];
+  skipPrefixes?: readonly string[];
+  leafFileSuffixes?: readonly string[];
+}
+
+/** A listed entry; a subfolder the tree listed carries its `entries`, or the listing's failure as `error`. */
+export interface DirectoryTreeEntry extends DirectoryEntry {
+  entries?: DirectoryTreeEntry[];
+  error?: string;
+}
+
 export interface FileSystemPort {
   readTextFile(path: string, options?: ReadFileOptions): Promise<string>;
   readFile(path: string, options?: ReadFileOptions): Promise<Uint8Array>;
   writeTextFile(path: string, contents: string, options?: FileSystemOptions): Promise<void>;
   readDir(path: string, options?: FileSystemOptions): Promise<DirectoryEntry[]>;
+  /** A folder and its subfolders listed in one call; absent where only single listings exist. */
+  readDirTree?(path: string, rules: DirectoryTreeRules): Promise<DirectoryTreeEntry[]>;
   exists(path: string, options?: FileSystemOptions): Promise<boolean>;
   mkdir(path: string, options?: FileSystemOptions & { recursive?: boolean }): Promise<void>;
   remove(path: string, options?: FileSystemOptions & { recursive?: boolean }): Promise<void>;

@@ -27,6 +27,31 @@ export function readDir(path: string, options: FsOptions = {}): Promise<DirEntry
 }
 
 /**
+ * How far `readDirTree` lists below its folder: `depth` levels, at most `maxFolders` subfolders in
+ * all, walked depth first in listing order. Names are compared in lower case; a subfolder whose
+ * trimmed name is in `skipNames` or that begins with one of `skipPrefixes` is not listed, and one
+ * holding a file whose name ends in one of `leafFileSuffixes` is listed but not walked into.
+ */
+export interface DirTreeRules {
+  depth: number;
+  maxFolders: number;
+  skipNames?: readonly string[];
+  skipPrefixes?: readonly string[];
+  leafFileSuffixes?: readonly string[];
+}
+
+/** A listed entry; a subfolder the tree listed carries its `entries`, or the listing's failure as `error`. */
+export interface DirTreeEntry extends DirEntry {
+  entries?: DirTreeEntry[];
+  error?: string;
+}
+
+/** A folder and the subfolders its rules reach, listed in one call. */
+export function readDirTree(path: string, rules: DirTreeRules): Promise<DirTreeEntry[]> {
+  return invoke<DirTreeEntry[]>("plugin:fs|read_dir_tree", { path, ...rules });
+}
+
+/**
  * Reads refuse anything but a regular file ("not a regular file: <path>") and files larger than
  * `maxBytes` (64 MiB unless given; at most 1 GiB).
  */

@@ -1,7 +1,7 @@
 // The shell's file system, dialogs and known folders as the ports the page's stores receive.
 import type { DialogPort, FileSystemPort, KnownFoldersPort } from "../primitives/ports";
 import { confirmStep, message, open, save } from "./dialog";
-import { copyFile, exists, mkdir, readDir, readFile, readFileRange, readTextFile, remove, stat, writeTextFile } from "./fs";
+import { copyFile, exists, mkdir, readDir, readDirTree, readFile, readFileRange, readTextFile, remove, stat, writeTextFile } from "./fs";
 import { desktopDir, documentDir } from "./path";
 
 export const shellFileSystem: FileSystemPort = {
@@ -9,6 +9,7 @@ export const shellFileSystem: FileSystemPort = {
   readFile,
   writeTextFile,
   readDir,
+  readDirTree,
   exists,
   mkdir,
   remove,

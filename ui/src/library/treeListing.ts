@@ -1,0 +1,73 @@
+// Folder listings answered from one tree listing: a walk that would list folder after folder
+// over the bridge asks for the whole tree once, then reads each folder's listing from it. A
+// folder the tree did not reach (its rules stopped earlier than the walk) is listed on its own,
+// so the walk finds exactly what single listings would find.
+import type { DirectoryEntry, DirectoryTreeEntry, DirectoryTreeRules, FileSystemPort } from "../primitives/ports";
+import { joinFolderPath } from "../primitives/paths";
+
+type ReadDir = FileSystemPort["readDir"];
+type Listing = { entries: DirectoryEntry[] } | { error: string };
+
+function plainEntry(entry: DirectoryTreeEntry): DirectoryEntry {
+  return { name: entry.name, isDirectory: entry.isDirectory, isFile: entry.isFile, isSymlink: entry.isSymlink };
+}
+
+/** Every listing in the tree by the path a walk builds for it (`joinFolderPath` from the folder). */
+export function listingsOfTree(folder: string, entries: DirectoryTreeEntry[]): Map<string, Listing> {
+  const listings = new Map<string, Listing>();
+  const add = (path: string, listed: DirectoryTreeEntry[]) => {
+    listings.set(path, { entries: listed.map(plainEntry) });
+    for (const entry of listed) {
+      const child = joinFolderPath(path, entry.name);
+      if (entry.entries) add(child, entry.entries);
+      else if (typeof entry.error === "string") listings.set(child, { error: entry.error });
+    }
+  };
+  add(folder, entries);
+  return listings;
+}
+
+/** Listings of one folder's tree: `readDir` answers from it, `start` asks for it ahead of the walk. */
+export interface TreeListing {
+  readDir: ReadDir;
+  start(): void;
+}
+
+/**
+ * Listings that answer from one tree listing of `folder` where they can. The tree is read at the
+ * first listing asked for (or at `start`); when the tree listing is missing or fails, every
+ * folder is listed on its own (the folder's own failure then comes from its single listing).
+ */
+export function createTreeListing(
+  fs: { readDir: ReadDir; readDirTree?: FileSystemPort["readDirTree"] },
+  folder: string,
+  rules: DirectoryTreeRules,
+): TreeListing {
+  let tree: Promise<Map<string, Listing>> | undefined;
+  const loadTree = () =>
+    (tree ??= fs.readDirTree
+      ? fs.readDirTree(folder, rules).then(
+          (entries) => listingsOfTree(folder, entries),
+          () => new Map<string, Listing>(),
+        )
+      : Promise.resolve(new Map<string, Listing>()));
+  return {
+    start: () => void loadTree(),
+    readDir: async (path, options) => {
+      if (options?.baseDir) return fs.readDir(path, options);
+      const listing = (await loadTree()).get(path);
+      if (!listing) return fs.readDir(path, options);
+      if ("error" in listing) throw new Error(listing.error);
+      return listing.entries;
+    },
+  };
+}
+
+/** A `readDir` answered from one tree listing of `folder` where it can (see `createTreeListing`). */
+export function treeBackedReadDir(
+  fs: { readDir: ReadDir; readDirTree?: FileSystemPort["readDirTree"] },
+  folder: string,
+  rules: DirectoryTreeRules,
+): ReadDir {
+  return createTreeListing(fs, folder, rules).readDir;
+}
