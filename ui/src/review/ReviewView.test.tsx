@@ -18,6 +18,19 @@ vi.mock("./ReviewTableRow", async (importOriginal) => {
   return { ...original, ReviewTableRow: memo(CountedRow) };
 });
 
+// Counts the table's scrolls to the selected row.
+const scrolls = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./scrollRowIntoView", async (importOriginal) => {
+  const original = await importOriginal<typeof import("./scrollRowIntoView")>();
+  return {
+    ...original,
+    scrollRowIntoView: (...args: Parameters<typeof original.scrollRowIntoView>) => {
+      scrolls.count += 1;
+      original.scrollRowIntoView(...args);
+    },
+  };
+});
+
 const { ReviewView } = await import("./ReviewView");
 
 const game = "/film/Game A";
@@ -59,13 +72,16 @@ describe("the review view", () => {
     expect(rows[2]).toHaveAttribute("aria-current", "true");
     expect(rowRenders.count).toBe(2);
 
-    // A favourite marked on one row, shown at once and again when the write answers: that row only.
+    // A favourite marked on one row, shown at once and again when the write answers: that row only,
+    // and the table stays where the coach scrolled it rather than going back to the selected row.
     rowRenders.count = 0;
+    scrolls.count = 0;
     await userEvent.click(within(rows[5]!).getByRole("button", { name: "Favorite clip 6" }));
     await waitFor(() => expect(document.querySelector(".review-row-save-status")).toHaveTextContent("Saved"));
     expect(within(rows[5]!).getByRole("button", { name: "Remove clip 6 from favorites" })).toHaveAttribute("aria-pressed", "true");
     expect(rowRenders.count).toBeGreaterThan(0);
     expect(rowRenders.count).toBeLessThanOrEqual(2);
+    expect(scrolls.count).toBe(0);
   });
 });
 

@@ -76,8 +76,9 @@ export function ReviewView(props: ReviewViewProps) {
       scrollRowIntoView(tableWrapRef.current, selectedElement(), state.navigationScrollTarget === state.selectedRowId ? "navigation" : "reveal");
     }
     controller.clearNavigationScrollTarget();
-    // The scroll follows a change of the selection or of the shown rows, not every render.
-  }, [controller, state.selectedRowId, sets.shownRows]);
+    // The scroll follows a change of the selection or of which rows are shown in what order, not
+    // every render: an edit of a row's data leaves the table where the coach scrolled it.
+  }, [controller, state.selectedRowId, shownOrder]);
 
   const onRowClick = useCallback(
     (row: ReviewRow) => {
