@@ -1,20 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, type TestPlayer } from "./playerTesting";
 
-const oneAngle = (count: number) => Array.from({ length: count }, (_, index) => `Clip 00${index + 1}.mp4`);
 
 let p: TestPlayer;
-
-beforeEach(() => {
-  vi.spyOn(console, "warn").mockImplementation(() => undefined);
-  vi.spyOn(console, "error").mockImplementation(() => undefined);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  p?.t.uninstall();
-  vi.restoreAllMocks();
-});
+playerTestHooks(() => p);
 
 const key = (type: "keydown" | "keyup", name: string, init: KeyboardEventInit = {}) =>
   new KeyboardEvent(type, { key: name, code: name === " " ? "Space" : name, cancelable: true, ...init });
@@ -33,13 +22,12 @@ const state = () => p.player.getSnapshot();
 const selectedRowId = () => p.t.review.getSnapshot().selectedRowId;
 
 async function openGame(files: readonly string[], options: Parameters<typeof createTestPlayer>[0] = {}) {
-  p = createTestPlayer(options);
-  await p.open(testFolder, files);
+  p = await openTestPlayer(files, options);
 }
 
 describe("playback keys", () => {
   beforeEach(async () => {
-    await openGame(oneAngle(5));
+    await openGame(oneAngleFiles(5));
     p.video.loadMetadata(10);
     vi.useFakeTimers();
   });

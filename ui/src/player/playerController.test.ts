@@ -1,37 +1,22 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { putGame, settle } from "../review/reviewTestGame";
 import { enabledAnglesStorageKey } from "./constants";
-import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
+import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, testFolder, twoAngleFiles, type TestPlayer } from "./playerTesting";
 
-const twoAngles = (count: number) =>
-  Array.from({ length: count }, (_, index) => [`Wide - Clip 00${index + 1}.mp4`, `Tight - Clip 00${index + 1}.mp4`]).flat();
-const oneAngle = (count: number) => Array.from({ length: count }, (_, index) => `Clip 00${index + 1}.mp4`);
 
 let p: TestPlayer;
-let warn: ReturnType<typeof vi.spyOn>;
-
-beforeEach(() => {
-  warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-  vi.spyOn(console, "error").mockImplementation(() => undefined);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  p?.t.uninstall();
-  vi.restoreAllMocks();
-});
+const warn = playerTestHooks(() => p);
 
 const state = () => p.player.getSnapshot();
 const selectedRowId = () => p.t.review.getSnapshot().selectedRowId;
 
 async function openGame(files: readonly string[], options: Parameters<typeof createTestPlayer>[0] = {}) {
-  p = createTestPlayer(options);
-  await p.open(testFolder, files);
+  p = await openTestPlayer(files, options);
 }
 
 describe("loading the selected clip", () => {
   it("plays the first row's first angle at once, and another angle of the row from its beginning", async () => {
-    await openGame(twoAngles(2));
+    await openGame(twoAngleFiles(2));
     expect(p.selected()).toEqual({ rowId: "clip-1", angle: "Wide", path: `${testFolder}/Wide - Clip 001.mp4` });
     expect(p.video.calls).toEqual(["load", "play@0x1"]);
     expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
@@ -46,7 +31,7 @@ describe("loading the selected clip", () => {
   });
 
   it("loads the selected clip again into a panel that was mounted anew", async () => {
-    await openGame(oneAngle(2));
+    await openGame(oneAngleFiles(2));
     const calls = p.video.calls.length;
     p.render();
     expect(p.video.calls.length).toBe(calls);
@@ -56,7 +41,7 @@ describe("loading the selected clip", () => {
   });
 
   it("empties the element and clears the marks when an unmatched row is selected", async () => {
-    await openGame(oneAngle(2), {});
+    await openGame(oneAngleFiles(2), {});
     p.video.loadMetadata(20);
     p.video.reach(3);
     p.player.markVirtualClipIn();
@@ -70,7 +55,7 @@ describe("loading the selected clip", () => {
 
 
   it("shows why a path gave no URL and never hands the path itself to the element", async () => {
-    await openGame(oneAngle(1), {
+    await openGame(oneAngleFiles(1), {
       convertFileSrc: () => {
         throw new Error("Local files can only be played inside Velic Zizi.");
       },
@@ -83,7 +68,7 @@ describe("loading the selected clip", () => {
   it("reports a refused start with its message and the console warning", async () => {
     p = createTestPlayer();
     p.video.refusal = new Error("play() can only be initiated by a user gesture.");
-    await p.open(testFolder, oneAngle(1));
+    await p.open(testFolder, oneAngleFiles(1));
     await settle();
     expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused", videoError: "play() can only be initiated by a user gesture." });
     expect(warn).toHaveBeenCalledWith("Video playback error", {
@@ -98,7 +83,7 @@ describe("loading the selected clip", () => {
   });
 
   it("shows a media error by its code and warns with the paths", async () => {
-    await openGame(oneAngle(1));
+    await openGame(oneAngleFiles(1));
     p.video.error = { code: 3 };
     p.player.handleVideoError();
     expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused", videoError: "Video decode error. The MP4 codec may not be supported." });
@@ -111,7 +96,7 @@ describe("the start position of a newly loaded source", () => {
 
   /** A game of a source video and two clips, with a virtual row of 100 s to 130 s of the video, left for the first clip. */
   async function openWithSavedVirtualRow(): Promise<string> {
-    await openGame(["Game Film.mp4", ...oneAngle(2)]);
+    await openGame(["Game Film.mp4", ...oneAngleFiles(2)]);
     p.t.review.selectRow(p.t.review.rowSets().rows.find((row) => row.rowKind === "sourceVideo")!);
     p.render();
     p.video.loadMetadata(3600);
@@ -156,7 +141,7 @@ describe("the start position of a newly loaded source", () => {
     [
       "the rest of a +30 s jump carried into the next row",
       async () => {
-        await openGame(oneAngle(3));
+        await openGame(oneAngleFiles(3));
         p.video.loadMetadata(25);
         p.video.reach(20);
         p.player.jumpBySeconds(30);
@@ -167,7 +152,7 @@ describe("the start position of a newly loaded source", () => {
     [
       "a playlist item's time in the open game",
       async () => {
-        await openGame(oneAngle(3));
+        await openGame(oneAngleFiles(3));
         p.video.loadMetadata(25);
         p.player.setPendingTimeSeek({ rowId: "clip-3", position: "from-end", seconds: 5 });
         p.t.review.selectRowForPlayback("clip-3", true);
@@ -178,9 +163,9 @@ describe("the start position of a newly loaded source", () => {
     [
       "the time of a playlist item whose game is opened for it",
       async () => {
-        await openGame(oneAngle(1));
+        await openGame(oneAngleFiles(1));
         p.video.loadMetadata(25);
-        putGame(p.t.fs, otherGame, oneAngle(3));
+        putGame(p.t.fs, otherGame, oneAngleFiles(3));
         const opened = await p.t.review.openGame(otherGame, {
           preferredRowId: "clip-2",
           sourcePlayback: { isCurrent: () => true, options: { timeSeek: { position: "absolute", seconds: 12 } } },
@@ -202,7 +187,7 @@ describe("the start position of a newly loaded source", () => {
   });
 
   it("plays a source that starts at its beginning at once, and a pause while a position waits keeps it paused", async () => {
-    await openGame(oneAngle(3));
+    await openGame(oneAngleFiles(3));
     expect(p.video.timeline).toEqual(["load", "play@0"]);
     p.video.loadMetadata(25);
     p.player.setPendingTimeSeek({ rowId: "clip-2", position: "absolute", seconds: 8 });
@@ -218,7 +203,7 @@ describe("the start position of a newly loaded source", () => {
 
 describe("root operations", () => {
   it("starts the selected row on a double click and selects another playable row", async () => {
-    await openGame(oneAngle(5));
+    await openGame(oneAngleFiles(5));
     p.video.pause();
     p.player.playRowOnDoubleClick(p.row("clip-1"));
     expect(p.video.paused).toBe(false);
@@ -231,7 +216,7 @@ describe("root operations", () => {
   });
 
   it("mutes the element at once and remembers it", async () => {
-    await openGame(oneAngle(1));
+    await openGame(oneAngleFiles(1));
     p.player.toggleMute();
     expect(p.video.muted).toBe(true);
     expect(p.storage.getItem("morvane.playerMuted")).toBe("true");
@@ -292,7 +277,7 @@ describe("virtual rows", () => {
 
 describe("moving between rows", () => {
   it("wraps around the list in Clips mode and enters from the ends when the selected row is not listed", async () => {
-    await openGame(oneAngle(5));
+    await openGame(oneAngleFiles(5));
     expect(state().navigationMode).toBe("clips");
     p.player.stepClip(-1);
     p.render();
@@ -310,7 +295,7 @@ describe("moving between rows", () => {
   });
 
   it("walks a row's enabled angles before the next row in Time mode, and enters the previous row at its last angle", async () => {
-    await openGame(twoAngles(2));
+    await openGame(twoAngleFiles(2));
     expect(state().navigationMode).toBe("time");
     p.player.stepClip(1);
     p.render();
@@ -326,7 +311,7 @@ describe("moving between rows", () => {
 
 describe("time jumps", () => {
   beforeEach(async () => {
-    await openGame(oneAngle(4));
+    await openGame(oneAngleFiles(4));
     expect(state().navigationMode).toBe("time");
   });
 
@@ -386,7 +371,7 @@ describe("time jumps", () => {
 
 describe("the end of a clip", () => {
   it("plays the row's next angle, then the next row, wrapping after the last", async () => {
-    await openGame(twoAngles(2));
+    await openGame(twoAngleFiles(2));
     const ends: string[] = [];
     for (let step = 0; step < 4; step += 1) {
       p.player.handleClipEnded();
@@ -398,7 +383,7 @@ describe("the end of a clip", () => {
   });
 
   it("stops at the end of a per-game playlist's last row", async () => {
-    await openGame(oneAngle(3));
+    await openGame(oneAngleFiles(3));
     // A playlist of the first two rows, selected.
     const overlay = p.t.review.getSnapshot().gameOverlay!;
     const playlist = { id: "playlist-a", name: "Reds", createdAt: overlay.updatedAt, updatedAt: overlay.updatedAt, clipIds: ["clip-1", "clip-2"] };
@@ -432,7 +417,7 @@ describe("the end of a clip", () => {
 
 describe("camera angles", () => {
   it("moves playback off an angle that is switched off, and remembers the choice per game", async () => {
-    await openGame(twoAngles(2));
+    await openGame(twoAngleFiles(2));
     p.player.toggleAngle("Wide");
     p.render();
     expect(state().enabledAngles).toEqual(["Tight"]);

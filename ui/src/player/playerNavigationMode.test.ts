@@ -1,34 +1,21 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { settle } from "../review/reviewTestGame";
 import { navigationModeSaveWarning } from "./playerNavigationMode";
-import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
+import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, testFolder, type TestPlayer } from "./playerTesting";
 
-const oneAngle = (count: number) => Array.from({ length: count }, (_, index) => `Clip 00${index + 1}.mp4`);
 
 let p: TestPlayer;
-let warn: ReturnType<typeof vi.spyOn>;
-
-beforeEach(() => {
-  warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-  vi.spyOn(console, "error").mockImplementation(() => undefined);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  p?.t.uninstall();
-  vi.restoreAllMocks();
-});
+const warn = playerTestHooks(() => p);
 
 const state = () => p.player.getSnapshot();
 
 async function openGame(files: readonly string[], options: Parameters<typeof createTestPlayer>[0] = {}) {
-  p = createTestPlayer(options);
-  await p.open(testFolder, files);
+  p = await openTestPlayer(files, options);
 }
 
 describe("the navigation mode", () => {
   it("saves a hand choice in the game's data file and shows a failed save's warning", async () => {
-    await openGame(oneAngle(6));
+    await openGame(oneAngleFiles(6));
     p.player.changeNavigationMode("time");
     await settle();
     expect(p.t.stored(testFolder)?.settings.playbackNavigationMode).toBe("time");
@@ -41,7 +28,7 @@ describe("the navigation mode", () => {
   });
 
   it("turns to Time when a long clip plays among few rows, unless the mode is fixed", async () => {
-    await openGame(oneAngle(6));
+    await openGame(oneAngleFiles(6));
     expect(state().navigationMode).toBe("clips");
     p.video.loadMetadata(360);
     expect(state().navigationMode).toBe("time");
@@ -55,7 +42,7 @@ describe("the navigation mode", () => {
 
 describe("the navigation mode around playlist playback", () => {
   it("plays Favorites in Clips mode without saving, then returns to the game's own mode", async () => {
-    await openGame(oneAngle(2));
+    await openGame(oneAngleFiles(2));
     expect(state().navigationMode).toBe("time");
     p.video.loadMetadata(10);
     p.player.startPlaylistPlayback();

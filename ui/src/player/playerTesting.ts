@@ -1,6 +1,6 @@
 // A player over a real review of an in-memory game folder for tests: a video element stand-in
 // that records what it is asked and reports the media events the panel would pass on.
-import { vi } from "vitest";
+import { afterEach, beforeEach, vi, type Mock } from "vitest";
 import type { ReviewRow } from "../records/reviewRow";
 import { createSubscribers } from "../primitives/subscribers";
 import { createTestReview, putGame, settle, type TestReview } from "../review/reviewTestGame";
@@ -157,4 +157,37 @@ export function createTestPlayer(
       return { rowId: current.selectedRowId, angle: player.getSnapshot().selectedAngle, path: current.selectedClipPath };
     },
   };
+}
+
+/** Clip file names of a one-angle game with `count` rows. */
+export const oneAngleFiles = (count: number) => Array.from({ length: count }, (_, index) => `Clip 00${index + 1}.mp4`);
+/** Clip file names of a game with `count` rows in the angles "Wide" and "Tight". */
+export const twoAngleFiles = (count: number) =>
+  Array.from({ length: count }, (_, index) => [`Wide - Clip 00${index + 1}.mp4`, `Tight - Clip 00${index + 1}.mp4`]).flat();
+
+/** A test player with a game of these files open in `testFolder`. */
+export async function openTestPlayer(files: readonly string[], options: Parameters<typeof createTestPlayer>[0] = {}): Promise<TestPlayer> {
+  const player = createTestPlayer(options);
+  await player.open(testFolder, files);
+  return player;
+}
+
+/**
+ * The hooks every player test file runs: console warnings and errors are caught for each test,
+ * and afterwards the timers are real again and the test's game is removed. Returns the mock the
+ * warnings go to.
+ */
+export function playerTestHooks(current: () => TestPlayer | undefined): Mock {
+  const warn = vi.fn();
+  beforeEach(() => {
+    warn.mockReset();
+    vi.spyOn(console, "warn").mockImplementation(warn);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    current()?.t.uninstall();
+    vi.restoreAllMocks();
+  });
+  return warn;
 }

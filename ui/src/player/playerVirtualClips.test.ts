@@ -1,38 +1,23 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { gameOverlayJsonText } from "../records/gameData";
 import { deferred, putGame } from "../review/reviewTestGame";
 import { virtualClipSaveWarning } from "./playerVirtualClips";
-import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
+import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, testFolder, twoAngleFiles, type TestPlayer } from "./playerTesting";
 
-const twoAngles = (count: number) =>
-  Array.from({ length: count }, (_, index) => [`Wide - Clip 00${index + 1}.mp4`, `Tight - Clip 00${index + 1}.mp4`]).flat();
-const oneAngle = (count: number) => Array.from({ length: count }, (_, index) => `Clip 00${index + 1}.mp4`);
 
 let p: TestPlayer;
-let warn: ReturnType<typeof vi.spyOn>;
-
-beforeEach(() => {
-  warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-  vi.spyOn(console, "error").mockImplementation(() => undefined);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  p?.t.uninstall();
-  vi.restoreAllMocks();
-});
+const warn = playerTestHooks(() => p);
 
 const state = () => p.player.getSnapshot();
 const selectedRowId = () => p.t.review.getSnapshot().selectedRowId;
 
 async function openGame(files: readonly string[], options: Parameters<typeof createTestPlayer>[0] = {}) {
-  p = createTestPlayer(options);
-  await p.open(testFolder, files);
+  p = await openTestPlayer(files, options);
 }
 
 describe("saving a virtual clip", () => {
   async function markOnSourceVideo() {
-    await openGame(["Game Film.mp4", ...oneAngle(2)]);
+    await openGame(["Game Film.mp4", ...oneAngleFiles(2)]);
     p.t.review.selectRowForPlayback(p.t.review.rowSets().rows.find((row) => row.rowKind === "sourceVideo")!.id, false);
     p.render();
     p.video.loadMetadata(3600);
@@ -113,7 +98,7 @@ describe("marks belong to one video", () => {
   const otherGame = "/film/Other Game";
 
   async function markInOnFirstRow() {
-    await openGame(twoAngles(2));
+    await openGame(twoAngleFiles(2));
     p.video.loadMetadata(20);
     p.video.reach(2);
     p.player.markVirtualClipIn();
@@ -127,7 +112,7 @@ describe("marks belong to one video", () => {
     [
       "another game",
       async () => {
-        putGame(p.t.fs, otherGame, twoAngles(2));
+        putGame(p.t.fs, otherGame, twoAngleFiles(2));
         await p.t.review.openGame(otherGame);
       },
     ],
@@ -159,7 +144,7 @@ describe("a virtual clip saved while another game opens", () => {
 
   /** Marks 100 s to 130 s of the source video and saves, holding the recovery snapshot. */
   async function saveWithHeldSnapshot() {
-    await openGame(["Game Film.mp4", ...oneAngle(2)]);
+    await openGame(["Game Film.mp4", ...oneAngleFiles(2)]);
     p.t.review.selectRow(p.t.review.rowSets().rows.find((row) => row.rowKind === "sourceVideo")!);
     p.render();
     p.video.loadMetadata(3600);
@@ -171,7 +156,7 @@ describe("a virtual clip saved while another game opens", () => {
     p.snapshot.mockReturnValueOnce(snapshot.promise);
     const saving = p.player.saveVirtualClip();
     expect(state().virtualClipStatus).toBe("Saving clip...");
-    putGame(p.t.fs, otherGame, oneAngle(3));
+    putGame(p.t.fs, otherGame, oneAngleFiles(3));
     expect(await p.t.review.openGame(otherGame)).toBe(true);
     p.render();
     return { saving, releaseSnapshot: () => snapshot.resolve(true) };
