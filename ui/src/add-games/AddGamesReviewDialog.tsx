@@ -277,30 +277,11 @@ function AddGameCardView(props: CardViewProps) {
 // A keystroke in one card renders that card only.
 const MemoizedCardView = memo(AddGameCardView);
 
-export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
-  const { isOpen, candidates, existingGamePaths = noPaths, existingLibraryRoots = noPaths, actionMessage, footerNote } = props;
-  const [cards, setCards] = useState<AddGameCard[]>([]);
-  const [expandedIds, setExpandedIds] = useState<ReadonlySet<string>>(new Set());
-  const [customSeasonIds, setCustomSeasonIds] = useState<ReadonlySet<string>>(new Set());
-  const [lastUsed, setLastUsed] = useState<LastUsedSeasons>(new Map());
-  const [preparedFrom, setPreparedFrom] = useState<readonly AddGameCard[] | null>(null);
+/** Keeps a card that was just opened in view inside the scrolling list. */
+function useScrollCardIntoView() {
   const listRef = useRef<HTMLDivElement | null>(null);
   const cardElements = useRef(new Map<string, HTMLElement>());
   const [scrollTargetId, setScrollTargetId] = useState<string | null>(null);
-
-  // The cards are prepared when the dialog opens and when a new pick arrives, never on other
-  // renders (a notice keeps the edits); this happens while rendering, so no empty frame shows.
-  const wanted = isOpen ? candidates : null;
-  if (preparedFrom !== wanted) {
-    setPreparedFrom(wanted);
-    if (wanted !== null) {
-      const seasons = loadLastUsedSeasons();
-      setLastUsed(seasons);
-      setCards(wanted.map((card) => prepareCardForReview(card, seasons)));
-      setCustomSeasonIds(new Set());
-      setExpandedIds(wanted.length === 1 ? new Set([wanted[0]!.id]) : new Set());
-    }
-  }
 
   useEffect(() => {
     if (scrollTargetId === null) return;
@@ -315,6 +296,125 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
       list.scrollTo?.({ top, behavior: "smooth" });
     }
   }, [scrollTargetId]);
+
+  const cardRef = useCallback((id: string, element: HTMLElement | null) => {
+    if (element) cardElements.current.set(id, element);
+    else cardElements.current.delete(id);
+  }, []);
+
+  return { listRef, cardRef, setScrollTargetId };
+}
+
+function ReviewHeader({
+  cardCount,
+  readyCount,
+  excludedCount,
+  hasNonGameLike,
+  onClose,
+}: {
+  cardCount: number;
+  readyCount: number;
+  excludedCount: number;
+  hasNonGameLike: boolean;
+  onClose(): void;
+}) {
+  return (
+    <>
+      <header className="add-games-review-header">
+        <div>
+          <p className="add-games-review-eyebrow">Add Game(s)</p>
+          <h2 id="add-games-review-title">Add Game(s) Review</h2>
+          <p>Velic Zizi links to your source files and does not move, rename, or delete them.</p>
+        </div>
+        <Button variant="tertiary" className="app-info-close" title="Close" aria-label="Close Add Game review" onClick={onClose}>
+          Close
+        </Button>
+      </header>
+      <div className="add-games-review-summary" role="status">
+        <span className="add-games-review-chip">{`${cardCount} detected`}</span>
+        <span className="add-games-review-chip">{`${readyCount} ready`}</span>
+        <span className="add-games-review-chip">{`${excludedCount} excluded`}</span>
+      </div>
+      {cardCount > 1 ? (
+        <div className="add-games-review-notes">
+          <p className="add-games-review-note">Velic Zizi found videos across multiple folders. Review each card before adding.</p>
+          {hasNonGameLike ? (
+            <p className="add-games-review-note warning">
+              Some folders look like teaching, clinic, presentation, or cutup video. Content Type helps organize film.
+            </p>
+          ) : null}
+        </div>
+      ) : null}
+    </>
+  );
+}
+
+function ReviewFooter({
+  note,
+  sentence,
+  actionMessage,
+  addLabel,
+  canAdd,
+  onCancel,
+  onAdd,
+}: {
+  note: string;
+  sentence: string;
+  actionMessage: StatusMessage | null;
+  addLabel: string;
+  canAdd: boolean;
+  onCancel(): void;
+  onAdd(): void;
+}) {
+  return (
+    <footer className="add-games-review-footer">
+      <p className="add-games-review-footer-note">
+        {note}
+        {sentence ? ` ${sentence}` : ""}
+      </p>
+      {actionMessage ? (
+        <p
+          className={`import-notice ${actionMessage.tone}`}
+          role={actionMessage.tone === "warning" ? "alert" : "status"}
+          data-key={actionMessage.key}
+        >
+          {actionMessage.message}
+        </p>
+      ) : null}
+      <div className="add-games-review-actions">
+        <Button variant="secondary" onClick={onCancel}>
+          Cancel
+        </Button>
+        <Button variant="primary" disabled={!canAdd} onClick={onAdd}>
+          {addLabel}
+        </Button>
+      </div>
+    </footer>
+  );
+}
+
+export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
+  const { isOpen, candidates, existingGamePaths = noPaths, existingLibraryRoots = noPaths, actionMessage, footerNote } = props;
+  const [cards, setCards] = useState<AddGameCard[]>([]);
+  const [expandedIds, setExpandedIds] = useState<ReadonlySet<string>>(new Set());
+  const [customSeasonIds, setCustomSeasonIds] = useState<ReadonlySet<string>>(new Set());
+  const [lastUsed, setLastUsed] = useState<LastUsedSeasons>(new Map());
+  const [preparedFrom, setPreparedFrom] = useState<readonly AddGameCard[] | null>(null);
+  const { listRef, cardRef, setScrollTargetId } = useScrollCardIntoView();
+
+  // The cards are prepared when the dialog opens and when a new pick arrives, never on other
+  // renders (a notice keeps the edits); this happens while rendering, so no empty frame shows.
+  const wanted = isOpen ? candidates : null;
+  if (preparedFrom !== wanted) {
+    setPreparedFrom(wanted);
+    if (wanted !== null) {
+      const seasons = loadLastUsedSeasons();
+      setLastUsed(seasons);
+      setCards(wanted.map((card) => prepareCardForReview(card, seasons)));
+      setCustomSeasonIds(new Set());
+      setExpandedIds(wanted.length === 1 ? new Set([wanted[0]!.id]) : new Set());
+    }
+  }
 
   // Looked up by comparison key, so a render costs the same however many films the library holds.
   const existingGameKeys = useMemo(() => new Set(existingGamePaths.map(normalizePath)), [existingGamePaths]);
@@ -356,10 +456,6 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
       }),
     [],
   );
-  const cardRef = useCallback((id: string, element: HTMLElement | null) => {
-    if (element) cardElements.current.set(id, element);
-    else cardElements.current.delete(id);
-  }, []);
 
   if (!isOpen) return null;
 
@@ -382,31 +478,13 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
       closeOnBackdrop
       onClose={props.onClose}
     >
-      <header className="add-games-review-header">
-        <div>
-          <p className="add-games-review-eyebrow">Add Game(s)</p>
-          <h2 id="add-games-review-title">Add Game(s) Review</h2>
-          <p>Velic Zizi links to your source files and does not move, rename, or delete them.</p>
-        </div>
-        <Button variant="tertiary" className="app-info-close" title="Close" aria-label="Close Add Game review" onClick={props.onClose}>
-          Close
-        </Button>
-      </header>
-      <div className="add-games-review-summary" role="status">
-        <span className="add-games-review-chip">{`${cards.length} detected`}</span>
-        <span className="add-games-review-chip">{`${readyCards.length} ready`}</span>
-        <span className="add-games-review-chip">{`${excludedCount} excluded`}</span>
-      </div>
-      {cards.length > 1 ? (
-        <div className="add-games-review-notes">
-          <p className="add-games-review-note">Velic Zizi found videos across multiple folders. Review each card before adding.</p>
-          {hasNonGameLike ? (
-            <p className="add-games-review-note warning">
-              Some folders look like teaching, clinic, presentation, or cutup video. Content Type helps organize film.
-            </p>
-          ) : null}
-        </div>
-      ) : null}
+      <ReviewHeader
+        cardCount={cards.length}
+        readyCount={readyCards.length}
+        excludedCount={excludedCount}
+        hasNonGameLike={hasNonGameLike}
+        onClose={props.onClose}
+      />
       <div className="add-games-review-list" ref={listRef}>
         {cards.map((card) => {
           const pathKey = normalizePath(card.sourceFolderPath);
@@ -428,36 +506,18 @@ export function AddGamesReviewDialog(props: AddGamesReviewDialogProps) {
           );
         })}
       </div>
-      <footer className="add-games-review-footer">
-        <p className="add-games-review-footer-note">
-          {footerNote ?? defaultReviewFooterNote}
-          {footerSentence ? ` ${footerSentence}` : ""}
-        </p>
-        {actionMessage ? (
-          <p
-            className={`import-notice ${actionMessage.tone}`}
-            role={actionMessage.tone === "warning" ? "alert" : "status"}
-            data-key={actionMessage.key}
-          >
-            {actionMessage.message}
-          </p>
-        ) : null}
-        <div className="add-games-review-actions">
-          <Button variant="secondary" onClick={props.onClose}>
-            Cancel
-          </Button>
-          <Button
-            variant="primary"
-            disabled={readyCards.length === 0 || props.isAdding === true || !props.onAddReadyGames}
-            onClick={() => {
-              setLastUsed(rememberCardSeasons(readyCards, lastUsed));
-              props.onAddReadyGames?.(readyCards, cards);
-            }}
-          >
-            {addLabel}
-          </Button>
-        </div>
-      </footer>
+      <ReviewFooter
+        note={footerNote ?? defaultReviewFooterNote}
+        sentence={footerSentence}
+        actionMessage={actionMessage}
+        addLabel={addLabel}
+        canAdd={readyCards.length > 0 && props.isAdding !== true && Boolean(props.onAddReadyGames)}
+        onCancel={props.onClose}
+        onAdd={() => {
+          setLastUsed(rememberCardSeasons(readyCards, lastUsed));
+          props.onAddReadyGames?.(readyCards, cards);
+        }}
+      />
     </Dialog>
   );
 }

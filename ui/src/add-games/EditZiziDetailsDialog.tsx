@@ -2,7 +2,7 @@
 // path reveals, edited and handed to the root component's save. Only the film's saved details
 // change; its files stay where they are.
 import { useEffect, useMemo, useState } from "react";
-import type { FormEvent } from "react";
+import type { Dispatch, FormEvent, SetStateAction } from "react";
 import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
 import type { StatusMessage } from "../records/statusMessage";
@@ -36,6 +36,132 @@ export interface EditZiziDetailsDialogProps {
   onSave(form: ZiziDetailsForm): void;
 }
 
+/** The editable details; each change goes through `setForm`. */
+function DetailsFieldGrid({
+  form,
+  setForm,
+  isSaving,
+  isCustomSeason,
+  onCustomSeason,
+  levelListId,
+}: {
+  form: ZiziDetailsForm;
+  setForm: Dispatch<SetStateAction<ZiziDetailsForm>>;
+  isSaving: boolean;
+  isCustomSeason: boolean;
+  onCustomSeason(isCustom: boolean): void;
+  levelListId: string;
+}) {
+  const seasonOptions = useMemo(
+    () =>
+      seasonLabelOptions(form.sportProfileId, {
+        extraSeasons: [form.seasonLabel, seasonLabelForDate(form.sportProfileId, form.gameDate)],
+      }),
+    [form.sportProfileId, form.seasonLabel, form.gameDate],
+  );
+  const update = (patch: Partial<ZiziDetailsForm>) => setForm((current) => ({ ...current, ...patch }));
+
+  return (
+    <div className="add-game-field-grid">
+      <Field label="Content Type" help="Used only to organize film inside Velic Zizi.">
+        <ChoiceSelect
+          value={form.ziziCategory}
+          options={savedCategoryOptions}
+          disabled={isSaving}
+          onChange={(value) => setForm(formWithCategory(form, value))}
+        />
+      </Field>
+      <ZiziTypeField
+        scope={form.ziziScope}
+        section={form.ziziSection}
+        disabled={isSaving}
+        onChange={(value) => setForm(formWithZiziType(form, value))}
+      />
+      {form.ziziScope === "event" ? (
+        <Field label="Game/Event Title" help="Used later to group game and scout film together.">
+          <input
+            type="text"
+            value={form.parentEventTitle}
+            placeholder={titlePlaceholder(form)}
+            disabled={isSaving}
+            onChange={(event) => update({ parentEventTitle: event.target.value })}
+          />
+        </Field>
+      ) : null}
+      <Field label="Display Name">
+        <input type="text" value={form.displayName} disabled={isSaving} onChange={(event) => update({ displayName: event.target.value })} />
+      </Field>
+      <Field label="Sport">
+        <ChoiceSelect
+          value={form.sportProfileId}
+          options={sportChoices}
+          disabled={isSaving}
+          onChange={(value) => setForm(formWithSport(form, value))}
+        />
+      </Field>
+      <SeasonField
+        id="zizi-details-season"
+        seasonLabel={form.seasonLabel}
+        isCustom={isCustomSeason}
+        options={seasonOptions}
+        disabled={isSaving}
+        placeholder={sportSeasonLabel(form.sportProfileId)}
+        help="Changing this moves the item in the sidebar only."
+        onCustomChange={onCustomSeason}
+        onChange={(seasonLabel) => update({ seasonLabel })}
+      />
+      <Field label="Date">
+        <input type="date" value={form.gameDate} disabled={isSaving} onChange={(event) => setForm(formWithDate(form, event.target.value))} />
+      </Field>
+      <Field label="Opponent/Event">
+        <input type="text" value={form.opponent} disabled={isSaving} onChange={(event) => update({ opponent: event.target.value })} />
+      </Field>
+      <Field label="Our Team" help="Your team. Opponent/Event is tracked separately.">
+        <input
+          type="text"
+          placeholder="Our team"
+          value={form.ourTeam}
+          disabled={isSaving}
+          onChange={(event) => update({ ourTeam: event.target.value })}
+        />
+      </Field>
+      <LevelField
+        listId={levelListId}
+        value={form.level}
+        disabled={isSaving}
+        onChange={(level) => update({ level })}
+      />
+      <Field label="Location">
+        <input type="text" value={form.location} disabled={isSaving} onChange={(event) => update({ location: event.target.value })} />
+      </Field>
+      <Field label="Home/Away/Neutral">
+        <ChoiceSelect
+          value={form.homeAwayNeutral}
+          options={homeAwayOptions}
+          disabled={isSaving}
+          onChange={(homeAwayNeutral) => update({ homeAwayNeutral })}
+        />
+      </Field>
+      <Field label="Navigation Mode">
+        <ChoiceSelect
+          value={form.playbackNavigationMode}
+          options={navigationModeOptions}
+          disabled={isSaving}
+          onChange={(value) => setForm(formWithNavigationMode(form, value))}
+        />
+      </Field>
+      <Field label="Source" help="Source media files are not changed by this editor.">
+        <input
+          type="text"
+          readOnly
+          disabled
+          value={form.sourceMode === "copied" ? "Copied into Velic Zizi storage" : "Linked from current location"}
+        />
+      </Field>
+    </div>
+  );
+}
+
 export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
   const { game, metadataSummary, organizationContext, isSaving, message } = props;
   const [form, setForm] = useState<ZiziDetailsForm>(() => ziziDetailsFormFor(game, metadataSummary, organizationContext));
@@ -48,15 +174,6 @@ export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
     setForm(ziziDetailsFormFor(game, metadataSummary, { defaultOurTeam, defaultOrganizationName }));
     setCustomSeason(false);
   }, [game, metadataSummary, defaultOurTeam, defaultOrganizationName]);
-
-  const seasonOptions = useMemo(
-    () =>
-      seasonLabelOptions(form.sportProfileId, {
-        extraSeasons: [form.seasonLabel, seasonLabelForDate(form.sportProfileId, form.gameDate)],
-      }),
-    [form.sportProfileId, form.seasonLabel, form.gameDate],
-  );
-  const update = (patch: Partial<ZiziDetailsForm>) => setForm((current) => ({ ...current, ...patch }));
 
   const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
@@ -80,103 +197,14 @@ export function EditZiziDetailsDialog(props: EditZiziDetailsDialogProps) {
           {game.path}
         </p>
       </header>
-      <div className="add-game-field-grid">
-        <Field label="Content Type" help="Used only to organize film inside Velic Zizi.">
-          <ChoiceSelect
-            value={form.ziziCategory}
-            options={savedCategoryOptions}
-            disabled={isSaving}
-            onChange={(value) => setForm(formWithCategory(form, value))}
-          />
-        </Field>
-        <ZiziTypeField
-          scope={form.ziziScope}
-          section={form.ziziSection}
-          disabled={isSaving}
-          onChange={(value) => setForm(formWithZiziType(form, value))}
-        />
-        {form.ziziScope === "event" ? (
-          <Field label="Game/Event Title" help="Used later to group game and scout film together.">
-            <input
-              type="text"
-              value={form.parentEventTitle}
-              placeholder={titlePlaceholder(form)}
-              disabled={isSaving}
-              onChange={(event) => update({ parentEventTitle: event.target.value })}
-            />
-          </Field>
-        ) : null}
-        <Field label="Display Name">
-          <input type="text" value={form.displayName} disabled={isSaving} onChange={(event) => update({ displayName: event.target.value })} />
-        </Field>
-        <Field label="Sport">
-          <ChoiceSelect
-            value={form.sportProfileId}
-            options={sportChoices}
-            disabled={isSaving}
-            onChange={(value) => setForm(formWithSport(form, value))}
-          />
-        </Field>
-        <SeasonField
-          id="zizi-details-season"
-          seasonLabel={form.seasonLabel}
-          isCustom={isCustomSeason}
-          options={seasonOptions}
-          disabled={isSaving}
-          placeholder={sportSeasonLabel(form.sportProfileId)}
-          help="Changing this moves the item in the sidebar only."
-          onCustomChange={setCustomSeason}
-          onChange={(seasonLabel) => update({ seasonLabel })}
-        />
-        <Field label="Date">
-          <input type="date" value={form.gameDate} disabled={isSaving} onChange={(event) => setForm(formWithDate(form, event.target.value))} />
-        </Field>
-        <Field label="Opponent/Event">
-          <input type="text" value={form.opponent} disabled={isSaving} onChange={(event) => update({ opponent: event.target.value })} />
-        </Field>
-        <Field label="Our Team" help="Your team. Opponent/Event is tracked separately.">
-          <input
-            type="text"
-            placeholder="Our team"
-            value={form.ourTeam}
-            disabled={isSaving}
-            onChange={(event) => update({ ourTeam: event.target.value })}
-          />
-        </Field>
-        <LevelField
-          listId={levelOptionsListId(game.path)}
-          value={form.level}
-          disabled={isSaving}
-          onChange={(level) => update({ level })}
-        />
-        <Field label="Location">
-          <input type="text" value={form.location} disabled={isSaving} onChange={(event) => update({ location: event.target.value })} />
-        </Field>
-        <Field label="Home/Away/Neutral">
-          <ChoiceSelect
-            value={form.homeAwayNeutral}
-            options={homeAwayOptions}
-            disabled={isSaving}
-            onChange={(homeAwayNeutral) => update({ homeAwayNeutral })}
-          />
-        </Field>
-        <Field label="Navigation Mode">
-          <ChoiceSelect
-            value={form.playbackNavigationMode}
-            options={navigationModeOptions}
-            disabled={isSaving}
-            onChange={(value) => setForm(formWithNavigationMode(form, value))}
-          />
-        </Field>
-        <Field label="Source" help="Source media files are not changed by this editor.">
-          <input
-            type="text"
-            readOnly
-            disabled
-            value={form.sourceMode === "copied" ? "Copied into Velic Zizi storage" : "Linked from current location"}
-          />
-        </Field>
-      </div>
+      <DetailsFieldGrid
+        form={form}
+        setForm={setForm}
+        isSaving={isSaving}
+        isCustomSeason={isCustomSeason}
+        onCustomSeason={setCustomSeason}
+        levelListId={levelOptionsListId(game.path)}
+      />
       <p className="zizi-details-note">
         These changes update Velic Zizi's saved metadata only. Video files, folders, and spreadsheets stay exactly where they are.
       </p>

@@ -95,12 +95,52 @@ export interface TextLimitScanner {
   finish(): string | undefined;
 }
 
+/**
+ * Code units of the bytes in the given encoding, chunk after chunk (a UTF-16 unit may be split
+ * between chunks); a UTF-8 continuation byte adds none.
+ */
+function createUnitDecoder(encoding: TextEncoding): (bytes: Uint8Array) => number[] {
+  let pendingByte = -1;
+  return (bytes) => {
+    const units: number[] = [];
+    if (encoding === "utf-16le" || encoding === "utf-16be") {
+      const little = encoding === "utf-16le";
+      let index = 0;
+      if (pendingByte >= 0 && bytes.length > 0) {
+        const second = bytes[0] as number;
+        units.push(little ? pendingByte | (second << 8) : (pendingByte << 8) | second);
+        pendingByte = -1;
+        index = 1;
+      }
+      for (; index + 1 < bytes.length; index += 2) {
+        const first = bytes[index] as number;
+        const second = bytes[index + 1] as number;
+        units.push(little ? first | (second << 8) : (first << 8) | second);
+      }
+      if (index < bytes.length) pendingByte = bytes[index] as number;
+      return units;
+    }
+    for (let index = 0; index < bytes.length; index += 1) {
+      const byte = bytes[index] as number;
+      if (byte < 0x80 || byte > 0xbf) units.push(byte);
+    }
+    return units;
+  };
+}
+
+/** The encoding a leading byte-order mark names (UTF-8 without one) and the bytes after the mark. */
+function splitByteOrderMark(bytes: Uint8Array): { encoding: TextEncoding; rest: Uint8Array } {
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return { encoding: "utf-16le", rest: bytes.subarray(2) };
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return { encoding: "utf-16be", rest: bytes.subarray(2) };
+  const hasUtf8Mark = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
+  return { encoding: "utf-8", rest: hasUtf8Mark ? bytes.subarray(3) : bytes };
+}
+
 export function createTextLimitScanner(): TextLimitScanner {
   let phase: "encoding" | "head" | "body" = "encoding";
-  let encoding: TextEncoding = "utf-8";
+  let unitsOf = createUnitDecoder("utf-8");
   let headBytes = new Uint8Array(0);
   let head: number[] = [];
-  let pendingByte = -1;
   let separator = 0x2c;
   let refusal: string | undefined;
 
@@ -154,45 +194,12 @@ export function createTextLimitScanner(): TextLimitScanner {
     return undefined;
   }
 
-  /** Code units of these bytes in the file's encoding; a UTF-8 continuation byte adds none. */
-  function unitsOf(bytes: Uint8Array): number[] {
-    const units: number[] = [];
-    if (encoding === "utf-16le" || encoding === "utf-16be") {
-      const little = encoding === "utf-16le";
-      let index = 0;
-      if (pendingByte >= 0 && bytes.length > 0) {
-        const second = bytes[0] as number;
-        units.push(little ? pendingByte | (second << 8) : (pendingByte << 8) | second);
-        pendingByte = -1;
-        index = 1;
-      }
-      for (; index + 1 < bytes.length; index += 2) {
-        const first = bytes[index] as number;
-        const second = bytes[index + 1] as number;
-        units.push(little ? first | (second << 8) : (first << 8) | second);
-      }
-      if (index < bytes.length) pendingByte = bytes[index] as number;
-      return units;
-    }
-    for (let index = 0; index < bytes.length; index += 1) {
-      const byte = bytes[index] as number;
-      if (byte < 0x80 || byte > 0xbf) units.push(byte);
-    }
-    return units;
-  }
-
   // The encoding follows a byte-order mark. Without one the bytes are counted as UTF-8: the
   // separators, quotes and line breaks of single-byte text are the same bytes.
   function chooseEncoding(bytes: Uint8Array): Uint8Array {
-    if (bytes[0] === 0xff && bytes[1] === 0xfe) {
-      encoding = "utf-16le";
-      return bytes.subarray(2);
-    }
-    if (bytes[0] === 0xfe && bytes[1] === 0xff) {
-      encoding = "utf-16be";
-      return bytes.subarray(2);
-    }
-    return bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? bytes.subarray(3) : bytes;
+    const found = splitByteOrderMark(bytes);
+    unitsOf = createUnitDecoder(found.encoding);
+    return found.rest;
   }
 
   // The first units wait until the separator is chosen as the reader chooses it, after a

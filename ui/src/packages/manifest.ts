@@ -254,24 +254,8 @@ const exporterVersionPattern = /^[0-9]+\.[0-9]+\.[0-9]+([-+][A-Za-z0-9.+-]+)?$/;
 const rowIdPattern = /^[A-Za-z0-9_-]+$/;
 const virtualIdPattern = /^virtual-[A-Za-z0-9_-]+$/;
 
-/** The value itself when it is a valid package manifest; throws "Invalid Velic Zizi package: <reason>". */
-export function validateZiziPackage(value: unknown): ZiziPackageManifest {
-  requirePackage(
-    isObject(value) && value.format === ziziPackageFormat && value.formatVersion === 1,
-    "unsupported format/version",
-  );
-  requirePackage(
-    typeof value.exportedByVersion === "string" && exporterVersionPattern.test(value.exportedByVersion),
-    "invalid exporter version",
-  );
-  const games = value.games;
-  requirePackage(Array.isArray(games) && games.length === 1 && isObject(games[0]), "V1 requires exactly one film");
-  const media = value.media;
-  requirePackage(
-    Array.isArray(media) && media.length >= 1 && media.length <= ziziPackageMediaLimit,
-    "invalid media list",
-  );
-
+/** The declared media paths, exactly and lower-cased; throws on an invalid media list. */
+function checkMediaList(media: unknown[]): { declared: Set<string>; declaredLower: Set<string> } {
   const declared = new Set<string>();
   const declaredLower = new Set<string>();
   for (const entry of media) {
@@ -288,8 +272,11 @@ export function validateZiziPackage(value: unknown): ZiziPackageManifest {
     declared.add(path);
     declaredLower.add(lower);
   }
+  return { declared, declaredLower };
+}
 
-  const film = games[0] as JsonObject;
+/** The film's metadata when it holds only portable descriptors in their normal form. */
+function checkFilmMetadata(film: JsonObject): JsonObject {
   requirePackage(film.id === "zizi-1" && isObject(film.metadata), "invalid film metadata");
   const metadata = film.metadata;
   requirePackage(hasOnlyKeys(metadata, portableMetadataKeys), "non-portable film metadata");
@@ -299,16 +286,17 @@ export function validateZiziPackage(value: unknown): ZiziPackageManifest {
       Object.entries(metadata).every(([key, text]) => normalized[key] === text),
     "invalid film descriptor",
   );
+  return metadata;
+}
 
-  requirePackage(
-    Array.isArray(film.clips) &&
-      Array.isArray(film.sourceVideos) &&
-      Array.isArray(film.rows) &&
-      Array.isArray(film.virtualClips) &&
-      isObject(film.virtualFields),
-    "missing film structure",
-  );
+interface MediaReferenceChecks {
+  /** The path when it names a declared media file with matching case. */
+  mediaPath(text: unknown): string;
+  /** The path of a clip (with clip number and angle) or source-video descriptor. */
+  checkDescriptor(descriptor: unknown, withClipFields: boolean): string;
+}
 
+function mediaReferenceChecks(declared: ReadonlySet<string>): MediaReferenceChecks {
   const mediaPath = (text: unknown): string => {
     const path = checkPackageRelativePath(text);
     requirePackage(declared.has(path), "media reference not declared with matching case");
@@ -331,19 +319,19 @@ export function validateZiziPackage(value: unknown): ZiziPackageManifest {
     );
     return path;
   };
+  return { mediaPath, checkDescriptor };
+}
 
-  const originals = new Set<string>();
-  for (const clip of film.clips) originals.add(checkDescriptor(clip, true));
-  for (const video of film.sourceVideos) originals.add(checkDescriptor(video, false));
-  requirePackage(
-    originals.size === declared.size && [...originals].every((path) => declaredLower.has(path.toLowerCase())),
-    "media list and film originals differ",
-  );
-
+/** The row ids and each row's clip paths; throws unless every original has a review row. */
+function checkRows(
+  rows: unknown[],
+  originals: ReadonlySet<string>,
+  { mediaPath, checkDescriptor }: MediaReferenceChecks,
+): { rowIds: Set<string>; rowClipPaths: Map<string, Set<string>> } {
   const rowIds = new Set<string>();
   const rowClipPaths = new Map<string, Set<string>>();
   const usedOriginals = new Set<string>();
-  for (const row of film.rows) {
+  for (const row of rows) {
     requirePackage(
       isObject(row) &&
         typeof row.id === "string" &&
@@ -388,9 +376,19 @@ export function validateZiziPackage(value: unknown): ZiziPackageManifest {
   for (const original of originals) {
     requirePackage(usedOriginals.has(original), "original media has no review row");
   }
+  return { rowIds, rowClipPaths };
+}
 
+/** The virtual clip ids; each clip cuts an original that its parent row (when named) shows. */
+function checkVirtualClips(
+  virtualClips: unknown[],
+  originals: ReadonlySet<string>,
+  rows: { rowIds: ReadonlySet<string>; rowClipPaths: ReadonlyMap<string, Set<string>> },
+  { mediaPath }: MediaReferenceChecks,
+): Set<string> {
+  const { rowIds, rowClipPaths } = rows;
   const virtualIds = new Set<string>();
-  for (const clip of film.virtualClips) {
+  for (const clip of virtualClips) {
     requirePackage(
       isObject(clip) &&
         typeof clip.id === "string" &&
@@ -422,6 +420,52 @@ export function validateZiziPackage(value: unknown): ZiziPackageManifest {
       requirePackage(parent !== undefined && parent.has(path), "unknown virtual parent");
     }
   }
+  return virtualIds;
+}
+
+/** The value itself when it is a valid package manifest; throws "Invalid Velic Zizi package: <reason>". */
+export function validateZiziPackage(value: unknown): ZiziPackageManifest {
+  requirePackage(
+    isObject(value) && value.format === ziziPackageFormat && value.formatVersion === 1,
+    "unsupported format/version",
+  );
+  requirePackage(
+    typeof value.exportedByVersion === "string" && exporterVersionPattern.test(value.exportedByVersion),
+    "invalid exporter version",
+  );
+  const games = value.games;
+  requirePackage(Array.isArray(games) && games.length === 1 && isObject(games[0]), "V1 requires exactly one film");
+  const media = value.media;
+  requirePackage(
+    Array.isArray(media) && media.length >= 1 && media.length <= ziziPackageMediaLimit,
+    "invalid media list",
+  );
+
+  const { declared, declaredLower } = checkMediaList(media);
+
+  const film = games[0] as JsonObject;
+  const metadata = checkFilmMetadata(film);
+
+  requirePackage(
+    Array.isArray(film.clips) &&
+      Array.isArray(film.sourceVideos) &&
+      Array.isArray(film.rows) &&
+      Array.isArray(film.virtualClips) &&
+      isObject(film.virtualFields),
+    "missing film structure",
+  );
+
+  const references = mediaReferenceChecks(declared);
+  const originals = new Set<string>();
+  for (const clip of film.clips) originals.add(references.checkDescriptor(clip, true));
+  for (const video of film.sourceVideos) originals.add(references.checkDescriptor(video, false));
+  requirePackage(
+    originals.size === declared.size && [...originals].every((path) => declaredLower.has(path.toLowerCase())),
+    "media list and film originals differ",
+  );
+
+  const rows = checkRows(film.rows, originals, references);
+  const virtualIds = checkVirtualClips(film.virtualClips, originals, rows, references);
 
   for (const [id, fields] of Object.entries(film.virtualFields)) {
     requirePackage(virtualIds.has(id) && isBreakdownValues(fields), "invalid virtual breakdown fields");

@@ -1,7 +1,7 @@
 // The guided tour on screen: a backdrop over everything, a spotlight on the step's target and
 // a card beside it, or a centred card over a dimmed window when the step has no visible target.
 import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
-import type { MouseEvent } from "react";
+import type { MouseEvent, RefObject } from "react";
 import { Button } from "../primitives/Button";
 import { findTourTarget, findTourTargetElements, placeTourCard, tourSpotlightSpread, tourViewportMargin, type CardPosition, type TourRect } from "./tourPlacement";
 import { stepTargetIds, tourSteps, type TutorialStep } from "./tourSteps";
@@ -23,14 +23,19 @@ function sameRect(a: TourRect | null, b: TourRect | null): boolean {
   return a.top === b.top && a.left === b.left && a.width === b.width && a.height === b.height;
 }
 
-export function TourOverlay({ isOpen, stepIndex, steps = tourSteps, onClose, onPrevious, onNext, onFinish }: TourOverlayProps) {
-  const titleId = useId();
-  const bodyId = useId();
-  const cardRef = useRef<HTMLDivElement | null>(null);
+/**
+ * The box of the step's target, found on the next frame after opening or a step change, and
+ * the card's place beside it.
+ */
+function useTourTarget(
+  isOpen: boolean,
+  step: TutorialStep | undefined,
+  shownIndex: number,
+  steps: readonly TutorialStep[],
+  cardRef: RefObject<HTMLDivElement | null>,
+) {
   const [target, setTarget] = useState<TourRect | null>(null);
   const [cardPosition, setCardPosition] = useState<CardPosition | null>(null);
-  const shownIndex = Math.min(Math.max(0, stepIndex), steps.length - 1);
-  const step: TutorialStep | undefined = steps[shownIndex];
   const targetKey = step ? stepTargetIds(step).join("\n") : "";
 
   // Find the target on the next frame after opening or a step change, and again on every
@@ -78,6 +83,10 @@ export function TourOverlay({ isOpen, stepIndex, steps = tourSteps, onClose, onP
     setCardPosition(placeTourCard(target, { width, height }));
   }, [isOpen, shownIndex, target]);
 
+  return { target, cardPosition };
+}
+
+function useEscapeCloses(isOpen: boolean, onClose: () => void) {
   // Escape belongs to the tour while it is open, wherever the focus is.
   useEffect(() => {
     if (!isOpen) return;
@@ -90,6 +99,37 @@ export function TourOverlay({ isOpen, stepIndex, steps = tourSteps, onClose, onP
     window.addEventListener("keydown", onKeyDown, true);
     return () => window.removeEventListener("keydown", onKeyDown, true);
   }, [isOpen, onClose]);
+}
+
+function TourStepBody({ step, bodyId }: { step: TutorialStep; bodyId: string }) {
+  return (
+    <div className="tour-card-body" id={bodyId}>
+      <h3>{step.title}</h3>
+      <p>{step.body}</p>
+      {step.bullets && step.bullets.length > 0 ? (
+        <ul>
+          {step.bullets.map((bullet) => (
+            <li key={bullet}>{bullet}</li>
+          ))}
+        </ul>
+      ) : null}
+      {step.actionLabel && step.onAction ? (
+        <Button variant="secondary" onClick={step.onAction}>
+          {step.actionLabel}
+        </Button>
+      ) : null}
+    </div>
+  );
+}
+
+export function TourOverlay({ isOpen, stepIndex, steps = tourSteps, onClose, onPrevious, onNext, onFinish }: TourOverlayProps) {
+  const titleId = useId();
+  const bodyId = useId();
+  const cardRef = useRef<HTMLDivElement | null>(null);
+  const shownIndex = Math.min(Math.max(0, stepIndex), steps.length - 1);
+  const step: TutorialStep | undefined = steps[shownIndex];
+  const { target, cardPosition } = useTourTarget(isOpen, step, shownIndex, steps, cardRef);
+  useEscapeCloses(isOpen, onClose);
 
   // The card takes the focus when the tour opens, so the keyboard is in the tour.
   useEffect(() => {
@@ -149,22 +189,7 @@ export function TourOverlay({ isOpen, stepIndex, steps = tourSteps, onClose, onP
         <div className="tour-progress" aria-hidden="true">
           <span style={{ width: `${progress}%` }} />
         </div>
-        <div className="tour-card-body" id={bodyId}>
-          <h3>{step.title}</h3>
-          <p>{step.body}</p>
-          {step.bullets && step.bullets.length > 0 ? (
-            <ul>
-              {step.bullets.map((bullet) => (
-                <li key={bullet}>{bullet}</li>
-              ))}
-            </ul>
-          ) : null}
-          {step.actionLabel && step.onAction ? (
-            <Button variant="secondary" onClick={step.onAction}>
-              {step.actionLabel}
-            </Button>
-          ) : null}
-        </div>
+        <TourStepBody step={step} bodyId={bodyId} />
         <footer className="tour-card-footer">
           <Button variant="secondary" disabled={isFirst} onClick={onPrevious}>
             Previous

@@ -151,6 +151,70 @@ function positiveFinite(value: unknown): number | undefined {
   return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : undefined;
 }
 
+function closeQuietly(handle: UpdateHandle): void {
+  try {
+    void handle.close().catch(() => undefined);
+  } catch {
+    // A failure of close is never the user's concern.
+  }
+}
+
+/** The change one download event makes, given the bytes received so far. */
+function downloadEventChange(event: UpdateDownloadEvent, downloaded: number): UpdateChange {
+  switch (event.event) {
+    case "Started":
+      return { total: positiveFinite(event.data?.contentLength) };
+    case "Progress": {
+      const chunk = event.data?.chunkLength;
+      return { downloaded: downloaded + (typeof chunk === "number" && Number.isFinite(chunk) ? chunk : 0) };
+    }
+    default:
+      // Every other event means that all bytes arrived and verification began.
+      return { phase: "verifying" };
+  }
+}
+
+/**
+ * Automatic checks: one timer however many starts are active. Answers the start function;
+ * each start answers its own stop.
+ */
+function createAutomaticChecks(scheduler: UpdateScheduler, runCheck: () => void): () => () => void {
+  let activeStarts = 0;
+  let dueAt: number | null = null;
+  let cancelTimer: (() => void) | null = null;
+
+  function scheduleNext(): void {
+    if (activeStarts === 0 || cancelTimer) return;
+    const now = scheduler.now();
+    if (dueAt === null) dueAt = now + firstAutomaticCheckDelayMs;
+    cancelTimer = scheduler.schedule(fire, Math.max(0, dueAt - now));
+  }
+
+  function fire(): void {
+    cancelTimer = null;
+    // Counted from the start of this check, not its end.
+    dueAt = scheduler.now() + automaticCheckIntervalMs;
+    runCheck();
+    scheduleNext();
+  }
+
+  return function startAutomaticChecks(): () => void {
+    activeStarts += 1;
+    scheduleNext();
+    let stopped = false;
+    return () => {
+      if (stopped) return;
+      stopped = true;
+      activeStarts -= 1;
+      if (activeStarts === 0 && cancelTimer) {
+        const cancel = cancelTimer;
+        cancelTimer = null;
+        cancel();
+      }
+    };
+  };
+}
+
 export function createUpdateController(
   adapter: UpdateAdapter,
   scheduler: UpdateScheduler = defaultUpdateScheduler,
@@ -161,9 +225,6 @@ export function createUpdateController(
   /** The running check; its source turns manual when a manual request joins it. */
   let running: { source: UpdateCheckSource } | null = null;
   const dismissedVersions = new Set<string>();
-  let activeStarts = 0;
-  let dueAt: number | null = null;
-  let cancelTimer: (() => void) | null = null;
 
   function publish(next: UpdateState): void {
     state = next;
@@ -176,14 +237,6 @@ export function createUpdateController(
 
   function change(partial: UpdateChange): void {
     publish(applyChange(state, partial));
-  }
-
-  function closeQuietly(handle: UpdateHandle): void {
-    try {
-      void handle.close().catch(() => undefined);
-    } catch {
-      // A failure of close is never the user's concern.
-    }
   }
 
   function dropPending(handle: UpdateHandle): void {
@@ -257,21 +310,7 @@ export function createUpdateController(
     if (running || state.phase !== "available" || !handle) return;
     change({ phase: "downloading", noticeVersion: undefined, downloaded: 0, total: undefined, message: undefined });
     try {
-      await handle.download((event) => {
-        switch (event.event) {
-          case "Started":
-            change({ total: positiveFinite(event.data?.contentLength) });
-            return;
-          case "Progress": {
-            const chunk = event.data?.chunkLength;
-            change({ downloaded: state.downloaded + (typeof chunk === "number" && Number.isFinite(chunk) ? chunk : 0) });
-            return;
-          }
-          default:
-            // Every other event means that all bytes arrived and verification began.
-            change({ phase: "verifying" });
-        }
-      });
+      await handle.download((event) => change(downloadEventChange(event, state.downloaded)));
       change({ phase: "ready" });
     } catch (error) {
       // Read afresh: a "Finished" event may have moved the phase on since the download began.
@@ -301,39 +340,6 @@ export function createUpdateController(
     change({ noticeVersion: undefined });
   }
 
-  // ---- Automatic checks: one timer however many starts are active ----
-
-  function scheduleNext(): void {
-    if (activeStarts === 0 || cancelTimer) return;
-    const now = scheduler.now();
-    if (dueAt === null) dueAt = now + firstAutomaticCheckDelayMs;
-    cancelTimer = scheduler.schedule(fire, Math.max(0, dueAt - now));
-  }
-
-  function fire(): void {
-    cancelTimer = null;
-    // Counted from the start of this check, not its end.
-    dueAt = scheduler.now() + automaticCheckIntervalMs;
-    void check("background");
-    scheduleNext();
-  }
-
-  function startAutomaticChecks(): () => void {
-    activeStarts += 1;
-    scheduleNext();
-    let stopped = false;
-    return () => {
-      if (stopped) return;
-      stopped = true;
-      activeStarts -= 1;
-      if (activeStarts === 0 && cancelTimer) {
-        const cancel = cancelTimer;
-        cancelTimer = null;
-        cancel();
-      }
-    };
-  }
-
   return {
     getSnapshot: () => state,
     subscribe: subscribers.subscribe,
@@ -341,6 +347,6 @@ export function createUpdateController(
     download,
     install,
     dismissNotice,
-    startAutomaticChecks,
+    startAutomaticChecks: createAutomaticChecks(scheduler, () => void check("background")),
   };
 }

@@ -2,21 +2,32 @@
 // Clips, Single Video, Velic Zizi Package) and where; progress, cancel, result, reveal.
 import { useEffect, useMemo, useRef, useState } from "react";
 import "./exportZiziDialog.css";
-import { exportPhaseLabel, folderOutputLine } from "./exportDialogText";
+import { folderOutputLine } from "./exportDialogText";
 import type { ExportProgress, PackageExportJob } from "../packages/exportRecords";
 import { safeFileName } from "../packages/hudlClipFolder";
 import { buildZiziPackageExport } from "../packages/manifest";
 import { Button } from "../primitives/Button";
 import { Dialog } from "../primitives/Dialog";
-import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import { errorMessageText } from "../primitives/errors";
-import { createExportRun, exportRunNotice, isExporting, type ExportServices } from "./exportRun";
+import { createExportRun, isExporting, type ExportRun, type ExportRunRequest, type ExportServices } from "./exportRun";
 import { useExportRun } from "./useExportRun";
 import { clipExportForSource, ziziHighlightJob } from "./highlightJobs";
 import type { ExportPlaylistOption, HighlightExportJob, Quality } from "./types";
 import type { ZiziExportSource } from "../records/exportSource";
+import {
+  ClipsOptions,
+  DataOnlyExport,
+  ExportFooter,
+  ExportFormatChoices,
+  ExportReadiness,
+  ExportSourcePicker,
+  FolderNameField,
+  VideoOptions,
+  packageForPlaylistText,
+  type ExportFormat,
+} from "./ExportDialogSections";
 
-export type ExportFormat = "clips" | "video" | "velic";
+export type { ExportFormat };
 
 export interface ExportZiziDialogProps {
   source: ZiziExportSource | null;
@@ -43,25 +54,6 @@ interface PreparedJob {
   highlightJob: HighlightExportJob | null;
   error: string;
 }
-
-const formatChoices: Array<{ value: ExportFormat; title: string; description: string }> = [
-  { value: "clips", title: "Individual Clips", description: "Save each play as a separate MP4." },
-  {
-    value: "video",
-    title: "Single Video (MP4)",
-    description: "Combine plays into one continuous video for YouTube, messages or presentations.",
-  },
-  {
-    value: "velic",
-    title: "Velic Zizi Package",
-    description:
-      "Move film to another Velic Zizi installation, preserving original video structure and breakdown information.",
-  },
-];
-
-const packageForPlaylistText = "Velic Zizi Package is available for an individual film.";
-const clipsForCrossGameText =
-  "Individual Clips for cross-game playlists is not available. Choose Single Video (MP4), or export an individual film.";
 
 function prepareJob(
   source: ZiziExportSource | null,
@@ -106,45 +98,48 @@ function runServices(services: ExportServices, onExport: ExportZiziDialogProps["
   };
 }
 
-export function ExportZiziDialog({
-  source,
-  playlists = [],
-  initialSourceId = "current",
-  initialFormat = "clips",
-  services,
-  ffmpegReady = false,
-  canExportHudlCsv = false,
-  onClose,
-  onSettings,
-  onCsv,
-  onExport,
-}: ExportZiziDialogProps) {
-  const [sourceId, setSourceId] = useState(initialSourceId);
-  const [format, setFormat] = useState<ExportFormat>(initialFormat);
-  const [includeBreakdown, setIncludeBreakdown] = useState(true);
-  const [quality, setQuality] = useState<Quality>("standard");
-  const option = sourceId === "current" ? undefined : playlists.find((candidate) => candidate.id === sourceId);
-  const [folderName, setFolderName] = useState(() => folderNameFor(option, source));
-  const [destination, setDestination] = useState("");
+/** The request that runs the prepared job with the dialog's choices. */
+function exportRequest(
+  prepared: PreparedJob,
+  option: ExportPlaylistOption | undefined,
+  format: ExportFormat,
+  choices: {
+    needsVideo: boolean;
+    quality: Quality;
+    destination: string;
+    folderName: string;
+    onVideoSetupMissing(): void;
+  },
+): ExportRunRequest {
+  const { needsVideo, quality, destination, folderName, onVideoSetupMissing } = choices;
+  const total =
+    prepared.packageJob?.files.length ??
+    prepared.highlightJob?.entries.length ??
+    (option?.kind === "global" ? option.playlist.items.length : 0);
+  const common = { needsVideo, total, onVideoSetupMissing };
+  return format === "video"
+    ? {
+        ...common,
+        kind: "video",
+        job: prepared.highlightJob,
+        savedPlaylistId: option?.kind === "global" ? option.id : null,
+        quality,
+        outputPath: destination,
+      }
+    : { ...common, kind: "package", job: prepared.packageJob, destination, folderName };
+}
+
+function outputLineFor(destination: string, format: ExportFormat, folderName: string): string {
+  if (!destination) return "No destination selected.";
+  return format === "video" ? destination : folderOutputLine(destination, folderName);
+}
+
+/** Whether video export is set up, asked again whenever the chosen export starts needing video. */
+function useVideoSetupCheck(needsVideo: boolean, services: ExportServices, ffmpegReady: boolean) {
   const [videoReady, setVideoReady] = useState(ffmpegReady);
   const [checking, setChecking] = useState(false);
-  // The services and the package export given when the dialog opens serve its whole life.
-  const [run] = useState(() => createExportRun(runServices(services, onExport)));
-  const phase = useExportRun(run);
-  const exporting = isExporting(phase);
-  const progress = phase.kind === "running" || phase.kind === "cancelling" ? phase.progress : null;
-  const result = phase.kind === "done" ? phase : null;
-  const error = exportRunNotice(phase);
   const setupCheckRef = useRef(0);
   const openRef = useRef(true);
-
-  const prepared = useMemo(
-    () => prepareJob(source, sourceId, option, format, includeBreakdown),
-    [source, sourceId, option, format, includeBreakdown],
-  );
-  const needsVideo =
-    format === "video" || (prepared.packageJob?.files.some((file) => file.startSeconds !== undefined) ?? false);
-  const isFolderFormat = format !== "video";
 
   useEffect(() => {
     openRef.current = true;
@@ -173,6 +168,23 @@ export function ExportZiziDialog({
       });
   }, [needsVideo, services]);
 
+  return { videoReady, setVideoReady, checking };
+}
+
+/** What is exported, in which format, and where to; a new source or format clears the last outcome. */
+function useExportTarget(
+  source: ZiziExportSource | null,
+  playlists: ExportPlaylistOption[],
+  initialSourceId: string,
+  initialFormat: ExportFormat,
+  run: ExportRun,
+) {
+  const [sourceId, setSourceId] = useState(initialSourceId);
+  const [format, setFormat] = useState<ExportFormat>(initialFormat);
+  const option = sourceId === "current" ? undefined : playlists.find((candidate) => candidate.id === sourceId);
+  const [folderName, setFolderName] = useState(() => folderNameFor(option, source));
+  const [destination, setDestination] = useState("");
+
   const clearOutcome = () => {
     setDestination("");
     run.reset();
@@ -200,6 +212,50 @@ export function ExportZiziDialog({
     if (chosen) setDestination(chosen);
   };
 
+  return {
+    sourceId,
+    option,
+    format,
+    folderName,
+    setFolderName,
+    destination,
+    chooseSource,
+    chooseFormat,
+    chooseDestination,
+  };
+}
+
+export function ExportZiziDialog({
+  source,
+  playlists = [],
+  initialSourceId = "current",
+  initialFormat = "clips",
+  services,
+  ffmpegReady = false,
+  canExportHudlCsv = false,
+  onClose,
+  onSettings,
+  onCsv,
+  onExport,
+}: ExportZiziDialogProps) {
+  const [includeBreakdown, setIncludeBreakdown] = useState(true);
+  const [quality, setQuality] = useState<Quality>("standard");
+  // The services and the package export given when the dialog opens serve its whole life.
+  const [run] = useState(() => createExportRun(runServices(services, onExport)));
+  const phase = useExportRun(run);
+  const target = useExportTarget(source, playlists, initialSourceId, initialFormat, run);
+  const { sourceId, option, format, folderName, setFolderName, destination } = target;
+  const exporting = isExporting(phase);
+
+  const prepared = useMemo(
+    () => prepareJob(source, sourceId, option, format, includeBreakdown),
+    [source, sourceId, option, format, includeBreakdown],
+  );
+  const needsVideo =
+    format === "video" || (prepared.packageJob?.files.some((file) => file.startSeconds !== undefined) ?? false);
+  const isFolderFormat = format !== "video";
+  const { videoReady, setVideoReady, checking } = useVideoSetupCheck(needsVideo, services, ffmpegReady);
+
   const canExport =
     !exporting &&
     !checking &&
@@ -210,30 +266,25 @@ export function ExportZiziDialog({
 
   const runExport = async () => {
     if (exporting || !destination || prepared.error || (needsVideo && !videoReady)) return;
-    const total =
-      prepared.packageJob?.files.length ??
-      prepared.highlightJob?.entries.length ??
-      (option?.kind === "global" ? option.playlist.items.length : 0);
-    const common = { needsVideo, total, onVideoSetupMissing: () => setVideoReady(false) };
     await run.start(
-      format === "video"
-        ? {
-            ...common,
-            kind: "video",
-            job: prepared.highlightJob,
-            savedPlaylistId: option?.kind === "global" ? option.id : null,
-            quality,
-            outputPath: destination,
-          }
-        : { ...common, kind: "package", job: prepared.packageJob, destination, folderName },
+      exportRequest(prepared, option, format, {
+        needsVideo,
+        quality,
+        destination,
+        folderName,
+        onVideoSetupMissing: () => setVideoReady(false),
+      }),
     );
   };
 
-  const outputLine = !destination
-    ? "No destination selected."
-    : format === "video"
-      ? destination
-      : folderOutputLine(destination, folderName);
+  const outputLine = outputLineFor(destination, format, folderName);
+  /** A setter that also clears the last export's result, since the choice it made has changed. */
+  const clearingResult =
+    <Value,>(set: (value: Value) => void) =>
+    (value: Value) => {
+      set(value);
+      run.clearResult();
+    };
 
   return (
     <Dialog titleId="zizi-export-title" className="zizi-export-dialog" isBusy={exporting} onClose={onClose}>
@@ -245,104 +296,28 @@ export function ExportZiziDialog({
       </header>
       <p>Choose how you want to save or share your film.</p>
       <div className="zizi-export-scroll">
-        <label className="zizi-export-name">
-          Export source
-          <select value={sourceId} disabled={exporting} onChange={(event) => chooseSource(event.target.value)}>
-            {source ? <option value="current">{`Current Zizi — ${source.name}`}</option> : null}
-            {playlists.map((candidate) => (
-              <option key={candidate.id} value={candidate.id}>
-                {`Saved Playlist — ${candidate.name}${candidate.kind === "game" ? " (current film)" : ""}`}
-              </option>
-            ))}
-          </select>
-        </label>
-        <p className="zizi-export-help">
-          {option
-            ? "Every saved playlist entry, in saved order. Filters, checkboxes and Favorites do not change this export."
-            : "All plays in film order, including hidden plays. Filters, checkboxes and Favorites do not change this export. Source recordings are combined only through their defined clips."}
-        </p>
-        <fieldset disabled={exporting}>
-          <legend>Save as</legend>
-          {formatChoices.map((choice) => {
-            const note =
-              choice.value === "velic" && option
-                ? packageForPlaylistText
-                : choice.value === "clips" && option?.kind === "global"
-                  ? clipsForCrossGameText
-                  : "";
-            return (
-              <label key={choice.value} className={`zizi-export-choice${format === choice.value ? " selected" : ""}`}>
-                <input
-                  type="radio"
-                  name="zizi-export-format"
-                  value={choice.value}
-                  checked={format === choice.value}
-                  disabled={note !== ""}
-                  onChange={() => chooseFormat(choice.value)}
-                />
-                <span>
-                  <strong>{choice.title}</strong>
-                  <span>{choice.description}</span>
-                  {note ? <span>{note}</span> : null}
-                </span>
-              </label>
-            );
-          })}
-        </fieldset>
+        <ExportSourcePicker
+          source={source}
+          playlists={playlists}
+          sourceId={sourceId}
+          option={option}
+          exporting={exporting}
+          onChoose={target.chooseSource}
+        />
+        <ExportFormatChoices format={format} option={option} exporting={exporting} onChoose={target.chooseFormat} />
         {format === "clips" ? (
-          <>
-            <label className="zizi-export-checkbox">
-              <input
-                type="checkbox"
-                checked={includeBreakdown}
-                disabled={exporting}
-                onChange={(event) => {
-                  setIncludeBreakdown(event.target.checked);
-                  run.clearResult();
-                }}
-              />
-              Include breakdown CSV
-            </label>
-            <p className="zizi-export-help">
-              {includeBreakdown
-                ? "Includes play information such as down, distance, play type and result. Videos and matching breakdown.csv are saved together in one folder. Uses a Hudl-compatible breakdown format where supported."
-                : "Only the MP4 clips will be saved."}
-            </p>
-          </>
+          <ClipsOptions
+            includeBreakdown={includeBreakdown}
+            exporting={exporting}
+            onChange={clearingResult(setIncludeBreakdown)}
+          />
         ) : null}
         {format === "video" ? (
-          <>
-            <fieldset disabled={exporting}>
-              <legend>Video quality</legend>
-              {(
-                [
-                  ["standard", "Standard", "Smaller file, easier to share."],
-                  ["high", "High Quality", "Higher video quality, better for YouTube or presentations."],
-                ] as const
-              ).map(([value, title, description]) => (
-                <label key={value} className={`zizi-export-choice${quality === value ? " selected" : ""}`}>
-                  <input
-                    type="radio"
-                    name="video-quality"
-                    value={value}
-                    checked={quality === value}
-                    onChange={() => {
-                      setQuality(value);
-                      run.clearResult();
-                    }}
-                  />
-                  <span>
-                    <strong>{title}</strong>
-                    <span>{description}</span>
-                  </span>
-                </label>
-              ))}
-            </fieldset>
-            <p className="zizi-export-help">
-              Direct cuts, no text or overlays. One playback angle per play: Wide, Sideline, other named angles, Endzone,
-              then Tight. The current player angle does not change this export.
-            </p>
-          </>
+          <VideoOptions
+            quality={quality}
+            exporting={exporting}
+            onChange={clearingResult(setQuality)}
+          />
         ) : null}
         {format === "velic" ? (
           <p className="zizi-export-help">
@@ -351,90 +326,32 @@ export function ExportZiziDialog({
           </p>
         ) : null}
         {isFolderFormat ? (
-          <label className="zizi-export-name">
-            New folder name
-            <input
-              type="text"
-              value={folderName}
-              disabled={exporting}
-              onChange={(event) => {
-                setFolderName(event.target.value);
-                run.clearResult();
-              }}
-            />
-          </label>
+          <FolderNameField
+            folderName={folderName}
+            exporting={exporting}
+            onChange={clearingResult(setFolderName)}
+          />
         ) : null}
         <p className="zizi-export-help">
           Choose a destination outside the source film folders. Existing files and folders are never overwritten.
           Favorites, coach notes and playlists are excluded from media packages.
         </p>
-        {prepared.error ? (
-          <FeedbackNotice className="import-notice warning" tone="warning" role="status">
-            {prepared.error}
-          </FeedbackNotice>
-        ) : null}
-        {needsVideo && !videoReady && !checking ? (
-          <div className="import-notice warning">
-            <p>Video-export setup is required for this format.</p>
-            <Button variant="secondary" disabled={exporting} onClick={onSettings}>
-              Settings → Export
-            </Button>
-          </div>
-        ) : null}
-        {checking ? <p role="status">Checking video-export setup…</p> : null}
-        <Button variant="secondary" disabled={exporting || prepared.error !== ""} onClick={chooseDestination}>
+        <ExportReadiness
+          prepareError={prepared.error}
+          setupMissing={needsVideo && !videoReady && !checking}
+          checking={checking}
+          exporting={exporting}
+          onSettings={onSettings}
+        />
+        <Button variant="secondary" disabled={exporting || prepared.error !== ""} onClick={target.chooseDestination}>
           Choose Destination
         </Button>
         <p className="highlight-output-path">{outputLine}</p>
         {source && onCsv ? (
-          <details className="zizi-export-data">
-            <summary>Export data only</summary>
-            <p className="zizi-export-help">
-              Current Zizi breakdown only, without video. These CSV exports include Favorites and coach notes. Playlist
-              export is not used for data-only export.
-            </p>
-            <Button variant="secondary" disabled={exporting} onClick={() => onCsv("tessa")}>
-              Velic Zizi CSV
-            </Button>
-            {canExportHudlCsv ? (
-              <Button variant="secondary" disabled={exporting} onClick={() => onCsv("hudl-football")}>
-                Hudl-compatible Football CSV
-              </Button>
-            ) : null}
-          </details>
+          <DataOnlyExport exporting={exporting} canExportHudlCsv={canExportHudlCsv} onCsv={onCsv} />
         ) : null}
       </div>
-      <footer>
-        <div className="zizi-export-status" aria-live="polite">
-          {error ? (
-            <FeedbackNotice className="import-notice warning" tone="error" role="alert">
-              {error}
-            </FeedbackNotice>
-          ) : null}
-          {progress ? (
-            <p>{`${exportPhaseLabel(progress.phase)} · ${progress.completed} / ${progress.total}`}</p>
-          ) : null}
-          {result ? (
-            <p>
-              Saved to <strong>{result.outputPath}</strong>{" "}
-              <Button variant="secondary" onClick={() => void run.reveal()}>
-                Open Folder
-              </Button>
-            </p>
-          ) : null}
-          {exporting ? <p>Keep Velic Zizi open until the export finishes.</p> : null}
-        </div>
-        <div className="zizi-export-actions">
-          {exporting ? (
-            <Button variant="secondary" onClick={() => run.cancel()}>
-              Cancel Export
-            </Button>
-          ) : null}
-          <button type="button" disabled={!canExport} onClick={runExport}>
-            {exporting ? "Exporting…" : "Export"}
-          </button>
-        </div>
-      </footer>
+      <ExportFooter run={run} phase={phase} canExport={canExport} onExport={runExport} />
     </Dialog>
   );
 }
