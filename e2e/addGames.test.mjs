@@ -149,7 +149,13 @@ describe("adding games", () => {
   test("edited details move the film, and a failed write keeps the typed values", async () => {
     const { driver } = app;
     const editorOf = async (name) => {
-      await (await driver.wait(until.elementLocated(By.xpath(`//button[starts-with(@aria-label, 'Edit details for') and contains(@aria-label, ${JSON.stringify(name)})]`)), 10_000)).click();
+      const button = await driver.wait(
+        until.elementLocated(By.xpath(`//button[starts-with(@aria-label, 'Edit details for') and contains(@aria-label, ${JSON.stringify(name)})]`)),
+        10_000,
+      );
+      // The library's entries take no press while a scan runs (the restart before this test starts one).
+      await driver.wait(until.elementIsEnabled(button), 30_000, `the details button of ${name} stayed disabled`);
+      await button.click();
       return driver.wait(until.elementLocated(By.css('[role="dialog"].zizi-details-dialog')), 10_000);
     };
     let editor = await editorOf("North");
