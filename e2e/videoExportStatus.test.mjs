@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, statSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { makeTempFolder, removeFolder } from "./harness.mjs";
@@ -101,6 +101,11 @@ describe("video export status through the real bridge", () => {
     await first.quit();
     const abandoned = checks();
     assert.equal(abandoned.length, 1, JSON.stringify(abandoned));
+    // The folder is kept while its process lives, and a process not yet reaped still counts: on a
+    // busy machine the closed program can linger a moment as one.
+    const pid = Number(/^velic-ffmpeg-check-(\d+)-/.exec(abandoned[0])[1]);
+    const deadline = Date.now() + 30_000;
+    while (existsSync(`/proc/${pid}`) && Date.now() < deadline) await new Promise((wait) => setTimeout(wait, 100));
 
     const next = await startAppWithEnvironment({ TMPDIR: temp, MORVANE_FFMPEG: undefined }, { home });
     try {
