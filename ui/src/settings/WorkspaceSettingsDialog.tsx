@@ -1,7 +1,7 @@
 // The Workspace Settings dialog: seven categories over one draft of the settings and the
 // appearance, handed to the root component together by "Save Settings".
 import { useCallback, useEffect, useId, useMemo, useReducer, useRef, useState } from "react";
-import type { FormEvent, ReactNode } from "react";
+import type { Dispatch, FormEvent, ReactNode } from "react";
 import type { AppearancePreference } from "../appearance/appearance";
 import { VideoExportSetupSection } from "../ffmpeg-setup/VideoExportSetupSection";
 import { Button } from "../primitives/Button";
@@ -12,7 +12,15 @@ import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { AdvancedCategory, ExportCategory, GeneralCategory, HelpTutorialSection, ZiziStorageCategory } from "./PreferenceCategories";
 import { draftAfterSettingsChange, saveHintText, settingsCategories, settingsDirty, type OpenEditor, type SettingsCategoryId } from "./settingsRules";
 import { TeamsSeasonsCategory } from "./TeamsSeasonsCategory";
-import { initialSettingsDraftState, isEditorOpen, settingsDraftReducer, type DraftUpdate, type TeamsEditors } from "./teamsSeasonsReducer";
+import {
+  initialSettingsDraftState,
+  isEditorOpen,
+  settingsDraftReducer,
+  type DraftUpdate,
+  type SettingsDraftAction,
+  type SettingsDraftState,
+  type TeamsEditors,
+} from "./teamsSeasonsReducer";
 import "./workspaceSettings.css";
 
 export interface WorkspaceSettingsDialogProps {
@@ -63,6 +71,108 @@ function openEditorKey(editors: TeamsEditors): string {
   return "";
 }
 
+/** What a category's contents need of the dialog's state and props. */
+interface CategoryContext {
+  category: SettingsCategoryId;
+  draft: WorkspaceSettings;
+  draftAppearance: AppearancePreference;
+  setDraftAppearance: (appearance: AppearancePreference) => void;
+  setDraft: (update: DraftUpdate) => void;
+  setCategory: (category: SettingsCategoryId) => void;
+  editors: TeamsEditors;
+  collapsedOrganizations: SettingsDraftState["collapsedOrganizations"];
+  dispatch: Dispatch<SettingsDraftAction>;
+  dirty: boolean;
+  editorOpen: boolean;
+  props: WorkspaceSettingsDialogProps;
+}
+
+/** The shown category's contents over the draft. */
+function categoryContents(context: CategoryContext): ReactNode {
+  const { category, draft, draftAppearance, setDraftAppearance, setDraft, setCategory, editors, dirty, editorOpen, props } = context;
+  const { isSaving, isCheckingVideoExport } = props;
+  const { collapsedOrganizations, dispatch } = context;
+  switch (category) {
+    case "general":
+      return <GeneralCategory draftAppearance={draftAppearance} isSaving={isSaving} onChangeAppearance={setDraftAppearance} />;
+    case "teams":
+      return (
+        <TeamsSeasonsCategory
+          draft={draft}
+          isSaving={isSaving}
+          editors={editors}
+          collapsedOrganizations={collapsedOrganizations}
+          dispatch={dispatch}
+        />
+      );
+    case "zizi":
+      return (
+        <ZiziStorageCategory
+          draft={draft}
+          setDraft={setDraft}
+          isSaving={isSaving}
+          libraryRoots={props.libraryRoots}
+          onRefreshLibraries={props.onRefreshLibraries}
+          onChooseDirectory={props.onChooseDirectory}
+          onShowCategory={setCategory}
+        />
+      );
+    case "export":
+      return (
+        <ExportCategory
+          videoExportSection={
+            <VideoExportSetupSection
+              isReady={props.isVideoExportAvailable}
+              isChecking={isCheckingVideoExport}
+              isSaving={isSaving}
+              onChoose={props.onChooseFfmpeg}
+              onCheck={props.onRefreshVideoExportAvailability}
+            />
+          }
+          draft={draft}
+          setDraft={setDraft}
+          isSaving={isSaving}
+          backupExportMessage={props.backupExportMessage}
+          onExportDataBackup={props.onExportDataBackup}
+        />
+      );
+    case "help":
+      return (
+        <>
+          {props.renderUpdatesSection?.(isSaving || dirty || editorOpen)}
+          <HelpTutorialSection
+            draft={draft}
+            setDraft={setDraft}
+            isSaving={isSaving}
+            isBlocked={dirty || editorOpen}
+            onOpenTutorial={props.onOpenTutorial}
+          />
+          {props.helpContent}
+        </>
+      );
+    case "about":
+      return props.aboutSection ?? null;
+    case "advanced":
+      return (
+        <AdvancedCategory
+          draft={draft}
+          setDraft={setDraft}
+          isSaving={isSaving}
+          videoExportStatusLabel={props.videoExportStatusLabel}
+          videoExportStatusDetail={props.videoExportStatusDetail}
+          videoExportFfmpegPath={props.videoExportFfmpegPath}
+          onRefreshLibraries={props.onRefreshLibraries}
+          onResetLibraries={props.onResetLibraries}
+          onShowCategory={setCategory}
+        />
+      );
+    default: {
+      const unknownCategory: never = category;
+      return unknownCategory;
+    }
+  }
+}
+
 export function WorkspaceSettingsDialog(props: WorkspaceSettingsDialogProps) {
   const { settings, appearancePreference, message, isSaving, isCheckingVideoExport } = props;
   const titleId = useId();
@@ -108,88 +218,6 @@ export function WorkspaceSettingsDialog(props: WorkspaceSettingsDialogProps) {
   }
 
   const categoryButtonId = (id: SettingsCategoryId) => `settings-category-${id}`;
-
-  function categoryContents(draftSettings: WorkspaceSettings): ReactNode {
-    switch (category) {
-      case "general":
-        return <GeneralCategory draftAppearance={draftAppearance} isSaving={isSaving} onChangeAppearance={setDraftAppearance} />;
-      case "teams":
-        return (
-          <TeamsSeasonsCategory
-            draft={draftSettings}
-            isSaving={isSaving}
-            editors={editors}
-            collapsedOrganizations={collapsedOrganizations}
-            dispatch={dispatch}
-          />
-        );
-      case "zizi":
-        return (
-          <ZiziStorageCategory
-            draft={draftSettings}
-            setDraft={setDraft}
-            isSaving={isSaving}
-            libraryRoots={props.libraryRoots}
-            onRefreshLibraries={props.onRefreshLibraries}
-            onChooseDirectory={props.onChooseDirectory}
-            onShowCategory={setCategory}
-          />
-        );
-      case "export":
-        return (
-          <ExportCategory
-            videoExportSection={
-              <VideoExportSetupSection
-                isReady={props.isVideoExportAvailable}
-                isChecking={isCheckingVideoExport}
-                isSaving={isSaving}
-                onChoose={props.onChooseFfmpeg}
-                onCheck={props.onRefreshVideoExportAvailability}
-              />
-            }
-            draft={draftSettings}
-            setDraft={setDraft}
-            isSaving={isSaving}
-            backupExportMessage={props.backupExportMessage}
-            onExportDataBackup={props.onExportDataBackup}
-          />
-        );
-      case "help":
-        return (
-          <>
-            {props.renderUpdatesSection?.(isSaving || dirty || editorOpen)}
-            <HelpTutorialSection
-              draft={draftSettings}
-              setDraft={setDraft}
-              isSaving={isSaving}
-              isBlocked={dirty || editorOpen}
-              onOpenTutorial={props.onOpenTutorial}
-            />
-            {props.helpContent}
-          </>
-        );
-      case "about":
-        return props.aboutSection ?? null;
-      case "advanced":
-        return (
-          <AdvancedCategory
-            draft={draftSettings}
-            setDraft={setDraft}
-            isSaving={isSaving}
-            videoExportStatusLabel={props.videoExportStatusLabel}
-            videoExportStatusDetail={props.videoExportStatusDetail}
-            videoExportFfmpegPath={props.videoExportFfmpegPath}
-            onRefreshLibraries={props.onRefreshLibraries}
-            onResetLibraries={props.onResetLibraries}
-            onShowCategory={setCategory}
-          />
-        );
-      default: {
-        const unknownCategory: never = category;
-        return unknownCategory;
-      }
-    }
-  }
 
   const pending = editorOpen || dirty;
   return (
@@ -250,7 +278,20 @@ export function WorkspaceSettingsDialog(props: WorkspaceSettingsDialogProps) {
             aria-labelledby={categoryButtonId(category)}
             tabIndex={0}
           >
-            {categoryContents(draft)}
+            {categoryContents({
+              category,
+              draft,
+              draftAppearance,
+              setDraftAppearance,
+              setDraft,
+              setCategory,
+              editors,
+              collapsedOrganizations,
+              dispatch,
+              dirty,
+              editorOpen,
+              props,
+            })}
           </div>
         </div>
       )}

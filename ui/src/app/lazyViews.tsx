@@ -1,0 +1,63 @@
+// The parts of the page that load on demand, and their loaders for fetching them ahead.
+import { lazy } from "react";
+import type { ExportZiziDialogProps } from "../video-export/ExportZiziDialog";
+import type { WorkspaceSettingsDialogProps } from "../settings/WorkspaceSettingsDialog";
+import type { GuidedTourProps } from "../tour/GuidedTour";
+import type { AppServices } from "./services";
+
+// Dialogs load on first opening, so the first paint carries only what it shows.
+export const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
+export const CreateGameFolderDialog = lazy(() =>
+  loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
+);
+export const EditZiziDetailsDialog = lazy(() => import("./FilmDialogs").then((module) => ({ default: module.EditZiziDetails })));
+export const AddGamesReviewDialog = lazy(() => import("./FilmDialogs").then((module) => ({ default: module.AddGamesReview })));
+/** The Export Zizi dialog with the export services the application composed, both loaded on first opening. */
+export function lazyExportZiziDialog(services: AppServices) {
+  return lazy(async () => {
+    const [module, exportServices] = await Promise.all([import("../video-export/ExportZiziDialog"), services.loadExportServices()]);
+    const Dialog = (props: Omit<ExportZiziDialogProps, "services">) => <module.ExportZiziDialog services={exportServices} {...props} />;
+    return { default: Dialog };
+  });
+}
+// The player's view comes with the player's code, which loads with the review's.
+export const PlaybackArea = lazy(() => import("../player/PlaybackArea").then((module) => ({ default: module.PlaybackArea })));
+// Workspace Settings comes with its Help and About contents and its updates section.
+export const loadWorkspaceSettingsDialog = () =>
+  Promise.all([
+    import("../settings/WorkspaceSettingsDialog"),
+    import("../updates/UpdatesSection"),
+    import("../help/HelpContent"),
+    import("../help/AboutSection"),
+  ]);
+type SettingsDialogProps = Omit<WorkspaceSettingsDialogProps, "renderUpdatesSection" | "helpContent" | "aboutSection">;
+export const WorkspaceSettingsDialog = lazy(async () => {
+  const [dialog, updates, help, about] = await loadWorkspaceSettingsDialog();
+  const renderUpdatesSection = (installBlocked: boolean) => <updates.UpdatesSection installBlocked={installBlocked} />;
+  const Dialog = (props: SettingsDialogProps) => (
+    <dialog.WorkspaceSettingsDialog
+      {...props}
+      renderUpdatesSection={renderUpdatesSection}
+      helpContent={<help.HelpContent />}
+      aboutSection={<about.AboutSection />}
+    />
+  );
+  return { default: Dialog };
+});
+// The review view comes with the playlists (clip index, per-game and saved playlists, Favorites),
+// whose code loads after the first paint.
+export const loadPlaylistsRoot = () => import("../playlists/PlaylistsRoot");
+export const PlaylistsRoot = lazy(loadPlaylistsRoot);
+// The update notice and the automatic checks load once the workspace is first ready.
+export const AppUpdates = lazy(() => import("./AppUpdates").then((module) => ({ default: module.AppUpdates })));
+// The guided tour and its Add Game(s) preview load together when the tour opens.
+export const GuidedTour = lazy(async () => {
+  const [tour, preview] = await Promise.all([import("../tour/GuidedTour"), import("../tour/AddGamesReviewPreview")]);
+  const Tour = ({ showAddGamesPreview, ...props }: GuidedTourProps & { showAddGamesPreview: boolean }) => (
+    <>
+      {showAddGamesPreview ? <preview.AddGamesReviewPreview /> : null}
+      <tour.GuidedTour {...props} />
+    </>
+  );
+  return { default: Tour };
+});

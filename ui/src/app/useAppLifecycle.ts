@@ -1,0 +1,131 @@
+// The root component's jobs over time: the start-up jobs, the settings following a chosen FFmpeg,
+// Workspace Settings' own effects and the moment the workspace is first ready.
+import { useEffect, useRef, useState, type RefObject } from "react";
+import type { LibraryController } from "../library/useLibraryController";
+import { errorMessageText } from "../primitives/errors";
+import { afterFirstPaint } from "./afterFirstPaint";
+import { loadCreateGameFolderDialog, loadPlaylistsRoot, loadWorkspaceSettingsDialog } from "./lazyViews";
+import type { AppServices, GuidedTourServices } from "./services";
+import type { WorkspaceSettingsControls } from "./useWorkspaceSettings";
+
+/** A chosen FFmpeg is saved through the settings write chain; the loaded settings follow it. */
+export function useSettingsFollowFfmpegPath(
+  services: AppServices,
+  setWorkspaceSettings: WorkspaceSettingsControls["setWorkspaceSettings"],
+) {
+  useEffect(
+    () => services.subscribeFfmpegPathSaved((saved) => setWorkspaceSettings((current) => (current ? saved : current))),
+    [services, setWorkspaceSettings],
+  );
+}
+
+export interface StartupDependencies {
+  startLibrary: LibraryController["startLibrary"];
+  acceptStartupSettings: WorkspaceSettingsControls["acceptStartupSettings"];
+  services: AppServices;
+}
+
+/** Fetches the dialogs and the review's code ahead, so that they open at once when asked for. */
+function fetchAhead() {
+  void loadCreateGameFolderDialog();
+  void loadWorkspaceSettingsDialog();
+  void loadPlaylistsRoot();
+  // The first game open must not wait for the review's code or the media stack.
+  void import("./reviewComposition");
+  void import("../player/PlaybackArea");
+  void import("./mediaWarmUp").then(({ warmUpMediaPipeline }) => warmUpMediaPipeline());
+}
+
+/** Start-up: once, after the first render. */
+export function useStartupJobs(dependencies: StartupDependencies) {
+  const startupState = useRef(dependencies);
+  useEffect(() => {
+    const { startLibrary, acceptStartupSettings: accept, services: startup } = startupState.current;
+    const { takeAutomaticSnapshot, videoExportStatusStore: exportStatus, settingsFile, seasons } = startup;
+    let mounted = true;
+    // The jobs start once the first frame is on screen, in this order.
+    const cancel = afterFirstPaint(() => {
+      void takeAutomaticSnapshot("startup");
+      void exportStatus.check();
+      void startLibrary();
+      settingsFile
+        .loadWorkspaceSettings()
+        .then((loaded) => {
+          if (!mounted) return;
+          accept(loaded);
+          return seasons.reconcileAllGameSeasons();
+        })
+        .catch((error: unknown) => {
+          console.warn("Historical season reconciliation deferred", errorMessageText(error));
+        });
+      fetchAhead();
+    });
+    return () => {
+      mounted = false;
+      cancel();
+    };
+  }, []);
+}
+
+/** Each opening of Workspace Settings checks FFmpeg again; Escape closes it, except while a save runs. */
+export function useSettingsDialogEffects(
+  settings: Pick<WorkspaceSettingsControls, "isSettingsOpen" | "isSettingsSaving" | "closeWorkspaceSettings">,
+  videoExportStatusStore: AppServices["videoExportStatusStore"],
+) {
+  const { isSettingsOpen, isSettingsSaving, closeWorkspaceSettings } = settings;
+  useEffect(() => {
+    if (isSettingsOpen) void videoExportStatusStore.check();
+  }, [isSettingsOpen, videoExportStatusStore]);
+
+  useEffect(() => {
+    if (!isSettingsOpen) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && !isSettingsSaving) closeWorkspaceSettings();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [isSettingsOpen, isSettingsSaving, closeWorkspaceSettings]);
+}
+
+export interface WorkspaceReadyState {
+  guidedTour: GuidedTourServices;
+  isAppShellReady: boolean;
+  isTutorialOpen: boolean;
+  hasBlockingDialogOpen: boolean;
+  openTutorial: () => void;
+  /** Set once the tour has opened by itself or was handled before. */
+  tutorialAutoOpenAttempted: RefObject<boolean>;
+}
+
+/**
+ * Once the workspace is first ready the update notice shows (automatic update checks run while the
+ * settings are loaded and no scan runs; the due time carries over pauses), and the guided tour
+ * opens by itself at most once per run. Returns whether the update notice shows.
+ */
+export function useWorkspaceReady({
+  guidedTour,
+  isAppShellReady,
+  isTutorialOpen,
+  hasBlockingDialogOpen,
+  openTutorial,
+  tutorialAutoOpenAttempted,
+}: WorkspaceReadyState): boolean {
+  const [updatesShown, setUpdatesShown] = useState(false);
+  if (isAppShellReady && !updatesShown) setUpdatesShown(true);
+  useEffect(() => {
+    const hasHandledFirstRunTutorial = guidedTour.hasHandledTutorial();
+    if (hasHandledFirstRunTutorial && isAppShellReady) tutorialAutoOpenAttempted.current = true;
+    const shouldOpen = guidedTour.shouldAutoOpenTutorial({
+      isAppShellReady,
+      hasAttemptedAutoOpen: tutorialAutoOpenAttempted.current,
+      hasHandledFirstRunTutorial,
+      isTutorialOpen,
+      hasBlockingDialogOpen,
+    });
+    if (shouldOpen) {
+      tutorialAutoOpenAttempted.current = true;
+      openTutorial();
+    }
+  }, [guidedTour, isAppShellReady, isTutorialOpen, hasBlockingDialogOpen, openTutorial]);
+  return updatesShown;
+}

@@ -1,0 +1,41 @@
+// The player's view as the root component places it: in the empty workspace or in the review.
+import { Suspense, useCallback, useRef, useSyncExternalStore } from "react";
+import { useReviewPaneSize } from "../player/useReviewPaneSize";
+import { isKeyKeptFromPlayer } from "./keyboard";
+import { PlaybackArea } from "./lazyViews";
+import type { ReviewState } from "./reviewServices";
+import type { AppServices } from "./services";
+
+export interface PlaybackAreaContext {
+  reviewState: ReviewState | null;
+  isGameOpen: boolean;
+  isTutorialOpen: boolean;
+  hasBlockingDialogOpen: boolean;
+}
+
+/**
+ * The player (null until its code has loaded, with the review's), the review pane's size and the
+ * player's view. The player's own changes (a time update) render its view, not the caller.
+ */
+export function usePlaybackArea(playerServices: AppServices["player"], context: PlaybackAreaContext) {
+  const { reviewState, isGameOpen, isTutorialOpen, hasBlockingDialogOpen } = context;
+  const player = useSyncExternalStore(playerServices.subscribe, playerServices.loaded);
+  const playerFrameRef = useRef<HTMLDivElement | null>(null);
+  const pane = useReviewPaneSize(playerFrameRef);
+  const isPlaybackKeyBlocked = useCallback(
+    (event: KeyboardEvent) => isKeyKeptFromPlayer(event, { isTutorialOpen, isBlockingDialogOpen: hasBlockingDialogOpen }),
+    [isTutorialOpen, hasBlockingDialogOpen],
+  );
+  const playbackArea = player ? (
+    <Suspense fallback={null}>
+      <PlaybackArea
+        player={player}
+        reviewState={reviewState}
+        playerFrameRef={playerFrameRef}
+        isKeyBlocked={isPlaybackKeyBlocked}
+        {...(isGameOpen ? { pane } : {})}
+      />
+    </Suspense>
+  ) : null;
+  return { player, pane, playbackArea };
+}
