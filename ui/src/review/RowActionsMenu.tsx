@@ -1,4 +1,16 @@
-import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useId,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type Dispatch,
+  type KeyboardEvent,
+  type MouseEvent,
+  type RefObject,
+  type SetStateAction,
+} from "react";
 import { createPortal } from "react-dom";
 import { useDismissOutside, useOnlyOpenMenu } from "../primitives/Menu";
 import { UiIcon } from "../primitives/UiIcon";
@@ -62,86 +74,11 @@ export function RowActionsMenu(props: RowActionsMenuProps) {
     setTypedState(text);
   }, []);
 
-  // Both texts follow the stored note, unless typed text has not been stored yet (being written,
-  // or its write failed): that stays as the draft, and the next blur or close writes it again.
-  const seen = useRef({ rowId: row.id, note: savedNote });
-  useLayoutEffect(() => {
-    const before = seen.current;
-    seen.current = { rowId: row.id, note: savedNote };
-    if (before.rowId === row.id && before.note === savedNote) return;
-    const hasDraft = inFlightRef.current !== null || typedRef.current !== lastSavedRef.current;
-    if (before.rowId === row.id && hasDraft) return;
-    inFlightRef.current = null;
-    lastSavedRef.current = savedNote;
-    setTyped(savedNote);
-  }, [row.id, savedNote, setTyped]);
+  const saveNote = useNoteFollowingRow({ rowId: row.id, savedNote, typedRef, lastSavedRef, inFlightRef, setTyped, latest });
 
-  const saveNote = useCallback(async () => {
-    const text = typedRef.current;
-    if (text === lastSavedRef.current || text === inFlightRef.current) return;
-    inFlightRef.current = text;
-    let stored = false;
-    try {
-      stored = await latest.current.onNotesSave(latest.current.row, text);
-    } catch {
-      stored = false;
-    }
-    if (inFlightRef.current === text) inFlightRef.current = null;
-    if (!stored) return;
-    // The store trims the note; once it shows, the texts follow it as after any change of the note.
-    const note = savedNoteOf(latest.current.row);
-    if (typedRef.current === text && note === text.trim()) {
-      lastSavedRef.current = note;
-      setTyped(note);
-    } else lastSavedRef.current = text;
-  }, [setTyped]);
+  const close = useMenuClose(modeRef, toggleRef, saveNote, setMode);
 
-  const close = useCallback(
-    (returnFocus: boolean) => {
-      if (modeRef.current === "closed") return;
-      if (modeRef.current === "note") void saveNote();
-      setMode("closed");
-      if (returnFocus) toggleRef.current?.focus({ preventScroll: true });
-    },
-    [saveNote, setMode],
-  );
-
-  // A menu that goes away in note mode (its row left the table) stores the note like a close.
-  useEffect(
-    () => () => {
-      if (modeRef.current === "note") void saveNote();
-    },
-    [saveNote],
-  );
-
-  // Placement: on opening and on a change of mode, then whenever the popover's size or the window changes.
-  useLayoutEffect(() => {
-    if (mode === "closed") {
-      setPlaced(null);
-      return;
-    }
-    const place = () => {
-      const toggle = toggleRef.current;
-      const popover = popoverRef.current;
-      if (!toggle || !popover) return;
-      const view = { width: window.innerWidth, height: window.innerHeight };
-      const width = rowPopoverWidth(mode, view.width);
-      const toggleBox = toggle.getBoundingClientRect();
-      const height = popover.getBoundingClientRect().height;
-      const position = rowPopoverPosition(toggleBox, { width, height }, view);
-      setPlaced((previous) =>
-        previous && previous.top === position.top && previous.left === position.left && previous.width === width ? previous : { ...position, width },
-      );
-    };
-    place();
-    window.addEventListener("resize", place);
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(place);
-    if (popoverRef.current) observer?.observe(popoverRef.current);
-    return () => {
-      window.removeEventListener("resize", place);
-      observer?.disconnect();
-    };
-  }, [mode]);
+  usePopoverPlacement(mode, toggleRef, popoverRef, setPlaced);
 
   // The focus goes into the popover when it opens or changes mode, without scrolling anything.
   useEffect(() => {
@@ -156,25 +93,7 @@ export function RowActionsMenu(props: RowActionsMenuProps) {
   useDismissOutside(isOpen, [popoverRef, toggleRef], closeWithoutFocus, { onScroll: true });
   useOnlyOpenMenu(isOpen, closeWithoutFocus);
 
-  // A requested action runs two animation frames after it arrives; a newer request cancels it.
-  const requestedKind = props.requestedAction ? props.requestedAction.action : null;
-  useEffect(() => {
-    if (requestedKind === null) return;
-    let second = 0;
-    const first = requestAnimationFrame(() => {
-      second = requestAnimationFrame(() => {
-        const request = latest.current.requestedAction;
-        if (!request) return;
-        request.onHandled();
-        if (request.action === "note") setMode("note");
-        else latest.current.onRemoveRow(latest.current.row);
-      });
-    });
-    return () => {
-      cancelAnimationFrame(first);
-      cancelAnimationFrame(second);
-    };
-  }, [requestedKind, setMode]);
+  useRequestedAction(props.requestedAction ? props.requestedAction.action : null, latest, setMode);
 
   const onPopoverKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     event.stopPropagation();
@@ -183,29 +102,7 @@ export function RowActionsMenu(props: RowActionsMenuProps) {
       close(true);
       return;
     }
-    if (modeRef.current !== "menu") return;
-    const items = enabledItems(popoverRef.current);
-    if (items.length === 0) return;
-    const current = items.indexOf(document.activeElement as HTMLButtonElement);
-    let next: number;
-    switch (event.key) {
-      case "ArrowDown":
-        next = current < 0 ? 0 : (current + 1) % items.length;
-        break;
-      case "ArrowUp":
-        next = current < 0 ? items.length - 1 : (current - 1 + items.length) % items.length;
-        break;
-      case "Home":
-        next = 0;
-        break;
-      case "End":
-        next = items.length - 1;
-        break;
-      default:
-        return;
-    }
-    event.preventDefault();
-    items[next]?.focus();
+    if (modeRef.current === "menu") moveMenuFocus(event, popoverRef.current);
   };
 
   const closeThen = (action: () => void) => {
@@ -213,64 +110,33 @@ export function RowActionsMenu(props: RowActionsMenuProps) {
     action();
   };
 
-  const removable = !sourceUnavailable && (row.rowKind === "physical" || row.rowKind === "virtual");
   const menuEntries = (
-    <>
-      {isCrossGame && !sourceUnavailable ? <p className="review-row-source-hint">Opens source film</p> : null}
-      {sourceUnavailable ? null : (
-        <button
-          type="button"
-          role="menuitem"
-          title={isCrossGame ? "Open source film to edit this coach note" : undefined}
-          onClick={() => {
-            if (isCrossGame) {
-              close(false);
-              onRequestAction("note");
-            } else setMode("note");
-          }}
-        >
-          {hasNote ? "Edit coach note" : "Add coach note"}
-        </button>
-      )}
-      {removable ? (
-        <button
-          type="button"
-          role="menuitem"
-          className="danger-subtle"
-          title={isCrossGame ? "Open source film to manage this clip" : undefined}
-          onClick={() => closeThen(() => (isCrossGame ? onRequestAction("remove") : props.onRemoveRow(row)))}
-        >
-          {row.rowKind === "virtual" ? "Delete Virtual Clip" : "Hide Clip"}
-        </button>
-      ) : null}
-      {playlistActions.map((action) => (
-        <button key={action.label} type="button" role="menuitem" disabled={action.disabled === true} onClick={() => closeThen(action.run)}>
-          {action.label}
-        </button>
-      ))}
-    </>
+    <RowMenuEntries
+      row={row}
+      isCrossGame={isCrossGame}
+      sourceUnavailable={sourceUnavailable}
+      hasNote={hasNote}
+      playlistActions={playlistActions}
+      onEditNote={() => {
+        if (isCrossGame) {
+          close(false);
+          onRequestAction("note");
+        } else setMode("note");
+      }}
+      onRemove={() => closeThen(() => (isCrossGame ? onRequestAction("remove") : props.onRemoveRow(row)))}
+      onPlaylistAction={(action) => closeThen(action.run)}
+    />
   );
 
   const noteEditor = (
-    <>
-      <div className="review-row-note-heading">
-        <strong>{clipLabel}</strong>
-        <button type="button" className="tertiary-button" aria-label="Close coach note" onClick={() => close(true)}>
-          <UiIcon name="close" />
-        </button>
-      </div>
-      <label className="clip-notes-field">
-        <span>Coach note</span>
-        <textarea
-          ref={textAreaRef}
-          rows={2}
-          placeholder="Add a coach note"
-          value={typed}
-          onChange={(event) => setTyped(event.target.value)}
-          onBlur={() => void saveNote()}
-        />
-      </label>
-    </>
+    <RowNoteEditor
+      clipLabel={clipLabel}
+      typed={typed}
+      textAreaRef={textAreaRef}
+      onClose={() => close(true)}
+      onTypedChange={setTyped}
+      onBlur={() => void saveNote()}
+    />
   );
 
   const actionsName = `Actions for ${clipLabel}`;
@@ -320,6 +186,249 @@ export function RowActionsMenu(props: RowActionsMenuProps) {
             </div>,
             document.body,
           )}
+    </>
+  );
+}
+
+/** Moves the focus among the menu's enabled items by the arrow, Home and End keys. */
+function moveMenuFocus(event: KeyboardEvent<HTMLDivElement>, popover: HTMLElement | null): void {
+  const items = enabledItems(popover);
+  if (items.length === 0) return;
+  const current = items.indexOf(document.activeElement as HTMLButtonElement);
+  let next: number;
+  switch (event.key) {
+    case "ArrowDown":
+      next = current < 0 ? 0 : (current + 1) % items.length;
+      break;
+    case "ArrowUp":
+      next = current < 0 ? items.length - 1 : (current - 1 + items.length) % items.length;
+      break;
+    case "Home":
+      next = 0;
+      break;
+    case "End":
+      next = items.length - 1;
+      break;
+    default:
+      return;
+  }
+  event.preventDefault();
+  items[next]?.focus();
+}
+
+interface NoteFollowingRowInputs {
+  rowId: string;
+  savedNote: string;
+  typedRef: RefObject<string>;
+  lastSavedRef: RefObject<string>;
+  inFlightRef: RefObject<string | null>;
+  setTyped: (text: string) => void;
+  latest: RefObject<RowActionsMenuProps>;
+}
+
+/**
+ * Keeps the typed note in step with the stored one and gives the function that stores the typed
+ * text; the store answers whether the write succeeded.
+ */
+function useNoteFollowingRow({ rowId, savedNote, typedRef, lastSavedRef, inFlightRef, setTyped, latest }: NoteFollowingRowInputs): () => Promise<void> {
+  // Both texts follow the stored note, unless typed text has not been stored yet (being written,
+  // or its write failed): that stays as the draft, and the next blur or close writes it again.
+  const seen = useRef({ rowId: rowId, note: savedNote });
+  useLayoutEffect(() => {
+    const before = seen.current;
+    seen.current = { rowId: rowId, note: savedNote };
+    if (before.rowId === rowId && before.note === savedNote) return;
+    const hasDraft = inFlightRef.current !== null || typedRef.current !== lastSavedRef.current;
+    if (before.rowId === rowId && hasDraft) return;
+    inFlightRef.current = null;
+    lastSavedRef.current = savedNote;
+    setTyped(savedNote);
+  }, [rowId, savedNote, setTyped]);
+
+  return useCallback(async () => {
+    const text = typedRef.current;
+    if (text === lastSavedRef.current || text === inFlightRef.current) return;
+    inFlightRef.current = text;
+    let stored = false;
+    try {
+      stored = await latest.current.onNotesSave(latest.current.row, text);
+    } catch {
+      stored = false;
+    }
+    if (inFlightRef.current === text) inFlightRef.current = null;
+    if (!stored) return;
+    // The store trims the note; once it shows, the texts follow it as after any change of the note.
+    const note = savedNoteOf(latest.current.row);
+    if (typedRef.current === text && note === text.trim()) {
+      lastSavedRef.current = note;
+      setTyped(note);
+    } else lastSavedRef.current = text;
+  }, [setTyped]);
+}
+
+/**
+ * Closes the popover, storing the note when it was open, and returns the focus to the toggle when
+ * asked. A menu that goes away in note mode (its row left the table) stores the note like a close.
+ */
+function useMenuClose(
+  modeRef: RefObject<MenuMode>,
+  toggleRef: RefObject<HTMLButtonElement | null>,
+  saveNote: () => Promise<void>,
+  setMode: (next: MenuMode) => void,
+): (returnFocus: boolean) => void {
+  const close = useCallback(
+    (returnFocus: boolean) => {
+      if (modeRef.current === "closed") return;
+      if (modeRef.current === "note") void saveNote();
+      setMode("closed");
+      if (returnFocus) toggleRef.current?.focus({ preventScroll: true });
+    },
+    [modeRef, toggleRef, saveNote, setMode],
+  );
+
+  useEffect(
+    () => () => {
+      if (modeRef.current === "note") void saveNote();
+    },
+    [modeRef, saveNote],
+  );
+  return close;
+}
+
+/** Places the popover by its toggle: on opening and on a change of mode, then whenever the popover's size or the window changes. */
+function usePopoverPlacement(
+  mode: MenuMode,
+  toggleRef: RefObject<HTMLButtonElement | null>,
+  popoverRef: RefObject<HTMLDivElement | null>,
+  setPlaced: Dispatch<SetStateAction<PlacedPopover | null>>,
+): void {
+  useLayoutEffect(() => {
+    if (mode === "closed") {
+      setPlaced(null);
+      return;
+    }
+    const place = () => {
+      const toggle = toggleRef.current;
+      const popover = popoverRef.current;
+      if (!toggle || !popover) return;
+      const view = { width: window.innerWidth, height: window.innerHeight };
+      const width = rowPopoverWidth(mode, view.width);
+      const toggleBox = toggle.getBoundingClientRect();
+      const height = popover.getBoundingClientRect().height;
+      const position = rowPopoverPosition(toggleBox, { width, height }, view);
+      setPlaced((previous) =>
+        previous && previous.top === position.top && previous.left === position.left && previous.width === width ? previous : { ...position, width },
+      );
+    };
+    place();
+    window.addEventListener("resize", place);
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(place);
+    if (popoverRef.current) observer?.observe(popoverRef.current);
+    return () => {
+      window.removeEventListener("resize", place);
+      observer?.disconnect();
+    };
+  }, [mode, toggleRef, popoverRef, setPlaced]);
+}
+
+/** A requested action runs two animation frames after it arrives; a newer request cancels it. */
+function useRequestedAction(requestedKind: string | null, latest: RefObject<RowActionsMenuProps>, setMode: (next: MenuMode) => void): void {
+  useEffect(() => {
+    if (requestedKind === null) return;
+    let second = 0;
+    const first = requestAnimationFrame(() => {
+      second = requestAnimationFrame(() => {
+        const request = latest.current.requestedAction;
+        if (!request) return;
+        request.onHandled();
+        if (request.action === "note") setMode("note");
+        else latest.current.onRemoveRow(latest.current.row);
+      });
+    });
+    return () => {
+      cancelAnimationFrame(first);
+      cancelAnimationFrame(second);
+    };
+  }, [requestedKind, setMode]);
+}
+
+interface RowMenuEntriesProps {
+  row: ReviewRow;
+  isCrossGame: boolean;
+  sourceUnavailable: boolean;
+  hasNote: boolean;
+  playlistActions: readonly PlaylistAction[];
+  onEditNote: () => void;
+  onRemove: () => void;
+  onPlaylistAction: (action: PlaylistAction) => void;
+}
+
+/** The entries of the row's menu. */
+function RowMenuEntries({ row, isCrossGame, sourceUnavailable, hasNote, playlistActions, onEditNote, onRemove, onPlaylistAction }: RowMenuEntriesProps) {
+  const removable = !sourceUnavailable && (row.rowKind === "physical" || row.rowKind === "virtual");
+  return (
+    <>
+      {isCrossGame && !sourceUnavailable ? <p className="review-row-source-hint">Opens source film</p> : null}
+      {sourceUnavailable ? null : (
+        <button
+          type="button"
+          role="menuitem"
+          title={isCrossGame ? "Open source film to edit this coach note" : undefined}
+          onClick={onEditNote}
+        >
+          {hasNote ? "Edit coach note" : "Add coach note"}
+        </button>
+      )}
+      {removable ? (
+        <button
+          type="button"
+          role="menuitem"
+          className="danger-subtle"
+          title={isCrossGame ? "Open source film to manage this clip" : undefined}
+          onClick={onRemove}
+        >
+          {row.rowKind === "virtual" ? "Delete Virtual Clip" : "Hide Clip"}
+        </button>
+      ) : null}
+      {playlistActions.map((action) => (
+        <button key={action.label} type="button" role="menuitem" disabled={action.disabled === true} onClick={() => onPlaylistAction(action)}>
+          {action.label}
+        </button>
+      ))}
+    </>
+  );
+}
+
+interface RowNoteEditorProps {
+  clipLabel: string;
+  typed: string;
+  textAreaRef: RefObject<HTMLTextAreaElement | null>;
+  onClose: () => void;
+  onTypedChange: (text: string) => void;
+  onBlur: () => void;
+}
+
+/** The coach note of the row, written on blur and on close. */
+function RowNoteEditor({ clipLabel, typed, textAreaRef, onClose, onTypedChange, onBlur }: RowNoteEditorProps) {
+  return (
+    <>
+      <div className="review-row-note-heading">
+        <strong>{clipLabel}</strong>
+        <button type="button" className="tertiary-button" aria-label="Close coach note" onClick={onClose}>
+          <UiIcon name="close" />
+        </button>
+      </div>
+      <label className="clip-notes-field">
+        <span>Coach note</span>
+        <textarea
+          ref={textAreaRef}
+          rows={2}
+          placeholder="Add a coach note"
+          value={typed}
+          onChange={(event) => onTypedChange(event.target.value)}
+          onBlur={onBlur}
+        />
+      </label>
     </>
   );
 }

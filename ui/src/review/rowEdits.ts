@@ -65,169 +65,69 @@ export interface RowEdits {
   resetConfirmedOverlay(overlay: GameOverlay | null): void;
 }
 
-export function createRowEdits(context: RowEditsContext): RowEdits {
-  const { queue, playback } = context;
+/** What every edit shares: the open game, the record shown, and writes through the queue. */
+interface OverlayEditBase {
+  context: RowEditsContext;
+  gameFolder(): string;
+  overlayOrNew(): GameOverlay;
+  isShown(overlay: GameOverlay): boolean;
+  /** Answers whether the game open now is the one open when it was called. */
+  whileSameGame(): () => boolean;
+  /** Writes through the queue; a record the store answered for the open game becomes the confirmed one. */
+  write(after: GameOverlay): Promise<GameOverlay>;
+  /** Where a failed write returns to: the last confirmed record, never an unstored change. */
+  rollbackTarget(before: GameOverlay): GameOverlay;
+  confirmed(): GameOverlay | null;
+  setConfirmed(overlay: GameOverlay | null): void;
+}
+
+function createOverlayEditBase(context: RowEditsContext): OverlayEditBase {
+  const { queue } = context;
   let confirmed: GameOverlay | null = null;
 
   const gameFolder = () => context.getState().loadedGame.gameFolder;
-  const overlayOrNew = () => context.getState().gameOverlay ?? createGameOverlay(gameFolder());
-  const isShown = (overlay: GameOverlay) => context.getState().gameOverlay === overlay;
-  /** Answers whether the game open now is the one open when it was called. */
-  const whileSameGame = (): (() => boolean) => {
-    const session = context.gameSession();
-    return () => context.gameSession() === session;
+  return {
+    context,
+    gameFolder,
+    overlayOrNew: () => context.getState().gameOverlay ?? createGameOverlay(gameFolder()),
+    isShown: (overlay) => context.getState().gameOverlay === overlay,
+    whileSameGame: () => {
+      const session = context.gameSession();
+      return () => context.gameSession() === session;
+    },
+    async write(after) {
+      const saved = await queue.enqueueOverlaySave(after);
+      if (gameFolder() !== "" && samePath(gameFolder(), saved.gameFolderPath)) confirmed = saved;
+      return saved;
+    },
+    rollbackTarget: (before) => confirmed ?? before,
+    confirmed: () => confirmed,
+    setConfirmed: (overlay) => {
+      confirmed = overlay;
+    },
   };
+}
 
-  /** Writes through the queue; a record the store answered for the open game becomes the confirmed one. */
-  async function write(after: GameOverlay): Promise<GameOverlay> {
-    const saved = await queue.enqueueOverlaySave(after);
-    if (gameFolder() !== "" && samePath(gameFolder(), saved.gameFolderPath)) confirmed = saved;
-    return saved;
-  }
+/**
+ * What to show once the store answered a write of the record shown: the shown record itself
+ * when the answer holds the same data (the store stamps its own save time), so that the answer
+ * changes nothing on screen and every row keeps what it was drawn with; else the answer.
+ */
+function shownAfterSave(shown: GameOverlay, saved: GameOverlay): GameOverlay {
+  return sameJson({ ...saved, updatedAt: shown.updatedAt }, shown) ? shown : saved;
+}
 
-  /**
-   * What to show once the store answered a write of the record shown: the shown record itself
-   * when the answer holds the same data (the store stamps its own save time), so that the answer
-   * changes nothing on screen and every row keeps what it was drawn with; else the answer.
-   */
-  function shownAfterSave(shown: GameOverlay, saved: GameOverlay): GameOverlay {
-    return sameJson({ ...saved, updatedAt: shown.updatedAt }, shown) ? shown : saved;
-  }
-
-  /** Where a failed write returns to: the last confirmed record, never an unstored change. */
-  function rollbackTarget(before: GameOverlay): GameOverlay {
-    return confirmed ?? before;
-  }
-
-  async function updateRowUserData(row: ReviewRow, change: (entry: ClipUserData) => ClipUserData): Promise<boolean> {
-    const folder = gameFolder();
-    if (folder === "") return false;
-    const before = overlayOrNew();
-    const clipNumber = row.clipNumber ?? clipSequenceByRowId(context.rowSets().rows).get(row.id) ?? 1;
-    const after = updateClipUserData(before, row.id, clipNumber, change);
-    const isSameGame = whileSameGame();
-    context.update({ gameOverlay: after, rowSaveStatus: savingText, overlayWarning: "" });
-    try {
-      const saved = await write(after);
-      if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: savedText });
-      else if (isSameGame()) context.update({ rowSaveStatus: savedText });
-      return true;
-    } catch (error) {
-      const change: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: clipDataSaveWarning };
-      if (isShown(after)) change.gameOverlay = rollbackTarget(before);
-      if (isSameGame()) context.update(change);
-      console.error("Game data overlay save error", { gameFolder: folder, rowId: row.id, message: errorMessageText(error) });
-      return false;
-    }
-  }
+export function createRowEdits(context: RowEditsContext): RowEdits {
+  const base = createOverlayEditBase(context);
+  const { gameFolder, overlayOrNew } = base;
+  const updateUserData = (row: ReviewRow, change: (entry: ClipUserData) => ClipUserData) => updateRowUserData(base, row, change);
 
   function setRowFieldValue(row: ReviewRow, column: string, value: string): Promise<boolean> {
     const trimmed = value.trim();
-    return updateRowUserData(row, (entry) => {
+    return updateUserData(row, (entry) => {
       const fields = entry.fields ?? {};
       return { ...entry, fields: trimmed === "" ? withoutEntry(fields, column) : withEntry(fields, column, trimmed) };
     });
-  }
-
-  async function removeReviewRow(row: ReviewRow): Promise<void> {
-    const current = context.getState();
-    const folder = current.loadedGame.gameFolder;
-    if (folder === "" || !isPlayableRow(row) || (row.rowKind !== "physical" && row.rowKind !== "virtual")) return;
-    const isVirtual = row.rowKind === "virtual";
-    if (!context.confirm(isVirtual ? deleteVirtualClipQuestion : hideClipQuestion)) return;
-    const state = context.getState();
-    const before = state.gameOverlay ?? createGameOverlay(folder);
-    const after = isVirtual ? deleteVirtualClip(before, row.id) : hidePhysicalClip(before, row.id);
-    if (after === before) return;
-
-    const sets = context.rowSets();
-    const playlistActive = sets.playlistRows !== null;
-    const remainingPlaylist = playlistActive ? after.playlists.find((playlist) => playlist.id === state.activePlaylistId) : undefined;
-    const playlistEmptied = remainingPlaylist !== undefined && remainingPlaylist.clipIds.length === 0;
-    const wasSelected = state.selectedRowId === row.id;
-    const next = wasSelected
-      ? selectionAfterRemoval({
-          rowId: row.id,
-          navigationRows: sets.navigationRows,
-          gamePlayableRows: sets.playableRows,
-          filterActive: sets.isFilterActive,
-          playlistActive,
-          playlistEmptied,
-        })
-      : "";
-    const kept = {
-      selectedRowId: state.selectedRowId,
-      selectedAngle: playback.selectedAngle(),
-      activePlaylistId: state.activePlaylistId,
-      manualSelectedClipIds: state.manualSelectedClipIds,
-    };
-    const change: Partial<ReviewState> = {
-      gameOverlay: after,
-      manualSelectedClipIds: state.manualSelectedClipIds.filter((id) => id !== row.id),
-      playlistMessage: null,
-      overlayWarning: "",
-      rowSaveStatus: isVirtual ? "Deleting virtual clip..." : "Hiding clip...",
-      ...(playlistEmptied ? { activePlaylistId: "" } : {}),
-    };
-    const isSameGame = whileSameGame();
-    if (wasSelected) {
-      context.selectRowById(next, change);
-      if (next === "") {
-        playback.unloadVideo();
-        playback.stopPlayback();
-      }
-      playback.clearVirtualClipMarks();
-    } else {
-      context.update(change);
-    }
-
-    try {
-      const saved = await write(after);
-      if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: isVirtual ? "Virtual clip deleted." : "Clip hidden." });
-    } catch (error) {
-      const rollback: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: isVirtual ? deleteVirtualClipWarning : hideClipWarning };
-      if (isShown(after)) {
-        Object.assign(rollback, {
-          gameOverlay: rollbackTarget(before),
-          activePlaylistId: kept.activePlaylistId,
-          manualSelectedClipIds: kept.manualSelectedClipIds,
-        });
-        if (wasSelected) {
-          rollback.selectedRowId = kept.selectedRowId;
-          playback.setSelectedAngle(kept.selectedAngle);
-        }
-      }
-      if (isSameGame()) context.update(rollback);
-      console.error("Review row remove error", { gameFolder: folder, rowId: row.id, rowKind: row.rowKind, message: errorMessageText(error) });
-    }
-  }
-
-  async function restore(before: GameOverlay, after: GameOverlay, doneText: string, row: ReviewRow | null): Promise<void> {
-    const folder = gameFolder();
-    const state = context.getState();
-    const kept = { activePlaylistId: state.activePlaylistId, selectedRowId: state.selectedRowId, selectedAngle: playback.selectedAngle() };
-    const change: Partial<ReviewState> = {
-      gameOverlay: after,
-      activePlaylistId: "",
-      playlistMessage: null,
-      overlayWarning: "",
-      rowSaveStatus: "Restoring clip...",
-    };
-    const isSameGame = whileSameGame();
-    if (row) context.selectRowById(row.id, change);
-    else context.update(change);
-    try {
-      const saved = await write(after);
-      if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: doneText });
-    } catch (error) {
-      const rollback: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: restoreWarning };
-      if (isShown(after)) {
-        Object.assign(rollback, { gameOverlay: rollbackTarget(before), activePlaylistId: kept.activePlaylistId, selectedRowId: kept.selectedRowId });
-        playback.setSelectedAngle(kept.selectedAngle);
-      }
-      if (isSameGame()) context.update(rollback);
-      console.error("Hidden clip restore error", { gameFolder: folder, message: errorMessageText(error) });
-    }
   }
 
   async function restoreHiddenClip(id: string): Promise<void> {
@@ -236,7 +136,7 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     const after = unhideClip(before, id);
     if (after === before) return;
     const row = context.rowSets().reviewRows.find((candidate) => candidate.rowKind === "physical" && candidate.id === id) ?? null;
-    await restore(before, after, "Clip restored.", row);
+    await restore(base, before, after, "Clip restored.", row);
   }
 
   async function restoreAllHiddenClips(): Promise<void> {
@@ -245,48 +145,175 @@ export function createRowEdits(context: RowEditsContext): RowEdits {
     const after = unhideAllClips(before);
     if (after === before) return;
     const entry = hiddenClipEntries(before.settings.hiddenClipIds ?? [], context.rowSets().reviewRows).find((candidate) => candidate.row);
-    await restore(before, after, "Hidden clips restored.", entry?.row ?? null);
-  }
-
-  async function changeGameSport(sportId: string): Promise<void> {
-    const folder = gameFolder();
-    if (folder === "" || !isSportProfileId(sportId)) return;
-    const before = overlayOrNew();
-    if (gameSportProfileId(before.settings) === sportId) return;
-    const after = updateOverlaySettings(before, (settings) => ({ ...settings, sportProfileId: sportId }));
-    const isSameGame = whileSameGame();
-    context.update({ gameOverlay: after, quickFilters: createEmptyQuickFilters(), overlayWarning: "" });
-    try {
-      const saved = await write(after);
-      const shown = shownAfterSave(after, saved);
-      if (isShown(after) && shown !== after) context.update({ gameOverlay: shown });
-    } catch (error) {
-      if (isSameGame()) context.update({ overlayWarning: sportSaveWarning });
-      console.error("Sport profile save error", { gameFolder: folder, sportProfileId: sportId, message: errorMessageText(error) });
-    }
+    await restore(base, before, after, "Hidden clips restored.", entry?.row ?? null);
   }
 
   return {
-    updateRowUserData,
+    updateRowUserData: updateUserData,
     setRowFavorite: (row, favorite) =>
-      updateRowUserData(row, (entry) => {
+      updateUserData(row, (entry) => {
         const next: ClipUserData = { ...entry };
         if (favorite) next.favorite = true;
         else delete next.favorite;
         return next;
       }),
-    setRowNotes: (row, text) => updateRowUserData(row, (entry) => ({ ...entry, notes: text })),
+    setRowNotes: (row, text) => updateUserData(row, (entry) => ({ ...entry, notes: text })),
     setRowFieldValue,
     saveCellEdit: async (row, column, value) => (isPlayableRow(row) ? setRowFieldValue(row, column, value) : false),
-    removeReviewRow,
+    removeReviewRow: (row) => removeReviewRow(base, row),
     restoreHiddenClip,
     restoreAllHiddenClips,
-    changeGameSport,
+    changeGameSport: (sportId) => changeGameSport(base, sportId),
     selectRowById: (id) => context.selectRowById(id),
-    writeOverlay: write,
-    confirmedOverlay: () => confirmed,
-    resetConfirmedOverlay: (overlay) => {
-      confirmed = overlay;
-    },
+    writeOverlay: base.write,
+    confirmedOverlay: base.confirmed,
+    resetConfirmedOverlay: base.setConfirmed,
   };
+}
+
+async function updateRowUserData(base: OverlayEditBase, row: ReviewRow, change: (entry: ClipUserData) => ClipUserData): Promise<boolean> {
+  const { context, gameFolder, overlayOrNew, isShown, whileSameGame, write, rollbackTarget } = base;
+  const folder = gameFolder();
+  if (folder === "") return false;
+  const before = overlayOrNew();
+  const clipNumber = row.clipNumber ?? clipSequenceByRowId(context.rowSets().rows).get(row.id) ?? 1;
+  const after = updateClipUserData(before, row.id, clipNumber, change);
+  const isSameGame = whileSameGame();
+  context.update({ gameOverlay: after, rowSaveStatus: savingText, overlayWarning: "" });
+  try {
+    const saved = await write(after);
+    if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: savedText });
+    else if (isSameGame()) context.update({ rowSaveStatus: savedText });
+    return true;
+  } catch (error) {
+    const change: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: clipDataSaveWarning };
+    if (isShown(after)) change.gameOverlay = rollbackTarget(before);
+    if (isSameGame()) context.update(change);
+    console.error("Game data overlay save error", { gameFolder: folder, rowId: row.id, message: errorMessageText(error) });
+    return false;
+  }
+}
+
+async function removeReviewRow(base: OverlayEditBase, row: ReviewRow): Promise<void> {
+  const { context, isShown, whileSameGame, write, rollbackTarget } = base;
+  const { playback } = context;
+  const current = context.getState();
+  const folder = current.loadedGame.gameFolder;
+  if (folder === "" || !isPlayableRow(row) || (row.rowKind !== "physical" && row.rowKind !== "virtual")) return;
+  const isVirtual = row.rowKind === "virtual";
+  if (!context.confirm(isVirtual ? deleteVirtualClipQuestion : hideClipQuestion)) return;
+  const state = context.getState();
+  const before = state.gameOverlay ?? createGameOverlay(folder);
+  const after = isVirtual ? deleteVirtualClip(before, row.id) : hidePhysicalClip(before, row.id);
+  if (after === before) return;
+
+  const sets = context.rowSets();
+  const playlistActive = sets.playlistRows !== null;
+  const remainingPlaylist = playlistActive ? after.playlists.find((playlist) => playlist.id === state.activePlaylistId) : undefined;
+  const playlistEmptied = remainingPlaylist !== undefined && remainingPlaylist.clipIds.length === 0;
+  const wasSelected = state.selectedRowId === row.id;
+  const next = wasSelected
+    ? selectionAfterRemoval({
+        rowId: row.id,
+        navigationRows: sets.navigationRows,
+        gamePlayableRows: sets.playableRows,
+        filterActive: sets.isFilterActive,
+        playlistActive,
+        playlistEmptied,
+      })
+    : "";
+  const kept = {
+    selectedRowId: state.selectedRowId,
+    selectedAngle: playback.selectedAngle(),
+    activePlaylistId: state.activePlaylistId,
+    manualSelectedClipIds: state.manualSelectedClipIds,
+  };
+  const change: Partial<ReviewState> = {
+    gameOverlay: after,
+    manualSelectedClipIds: state.manualSelectedClipIds.filter((id) => id !== row.id),
+    playlistMessage: null,
+    overlayWarning: "",
+    rowSaveStatus: isVirtual ? "Deleting virtual clip..." : "Hiding clip...",
+    ...(playlistEmptied ? { activePlaylistId: "" } : {}),
+  };
+  const isSameGame = whileSameGame();
+  if (wasSelected) {
+    context.selectRowById(next, change);
+    if (next === "") {
+      playback.unloadVideo();
+      playback.stopPlayback();
+    }
+    playback.clearVirtualClipMarks();
+  } else {
+    context.update(change);
+  }
+
+  try {
+    const saved = await write(after);
+    if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: isVirtual ? "Virtual clip deleted." : "Clip hidden." });
+  } catch (error) {
+    const rollback: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: isVirtual ? deleteVirtualClipWarning : hideClipWarning };
+    if (isShown(after)) {
+      Object.assign(rollback, {
+        gameOverlay: rollbackTarget(before),
+        activePlaylistId: kept.activePlaylistId,
+        manualSelectedClipIds: kept.manualSelectedClipIds,
+      });
+      if (wasSelected) {
+        rollback.selectedRowId = kept.selectedRowId;
+        playback.setSelectedAngle(kept.selectedAngle);
+      }
+    }
+    if (isSameGame()) context.update(rollback);
+    console.error("Review row remove error", { gameFolder: folder, rowId: row.id, rowKind: row.rowKind, message: errorMessageText(error) });
+  }
+}
+
+async function restore(base: OverlayEditBase, before: GameOverlay, after: GameOverlay, doneText: string, row: ReviewRow | null): Promise<void> {
+  const { context, gameFolder, isShown, whileSameGame, write, rollbackTarget } = base;
+  const { playback } = context;
+  const folder = gameFolder();
+  const state = context.getState();
+  const kept = { activePlaylistId: state.activePlaylistId, selectedRowId: state.selectedRowId, selectedAngle: playback.selectedAngle() };
+  const change: Partial<ReviewState> = {
+    gameOverlay: after,
+    activePlaylistId: "",
+    playlistMessage: null,
+    overlayWarning: "",
+    rowSaveStatus: "Restoring clip...",
+  };
+  const isSameGame = whileSameGame();
+  if (row) context.selectRowById(row.id, change);
+  else context.update(change);
+  try {
+    const saved = await write(after);
+    if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: doneText });
+  } catch (error) {
+    const rollback: Partial<ReviewState> = { rowSaveStatus: saveFailedText, overlayWarning: restoreWarning };
+    if (isShown(after)) {
+      Object.assign(rollback, { gameOverlay: rollbackTarget(before), activePlaylistId: kept.activePlaylistId, selectedRowId: kept.selectedRowId });
+      playback.setSelectedAngle(kept.selectedAngle);
+    }
+    if (isSameGame()) context.update(rollback);
+    console.error("Hidden clip restore error", { gameFolder: folder, message: errorMessageText(error) });
+  }
+}
+
+async function changeGameSport(base: OverlayEditBase, sportId: string): Promise<void> {
+  const { context, gameFolder, overlayOrNew, isShown, whileSameGame, write } = base;
+  const folder = gameFolder();
+  if (folder === "" || !isSportProfileId(sportId)) return;
+  const before = overlayOrNew();
+  if (gameSportProfileId(before.settings) === sportId) return;
+  const after = updateOverlaySettings(before, (settings) => ({ ...settings, sportProfileId: sportId }));
+  const isSameGame = whileSameGame();
+  context.update({ gameOverlay: after, quickFilters: createEmptyQuickFilters(), overlayWarning: "" });
+  try {
+    const saved = await write(after);
+    const shown = shownAfterSave(after, saved);
+    if (isShown(after) && shown !== after) context.update({ gameOverlay: shown });
+  } catch (error) {
+    if (isSameGame()) context.update({ overlayWarning: sportSaveWarning });
+    console.error("Sport profile save error", { gameFolder: folder, sportProfileId: sportId, message: errorMessageText(error) });
+  }
 }
