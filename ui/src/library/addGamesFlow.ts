@@ -240,8 +240,18 @@ export interface AddGamesFlow {
 
 const closedReview: AddGamesReviewState = { isOpen: false, pickedFolder: "", cards: [], notice: null, isAdding: false };
 
-export function createAddGamesFlow(dependencies: AddGamesFlowDependencies): AddGamesFlow {
-  const { library } = dependencies;
+/** The review's state with its notice helpers; every change tells the subscribers. */
+interface ReviewState {
+  getSnapshot(): AddGamesReviewState;
+  subscribe(callback: () => void): () => void;
+  update(patch: Partial<AddGamesReviewState>): void;
+  notice(message: StatusMessage | null): void;
+  info(text: string): void;
+  warning(text: string): void;
+  close(): void;
+}
+
+function createReviewState(): ReviewState {
   let state: AddGamesReviewState = closedReview;
   const subscribers = createSubscribers();
 
@@ -250,284 +260,345 @@ export function createAddGamesFlow(dependencies: AddGamesFlowDependencies): AddG
     subscribers.notify();
   }
   const notice = (message: StatusMessage | null) => update({ notice: message });
-  const info = (text: string) => notice(infoMessage(addGamesNoticeKey, text));
-  const warning = (text: string) => notice(warningMessage(addGamesNoticeKey, text));
-
-  function closeAddGamesReview(): void {
-    update({ isOpen: false, pickedFolder: "", cards: [], notice: null });
-  }
-
-  async function savedDetailsOf(folder: string): Promise<GameMetadata | undefined> {
-    try {
-      return (await dependencies.gameData.loadGameOverlay(folder)).gameMetadata;
-    } catch (error) {
-      // A damaged data file must not block the other folders of the pick.
-      console.warn("Saved film details could not be read", { gameFolder: folder, message: errorMessageText(error) });
-      return undefined;
-    }
-  }
-
-  async function startAddGames(): Promise<void> {
-    const settings = await dependencies.loadWorkspaceSettings();
-    let picked: string | null;
-    try {
-      picked = await pickAddGamesFolder(dependencies.dialogs, settings.library.defaultLibraryRootPath?.trim() || undefined);
-    } catch (error) {
-      console.error("Add Game(s) picker error", errorMessageText(error));
-      return;
-    }
-    if (!picked) return;
-    library.setLibraryError("");
-    library.setLibraryStatus(scanningSelectedFolderText);
-    notice(null);
-    library.setScanning(true);
-    try {
-      const tree = await readFolderTree(picked, { fs: dependencies.fs, scanZiziFolder: dependencies.scan.scanZiziFolder });
-      const cards = candidatesFromFolderTree(tree, { rootPath: picked, maxDepth: folderScanMaxDepth });
-      const resolved = await Promise.all(
-        cards.map(async (card) => resolveCandidateTeamAndSeason(card, settings, await savedDetailsOf(card.sourceFolderPath))),
-      );
-      update({ isOpen: true, pickedFolder: picked, cards: resolved, notice: null });
-      library.setLibraryStatus(addGamesReviewStatusText(resolved.length));
-    } catch (error) {
-      library.setLibraryStatus("");
-      library.setLibraryError(folderOpenErrorText(error, "library"));
-    } finally {
-      library.setScanning(false);
-    }
-  }
-
-  async function recordToWrite(card: AddGameCard): Promise<GameOverlay> {
-    const folder = card.sourceFolderPath;
-    const isPackage = card.portableMetadata !== undefined;
-    const open = dependencies.openFilm?.current() ?? null;
-    let data: GameOverlay;
-    if (open && samePath(open.gameFolderPath, folder)) data = open;
-    else if (isPackage) {
-      const scan = await dependencies.scan.scanZiziFolder(folder);
-      data = await dependencies.seasons.openGameOverlay(
-        folder,
-        (scan.ziziPackage ?? null) as PackageZiziLike | null,
-        dependencies.gameData.saveGameOverlay,
-      );
-    } else data = await dependencies.gameData.loadGameOverlay(folder);
-
-    let patch: GameMetadata = metadataFromCandidate(card);
-    if (isPackage) {
-      const packaged = gameMetadataFromPackage(card.portableMetadata);
-      if (packaged.eventName) patch = { ...patch, eventName: packaged.eventName };
-      if (!patch.localTeamId || !patch.localOrganizationId) {
-        const resolved = packageMetadataForWorkspace(card.portableMetadata, await dependencies.loadWorkspaceSettings());
-        const localTeamId = patch.localTeamId ?? resolved.localTeamId;
-        const localOrganizationId = patch.localOrganizationId ?? resolved.localOrganizationId;
-        patch = { ...patch, ...(localTeamId ? { localTeamId } : {}), ...(localOrganizationId ? { localOrganizationId } : {}) };
-      }
-    }
-    patch = mergeCandidateSeason(card, patch);
-    const stored = data.gameMetadata;
-    if (!isPackage && stored?.seasonLabel) {
-      patch = { ...patch, seasonLabel: stored.seasonLabel };
-      if (stored.localSeasonId) patch.localSeasonId = stored.localSeasonId;
-      else delete patch.localSeasonId;
-    }
-    const reconciled = await dependencies.seasons.reconcileZiziSeason(patch, {
-      seasonSignal: card.trustedSeasonLabel !== undefined ? "explicit" : "confirmed",
-      allowCurrentDefault: true,
-      teamContext: { sourceName: card.sourceFolderName, sourcePath: folder },
-    });
-    dependencies.onSettingsChanged?.(reconciled.settings);
-    const withDetails = applyGameMetadataPatch(data, reconciled.metadata);
-    const sport = patch.sportProfileId;
-    const mode = card.detectedMetadata.navigationMode;
-    return sport || mode
-      ? updateOverlaySettings(withDetails, (settings) => ({
-          ...settings,
-          ...(sport ? { sportProfileId: sport } : {}),
-          ...(mode ? { playbackNavigationMode: mode } : {}),
-        }))
-      : withDetails;
-  }
-
-  async function saveCandidateDetails(card: AddGameCard): Promise<GameOverlay> {
-    const issued: { record: GameOverlay | null } = { record: null };
-    const saved = await dependencies.queue.enqueueOverlayWrite(card.sourceFolderPath, async () => {
-      const open = dependencies.openFilm?.current() ?? null;
-      issued.record = open && samePath(open.gameFolderPath, card.sourceFolderPath) ? open : null;
-      return dependencies.gameData.saveGameOverlay(await recordToWrite(card));
-    });
-    if (issued.record) dependencies.openFilm?.accept(issued.record, saved);
-    dependencies.onGameSaved?.(saved);
-    return saved;
-  }
-
-  /** Each addable card's details, one after another, once per folder; the first failure ends the call. */
-  async function saveReviewedCandidates(cards: readonly AddGameCard[]): Promise<void> {
-    const seen = new Set<string>();
-    for (const card of cards) {
-      if (!isAddableCandidate(card)) continue;
-      const key = normalizePath(card.sourceFolderPath);
-      if (seen.has(key)) continue;
-      seen.add(key);
-      await saveCandidateDetails(card);
-    }
-  }
-
-  function replaceRootGames(root: string, rootGames: LibraryGame[], unavailable: UnavailableRoot[]): void {
-    const snapshot = library.getSnapshot();
-    const others = snapshot.games.filter((game) => !samePath(game.rootPath, root));
-    library.setListedGames(sortLibraryGames([...others, ...rootGames]), [
-      ...snapshot.unavailableRoots.filter((entry) => !samePath(entry.path, root)),
-      ...unavailable,
-    ]);
-  }
-
-  async function refreshLibraryRoot(root: string, cards: readonly AddGameCard[]): Promise<void> {
-    const result = await dependencies.scan.scanLibraryRoots([root]);
-    const listed = library.getSnapshot().games.filter((game) => samePath(game.rootPath, root));
-    replaceRootGames(root, gamesUnderRoot(listed, result.games, cards, root), result.unavailableRoots);
-  }
-
-  async function addSingleGame(card: AddGameCard | undefined): Promise<void> {
-    if (!card || card.videoFiles.length === 0) {
-      warning(noPlayableVideosText);
-      return;
-    }
-    const folder = card.sourceFolderPath;
-    info(savingReviewedText);
-    try {
-      await saveCandidateDetails(card);
-    } catch (error) {
-      warning(reviewedSaveFailedText);
-      console.warn("Reviewed film metadata save error", { gameFolder: folder, message: errorMessageText(error) });
-      return;
-    }
-    info(openingGameText);
-    const current = library.getSnapshot().libraryState;
-    const containingRoot = innermostLibraryRoot(current.libraryRoots, folder);
-    const next = containingRoot ? setLibraryRootCollapsed(current, containingRoot, false) : ensureLibraryRoot(current, folder);
-    const gameRoot = containingRoot ?? innermostLibraryRoot(next.libraryRoots, folder);
-    if (dependencies.openGame) {
-      const opened = await dependencies.openGame(folder, {
-        rememberRecentGame: false,
-        ...(gameRoot ? { rootPath: gameRoot } : {}),
-        ...(card.selectedBreakdownFilePath ? { preferredBreakdownFile: card.selectedBreakdownFilePath } : {}),
-      });
-      if (!opened) {
-        warning(gameOpenFailedText);
-        return;
-      }
-    }
-    const committed = rememberRecentGame(next, {
-      path: folder,
-      name: trimmed(card.detectedMetadata.displayName) ?? pathBaseName(folder),
-      ...(gameRoot ? { rootPath: gameRoot } : {}),
-      lastOpenedAt: new Date().toISOString(),
-    });
-    library.commitLibraryState(committed);
-    if (containingRoot) {
-      info(refreshingLibraryText);
-      await refreshLibraryRoot(containingRoot, [card]);
-    } else {
-      await library.scanLibraries(committed);
-    }
-    closeAddGamesReview();
-    library.setLibraryStatus(addedGameModeText(card));
-  }
-
-  async function refreshExistingLibrary(root: string, summary: AddedFilmSummary): Promise<void> {
-    const next = setLibraryRootCollapsed(library.getSnapshot().libraryState, root, false);
-    info(refreshingExistingLibraryText);
-    library.setScanning(true);
-    try {
-      await saveReviewedCandidates(summary.cards);
-      library.commitLibraryState(next);
-      await refreshLibraryRoot(root, summary.cards);
-      closeAddGamesReview();
-      library.setLibraryStatus(libraryAlreadyPresentText(root, summary));
-    } catch (error) {
-      warning(reviewedSaveFailedText);
-      console.warn("Reviewed library metadata save error", { folder: root, message: errorMessageText(error) });
-    } finally {
-      library.setScanning(false);
-    }
-  }
-
-  async function addLibraryFromPickedFolder(summary: AddedFilmSummary): Promise<void> {
-    const picked = state.pickedFolder;
-    if (!picked) {
-      warning(choosePickedFolderText);
-      return;
-    }
-    const containingRoot = innermostLibraryRoot(library.getSnapshot().libraryState.libraryRoots, picked);
-    if (containingRoot) {
-      await refreshExistingLibrary(containingRoot, summary);
-      return;
-    }
-    library.setScanning(true);
-    info(addingLibraryText);
-    try {
-      const result = await dependencies.scan.scanLibraryRoots([picked]);
-      const games = gamesAfterAddingCandidates(result.games, summary.cards, picked);
-      if (games.length === 0) {
-        warning(readyFoldersNotFoundText);
-        return;
-      }
-      try {
-        await saveReviewedCandidates(summary.cards);
-      } catch (error) {
-        warning(reviewedSaveFailedText);
-        console.warn("Reviewed library metadata save error", { folder: picked, message: errorMessageText(error) });
-        return;
-      }
-      library.commitLibraryState(addLibraryRoot(library.getSnapshot().libraryState, picked));
-      replaceRootGames(picked, games, []);
-      closeAddGamesReview();
-      library.setLibraryStatus(addedZiziFoldersText(summary));
-    } catch (error) {
-      warning(folderOpenErrorText(error, "library"));
-    } finally {
-      library.setScanning(false);
-    }
-  }
-
-  async function addSeveralGames(readyCards: AddGameCard[], allCards: AddGameCard[]): Promise<void> {
-    const addable = readyCards.filter(isAddableCandidate);
-    if (addable.length === 0) {
-      warning(noAddableFilmText);
-      return;
-    }
-    await addLibraryFromPickedFolder({ detectedCount: allCards.length, readyCount: addable.length, cards: addable });
-  }
-
-  async function addReadyGames(readyCards: AddGameCard[], allCards: AddGameCard[]): Promise<void> {
-    // One add at a time: the same files are never written by two adds at once.
-    if (state.isAdding) return;
-    notice(null);
-    const ready = readyCards.filter(isReadyForAdding);
-    if (allCards.length === 0 || ready.length === 0) {
-      warning(markReadyFirstText);
-      return;
-    }
-    update({ isAdding: true });
-    try {
-      try {
-        await dependencies.takeAutomaticSnapshot("beforeBulkImport");
-      } catch (error) {
-        console.error("Automatic snapshot error", error);
-      }
-      if (allCards.length > 1) await addSeveralGames(ready, allCards);
-      else await addSingleGame(ready[0]);
-    } finally {
-      update({ isAdding: false });
-    }
-  }
-
   return {
     getSnapshot: () => state,
     subscribe: subscribers.subscribe,
-    startAddGames,
-    closeAddGamesReview,
-    addReadyGames,
-    saveCandidateDetails,
+    update,
+    notice,
+    info: (text) => notice(infoMessage(addGamesNoticeKey, text)),
+    warning: (text) => notice(warningMessage(addGamesNoticeKey, text)),
+    close: () => update({ isOpen: false, pickedFolder: "", cards: [], notice: null }),
+  };
+}
+
+// ---- The pick ----
+
+async function savedDetailsOf(dependencies: AddGamesFlowDependencies, folder: string): Promise<GameMetadata | undefined> {
+  try {
+    return (await dependencies.gameData.loadGameOverlay(folder)).gameMetadata;
+  } catch (error) {
+    // A damaged data file must not block the other folders of the pick.
+    console.warn("Saved film details could not be read", { gameFolder: folder, message: errorMessageText(error) });
+    return undefined;
+  }
+}
+
+async function startAddGames(dependencies: AddGamesFlowDependencies, review: ReviewState): Promise<void> {
+  const { library } = dependencies;
+  const settings = await dependencies.loadWorkspaceSettings();
+  let picked: string | null;
+  try {
+    picked = await pickAddGamesFolder(dependencies.dialogs, settings.library.defaultLibraryRootPath?.trim() || undefined);
+  } catch (error) {
+    console.error("Add Game(s) picker error", errorMessageText(error));
+    return;
+  }
+  if (!picked) return;
+  library.setLibraryError("");
+  library.setLibraryStatus(scanningSelectedFolderText);
+  review.notice(null);
+  library.setScanning(true);
+  try {
+    const tree = await readFolderTree(picked, { fs: dependencies.fs, scanZiziFolder: dependencies.scan.scanZiziFolder });
+    const cards = candidatesFromFolderTree(tree, { rootPath: picked, maxDepth: folderScanMaxDepth });
+    const resolved = await Promise.all(
+      cards.map(async (card) => resolveCandidateTeamAndSeason(card, settings, await savedDetailsOf(dependencies, card.sourceFolderPath))),
+    );
+    review.update({ isOpen: true, pickedFolder: picked, cards: resolved, notice: null });
+    library.setLibraryStatus(addGamesReviewStatusText(resolved.length));
+  } catch (error) {
+    library.setLibraryStatus("");
+    library.setLibraryError(folderOpenErrorText(error, "library"));
+  } finally {
+    library.setScanning(false);
+  }
+}
+
+// ---- Saving a card's details ----
+
+/** The record a card's details go into: the open film's, a package's opened record, or the stored one. */
+async function recordUnderCard(dependencies: AddGamesFlowDependencies, card: AddGameCard): Promise<GameOverlay> {
+  const folder = card.sourceFolderPath;
+  const open = dependencies.openFilm?.current() ?? null;
+  if (open && samePath(open.gameFolderPath, folder)) return open;
+  if (card.portableMetadata !== undefined) {
+    const scan = await dependencies.scan.scanZiziFolder(folder);
+    return dependencies.seasons.openGameOverlay(
+      folder,
+      (scan.ziziPackage ?? null) as PackageZiziLike | null,
+      dependencies.gameData.saveGameOverlay,
+    );
+  }
+  return dependencies.gameData.loadGameOverlay(folder);
+}
+
+/** A package card's details with the package's event name and the workspace's team and organisation. */
+async function withPackageDetails(dependencies: AddGamesFlowDependencies, card: AddGameCard, patch: GameMetadata): Promise<GameMetadata> {
+  const packaged = gameMetadataFromPackage(card.portableMetadata);
+  if (packaged.eventName) patch = { ...patch, eventName: packaged.eventName };
+  if (!patch.localTeamId || !patch.localOrganizationId) {
+    const resolved = packageMetadataForWorkspace(card.portableMetadata, await dependencies.loadWorkspaceSettings());
+    const localTeamId = patch.localTeamId ?? resolved.localTeamId;
+    const localOrganizationId = patch.localOrganizationId ?? resolved.localOrganizationId;
+    patch = { ...patch, ...(localTeamId ? { localTeamId } : {}), ...(localOrganizationId ? { localOrganizationId } : {}) };
+  }
+  return patch;
+}
+
+/** The card's details with the season a film already stored kept in place of the card's. */
+function keepingStoredSeason(patch: GameMetadata, stored: GameMetadata | undefined): GameMetadata {
+  if (!stored?.seasonLabel) return patch;
+  const next: GameMetadata = { ...patch, seasonLabel: stored.seasonLabel };
+  if (stored.localSeasonId) next.localSeasonId = stored.localSeasonId;
+  else delete next.localSeasonId;
+  return next;
+}
+
+async function recordToWrite(dependencies: AddGamesFlowDependencies, card: AddGameCard): Promise<GameOverlay> {
+  const folder = card.sourceFolderPath;
+  const isPackage = card.portableMetadata !== undefined;
+  const data = await recordUnderCard(dependencies, card);
+
+  let patch: GameMetadata = metadataFromCandidate(card);
+  if (isPackage) patch = await withPackageDetails(dependencies, card, patch);
+  patch = mergeCandidateSeason(card, patch);
+  if (!isPackage) patch = keepingStoredSeason(patch, data.gameMetadata);
+  const reconciled = await dependencies.seasons.reconcileZiziSeason(patch, {
+    seasonSignal: card.trustedSeasonLabel !== undefined ? "explicit" : "confirmed",
+    allowCurrentDefault: true,
+    teamContext: { sourceName: card.sourceFolderName, sourcePath: folder },
+  });
+  dependencies.onSettingsChanged?.(reconciled.settings);
+  const withDetails = applyGameMetadataPatch(data, reconciled.metadata);
+  const sport = patch.sportProfileId;
+  const mode = card.detectedMetadata.navigationMode;
+  return sport || mode
+    ? updateOverlaySettings(withDetails, (settings) => ({
+        ...settings,
+        ...(sport ? { sportProfileId: sport } : {}),
+        ...(mode ? { playbackNavigationMode: mode } : {}),
+      }))
+    : withDetails;
+}
+
+async function saveCandidateDetails(dependencies: AddGamesFlowDependencies, card: AddGameCard): Promise<GameOverlay> {
+  const issued: { record: GameOverlay | null } = { record: null };
+  const saved = await dependencies.queue.enqueueOverlayWrite(card.sourceFolderPath, async () => {
+    const open = dependencies.openFilm?.current() ?? null;
+    issued.record = open && samePath(open.gameFolderPath, card.sourceFolderPath) ? open : null;
+    return dependencies.gameData.saveGameOverlay(await recordToWrite(dependencies, card));
+  });
+  if (issued.record) dependencies.openFilm?.accept(issued.record, saved);
+  dependencies.onGameSaved?.(saved);
+  return saved;
+}
+
+/** Each addable card's details, one after another, once per folder; the first failure ends the call. */
+async function saveReviewedCandidates(dependencies: AddGamesFlowDependencies, cards: readonly AddGameCard[]): Promise<void> {
+  const seen = new Set<string>();
+  for (const card of cards) {
+    if (!isAddableCandidate(card)) continue;
+    const key = normalizePath(card.sourceFolderPath);
+    if (seen.has(key)) continue;
+    seen.add(key);
+    await saveCandidateDetails(dependencies, card);
+  }
+}
+
+// ---- Listing the added games ----
+
+function replaceRootGames(library: LibraryStore, root: string, rootGames: LibraryGame[], unavailable: UnavailableRoot[]): void {
+  const snapshot = library.getSnapshot();
+  const others = snapshot.games.filter((game) => !samePath(game.rootPath, root));
+  library.setListedGames(sortLibraryGames([...others, ...rootGames]), [
+    ...snapshot.unavailableRoots.filter((entry) => !samePath(entry.path, root)),
+    ...unavailable,
+  ]);
+}
+
+async function refreshLibraryRoot(dependencies: AddGamesFlowDependencies, root: string, cards: readonly AddGameCard[]): Promise<void> {
+  const { library } = dependencies;
+  const result = await dependencies.scan.scanLibraryRoots([root]);
+  const listed = library.getSnapshot().games.filter((game) => samePath(game.rootPath, root));
+  replaceRootGames(library, root, gamesUnderRoot(listed, result.games, cards, root), result.unavailableRoots);
+}
+
+// ---- Adding one game ----
+
+async function addSingleGame(dependencies: AddGamesFlowDependencies, review: ReviewState, card: AddGameCard | undefined): Promise<void> {
+  const { library } = dependencies;
+  if (!card || card.videoFiles.length === 0) {
+    review.warning(noPlayableVideosText);
+    return;
+  }
+  const folder = card.sourceFolderPath;
+  review.info(savingReviewedText);
+  try {
+    await saveCandidateDetails(dependencies, card);
+  } catch (error) {
+    review.warning(reviewedSaveFailedText);
+    console.warn("Reviewed film metadata save error", { gameFolder: folder, message: errorMessageText(error) });
+    return;
+  }
+  review.info(openingGameText);
+  const current = library.getSnapshot().libraryState;
+  const containingRoot = innermostLibraryRoot(current.libraryRoots, folder);
+  const next = containingRoot ? setLibraryRootCollapsed(current, containingRoot, false) : ensureLibraryRoot(current, folder);
+  const gameRoot = containingRoot ?? innermostLibraryRoot(next.libraryRoots, folder);
+  if (!(await openAddedGame(dependencies, card, gameRoot))) {
+    review.warning(gameOpenFailedText);
+    return;
+  }
+  const committed = rememberRecentGame(next, {
+    path: folder,
+    name: trimmed(card.detectedMetadata.displayName) ?? pathBaseName(folder),
+    ...(gameRoot ? { rootPath: gameRoot } : {}),
+    lastOpenedAt: new Date().toISOString(),
+  });
+  library.commitLibraryState(committed);
+  if (containingRoot) {
+    review.info(refreshingLibraryText);
+    await refreshLibraryRoot(dependencies, containingRoot, [card]);
+  } else {
+    await library.scanLibraries(committed);
+  }
+  review.close();
+  library.setLibraryStatus(addedGameModeText(card));
+}
+
+/** Opens the added game into the review when the review is part of the build; false when it failed to open. */
+async function openAddedGame(dependencies: AddGamesFlowDependencies, card: AddGameCard, gameRoot: string | undefined): Promise<boolean> {
+  if (!dependencies.openGame) return true;
+  return dependencies.openGame(card.sourceFolderPath, {
+    rememberRecentGame: false,
+    ...(gameRoot ? { rootPath: gameRoot } : {}),
+    ...(card.selectedBreakdownFilePath ? { preferredBreakdownFile: card.selectedBreakdownFilePath } : {}),
+  });
+}
+
+// ---- Adding several games ----
+
+async function refreshExistingLibrary(
+  dependencies: AddGamesFlowDependencies,
+  review: ReviewState,
+  root: string,
+  summary: AddedFilmSummary,
+): Promise<void> {
+  const { library } = dependencies;
+  const next = setLibraryRootCollapsed(library.getSnapshot().libraryState, root, false);
+  review.info(refreshingExistingLibraryText);
+  library.setScanning(true);
+  try {
+    await saveReviewedCandidates(dependencies, summary.cards);
+    library.commitLibraryState(next);
+    await refreshLibraryRoot(dependencies, root, summary.cards);
+    review.close();
+    library.setLibraryStatus(libraryAlreadyPresentText(root, summary));
+  } catch (error) {
+    review.warning(reviewedSaveFailedText);
+    console.warn("Reviewed library metadata save error", { folder: root, message: errorMessageText(error) });
+  } finally {
+    library.setScanning(false);
+  }
+}
+
+async function addNewLibrary(
+  dependencies: AddGamesFlowDependencies,
+  review: ReviewState,
+  picked: string,
+  summary: AddedFilmSummary,
+): Promise<void> {
+  const { library } = dependencies;
+  library.setScanning(true);
+  review.info(addingLibraryText);
+  try {
+    const result = await dependencies.scan.scanLibraryRoots([picked]);
+    const games = gamesAfterAddingCandidates(result.games, summary.cards, picked);
+    if (games.length === 0) {
+      review.warning(readyFoldersNotFoundText);
+      return;
+    }
+    try {
+      await saveReviewedCandidates(dependencies, summary.cards);
+    } catch (error) {
+      review.warning(reviewedSaveFailedText);
+      console.warn("Reviewed library metadata save error", { folder: picked, message: errorMessageText(error) });
+      return;
+    }
+    library.commitLibraryState(addLibraryRoot(library.getSnapshot().libraryState, picked));
+    replaceRootGames(library, picked, games, []);
+    review.close();
+    library.setLibraryStatus(addedZiziFoldersText(summary));
+  } catch (error) {
+    review.warning(folderOpenErrorText(error, "library"));
+  } finally {
+    library.setScanning(false);
+  }
+}
+
+async function addLibraryFromPickedFolder(dependencies: AddGamesFlowDependencies, review: ReviewState, summary: AddedFilmSummary): Promise<void> {
+  const picked = review.getSnapshot().pickedFolder;
+  if (!picked) {
+    review.warning(choosePickedFolderText);
+    return;
+  }
+  const containingRoot = innermostLibraryRoot(dependencies.library.getSnapshot().libraryState.libraryRoots, picked);
+  if (containingRoot) await refreshExistingLibrary(dependencies, review, containingRoot, summary);
+  else await addNewLibrary(dependencies, review, picked, summary);
+}
+
+async function addSeveralGames(
+  dependencies: AddGamesFlowDependencies,
+  review: ReviewState,
+  readyCards: AddGameCard[],
+  allCards: AddGameCard[],
+): Promise<void> {
+  const addable = readyCards.filter(isAddableCandidate);
+  if (addable.length === 0) {
+    review.warning(noAddableFilmText);
+    return;
+  }
+  await addLibraryFromPickedFolder(dependencies, review, { detectedCount: allCards.length, readyCount: addable.length, cards: addable });
+}
+
+// ---- The flow ----
+
+async function addReadyGames(
+  dependencies: AddGamesFlowDependencies,
+  review: ReviewState,
+  readyCards: AddGameCard[],
+  allCards: AddGameCard[],
+): Promise<void> {
+  // One add at a time: the same files are never written by two adds at once.
+  if (review.getSnapshot().isAdding) return;
+  review.notice(null);
+  const ready = readyCards.filter(isReadyForAdding);
+  if (allCards.length === 0 || ready.length === 0) {
+    review.warning(markReadyFirstText);
+    return;
+  }
+  review.update({ isAdding: true });
+  try {
+    try {
+      await dependencies.takeAutomaticSnapshot("beforeBulkImport");
+    } catch (error) {
+      console.error("Automatic snapshot error", error);
+    }
+    if (allCards.length > 1) await addSeveralGames(dependencies, review, ready, allCards);
+    else await addSingleGame(dependencies, review, ready[0]);
+  } finally {
+    review.update({ isAdding: false });
+  }
+}
+
+export function createAddGamesFlow(dependencies: AddGamesFlowDependencies): AddGamesFlow {
+  const review = createReviewState();
+  return {
+    getSnapshot: review.getSnapshot,
+    subscribe: review.subscribe,
+    startAddGames: () => startAddGames(dependencies, review),
+    closeAddGamesReview: review.close,
+    addReadyGames: (readyCards, allCards) => addReadyGames(dependencies, review, readyCards, allCards),
+    saveCandidateDetails: (card) => saveCandidateDetails(dependencies, card),
   };
 }

@@ -76,8 +76,16 @@ const closedDialog: CreateGameFolderDialogState = {
   isCreating: false,
 };
 
-/** A library store over the stored library state (read once, when the store is made). */
-export function createLibraryStore(dependencies: LibraryStoreDependencies): LibraryStore {
+/** The snapshot with its one way of change; every change tells the subscribers. */
+interface LibraryCore {
+  getSnapshot(): LibrarySnapshot;
+  subscribe(callback: () => void): () => void;
+  update(patch: Partial<LibrarySnapshot>): void;
+  /** Makes the state current and stores it. */
+  commitLibraryState(state: LibraryState): void;
+}
+
+function createLibraryCore(): LibraryCore {
   let snapshot: LibrarySnapshot = {
     libraryState: loadLibraryState(),
     games: [],
@@ -94,18 +102,25 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
     subscribers.notify();
   }
 
-  function updateDialog(change: (current: CreateGameFolderDialogState) => CreateGameFolderDialogState): void {
-    const next = change(snapshot.createDialog);
-    if (next !== snapshot.createDialog) update({ createDialog: next });
-  }
+  return {
+    getSnapshot: () => snapshot,
+    subscribe: subscribers.subscribe,
+    update,
+    commitLibraryState(state) {
+      update({ libraryState: state });
+      saveLibraryState(state);
+    },
+  };
+}
 
-  function commitLibraryState(state: LibraryState): void {
-    update({ libraryState: state });
-    saveLibraryState(state);
-  }
+type LibraryOperationName = "scanLibraries" | "startLibrary" | "reopenLastGame" | "rememberOpenedGame" | "resetLibraries" | "removeLibrary";
+
+/** Scans, the last game's reopening, the recent games, and reset and removal of libraries. */
+function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependencies): Pick<LibraryStore, LibraryOperationName> {
+  const { update, commitLibraryState } = core;
 
   function rememberOpenedGame(path: string, rootPath?: string): void {
-    const current = snapshot.libraryState;
+    const current = core.getSnapshot().libraryState;
     commitLibraryState(
       rememberRecentGame(current, {
         path,
@@ -151,7 +166,7 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
   }
 
   async function startLibrary(): Promise<void> {
-    const state = snapshot.libraryState;
+    const state = core.getSnapshot().libraryState;
     if (state.libraryRoots.length > 0) await scanLibraries(state, true);
     else if (state.lastOpenedGamePath) await reopenLastGame(state);
   }
@@ -175,18 +190,40 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
 
   async function removeLibrary(root: string): Promise<void> {
     if (!dependencies.confirm(removeLibraryQuestion)) return;
-    const next = removeLibraryRoot(snapshot.libraryState, root);
+    const next = removeLibraryRoot(core.getSnapshot().libraryState, root);
     commitLibraryState(next);
     update({
       libraryError: "",
-      unavailableRoots: snapshot.unavailableRoots.filter((entry) => !samePath(entry.path, root)),
+      unavailableRoots: core.getSnapshot().unavailableRoots.filter((entry) => !samePath(entry.path, root)),
     });
     await scanLibraries(next);
     update({ libraryStatus: libraryRemovedText });
   }
 
+  return { scanLibraries, startLibrary, reopenLastGame, rememberOpenedGame, resetLibraries, removeLibrary };
+}
+
+type CreateFolderOperationName = "openCreateGameFolder" | "closeCreateGameFolder" | "updateCreateGameFolderForm" | "submitCreateGameFolder";
+
+/** The Create Game Folder dialog: its preset library, its form, and the folder's creation and listing. */
+function createFolderOperations(
+  core: LibraryCore,
+  dependencies: LibraryStoreDependencies,
+  scanLibraries: LibraryStore["scanLibraries"],
+): Pick<LibraryStore, CreateFolderOperationName> {
+  const { update } = core;
+
+  function updateDialog(change: (current: CreateGameFolderDialogState) => CreateGameFolderDialogState): void {
+    const current = core.getSnapshot().createDialog;
+    const next = change(current);
+    if (next !== current) update({ createDialog: next });
+  }
+
+  const showNotice = (key: string, tone: "info" | "warning", message: string) =>
+    updateDialog((current) => ({ ...current, notice: { key, tone, message } }));
+
   async function openCreateGameFolder(currentGamePath = ""): Promise<void> {
-    const roots = sortLibraryRoots(snapshot.libraryState.libraryRoots);
+    const roots = sortLibraryRoots(core.getSnapshot().libraryState.libraryRoots);
     if (roots.length === 0) {
       update({ libraryError: addLibraryBeforeCreatingText });
       return;
@@ -204,25 +241,14 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
     update({ libraryError: "", createDialog: { ...closedDialog, isOpen: true, libraryRoot: preset } });
   }
 
-  function closeCreateGameFolder(): void {
-    updateDialog((current) => (current.isCreating ? current : { ...current, isOpen: false, notice: null }));
-  }
-
-  function updateCreateGameFolderForm(patch: Partial<CreateGameFolderForm>): void {
-    updateDialog((current) => (current.isCreating ? current : { ...current, ...patch, notice: null }));
-  }
-
   async function submitCreateGameFolder(event?: { preventDefault(): void }): Promise<void> {
     event?.preventDefault();
-    const form = snapshot.createDialog;
+    const form = core.getSnapshot().createDialog;
     if (form.isCreating) return;
     updateDialog((current) => ({ ...current, notice: null }));
     const formError = gameFolderFormError(form);
     if (formError) {
-      updateDialog((current) => ({
-        ...current,
-        notice: { key: "create-game-validation", tone: "warning", message: formError },
-      }));
+      showNotice("create-game-validation", "warning", formError);
       return;
     }
     const preview = newGameFolderPath(form);
@@ -236,7 +262,7 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
     }));
     try {
       await createGameFolder({ libraryRoot: form.libraryRoot, seasonName: form.seasonName, gameName: form.gameName });
-      await scanLibraries(snapshot.libraryState);
+      await scanLibraries(core.getSnapshot().libraryState);
       update({ libraryStatus: folderCreatedText });
       updateDialog((current) => ({
         ...current,
@@ -244,32 +270,38 @@ export function createLibraryStore(dependencies: LibraryStoreDependencies): Libr
         notice: { key: "create-game-success", tone: "info", message: folderCreatedText },
       }));
     } catch (error) {
-      updateDialog((current) => ({
-        ...current,
-        notice: { key: "create-game-failed", tone: "warning", message: createGameFolderErrorText(error) },
-      }));
+      showNotice("create-game-failed", "warning", createGameFolderErrorText(error));
     } finally {
       updateDialog((current) => ({ ...current, isCreating: false }));
     }
   }
 
   return {
-    getSnapshot: () => snapshot,
-    subscribe: subscribers.subscribe,
-    commitLibraryState,
+    openCreateGameFolder,
+    closeCreateGameFolder() {
+      updateDialog((current) => (current.isCreating ? current : { ...current, isOpen: false, notice: null }));
+    },
+    updateCreateGameFolderForm(patch) {
+      updateDialog((current) => (current.isCreating ? current : { ...current, ...patch, notice: null }));
+    },
+    submitCreateGameFolder,
+  };
+}
+
+/** A library store over the stored library state (read once, when the store is made). */
+export function createLibraryStore(dependencies: LibraryStoreDependencies): LibraryStore {
+  const core = createLibraryCore();
+  const { update } = core;
+  const operations = libraryOperations(core, dependencies);
+  return {
+    getSnapshot: core.getSnapshot,
+    subscribe: core.subscribe,
+    commitLibraryState: core.commitLibraryState,
     setLibraryStatus: (libraryStatus) => update({ libraryStatus }),
     setLibraryError: (libraryError) => update({ libraryError }),
     setScanning: (isScanning) => update({ isScanning }),
     setListedGames: (games, unavailableRoots) => update({ games, unavailableRoots }),
-    scanLibraries,
-    startLibrary,
-    reopenLastGame,
-    rememberOpenedGame,
-    resetLibraries,
-    removeLibrary,
-    openCreateGameFolder,
-    closeCreateGameFolder,
-    updateCreateGameFolderForm,
-    submitCreateGameFolder,
+    ...operations,
+    ...createFolderOperations(core, dependencies, operations.scanLibraries),
   };
 }

@@ -90,17 +90,59 @@ function packageRowsOf(scan: ZiziScan): ReviewRow[] | undefined {
   return Array.isArray(rows) ? (rows as ReviewRow[]) : undefined;
 }
 
-export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameClipIndex {
+/** The game's breakdown rows when its folder holds exactly one breakdown file that reads; else none. */
+async function breakdownRowsOf(sources: ClipIndexSources, scan: ZiziScan): Promise<BreakdownImport["rows"]> {
+  if (scan.breakdownFiles.length !== 1) return [];
+  try {
+    return (await sources.readBreakdown((scan.breakdownFiles[0] as { path: string }).path)).rows;
+  } catch {
+    return [];
+  }
+}
+
+/** A game's entry as loaded from its folder; null when it gives no clips the index needs or cannot be read. */
+async function loadGameEntry(
+  sources: ClipIndexSources,
+  gamePath: string,
+  isPlaylistGame: boolean,
+  isOpenGame: boolean,
+): Promise<GameClipIndexEntry | null> {
+  try {
+    const overlay = await sources.loadGameOverlay(gamePath);
+    if (!isPlaylistGame && !isOpenGame && !hasFavoriteClip(overlay)) return null;
+    const scan = await sources.scanZiziFolder(gamePath);
+    const breakdownRows = await breakdownRowsOf(sources, scan);
+    const { reviewRows } = resolveReviewRows(breakdownRows, scan.clips, scan.sourceVideos, packageRowsOf(scan));
+    const rows = mergeOverlayIntoRows(reviewRows, overlay);
+    const videoPaths = [...scan.clips, ...scan.sourceVideos].map((file) => file.path);
+    return buildGameClipEntry({ gamePath, overlay, rows, videoPaths });
+  } catch {
+    return null;
+  }
+}
+
+// ---- The entries and their snapshot ----
+
+/** The index's entries with a generation per game (bumped by every change that a load must not overwrite). */
+interface ClipEntries {
+  getSnapshot(): ClipIndexSnapshot;
+  subscribe(callback: () => void): () => void;
+  current(): Map<string, GameClipIndexEntry | null>;
+  replace(next: Map<string, GameClipIndexEntry | null>): void;
+  setEntry(key: string, entry: GameClipIndexEntry | null): void;
+  generationOf(key: string): number;
+  bump(key: string): number;
+  isLoading(): boolean;
+  setLoading(value: boolean): void;
+  setFavoriteKeys(keys: string[]): void;
+  publish(): void;
+}
+
+function createClipEntries(): ClipEntries {
   let entries = new Map<string, GameClipIndexEntry | null>();
   const generations = new Map<string, number>();
   let isLoading = false;
-  let runNumber = 0;
-  let inputs: ClipIndexInputs | null = null;
   let favoriteKeys: string[] = [];
-  let live: LiveGame | null = null;
-  let liveKey = "";
-  let lastRunKey: { gamesKey: string; playlistKey: string; libraryGames: unknown; refreshCount: number } | null = null;
-  let refreshCount = 0;
   let snapshot: ClipIndexSnapshot = { items: [], resolvedClips: new Map(), isLoading: false, entries };
   const subscribers = createSubscribers();
 
@@ -127,96 +169,150 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
     if (items !== previous.items || resolvedClips !== previous.resolvedClips || isLoading !== previous.isLoading) subscribers.notify();
   }
 
-  function generationOf(key: string): number {
-    return generations.get(key) ?? 0;
-  }
+  const generationOf = (key: string): number => generations.get(key) ?? 0;
 
-  function bump(key: string): number {
-    const next = generationOf(key) + 1;
-    generations.set(key, next);
-    return next;
-  }
+  return {
+    getSnapshot: () => snapshot,
+    subscribe: subscribers.subscribe,
+    current: () => entries,
+    replace(next) {
+      entries = next;
+    },
+    setEntry(key, entry) {
+      entries = new Map(entries);
+      entries.set(key, entry);
+    },
+    generationOf,
+    bump(key) {
+      const next = generationOf(key) + 1;
+      generations.set(key, next);
+      return next;
+    },
+    isLoading: () => isLoading,
+    setLoading(value) {
+      isLoading = value;
+    },
+    setFavoriteKeys(keys) {
+      favoriteKeys = keys;
+    },
+    publish,
+  };
+}
 
-  function setEntry(key: string, entry: GameClipIndexEntry | null): void {
-    entries = new Map(entries);
-    entries.set(key, entry);
+// ---- Runs ----
+
+/** What a run was started for; an equal key starts no new run. */
+interface RunKey {
+  gamesKey: string;
+  playlistKey: string;
+  libraryGames: unknown;
+  refreshCount: number;
+}
+
+function sameRunKey(left: RunKey, right: RunKey): boolean {
+  return (
+    left.gamesKey === right.gamesKey &&
+    left.playlistKey === right.playlistKey &&
+    left.libraryGames === right.libraryGames &&
+    left.refreshCount === right.refreshCount
+  );
+}
+
+/** The entries a run keeps: those of indexed games, and on a full reload only the open game's (unless refreshed). */
+function keptEntries(
+  entries: ReadonlyMap<string, GameClipIndexEntry | null>,
+  games: ReadonlyMap<string, string>,
+  liveKey: string,
+  isRefresh: boolean,
+  isFullReload: boolean,
+): Map<string, GameClipIndexEntry | null> {
+  const kept = new Map<string, GameClipIndexEntry | null>();
+  for (const [key, entry] of entries) {
+    if (!games.has(key)) continue;
+    if (isFullReload && !(key === liveKey && !isRefresh)) continue;
+    kept.set(key, entry);
   }
+  return kept;
+}
+
+interface QueuedLoad {
+  queue: readonly string[];
+  games: ReadonlyMap<string, string>;
+  playlistGames: ReadonlySet<string>;
+  openKey: string;
+  /** False once a newer run started or the index was disposed. */
+  isCurrent(): boolean;
+  /** The open game's key now; its entry follows the review, never a load. */
+  liveKey(): string;
+}
+
+/** Loads the queued games a few at a time, storing each entry unless its game changed meanwhile. */
+async function loadQueuedGames(sources: ClipIndexSources, store: ClipEntries, load: QueuedLoad): Promise<void> {
+  const { queue } = load;
+  let next = 0;
+  const worker = async (): Promise<void> => {
+    while (next < queue.length && load.isCurrent()) {
+      const key = queue[next] as string;
+      next += 1;
+      const generation = store.generationOf(key);
+      const entry = await loadGameEntry(sources, load.games.get(key) as string, load.playlistGames.has(key), key === load.openKey);
+      if (!load.isCurrent() || generation !== store.generationOf(key) || key === load.liveKey()) continue;
+      store.setEntry(key, entry);
+      store.publish();
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(clipIndexWorkers, queue.length) }, () => worker()));
+}
+
+// ---- The index ----
+
+export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameClipIndex {
+  const store = createClipEntries();
+  let runNumber = 0;
+  let inputs: ClipIndexInputs | null = null;
+  let live: LiveGame | null = null;
+  let liveKey = "";
+  let lastRunKey: RunKey | null = null;
+  let refreshCount = 0;
 
   function rebuildLive(): void {
     if (!live || liveKey === "" || normalizeGamePath(live.overlay.gameFolderPath) !== liveKey) return;
-    bump(liveKey);
-    setEntry(liveKey, buildGameClipEntry({ gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths }));
-  }
-
-  async function loadGame(gamePath: string, isPlaylistGame: boolean, isOpenGame: boolean): Promise<GameClipIndexEntry | null> {
-    try {
-      const overlay = await sources.loadGameOverlay(gamePath);
-      if (!isPlaylistGame && !isOpenGame && !hasFavoriteClip(overlay)) return null;
-      const scan = await sources.scanZiziFolder(gamePath);
-      let breakdownRows: BreakdownImport["rows"] = [];
-      if (scan.breakdownFiles.length === 1) {
-        try {
-          breakdownRows = (await sources.readBreakdown((scan.breakdownFiles[0] as { path: string }).path)).rows;
-        } catch {
-          breakdownRows = [];
-        }
-      }
-      const { reviewRows } = resolveReviewRows(breakdownRows, scan.clips, scan.sourceVideos, packageRowsOf(scan));
-      const rows = mergeOverlayIntoRows(reviewRows, overlay);
-      const videoPaths = [...scan.clips, ...scan.sourceVideos].map((file) => file.path);
-      return buildGameClipEntry({ gamePath, overlay, rows, videoPaths });
-    } catch {
-      return null;
-    }
+    store.bump(liveKey);
+    store.setEntry(liveKey, buildGameClipEntry({ gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths }));
   }
 
   function startRun(isRefresh: boolean, isFullReload: boolean, current: ClipIndexInputs): void {
     runNumber += 1;
     const run = runNumber;
     const { games, playlistKeys } = indexedGames(current.favoriteGamePaths, current.playlists);
-    const playlistGames = new Set(playlistKeys);
-    const openKey = normalizeGamePath(current.openGamePath);
-
-    const kept = new Map<string, GameClipIndexEntry | null>();
-    for (const [key, entry] of entries) {
-      if (!games.has(key)) continue;
-      if (isFullReload && !(key === liveKey && !isRefresh)) continue;
-      kept.set(key, entry);
-    }
-    entries = kept;
+    store.replace(keptEntries(store.current(), games, liveKey, isRefresh, isFullReload));
     if (isRefresh) rebuildLive();
 
-    const queue = [...games.keys()]
-      .sort()
-      .filter((key) => key !== liveKey && (isFullReload || !entries.has(key)));
-    isLoading = queue.length > 0;
-    publish();
+    const entries = store.current();
+    const queue = [...games.keys()].sort().filter((key) => key !== liveKey && (isFullReload || !entries.has(key)));
+    store.setLoading(queue.length > 0);
+    store.publish();
     if (queue.length === 0) return;
 
-    let next = 0;
-    const worker = async (): Promise<void> => {
-      while (next < queue.length && run === runNumber) {
-        const key = queue[next] as string;
-        next += 1;
-        const generation = generationOf(key);
-        const entry = await loadGame(games.get(key) as string, playlistGames.has(key), key === openKey);
-        if (run !== runNumber || generation !== generationOf(key) || key === liveKey) continue;
-        setEntry(key, entry);
-        publish();
-      }
-    };
-    void Promise.all(Array.from({ length: Math.min(clipIndexWorkers, queue.length) }, () => worker())).then(() => {
+    void loadQueuedGames(sources, store, {
+      queue,
+      games,
+      playlistGames: new Set(playlistKeys),
+      openKey: normalizeGamePath(current.openGamePath),
+      isCurrent: () => run === runNumber,
+      liveKey: () => liveKey,
+    }).then(() => {
       if (run !== runNumber) return;
-      isLoading = false;
-      publish();
+      store.setLoading(false);
+      store.publish();
     });
   }
 
   function considerRun(): void {
     if (!inputs) return;
-    const { games, favoriteKeys: keys, playlistKeys } = indexedGames(inputs.favoriteGamePaths, inputs.playlists);
-    favoriteKeys = keys;
-    const runKey = {
+    const { games, favoriteKeys, playlistKeys } = indexedGames(inputs.favoriteGamePaths, inputs.playlists);
+    store.setFavoriteKeys(favoriteKeys);
+    const runKey: RunKey = {
       gamesKey: [...games.keys()].sort().join("\n"),
       playlistKey: [...new Set(playlistKeys)].sort().join("\n"),
       libraryGames: inputs.libraryGames,
@@ -224,14 +320,8 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
     };
     const previous = lastRunKey;
     lastRunKey = runKey;
-    if (
-      previous &&
-      previous.gamesKey === runKey.gamesKey &&
-      previous.playlistKey === runKey.playlistKey &&
-      previous.libraryGames === runKey.libraryGames &&
-      previous.refreshCount === runKey.refreshCount
-    ) {
-      publish();
+    if (previous && sameRunKey(previous, runKey)) {
+      store.publish();
       return;
     }
     const isRefresh = previous !== null && previous.refreshCount !== runKey.refreshCount;
@@ -242,22 +332,22 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
 
   function optimistic(reference: ClipReference, change: (entry: GameClipIndexEntry) => GameClipIndexEntry): Undo {
     const key = normalizeGamePath(reference.gamePath);
-    const generation = bump(key);
-    const previous = entries.get(key);
+    const generation = store.bump(key);
+    const previous = store.current().get(key);
     if (previous) {
-      setEntry(key, change(previous));
-      publish();
+      store.setEntry(key, change(previous));
+      store.publish();
     }
     return () => {
-      if (generationOf(key) !== generation || previous === undefined) return;
-      setEntry(key, previous);
-      publish();
+      if (store.generationOf(key) !== generation || previous === undefined) return;
+      store.setEntry(key, previous);
+      store.publish();
     };
   }
 
   return {
-    getSnapshot: () => snapshot,
-    subscribe: subscribers.subscribe,
+    getSnapshot: store.getSnapshot,
+    subscribe: store.subscribe,
     setInputs(next) {
       inputs = next;
       considerRun();
@@ -267,13 +357,13 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
       liveKey = next ? normalizeGamePath(next.gamePath) : "";
       if (!next) return;
       rebuildLive();
-      publish();
+      store.publish();
     },
     markUnavailable(gamePath) {
       const key = normalizeGamePath(gamePath);
-      bump(key);
-      setEntry(key, null);
-      publish();
+      store.bump(key);
+      store.setEntry(key, null);
+      store.publish();
     },
     removeItem: (reference) => optimistic(reference, (entry) => entryWithoutClip(entry, reference.clipId)),
     updateFavorite: (reference, favorite) => optimistic(reference, (entry) => entryWithFavorite(entry, reference.clipId, favorite)),
@@ -284,9 +374,9 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
     dispose() {
       runNumber += 1;
       lastRunKey = null;
-      if (isLoading) {
-        isLoading = false;
-        publish();
+      if (store.isLoading()) {
+        store.setLoading(false);
+        store.publish();
       }
     },
   };

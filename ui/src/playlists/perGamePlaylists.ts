@@ -55,13 +55,40 @@ export interface PerGamePlaylistOperations {
   setUpFfmpeg(): void;
 }
 
-export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDependencies): PerGamePlaylistOperations {
+interface NewPlaylistTexts {
+  savingKey: string;
+  savedKey: string;
+  saved: (playlist: GamePlaylist) => string;
+  failedKey: string;
+  failed: string;
+  log: string;
+}
+
+/** What every operation reads of the open game and the shared ways it shows and saves an edit. */
+interface PlaylistContext {
+  dependencies: PerGamePlaylistDependencies;
+  review: ReviewController;
+  state(): ReturnType<ReviewController["getSnapshot"]>;
+  gameFolder(): string;
+  workingOverlay(): GameOverlay;
+  isStillOpen(folder: string): boolean;
+  /** Shows the message while the game of `folder` is still open. */
+  say(folder: string, message: Parameters<ReviewController["setPlaylistMessage"]>[0]): void;
+  refuse(key: string, text: string): void;
+  selectedClipId(): string;
+  activePlaylist(): GamePlaylist | undefined;
+  askName(defaultName: string, folder: string): Promise<string | null>;
+  saveEdit(after: GameOverlay, message: string, change?: OverlayEditChange): Promise<void>;
+  createPlaylistOf(clipIds: readonly string[], texts: NewPlaylistTexts, afterSave?: () => void): Promise<void>;
+}
+
+function createPlaylistContext(dependencies: PerGamePlaylistDependencies): PlaylistContext {
   const { review } = dependencies;
   const state = () => review.getSnapshot();
   const gameFolder = () => state().loadedGame.gameFolder;
   const workingOverlay = (): GameOverlay => state().gameOverlay ?? createGameOverlay(gameFolder());
   const isStillOpen = (folder: string) => folder !== "" && samePath(gameFolder(), folder);
-  const say = (folder: string, message: Parameters<ReviewController["setPlaylistMessage"]>[0]) => {
+  const say: PlaylistContext["say"] = (folder, message) => {
     if (isStillOpen(folder)) review.setPlaylistMessage(message);
   };
   const refuse = (key: string, text: string) => review.setPlaylistMessage(warningMessage(key, text));
@@ -99,11 +126,7 @@ export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDep
   }
 
   /** Save visible and save selected: a new playlist of the clips, active at once. */
-  async function createPlaylistOf(
-    clipIds: readonly string[],
-    texts: { savingKey: string; savedKey: string; saved: (playlist: GamePlaylist) => string; failedKey: string; failed: string; log: string },
-    afterSave: () => void = () => undefined,
-  ): Promise<void> {
+  async function createPlaylistOf(clipIds: readonly string[], texts: NewPlaylistTexts, afterSave: () => void = () => undefined): Promise<void> {
     const folder = gameFolder();
     const name = await askName(defaultGamePlaylistName(state().gameOverlay), folder);
     if (name === null) return;
@@ -122,11 +145,31 @@ export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDep
   }
 
   return {
+    dependencies,
+    review,
+    state,
+    gameFolder,
+    workingOverlay,
+    isStillOpen,
+    say,
+    refuse,
+    selectedClipId,
+    activePlaylist,
+    askName,
+    saveEdit,
+    createPlaylistOf,
+  };
+}
+
+/** New playlists: of the shown clips, of the ticked clips, or of the selected clip. */
+function newPlaylistOperations(context: PlaylistContext): Pick<PerGamePlaylistOperations, "saveVisible" | "saveSelected" | "createFromSelected"> {
+  const { review, state, gameFolder, refuse } = context;
+  return {
     async saveVisible() {
       if (gameFolder() === "") return;
       const ids = review.rowSets().shownRows.filter(isPlayableRow).map((row) => row.id);
       if (ids.length === 0) return refuse("playlist-no-visible-clips", "No clips are visible to save.");
-      await createPlaylistOf(ids, {
+      await context.createPlaylistOf(ids, {
         savingKey: "playlist-saving-visible",
         savedKey: "playlist-visible-saved",
         saved: () => "Playlist saved.",
@@ -141,7 +184,7 @@ export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDep
       const ticked = new Set(state().manualSelectedClipIds);
       const ids = review.rowSets().playableRows.filter((row) => ticked.has(row.id)).map((row) => row.id);
       if (ids.length === 0) return refuse("playlist-no-manual-selection", "Select clips first.");
-      await createPlaylistOf(
+      await context.createPlaylistOf(
         ids,
         {
           savingKey: "playlist-saving-selected",
@@ -155,6 +198,23 @@ export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDep
       );
     },
 
+    async createFromSelected() {
+      const folder = gameFolder();
+      if (folder === "") return;
+      const clipId = context.selectedClipId();
+      if (clipId === "") return refuse("playlist-select-clip-first", "Select a clip first.");
+      const name = await context.askName(defaultGamePlaylistName(state().gameOverlay), folder);
+      if (name === null) return;
+      const { playlist, overlay } = createGamePlaylist(context.workingOverlay(), name, [clipId]);
+      await context.saveEdit(overlay, "Playlist created.", { activePlaylistId: playlist.id, selectedRowId: clipId });
+    },
+  };
+}
+
+/** The selected clip into, out of, or along a playlist. */
+function clipOperations(context: PlaylistContext): Pick<PerGamePlaylistOperations, "addSelected" | "removeSelected" | "moveSelected"> {
+  const { review, gameFolder, refuse, selectedClipId, activePlaylist, workingOverlay, saveEdit } = context;
+  return {
     async addSelected(targetPlaylistId) {
       if (gameFolder() === "") return;
       const clipId = selectedClipId();
@@ -163,28 +223,6 @@ export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDep
       if (!result.playlist) return refuse("playlist-choose-first", "Choose a playlist first.");
       if (!result.changed) return review.setPlaylistMessage(infoMessage("playlist-already-included", "Already in playlist."));
       await saveEdit(result.overlay, "Added to playlist.");
-    },
-
-    async createFromSelected() {
-      const folder = gameFolder();
-      if (folder === "") return;
-      const clipId = selectedClipId();
-      if (clipId === "") return refuse("playlist-select-clip-first", "Select a clip first.");
-      const name = await askName(defaultGamePlaylistName(state().gameOverlay), folder);
-      if (name === null) return;
-      const { playlist, overlay } = createGamePlaylist(workingOverlay(), name, [clipId]);
-      await saveEdit(overlay, "Playlist created.", { activePlaylistId: playlist.id, selectedRowId: clipId });
-    },
-
-    async renameActive() {
-      const folder = gameFolder();
-      const playlist = activePlaylist();
-      if (folder === "" || !playlist) return;
-      const name = await askName(playlist.name, folder);
-      if (name === null) return;
-      const result = renameGamePlaylist(workingOverlay(), playlist.id, name);
-      if (!result.changed) return;
-      await saveEdit(result.overlay, "Playlist renamed.");
     },
 
     async removeSelected() {
@@ -210,6 +248,25 @@ export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDep
       const result = moveClipInGamePlaylist(workingOverlay(), playlist.id, clipId, direction);
       if (!result.changed) return refuse("playlist-move-unavailable", "Move unavailable.");
       await saveEdit(result.overlay, "Playlist order updated.");
+    },
+  };
+}
+
+type WholePlaylistOperationName = "renameActive" | "deleteActive" | "selectGamePlaylist" | "clearActivePlaylist" | "exportActive" | "setUpFfmpeg";
+
+/** The active playlist as a whole: rename, delete, choose, clear and export. */
+function wholePlaylistOperations(context: PlaylistContext): Pick<PerGamePlaylistOperations, WholePlaylistOperationName> {
+  const { dependencies, review, state, gameFolder, activePlaylist, say } = context;
+  return {
+    async renameActive() {
+      const folder = gameFolder();
+      const playlist = activePlaylist();
+      if (folder === "" || !playlist) return;
+      const name = await context.askName(playlist.name, folder);
+      if (name === null) return;
+      const result = renameGamePlaylist(context.workingOverlay(), playlist.id, name);
+      if (!result.changed) return;
+      await context.saveEdit(result.overlay, "Playlist renamed.");
     },
 
     async deleteActive() {
@@ -247,5 +304,14 @@ export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDep
     },
 
     setUpFfmpeg: () => dependencies.openExportSettings(),
+  };
+}
+
+export function createPerGamePlaylistOperations(dependencies: PerGamePlaylistDependencies): PerGamePlaylistOperations {
+  const context = createPlaylistContext(dependencies);
+  return {
+    ...newPlaylistOperations(context),
+    ...clipOperations(context),
+    ...wholePlaylistOperations(context),
   };
 }
