@@ -2,7 +2,7 @@
 // teams and seasons they hold: the page trusts the settings it read and wrote.
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, expect, it, vi } from "vitest";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { App } from "./App";
 
@@ -17,6 +17,17 @@ vi.mock("../records/workspaceSettings", async (importOriginal) => {
     },
   };
 });
+
+// The page fetches these ahead once it is up; loaded here first, none is still arriving when the test ends.
+beforeAll(async () => {
+  await Promise.all([
+    import("./reviewComposition"),
+    import("../player/PlaybackArea"),
+    import("../playlists/PlaylistsRoot"),
+    import("../library/CreateGameFolderDialog"),
+    import("./mediaWarmUp"),
+  ]);
+}, 120_000);
 
 const slow = { timeout: 10_000 };
 let fs: MemoryFs;

@@ -1,7 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, type TestPlayer } from "./playerTesting";
 
-
 let p: TestPlayer;
 playerTestHooks(() => p);
 

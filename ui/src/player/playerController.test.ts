@@ -3,7 +3,6 @@ import { putGame, settle } from "../review/reviewTestGame";
 import { enabledAnglesStorageKey } from "./constants";
 import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, testFolder, twoAngleFiles, type TestPlayer } from "./playerTesting";
 
-
 let p: TestPlayer;
 const warn = playerTestHooks(() => p);
 
@@ -52,7 +51,6 @@ describe("loading the selected clip", () => {
     expect(p.video.calls.slice(-2)).toEqual(["pause", "load"]);
     expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused", virtualClipMarkIn: null, videoCurrentTime: 0 });
   });
-
 
   it("shows why a path gave no URL and never hands the path itself to the element", async () => {
     await openGame(oneAngleFiles(1), {

@@ -3,7 +3,6 @@ import { settle } from "../review/reviewTestGame";
 import { navigationModeSaveWarning } from "./playerNavigationMode";
 import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, testFolder, type TestPlayer } from "./playerTesting";
 
-
 let p: TestPlayer;
 const warn = playerTestHooks(() => p);
 

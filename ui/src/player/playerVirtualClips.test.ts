@@ -4,7 +4,6 @@ import { deferred, putGame } from "../review/reviewTestGame";
 import { virtualClipSaveWarning } from "./playerVirtualClips";
 import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, testFolder, twoAngleFiles, type TestPlayer } from "./playerTesting";
 
-
 let p: TestPlayer;
 const warn = playerTestHooks(() => p);
 
