@@ -3,15 +3,12 @@
 // through a row's "Add to Playlist"; and the Export Zizi dialog opened on either kind of playlist.
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { gameOverlayPath } from "../data/gameDataStore";
-import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { gameIdForFolder } from "../records/gameData";
 import { App } from "./App";
+import { oneGameLibraryHooks, libraryRoot as root, northGame as game } from "./oneGameLibraryTesting";
 
-const root = "/media/coach/Film";
-const game = `${root}/2024-25/1 North`;
-const breakdown = "PLAY #,PLAY TYPE\n1,Run\n2,Pass\n3,Run\n4,Run\n";
 
 // The review's and the playlists' code, and the export dialog, load on demand; loading them once
 // ahead keeps that cost out of the tests' own time.
@@ -32,38 +29,12 @@ const slow = { timeout: 15_000 };
 const opening = { timeout: 45_000 };
 const busyMachineTimeout = 60_000;
 
-let fs: MemoryFs;
-beforeEach(() => {
-  localStorage.clear();
-  // This computer has closed the tutorial before, so it does not open over the review.
-  localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true");
-  localStorage.setItem(
-    "morvane.settings",
-    JSON.stringify({ version: 4, libraryRoots: [root], collapsedLibraryRoots: [], sidebarCollapsed: false, recentGames: [], lastOpenedGamePath: "" }),
-  );
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-  vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => Promise.resolve());
-  vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => undefined);
-  vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => undefined);
-  fs = installMemoryFs({
-    fallback: (cmd) => {
-      if (cmd === "get_video_export_status") return { status: "not_configured", message: "Configure FFmpeg.", ffmpegPath: null };
-      if (cmd === "set_native_caption_theme") return null;
-      throw `Command ${cmd} not found`;
-    },
-  });
-  for (let clip = 1; clip <= 4; clip += 1) fs.putFile(`${game}/Wide - Clip 00${clip}.mp4`, "");
-  fs.putFile(`${game}/plays.csv`, breakdown);
-});
-afterEach(() => {
-  fs.uninstall();
-  vi.restoreAllMocks();
-});
+const fs = oneGameLibraryHooks();
 
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });
 const table = () => screen.getByRole("region", { name: "Import review table" });
-const storedOverlay = () => JSON.parse(fs.fileText(fs.appPath(gameOverlayPath(gameIdForFolder(game)))) ?? "null");
-const storedSettings = () => JSON.parse(fs.fileText(fs.appPath("workspace-settings/settings.json")) ?? "null");
+const storedOverlay = () => JSON.parse(fs().fileText(fs().appPath(gameOverlayPath(gameIdForFolder(game)))) ?? "null");
+const storedSettings = () => JSON.parse(fs().fileText(fs().appPath("workspace-settings/settings.json")) ?? "null");
 
 /** The PLAY # of each row the review table shows, in order. */
 function shownPlays(): string[] {
@@ -130,9 +101,9 @@ describe("App with per-game playlists", () => {
 
   it("keeps a new cutup in the sidebar when the Favorites open another game in the background", async () => {
     const other = `${root}/2024-25/2 South`;
-    for (let clip = 1; clip <= 2; clip += 1) fs.putFile(`${other}/Wide - Clip 00${clip}.mp4`, "");
-    fs.putFile(
-      fs.appPath(gameOverlayPath(gameIdForFolder(other))),
+    for (let clip = 1; clip <= 2; clip += 1) fs().putFile(`${other}/Wide - Clip 00${clip}.mp4`, "");
+    fs().putFile(
+      fs().appPath(gameOverlayPath(gameIdForFolder(other))),
       JSON.stringify({ version: 1, gameFolderPath: other, clips: { "clip-2": { clipNumber: 2, favorite: true } } }),
     );
     const user = userEvent.setup();
@@ -152,12 +123,12 @@ describe("App with per-game playlists", () => {
   }, busyMachineTimeout);
 
   it("lists the open game's cutups after the saved playlists in the Export Zizi dialog, opened from the bar on the cutup as a single video", async () => {
-    fs.putFile(
-      fs.appPath("workspace-settings/settings.json"),
+    fs().putFile(
+      fs().appPath("workspace-settings/settings.json"),
       JSON.stringify({ version: 1, globalPlaylists: [{ id: "saved-1", name: "Red zone", items: [] }] }),
     );
-    fs.putFile(
-      fs.appPath(gameOverlayPath(gameIdForFolder(game))),
+    fs().putFile(
+      fs().appPath(gameOverlayPath(gameIdForFolder(game))),
       JSON.stringify({ version: 1, gameFolderPath: game, playlists: [{ id: "cutup-1", name: "Goal line", clipIds: ["clip-2", "clip-1"] }] }),
     );
     const user = userEvent.setup();
@@ -206,7 +177,7 @@ describe("App with the Favorites and saved playlists", () => {
   }, busyMachineTimeout);
 
   it("adds a row to a new saved playlist through its actions menu, lists it in the sidebar and opens it with its Export Zizi on it", async () => {
-    fs.putFile(fs.appPath("workspace-settings/settings.json"), JSON.stringify({ version: 1 }));
+    fs().putFile(fs().appPath("workspace-settings/settings.json"), JSON.stringify({ version: 1 }));
     const user = userEvent.setup();
     await openGame(user);
     await user.click(within(table()).getByRole("button", { name: "Actions for clip 3" }));

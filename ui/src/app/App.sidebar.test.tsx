@@ -3,10 +3,10 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { memo, type ComponentProps } from "react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { gameOverlayPath } from "../data/gameDataStore";
-import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { gameIdForFolder } from "../records/gameData";
+import { oneGameLibraryHooks, northGame as game } from "./oneGameLibraryTesting";
 
 // Counts the sidebar's renders: the sidebar as the root component uses it, wrapped in a counter
 // under the same comparison of its props.
@@ -23,9 +23,6 @@ vi.mock("../library/LibrarySidebar", async (importOriginal) => {
 
 const { App } = await import("./App");
 
-const root = "/media/coach/Film";
-const game = `${root}/2024-25/1 North`;
-const breakdown = "PLAY #,PLAY TYPE\n1,Run\n2,Pass\n3,Run\n4,Run\n";
 
 // The review's and the playlists' code load on demand; loading them once ahead keeps that cost
 // out of the test's own time.
@@ -44,40 +41,13 @@ const slow = { timeout: 15_000 };
 const opening = { timeout: 45_000 };
 const busyMachineTimeout = 60_000;
 
-let fs: MemoryFs;
-beforeEach(() => {
-  localStorage.clear();
-  // This computer has closed the tutorial before, so it does not open over the review.
-  localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true");
-  localStorage.setItem(
-    "morvane.settings",
-    JSON.stringify({ version: 4, libraryRoots: [root], collapsedLibraryRoots: [], sidebarCollapsed: false, recentGames: [], lastOpenedGamePath: "" }),
-  );
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-  vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(() => Promise.resolve());
-  vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => undefined);
-  vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => undefined);
-  fs = installMemoryFs({
-    fallback: (cmd) => {
-      if (cmd === "get_video_export_status") return { status: "not_configured", message: "Configure FFmpeg.", ffmpegPath: null };
-      if (cmd === "set_native_caption_theme") return null;
-      throw `Command ${cmd} not found`;
-    },
-  });
-  for (let clip = 1; clip <= 4; clip += 1) fs.putFile(`${game}/Wide - Clip 00${clip}.mp4`, "");
-  fs.putFile(`${game}/plays.csv`, breakdown);
-  fs.putFile(fs.appPath("workspace-settings/settings.json"), JSON.stringify({ version: 1 }));
-});
-afterEach(() => {
-  fs.uninstall();
-  vi.restoreAllMocks();
-});
+const fs = oneGameLibraryHooks((files) => files.putFile(files.appPath("workspace-settings/settings.json"), JSON.stringify({ version: 1 })));
 
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });
 const table = () => screen.getByRole("region", { name: "Import review table" });
 /** The table row of a clip, found by its star. */
 const rowOf = (clip: number) => within(table()).getByRole("button", { name: `Favorite clip ${clip}` }).closest("tr") as HTMLElement;
-const storedOverlay = () => JSON.parse(fs.fileText(fs.appPath(gameOverlayPath(gameIdForFolder(game)))) ?? "null");
+const storedOverlay = () => JSON.parse(fs().fileText(fs().appPath(gameOverlayPath(gameIdForFolder(game)))) ?? "null");
 
 describe("App with the library sidebar", () => {
   it("does not draw the sidebar again for a selection, Edit Data mode or a cell edit, and does for a new favourite count", async () => {
