@@ -153,9 +153,13 @@ describe("adding games", () => {
         until.elementLocated(By.xpath(`//button[starts-with(@aria-label, 'Edit details for') and contains(@aria-label, ${JSON.stringify(name)})]`)),
         10_000,
       );
-      // The library's entries take no press while a scan runs (the restart before this test starts one).
-      await driver.wait(until.elementIsEnabled(button), 30_000, `the details button of ${name} stayed disabled`);
-      await button.click();
+      // The library's entries take no press while a scan runs (the restart before this test starts one),
+      // so the press is made from inside the page in the same step that finds the button enabled.
+      await driver.wait(
+        () => driver.executeScript("if (arguments[0].disabled) return false; arguments[0].click(); return true;", button),
+        30_000,
+        `the details button of ${name} stayed disabled`,
+      );
       return driver.wait(until.elementLocated(By.css('[role="dialog"].zizi-details-dialog')), 10_000);
     };
     let editor = await editorOf("North");
