@@ -10,7 +10,7 @@ import { join, relative } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
-import { waitForPage } from "./pageHelpers.mjs";
+import { pressWhenEnabled, waitForPage } from "./pageHelpers.mjs";
 
 const breakdownCsv = "Play #,ODK,DN,DIST\n1,O,1,10\n2,D,2,7\n";
 
@@ -153,13 +153,8 @@ describe("adding games", () => {
         until.elementLocated(By.xpath(`//button[starts-with(@aria-label, 'Edit details for') and contains(@aria-label, ${JSON.stringify(name)})]`)),
         10_000,
       );
-      // The library's entries take no press while a scan runs (the restart before this test starts one),
-      // so the press is made from inside the page in the same step that finds the button enabled.
-      await driver.wait(
-        () => driver.executeScript("if (arguments[0].disabled) return false; arguments[0].click(); return true;", button),
-        30_000,
-        `the details button of ${name} stayed disabled`,
-      );
+      // The restart before this test starts a scan, which keeps the library's entries disabled.
+      await pressWhenEnabled(app, button, `the details button of ${name} stayed disabled`);
       return driver.wait(until.elementLocated(By.css('[role="dialog"].zizi-details-dialog')), 10_000);
     };
     let editor = await editorOf("North");

@@ -10,7 +10,7 @@ import { dirname, join } from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder } from "./harness.mjs";
-import { gameIdForFolder, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
+import { gameIdForFolder, pressWhenEnabled, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
 
 const cancelledSentence = /^(Clip \d+: )?Export cancelled\. No completed video was published\.$/;
 const breakdownText = "PLAY #,ODK,OFF PLAY,DEF FRONT\n1,O,Power,\n2,O,Counter,\n3,D,,Bear\n";
@@ -366,9 +366,7 @@ describe("Export Zizi on the open game", () => {
         until.elementLocated(By.xpath(`//nav[@aria-label="Library film folders"]//button[.//*[normalize-space()="2 Marsh"]]`)),
         20_000,
       );
-      // The library's entries take no press while a scan runs.
-      await app.driver.wait(until.elementIsEnabled(entry), 30_000, "the game's entry stayed disabled");
-      await entry.click();
+      await pressWhenEnabled(app, entry, "the game's entry stayed disabled");
       await openDialog("3 clips");
       await chooseFormat("Single Video (MP4)");
       await chooseDestination(join(destination, "Marsh.mp4"));

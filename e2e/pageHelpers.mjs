@@ -35,6 +35,20 @@ export async function waitForPage(app, script, { timeout = 15_000, message } = {
 }
 
 /**
+ * Presses a button from inside the page in the same step that finds it enabled. The library's
+ * entries take no press while a scan runs, and a scan can start between a driver's check and its
+ * press; on a busy machine the driver's pointer press on a still, enabled button was also seen to
+ * reach nothing.
+ */
+export async function pressWhenEnabled(app, element, message, timeout = 30_000) {
+  await app.driver.wait(
+    () => app.driver.executeScript("if (arguments[0].disabled) return false; arguments[0].click(); return true;", element),
+    timeout,
+    message,
+  );
+}
+
+/**
  * Starts the program with some environment variables changed (a value of undefined removes
  * the variable). The program inherits the driver's environment, and the harness builds that
  * from this process's environment when it starts, so the change lasts only for the start.

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder } from "./harness.mjs";
-import { startWithLibrary, waitForPage } from "./pageHelpers.mjs";
+import { pressWhenEnabled, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
 
 /** A long source video at a low bitrate with its index at the end (FFmpeg's default). */
 function makeSourceVideo(folder, name, seconds) {
@@ -100,10 +100,7 @@ describe("virtual clips", () => {
       until.elementLocated(By.xpath(`//button[contains(@class,'library-game-button')][.//*[contains(@class,'library-game-title') and normalize-space()=${JSON.stringify(name)}]]`)),
       20_000,
     );
-    // The library's entries take no press while a scan runs. Pressed from the page: on a busy
-    // machine the driver's pointer press on a still, enabled button was seen to reach nothing.
-    await app.driver.wait(until.elementIsEnabled(entry), 30_000, `the entry of ${name} stayed disabled`);
-    await app.driver.executeScript("arguments[0].click();", entry);
+    await pressWhenEnabled(app, entry, `the entry of ${name} stayed disabled`);
     await readUntil(app, "read.src !== '' && read.time > 0.2", `${name} never played its first row`);
     // Right taps move between rows in Clips mode.
     const clips = await app.driver.findElement(By.xpath("//*[@aria-label='Navigation mode']//button[normalize-space()='Clips']"));
