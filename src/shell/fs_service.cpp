@@ -314,6 +314,16 @@ CommandReply copy_file(const json& args, const ScopeSet& scopes, const fs::path&
 
 // One folder's entries as read_dir answers them, in the order the system lists them. A link is
 // reported as what it reaches ("isDirectory" for a link to a folder) and flagged "isSymlink".
+// A text that changes whenever the file does, to the file system's clock: replaced (a new inode),
+// written in place (its size or modification time), or touched in any other way (its change time).
+std::string revision_of(const struct stat& info) {
+    const auto time = [](const timespec& stamp) {
+        return std::to_string(stamp.tv_sec) + "." + std::to_string(stamp.tv_nsec);
+    };
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+           time(info.st_mtim) + ":" + time(info.st_ctim);
+}
+
 Result<json> list_folder(const fs::path& folder, const fs::path& shown) {
     std::error_code error;
     fs::directory_iterator iterator(folder, error);
@@ -505,6 +515,7 @@ CommandReply run_fs_command(std::string_view command, const json& args, const Sc
         }
         return CommandReply::success(json{{"isDirectory", S_ISDIR(info.st_mode)},
                                           {"isFile", S_ISREG(info.st_mode)},
+                                          {"revision", revision_of(info)},
                                           {"size", static_cast<std::int64_t>(info.st_size)}});
     }
     if (command == "read_file_range") {

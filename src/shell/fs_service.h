@@ -40,7 +40,9 @@ inline constexpr int largest_tree_folders = 10000;
 // arguments {path, baseDir?: "appData", recursive?, contents?, maxBytes?, offset?, length?}
 // ({from, to, baseDir?} for copy_file), within `scopes`.
 //
-// "stat" answers {isDirectory, isFile, size} of what the path reaches. "read_file_range" answers
+// "stat" answers {isDirectory, isFile, revision, size} of what the path reaches; `revision` is a
+// text that changes whenever the file is replaced, written or touched, so a caller holding a
+// file's content can tell it unchanged without reading it again. "read_file_range" answers
 // the base-64 text of at most `length` bytes (1 to `largest_range_length`) of a regular file from
 // byte `offset` on: fewer at the end of the file, none past it, so a large file can be read a
 // piece at a time.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -373,13 +374,56 @@ TEST_F(FileSystemService, StatAndRangedReadsLetALargeFileBeReadInPieces) {
         EXPECT_EQ(reply.ok, test.error.empty()) << test.command << " " << test.args;
         EXPECT_EQ(reply.error, test.error) << test.command << " " << test.args;
         if (test.error.empty()) {
-            EXPECT_EQ(reply.value, test.value) << test.command << " " << test.args;
+            json value = reply.value;
+            // The revision is the file's own; what it tells is checked below.
+            if (test.command == std::string("stat")) {
+                EXPECT_TRUE(value.contains("revision") && value.at("revision").is_string()) << value;
+                value.erase("revision");
+            }
+            EXPECT_EQ(value, test.value) << test.command << " " << test.args;
         }
     }
     const CommandReply folder_info = run("stat", {{"path", folder.string()}});
     ASSERT_TRUE(folder_info.ok) << folder_info.error;
     EXPECT_EQ(folder_info.value.at("isDirectory"), true);
     EXPECT_EQ(folder_info.value.at("isFile"), false);
+}
+
+// A caller that holds a file's content tells from the revision alone whether it changed since.
+TEST_F(FileSystemService, StatRevisionChangesWithEveryWriteAndNothingElse) {
+    const fs::path folder = m_app_data / "workspace-settings";
+    fs::create_directories(folder);
+    const fs::path file = folder / "settings.json";
+    std::ofstream(file, std::ios::binary) << "{\"version\":1}";
+    const auto revision = [&] {
+        const CommandReply reply = run("stat", {{"path", "workspace-settings/settings.json"}, {"baseDir", "appData"}});
+        EXPECT_TRUE(reply.ok) << reply.error;
+        return reply.ok ? reply.value.at("revision").get<std::string>() : std::string();
+    };
+    const auto write = [&](const std::string& contents) {
+        const CommandReply reply = run("write_text_file", {{"path", "workspace-settings/settings.json"},
+                                                           {"baseDir", "appData"},
+                                                           {"contents", contents}});
+        EXPECT_TRUE(reply.ok) << reply.error;
+    };
+    const std::string first = revision();
+    EXPECT_EQ(revision(), first);
+    run("read_text_file", {{"path", "workspace-settings/settings.json"}, {"baseDir", "appData"}});
+    EXPECT_EQ(revision(), first) << "reading changes nothing";
+
+    // The same text written again through the service (a new file put in place), a longer text
+    // written in place, and a modification time set back.
+    write("{\"version\":1}");
+    const std::string rewritten = revision();
+    EXPECT_NE(rewritten, first);
+    {
+        std::fstream in_place(file, std::ios::in | std::ios::out | std::ios::binary);
+        in_place << "{\"version\":12}";
+    }
+    const std::string edited = revision();
+    EXPECT_NE(edited, rewritten);
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+    EXPECT_NE(revision(), edited);
 }
 
 TEST_F(FileSystemService, CopyFileCopiesBytesAndNeverReplaces) {

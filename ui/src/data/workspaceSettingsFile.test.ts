@@ -315,6 +315,35 @@ describe("settings file and write chain", () => {
     expect(normalizations.count).toBe(1);
   });
 
+  it("reads the file's text again only when the file changed since the store last read or wrote it", async () => {
+    const reads = () => fs.log.filter((entry) => entry.command === "read_text_file").length;
+    fs.putFile(file, JSON.stringify(storedSettings()));
+    const first = await store.loadWorkspaceSettings();
+    expect(reads()).toBe(1);
+    // Unchanged: the very settings again, the text not moved.
+    expect(await store.loadWorkspaceSettings()).toBe(first);
+    const written = await store.saveEditedWorkspaceSettings({ ...first, workspace: { workspaceName: "Edited" } });
+    expect(reads()).toBe(1);
+    expect(await store.loadWorkspaceSettings()).toBe(written);
+    expect(reads()).toBe(1);
+
+    // The same text put back by someone else: read, but not normalised again.
+    fs.putFile(file, fs.fileText(file) ?? "");
+    normalizations.count = 0;
+    expect(await store.loadWorkspaceSettings()).toBe(written);
+    expect([reads(), normalizations.count]).toEqual([2, 0]);
+
+    // Told apart by nothing the store can see: a failing stat reads the file.
+    const removeFault = fs.addFault((command) => (command === "stat" ? "Permission denied (os error 13)" : undefined));
+    fs.putFile(file, JSON.stringify(storedSettings({ workspace: { workspaceName: "Elsewhere" } })));
+    expect((await store.loadWorkspaceSettings()).workspace.workspaceName).toBe("Elsewhere");
+    expect(reads()).toBe(3);
+    removeFault();
+
+    fs.putFile(file, "{ damaged");
+    expect((await store.readWorkspaceSettingsFile()).warning).toBe("Could not load workspace settings");
+  });
+
   it("reads a file changed by someone else afresh", async () => {
     fs.putFile(file, JSON.stringify(storedSettings()));
     const edited = await store.loadWorkspaceSettings();

@@ -26,7 +26,7 @@ export interface WorkspaceSettingsRead {
 }
 
 /** What the settings file store reads and writes through. */
-export type WorkspaceSettingsFileSystem = Pick<FileSystemPort, "exists" | "mkdir" | "readTextFile" | "writeTextFile">;
+export type WorkspaceSettingsFileSystem = Pick<FileSystemPort, "exists" | "stat" | "mkdir" | "readTextFile" | "writeTextFile">;
 
 /** The settings file and its write chain over the file system the store was made with. */
 export interface WorkspaceSettingsFileStore {
@@ -62,18 +62,35 @@ function isWholeSettings(value: unknown): boolean {
 }
 
 export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem): WorkspaceSettingsFileStore {
-  // The file's text as this store last read or wrote it, with its normalised settings: reading
-  // the same text again hands back those settings (records are never mutated), so a save of a
-  // large file normalises only what it writes.
-  let known: { text: string; settings: WorkspaceSettings } | null = null;
+  // The file's text as this store last read or wrote it, with its normalised settings and the
+  // file's revision at that time: while the file keeps that revision, reading it again hands back
+  // those settings without moving the file through the bridge (records are never mutated), and
+  // the same text read again is not normalised again either.
+  let known: { text: string; settings: WorkspaceSettings; revision: string | undefined } | null = null;
+
+  /** The file's revision; undefined when it cannot be told (no file, or the stat failed). */
+  async function currentRevision(): Promise<string | undefined> {
+    try {
+      const status = await fs.stat(workspaceSettingsPath, appData);
+      return status.isFile ? status.revision : undefined;
+    } catch {
+      return undefined;
+    }
+  }
 
   async function readWorkspaceSettingsFile(): Promise<WorkspaceSettingsRead> {
     try {
-      if (!(await fs.exists(workspaceSettingsPath, appData))) return { settings: defaultWorkspaceSettings() };
+      // Taken before the read: should the file change meanwhile, the next stat differs and reads again.
+      const revision = await currentRevision();
+      if (revision !== undefined && known !== null && known.revision === revision) return { settings: known.settings };
+      if (revision === undefined && !(await fs.exists(workspaceSettingsPath, appData))) return { settings: defaultWorkspaceSettings() };
       const text = await fs.readTextFile(workspaceSettingsPath, appData);
-      if (known !== null && known.text === text) return { settings: known.settings };
+      if (known !== null && known.text === text) {
+        known = { ...known, revision };
+        return { settings: known.settings };
+      }
       const settings = normalizeWorkspaceSettings(JSON.parse(text));
-      known = { text, settings };
+      known = { text, settings, revision };
       return { settings };
     } catch {
       return { settings: defaultWorkspaceSettings(), warning: settingsLoadWarning };
@@ -91,7 +108,7 @@ export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem
     await fs.mkdir(workspaceSettingsFolder, { ...appData, recursive: true });
     known = null;
     await fs.writeTextFile(workspaceSettingsPath, text, appData);
-    known = { text, settings: stamped };
+    known = { text, settings: stamped, revision: await currentRevision() };
     return stamped;
   }
 

@@ -37,7 +37,16 @@ export interface DirectoryTreeEntry extends DirectoryEntry {
   error?: string;
 }
 
+/** What a path reaches; `revision` changes whenever the file is replaced, written or touched. */
+export interface FileStatus {
+  isDirectory: boolean;
+  isFile: boolean;
+  size: number;
+  revision: string;
+}
+
 export interface FileSystemPort {
+  stat(path: string, options?: FileSystemOptions): Promise<FileStatus>;
   readTextFile(path: string, options?: ReadFileOptions): Promise<string>;
   readFile(path: string, options?: ReadFileOptions): Promise<Uint8Array>;
   writeTextFile(path: string, contents: string, options?: FileSystemOptions): Promise<void>;

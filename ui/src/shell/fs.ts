@@ -74,6 +74,8 @@ export interface FileInfo {
   isDirectory: boolean;
   isFile: boolean;
   size: number;
+  /** Changes whenever the file is replaced, written or touched. */
+  revision: string;
 }
 
 /** What the path reaches (a final link is followed). */

@@ -5,6 +5,7 @@ import { copyFile, exists, mkdir, readDir, readDirTree, readFile, readFileRange,
 import { desktopDir, documentDir } from "./path";
 
 export const shellFileSystem: FileSystemPort = {
+  stat,
   readTextFile,
   readFile,
   writeTextFile,

@@ -56,6 +56,9 @@ export interface MemoryFs {
 }
 
 const notFound = "No such file or directory (os error 2)";
+// Revisions are never given twice, not even by two memories one after the other, as on a disk.
+const revisions = new WeakMap<Uint8Array, string>();
+let revisionCount = 0;
 const defaultReadLimit = 64 * 1024 * 1024;
 
 /** Resolves "." and ".." lexically and drops duplicate and trailing separators. */
@@ -129,6 +132,17 @@ function toBase64(bytes: Uint8Array): string {
 export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
   const appDataDir = normalizeAbsolute(options.appDataDir ?? "/home/coach/.local/share/velic-zizi");
   const files = new Map<string, Uint8Array>();
+  // Every write stores new bytes, so a file's revision is that of the bytes it holds.
+  const revisionOf = (bytes: Uint8Array | undefined): string => {
+    if (bytes === undefined) return "folder";
+    let revision = revisions.get(bytes);
+    if (revision === undefined) {
+      revisionCount += 1;
+      revision = `r${revisionCount}`;
+      revisions.set(bytes, revision);
+    }
+    return revision;
+  };
   const dirs = new Set<string>(["/"]);
   const faults: FsFault[] = [];
   const log: MemoryFs["log"] = [];
@@ -185,7 +199,7 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
       case "stat": {
         const bytes = files.get(path);
         if (bytes === undefined && !dirs.has(path)) throw `failed to get information about path: ${path}: ${notFound}`;
-        return { isDirectory: bytes === undefined, isFile: bytes !== undefined, size: bytes?.length ?? 0 };
+        return { isDirectory: bytes === undefined, isFile: bytes !== undefined, size: bytes?.length ?? 0, revision: revisionOf(bytes) };
       }
       case "read_file_range": {
         const bytes = files.get(path);
