@@ -38,6 +38,14 @@ describe("saved playlists", () => {
     expect(normalizeSavedPlaylists({})).toEqual([]);
   });
 
+  it("hands back a list it normalised itself, and normalises an equal list made elsewhere", () => {
+    const normalized = normalizeSavedPlaylists([{ id: "A", name: "First", items: [ref("/g", "clip-1")] }]);
+    expect(normalizeSavedPlaylists(normalized)).toBe(normalized);
+    const copy = [...normalized, { ...normalized[0]!, name: " " }];
+    expect(normalizeSavedPlaylists(copy)).toEqual(normalized);
+    expect(normalizeSavedPlaylists(copy)).not.toBe(copy);
+  });
+
   it.each([
     ["", undefined, "Enter a playlist name."],
     ["x".repeat(80), undefined, ""],

@@ -25,9 +25,15 @@ export function clipReferenceKey(reference: ClipReference): string {
   return JSON.stringify([normalizeGamePath(reference.gamePath), reference.clipId]);
 }
 
+// The lists this normaliser gave: records are never changed once made, so such a list comes back
+// as it is, and settings that carry the playlists they were read with do not normalise thousands
+// of clip references again on every save.
+const normalizedLists = new WeakSet<readonly unknown[]>();
+
 /** The stored `globalPlaylists` by the tolerant rules; anything but an array gives none. */
 export function normalizeSavedPlaylists(value: unknown): SavedPlaylist[] {
   if (!Array.isArray(value)) return [];
+  if (normalizedLists.has(value)) return value as SavedPlaylist[];
   const playlists: SavedPlaylist[] = [];
   const takenIds = new Set<string>();
   // Saved playlists name few games many times over; each path's key is worked out once.
@@ -71,5 +77,6 @@ export function normalizeSavedPlaylists(value: unknown): SavedPlaylist[] {
       updatedAt: typeof updatedAt === "string" ? updatedAt : "",
     });
   }
+  normalizedLists.add(playlists);
   return playlists;
 }

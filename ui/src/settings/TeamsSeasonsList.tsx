@@ -106,18 +106,14 @@ function estimatedTeamHeight(seasonCount: number): number {
   return 1 + 56 + 34 + Math.max(seasonCount, 1) * 34;
 }
 
-/** A team not drawn yet: an empty list entry of about the team's height, named by the team. */
-function TeamPlaceholder({ team, seasonCount, observer }: { team: Team; seasonCount: number; observer: IntersectionObserver | null }) {
-  const ref = useRef<HTMLDivElement | null>(null);
-  useEffect(() => {
-    const element = ref.current;
-    if (!element || !observer) return;
-    observer.observe(element);
-    return () => observer.unobserve(element);
-  }, [observer]);
+/**
+ * A team not drawn yet: an empty list entry of about the team's height, named by the team. A
+ * plain element without state of its own, so a list of hundreds costs little to build, redraw
+ * and take down; its organisation's group hands it to the observer.
+ */
+function TeamPlaceholder({ team, seasonCount }: { team: Team; seasonCount: number }) {
   return (
     <div
-      ref={ref}
       className="workspace-team-placeholder"
       role="listitem"
       aria-label={team.displayName}
@@ -125,6 +121,26 @@ function TeamPlaceholder({ team, seasonCount, observer }: { team: Team; seasonCo
       style={{ height: estimatedTeamHeight(seasonCount) }}
     />
   );
+}
+
+/**
+ * Has the observer watch the stand-ins of one team list (none while `observer` is null) until the
+ * list changes or goes.
+ */
+function useObservedPlaceholders(
+  listRef: RefObject<HTMLElement | null>,
+  observer: IntersectionObserver | null,
+  listed: unknown,
+): void {
+  useEffect(() => {
+    const list = listRef.current;
+    if (!list || !observer) return;
+    const waiting = [...list.children].filter((element) => element.classList.contains("workspace-team-placeholder"));
+    for (const element of waiting) observer.observe(element);
+    return () => {
+      for (const element of waiting) observer.unobserve(element);
+    };
+  }, [listRef, observer, listed]);
 }
 
 export interface ListActions {
@@ -174,6 +190,9 @@ export const OrganizationGroup = memo(function OrganizationGroup({
   const childrenId = `workspace-teams-${id}`;
   const buttonsDisabled = editorOpen || isSaving;
   const busy = editorOpen ? busyTitle : undefined;
+  const teamListRef = useRef<HTMLDivElement | null>(null);
+  // A collapsed organisation's stand-ins wait unwatched; the watched ones change with the drawn teams.
+  useObservedPlaceholders(teamListRef, collapsed ? null : observer, useMemo(() => [teams, drawnTeams], [teams, drawnTeams]));
   return (
     <div className="workspace-organization-group" role="group" aria-labelledby={nameId}>
       <div className="workspace-organization-header">
@@ -223,14 +242,12 @@ export const OrganizationGroup = memo(function OrganizationGroup({
         {teams.length === 0 ? (
           <p className="workspace-team-empty">No teams yet. Add a team to this organization.</p>
         ) : (
-          <div className="workspace-team-list" role="list" aria-label={`Teams in ${organization.displayName}`}>
+          <div ref={teamListRef} className="workspace-team-list" role="list" aria-label={`Teams in ${organization.displayName}`}>
             {teams.map((team) => {
               const teamSeasons = seasons.get(team.localTeamId) ?? noSeasons;
               // An organisation collapsed, or a team not near the visible part yet, costs one empty entry.
               if (drawnTeams && (collapsed || !drawnTeams.has(team.localTeamId))) {
-                return (
-                  <TeamPlaceholder key={team.localTeamId} team={team} seasonCount={teamSeasons.length} observer={collapsed ? null : observer} />
-                );
+                return <TeamPlaceholder key={team.localTeamId} team={team} seasonCount={teamSeasons.length} />;
               }
               return (
                 <TeamEntry

@@ -457,6 +457,20 @@ describe("Teams & Seasons with a long list", () => {
     expect(drawnTeams()).toContain("Team 47");
   });
 
+  it("stops watching a collapsed organisation's teams and watches them again once it opens", async () => {
+    const { user } = setup({ settings: many, initialCategory: "teams" });
+    const school = screen.getByRole("group", { name: "School 4" });
+    await user.click(within(school).getByRole("button", { expanded: true }));
+    expect(() => reveal("Team 47")).toThrow("Team 47 is not waiting to be drawn");
+    await user.click(within(school).getByRole("button", { expanded: false }));
+    reveal("Team 47");
+    expect(drawnTeams()).toContain("Team 47");
+    // A team drawn is no longer watched; the others of its list still are.
+    expect(() => reveal("Team 47")).toThrow("Team 47 is not waiting to be drawn");
+    reveal("Team 48");
+    expect(drawnTeams()).toEqual(expect.arrayContaining(["Team 47", "Team 48"]));
+  });
+
   it("draws the team of an open season editor when the user comes back, so the editor takes the focus", async () => {
     const { user } = setup({ settings: many, initialCategory: "teams" });
     reveal("Team 33");
