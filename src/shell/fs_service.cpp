@@ -312,8 +312,6 @@ CommandReply copy_file(const json& args, const ScopeSet& scopes, const fs::path&
     return CommandReply::success();
 }
 
-// One folder's entries as read_dir answers them, in the order the system lists them. A link is
-// reported as what it reaches ("isDirectory" for a link to a folder) and flagged "isSymlink".
 // A text that changes whenever the file does, to the file system's clock: replaced (a new inode),
 // written in place (its size or modification time), or touched in any other way (its change time).
 std::string revision_of(const struct stat& info) {
@@ -324,6 +322,8 @@ std::string revision_of(const struct stat& info) {
            time(info.st_mtim) + ":" + time(info.st_ctim);
 }
 
+// One folder's entries as read_dir answers them, in the order the system lists them. A link is
+// reported as what it reaches ("isDirectory" for a link to a folder) and flagged "isSymlink".
 Result<json> list_folder(const fs::path& folder, const fs::path& shown) {
     std::error_code error;
     fs::directory_iterator iterator(folder, error);
