@@ -4,6 +4,7 @@ import type { ExportZiziDialogProps } from "../video-export/ExportZiziDialog";
 import type { WorkspaceSettingsDialogProps } from "../settings/WorkspaceSettingsDialog";
 import type { GuidedTourProps } from "../tour/GuidedTour";
 import type { AppServices } from "./services";
+import { afterPageFirstPaint } from "./afterFirstPaint";
 
 // Dialogs load on first opening, so the first paint carries only what it shows.
 export const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
@@ -45,9 +46,9 @@ export const WorkspaceSettingsDialog = lazy(async () => {
   return { default: Dialog };
 });
 // The review view comes with the playlists (clip index, per-game and saved playlists, Favorites),
-// whose code loads after the first paint.
+// whose code loads after the first paint, though the view is part of the first render.
 export const loadPlaylistsRoot = () => import("../playlists/PlaylistsRoot");
-export const PlaylistsRoot = lazy(loadPlaylistsRoot);
+export const PlaylistsRoot = lazy(() => afterPageFirstPaint().then(loadPlaylistsRoot));
 // The update notice and the automatic checks load once the workspace is first ready.
 export const AppUpdates = lazy(() => import("./AppUpdates").then((module) => ({ default: module.AppUpdates })));
 // The guided tour and its Add Game(s) preview load together when the tour opens.
