@@ -8,7 +8,7 @@ import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import type { ColumnVisibilityPrefs } from "../review/columnVisibility";
 import { defaultSportProfileId, isSportProfileId } from "../records/sportProfileId";
 import type { SportProfile } from "./services";
-import { afterPageFirstPaint } from "./afterFirstPaint";
+import { afterPageFirstPaint } from "../primitives/afterFirstPaint";
 
 // The empty review table comes with the review's code, after the first paint (while the workspace
 // is idle the style sheet hides it anyway).

@@ -53,7 +53,7 @@ function modulesLoadedWithModule(chunks: OutputChunk[], path: string): string[] 
 }
 
 describe("the first paint's bundle", () => {
-  it("leaves the spreadsheet reader, the dialogs, the package, export, backup and update code, the tour, help and the Add Game(s) flows to later", async () => {
+  it("leaves the spreadsheet reader, the dialogs, the package, export, backup and update code, the tour, help, the Add Game(s) flows and the sidebar's tree to later", async () => {
     const chunks = await builtPage();
     const firstPaint = firstPaintModules(chunks);
     // The page itself is there.
@@ -74,6 +74,13 @@ describe("the first paint's bundle", () => {
       /\/src\/updates\//,
       /\/src\/help\//,
       /\/src\/tour\/(TourOverlay|GuidedTour|AddGamesReviewPreview)\.tsx$/,
+      // The sidebar's tree (and the detection and team inference it uses) loads after the first
+      // frame, as do the settings file's records and the breakdown's field catalogue.
+      /\/src\/library\/(libraryTree|sidebarFilter)\.ts$/,
+      /\/src\/add-games\/detection\.ts$/,
+      /\/src\/data\/(organizations|workspaceSettingsFile)\.ts$/,
+      /\/src\/records\/workspaceSettings\.ts$/,
+      /\/src\/breakdown\/sportProfiles\.ts$/,
     ];
     for (const pattern of deferred) {
       expect(firstPaint.filter((id) => pattern.test(id))).toEqual([]);
