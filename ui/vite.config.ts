@@ -1,6 +1,12 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
+// The page's logic modules (.ts, but not the shell's, which installs the bridge's receiver, nor
+// a worker's entry) only define values when they load. Telling the bundler so lets it leave out
+// a module none of whose exports the page uses, so that the first paint's script carries only
+// what the first frame draws; components and style sheets keep their loading effects.
+const logicModule = /\/src\/(?!shell\/)(?:[^/?]+\/)*[^/?]+(?<!Worker)\.ts$/;
+
 export default defineConfig({
   plugins: [react()],
   base: "/",
@@ -8,6 +14,11 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     target: "es2022",
+    // The web view loads module preloads itself; the page needs no script that stands in for them.
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      treeshake: { moduleSideEffects: (id: string) => !logicModule.test(id) },
+    },
   },
   worker: { format: "es" },
   test: {

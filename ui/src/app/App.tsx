@@ -10,7 +10,7 @@ import { AppSidebar } from "./AppSidebar";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, isUpdateNoticeHidden } from "./keyboard";
 import { lazyExportZiziDialog } from "./lazyViews";
-import { composeAppServices, defaultSportProfileId, sportProfiles, type AppServices } from "./services";
+import { composeAppServices, defaultSportProfileId, sportProfileChoices, type AppServices } from "./services";
 import { useAddGamesFlows } from "./useAddGamesFlows";
 import { useSettingsDialogEffects, useSettingsFollowFfmpegPath, useStartupJobs, useWorkspaceReady } from "./useAppLifecycle";
 import { usePlaybackArea } from "./usePlaybackArea";
@@ -117,7 +117,7 @@ export function App({ services: givenServices }: AppProps = {}) {
 
   const emptyWorkspace = (
     <EmptyWorkspace
-      sportProfiles={sportProfiles}
+      sportProfiles={sportProfileChoices}
       sportProfileId={defaultSportProfileId}
       hasLibraryRoots={libraryRoots.length > 0}
       onAddGames={() => void films.addGames.startAddGames()}

@@ -7,7 +7,6 @@ import type { GameMetadataSummary } from "../library/libraryTree";
 import type { LibraryController } from "../library/useLibraryController";
 import type { StatusMessage } from "../records/statusMessage";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
-import { addGamesReviewStepIndex } from "../tour/tourSteps";
 import { chooseSettingsDirectory } from "./chooseSettingsDirectory";
 import type { BlockingDialogs } from "./keyboard";
 import {
@@ -186,7 +185,7 @@ function AddGamesAndTour({ library, films, gameMetadataByPath, tour, blockingDia
       {tour.isTutorialOpen ? (
         <Suspense fallback={null}>
           <GuidedTour
-            showAddGamesPreview={tour.tutorialStep === addGamesReviewStepIndex && !blockingDialogs.addGamesReview}
+            isAddGamesReviewOpen={blockingDialogs.addGamesReview}
             isOpen
             stepIndex={tour.tutorialStep}
             onClose={tour.closeTutorial}

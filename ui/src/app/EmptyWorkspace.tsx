@@ -8,9 +8,15 @@ import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import type { ColumnVisibilityPrefs } from "../review/columnVisibility";
 import { defaultSportProfileId, isSportProfileId } from "../records/sportProfileId";
 import type { SportProfile } from "./services";
+import { afterPageFirstPaint } from "../primitives/afterFirstPaint";
 
-// The empty review table comes with the review's code, after the first paint.
-const EmptyReviewTable = lazy(() => import("../review/EmptyReviewTable").then((module) => ({ default: module.EmptyReviewTable })));
+// The empty review table comes with the review's code, after the first paint (while the workspace
+// is idle the style sheet hides it anyway).
+const EmptyReviewTable = lazy(() =>
+  afterPageFirstPaint()
+    .then(() => import("../review/EmptyReviewTable"))
+    .then((module) => ({ default: module.EmptyReviewTable })),
+);
 
 export interface EmptyWorkspaceProps {
   sportProfiles: readonly Pick<SportProfile, "id" | "label">[];

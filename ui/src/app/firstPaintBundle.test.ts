@@ -19,10 +19,13 @@ async function buildPage(): Promise<OutputChunk[]> {
   return outputs.flatMap((output) => ("output" in output ? output.output : [])).filter((item) => item.type === "chunk");
 }
 
-function firstPaintModules(chunks: OutputChunk[]): string[] {
+// One build serves every case of this file.
+let built: Promise<OutputChunk[]> | undefined;
+const builtPage = () => (built ??= buildPage());
+
+/** The modules of the chunk that holds `start` and of every chunk it imports statically. */
+function modulesLoadedWith(chunks: OutputChunk[], start: OutputChunk): string[] {
   const byName = new Map(chunks.map((chunk) => [chunk.fileName, chunk]));
-  const entry = chunks.find((chunk) => chunk.isEntry);
-  if (!entry) throw new Error("the build has no entry chunk");
   const seen = new Set<string>();
   const visit = (chunk: OutputChunk) => {
     if (seen.has(chunk.fileName)) return;
@@ -32,13 +35,26 @@ function firstPaintModules(chunks: OutputChunk[]): string[] {
       if (imported) visit(imported);
     }
   };
-  visit(entry);
+  visit(start);
   return [...seen].flatMap((name) => byName.get(name)!.moduleIds).map((id) => id.replaceAll("\\", "/"));
 }
 
+function firstPaintModules(chunks: OutputChunk[]): string[] {
+  const entry = chunks.find((chunk) => chunk.isEntry);
+  if (!entry) throw new Error("the build has no entry chunk");
+  return modulesLoadedWith(chunks, entry);
+}
+
+/** What loads with the module whose id ends with `path`: its chunk and the chunks that chunk imports. */
+function modulesLoadedWithModule(chunks: OutputChunk[], path: string): string[] {
+  const chunk = chunks.find((candidate) => candidate.moduleIds.some((id) => id.replaceAll("\\", "/").endsWith(path)));
+  if (!chunk) throw new Error(`no chunk holds ${path}`);
+  return modulesLoadedWith(chunks, chunk);
+}
+
 describe("the first paint's bundle", () => {
-  it("leaves the spreadsheet reader, the dialogs, the package, export, backup and update code, the tour, help and the Add Game(s) flows to later", async () => {
-    const chunks = await buildPage();
+  it("leaves the spreadsheet reader, the dialogs, the package, export, backup and update code, the tour, help, the Add Game(s) flows and the sidebar's tree to later", async () => {
+    const chunks = await builtPage();
     const firstPaint = firstPaintModules(chunks);
     // The page itself is there.
     expect(firstPaint.some((id) => id.endsWith("/src/app/App.tsx"))).toBe(true);
@@ -58,6 +74,13 @@ describe("the first paint's bundle", () => {
       /\/src\/updates\//,
       /\/src\/help\//,
       /\/src\/tour\/(TourOverlay|GuidedTour|AddGamesReviewPreview)\.tsx$/,
+      // The sidebar's tree (and the detection and team inference it uses) loads after the first
+      // frame, as do the settings file's records and the breakdown's field catalogue.
+      /\/src\/library\/(libraryTree|sidebarFilter)\.ts$/,
+      /\/src\/add-games\/detection\.ts$/,
+      /\/src\/data\/(organizations|workspaceSettingsFile)\.ts$/,
+      /\/src\/records\/workspaceSettings\.ts$/,
+      /\/src\/breakdown\/sportProfiles\.ts$/,
     ];
     for (const pattern of deferred) {
       expect(firstPaint.filter((id) => pattern.test(id))).toEqual([]);
@@ -65,5 +88,16 @@ describe("the first paint's bundle", () => {
     // The dialog is still part of the page, in a chunk of its own.
     const allModules = chunks.flatMap((chunk) => chunk.moduleIds);
     expect(allModules.some((id) => id.replaceAll("\\", "/").endsWith("/src/library/CreateGameFolderDialog.tsx"))).toBe(true);
+  }, 120_000);
+
+  it("leaves the spreadsheet package out of what the review's views load: it comes only with a read on the page", async () => {
+    const chunks = await builtPage();
+    for (const view of ["/src/playlists/PlaylistsRoot.tsx", "/src/review/ReviewTable.tsx", "/src/review/EmptyReviewTable.tsx", "/src/app/reviewComposition.ts"]) {
+      const loaded = modulesLoadedWithModule(chunks, view);
+      expect(loaded.some((id) => id.endsWith(view))).toBe(true);
+      expect(loaded.filter((id) => /\/@e965\/xlsx\/|\/src\/breakdown\/(spreadsheet|workbookLimits)\.ts$/.test(id))).toEqual([]);
+    }
+    // The reader is still part of the page, for reads where no worker runs.
+    expect(modulesLoadedWithModule(chunks, "/src/breakdown/spreadsheet.ts").some((id) => id.includes("/@e965/xlsx/"))).toBe(true);
   }, 120_000);
 });

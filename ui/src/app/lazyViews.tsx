@@ -4,6 +4,7 @@ import type { ExportZiziDialogProps } from "../video-export/ExportZiziDialog";
 import type { WorkspaceSettingsDialogProps } from "../settings/WorkspaceSettingsDialog";
 import type { GuidedTourProps } from "../tour/GuidedTour";
 import type { AppServices } from "./services";
+import { afterPageFirstPaint } from "../primitives/afterFirstPaint";
 
 // Dialogs load on first opening, so the first paint carries only what it shows.
 export const loadCreateGameFolderDialog = () => import("../library/CreateGameFolderDialog");
@@ -45,17 +46,22 @@ export const WorkspaceSettingsDialog = lazy(async () => {
   return { default: Dialog };
 });
 // The review view comes with the playlists (clip index, per-game and saved playlists, Favorites),
-// whose code loads after the first paint.
+// whose code loads after the first paint, though the view is part of the first render.
 export const loadPlaylistsRoot = () => import("../playlists/PlaylistsRoot");
-export const PlaylistsRoot = lazy(loadPlaylistsRoot);
+export const PlaylistsRoot = lazy(() => afterPageFirstPaint().then(loadPlaylistsRoot));
 // The update notice and the automatic checks load once the workspace is first ready.
 export const AppUpdates = lazy(() => import("./AppUpdates").then((module) => ({ default: module.AppUpdates })));
-// The guided tour and its Add Game(s) preview load together when the tour opens.
+// The guided tour, its steps and its Add Game(s) preview load together when the tour opens. The
+// preview shows on the step about reviewing film, unless the real Add Game(s) review is open.
 export const GuidedTour = lazy(async () => {
-  const [tour, preview] = await Promise.all([import("../tour/GuidedTour"), import("../tour/AddGamesReviewPreview")]);
-  const Tour = ({ showAddGamesPreview, ...props }: GuidedTourProps & { showAddGamesPreview: boolean }) => (
+  const [tour, preview, { addGamesReviewStepIndex }] = await Promise.all([
+    import("../tour/GuidedTour"),
+    import("../tour/AddGamesReviewPreview"),
+    import("../tour/tourSteps"),
+  ]);
+  const Tour = ({ isAddGamesReviewOpen, ...props }: GuidedTourProps & { isAddGamesReviewOpen: boolean }) => (
     <>
-      {showAddGamesPreview ? <preview.AddGamesReviewPreview /> : null}
+      {props.stepIndex === addGamesReviewStepIndex && !isAddGamesReviewOpen ? <preview.AddGamesReviewPreview /> : null}
       <tour.GuidedTour {...props} />
     </>
   );

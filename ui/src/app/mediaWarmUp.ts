@@ -2,6 +2,11 @@
 // decoder, video sink), which takes seconds on a slow machine and holds back the window's frames
 // meanwhile. Playing a tiny clip out of sight once the page is up pays that cost before the first
 // game opens, so its table and status line are drawn as soon as they are ready.
+// What it costs: the web process keeps the media framework it loaded for the clip (about 45 MB of
+// resident memory, measured under Xvfb), the same whether the element played and was drawn, was
+// never added to the page or read only the clip's header; ending the element (no source, load,
+// removed) gives none of it back. The first game's video would load the same framework, so the
+// warm-up moves that memory ahead of the first open rather than adding to it.
 
 /** Half a second of black 64×48 H.264 in MP4 (FFmpeg's color source, libx264, no audio). */
 const warmUpClip =

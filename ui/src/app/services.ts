@@ -10,15 +10,18 @@ import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportS
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
-import { createWorkspaceSettingsFileStore, type WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
+import type { WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
-import { createSeasonReconciliation, type SeasonReconciliation } from "../data/organizations";
+import type { SeasonReconciliation } from "../data/organizations";
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { SnapshotReason } from "../records/snapshotReason";
+import { sportProfileIds, sportProfileLabels, type SportProfileId } from "../records/sportProfileId";
 import type { Backups } from "../data/backups";
 import { shellDialogs, shellFileRanges, shellFileSystem, shellKnownFolders } from "../shell/shellPorts";
 import { createAutomaticSnapshotTaker } from "./automaticSnapshot";
+import type { DataStores } from "./dataStores";
+import { deferredStore } from "./deferredStore";
 import type { BreakdownCsvExport } from "../breakdown/csvExport";
 import type { ExportServices } from "../video-export/exportServices";
 import type { ReviewPlayback } from "../review/reviewPlayback";
@@ -40,7 +43,13 @@ export type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 // ---- Breakdown data -----------------------------------------------------------
 
 export { defaultSportProfileId } from "../records/sportProfileId";
-export { sportProfiles, type SportProfile } from "../breakdown/sportProfiles";
+export type { SportProfile } from "../breakdown/sportProfiles";
+
+/** The choices of the Sport selector, in table order (the profiles themselves load with the review). */
+export const sportProfileChoices: readonly { id: SportProfileId; label: string }[] = sportProfileIds.map((id) => ({
+  id,
+  label: sportProfileLabels[id],
+}));
 
 // ---- Video export status ------------------------------------------------------
 
@@ -113,10 +122,25 @@ export interface AppServices {
 /** The application's stores over the shell's ports. */
 export function composeAppServices(): AppServices {
   const gameData = createGameDataStore(shellFileSystem);
-  const settingsFile = createWorkspaceSettingsFileStore(shellFileSystem);
+  // The settings file and season reconciliation (the workspace's records, their normalising and the
+  // team inference) load with their first use, after the first paint.
+  let dataStores: Promise<DataStores> | undefined;
+  const loadDataStores = () => (dataStores ??= import("./dataStores").then(({ createDataStores }) => createDataStores(gameData)));
+  const settingsFile = deferredStore<WorkspaceSettingsFileStore>(async () => (await loadDataStores()).settingsFile, {
+    readWorkspaceSettingsFile: true,
+    loadWorkspaceSettings: true,
+    writeWorkspaceSettings: true,
+    updateWorkspaceSettings: true,
+    whenWritesSettled: true,
+    saveEditedWorkspaceSettings: true,
+  });
   // Closing the window, and installing an update, wait for the settings writes still queued.
   onCloseRequest(() => settingsFile.whenWritesSettled());
-  const seasons = createSeasonReconciliation({ gameData, settingsFile });
+  const seasons = deferredStore<SeasonReconciliation>(async () => (await loadDataStores()).seasons, {
+    reconcileZiziSeason: true,
+    reconcileAllGameSeasons: true,
+    openGameOverlay: true,
+  });
   // The backup code loads with the first snapshot or backup, after the first paint.
   let backupsModule: Promise<typeof import("../data/backups")> | undefined;
   const loadBackups = () => (backupsModule ??= import("../data/backups"));

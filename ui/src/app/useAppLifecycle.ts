@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
 import type { LibraryController } from "../library/useLibraryController";
 import { errorMessageText } from "../primitives/errors";
-import { afterFirstPaint } from "./afterFirstPaint";
+import { afterFirstPaint } from "../primitives/afterFirstPaint";
 import { loadCreateGameFolderDialog, loadPlaylistsRoot, loadWorkspaceSettingsDialog } from "./lazyViews";
 import type { AppServices, GuidedTourServices } from "./services";
 import type { WorkspaceSettingsControls } from "./useWorkspaceSettings";

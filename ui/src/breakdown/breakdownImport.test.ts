@@ -3,7 +3,11 @@ import type { ClipFile } from "../records/clipFile";
 import { fnv1a32Base36 } from "../primitives/fnv";
 import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../records/clipFile";
 import { type BreakdownImportRow } from "../records/reviewRow";
-import { breakdownImportFromSheet, matchBreakdownToClips, parseBreakdownWorkbook, parseBreakdownWorkbookSync, playNumberFromCell, searchReviewRows } from "./breakdownImport";
+import { breakdownImportFromSheet, matchBreakdownToClips, parseBreakdownWorkbook, playNumberFromCell, searchReviewRows } from "./breakdownImport";
+import { readSpreadsheet } from "./spreadsheet";
+
+/** A breakdown file's bytes read on the calling thread, as the worker reads them. */
+const parseBreakdownWorkbookSync = (bytes: Uint8Array) => breakdownImportFromSheet(readSpreadsheet(bytes));
 
 const clip = (name: string, folder = "/film/Game 1"): ClipFile => ({
   name,

@@ -5,7 +5,7 @@ import type { ClipFile, SourceVideo } from "../records/clipFile";
 import type { BreakdownImportRow, ReviewRow } from "../records/reviewRow";
 import { compareNatural } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
-import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
+import { recordOfCells, type SheetTable } from "./sheetTable";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
 
 export interface BreakdownImport {
@@ -62,11 +62,6 @@ export function breakdownImportFromSheet(table: SheetTable): BreakdownImport {
     return { playNumber, values };
   });
   return { columns, playNumberColumn, rows };
-}
-
-/** Reads a breakdown file's bytes on the calling thread. Throws the reader's error. */
-export function parseBreakdownWorkbookSync(bytes: Uint8Array | ArrayBuffer): BreakdownImport {
-  return breakdownImportFromSheet(readSpreadsheet(bytes));
 }
 
 /**

@@ -1,6 +1,7 @@
 import { CFB } from "@e965/xlsx";
 import { describe, expect, it } from "vitest";
-import { breakdownLimits, createTextLimitScanner, fileSizeRefusal, limitRefusals, sharedStringsRefusal } from "./breakdownLimits";
+import { breakdownLimits, createTextLimitScanner, fileSizeRefusal, limitRefusals } from "./breakdownLimits";
+import { sharedStringsRefusal } from "./workbookLimits";
 import { readSpreadsheet } from "./spreadsheet";
 
 const { maxRows, maxColumns, maxCells, maxCellCharacters, maxSharedStrings, maxFileBytes } = breakdownLimits;

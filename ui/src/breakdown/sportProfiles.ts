@@ -1,6 +1,6 @@
 // Sport profiles: the breakdown fields each sport knows, how spreadsheets may name them,
 // and the column key by which every column name in the program is compared.
-import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
+import { isSportProfileId, sportProfileLabels, type SportProfileId } from "../records/sportProfileId";
 
 export type FieldType = "select" | "text" | "time";
 
@@ -219,7 +219,7 @@ const idsOf = (fields: readonly FieldDefinition[]): string[] => fields.map((fiel
 export const sportProfiles: readonly SportProfile[] = [
   {
     id: "football",
-    label: "Football",
+    label: sportProfileLabels.football,
     fields: footballFields,
     defaultVisibleFieldIds: [
       "odk",
@@ -249,7 +249,7 @@ export const sportProfiles: readonly SportProfile[] = [
   },
   {
     id: "soccer",
-    label: "Soccer",
+    label: sportProfileLabels.soccer,
     fields: soccerFields,
     defaultVisibleFieldIds: ["period", "time", "team", "phase", "event", "result", "player"],
     editableFieldIds: idsOf(soccerFields),
@@ -257,7 +257,7 @@ export const sportProfiles: readonly SportProfile[] = [
   },
   {
     id: "basketball",
-    label: "Basketball",
+    label: sportProfileLabels.basketball,
     fields: basketballFields,
     defaultVisibleFieldIds: ["period", "time", "team", "possession", "action", "result", "player"],
     editableFieldIds: idsOf(basketballFields),
@@ -276,7 +276,7 @@ export const sportProfiles: readonly SportProfile[] = [
   },
   {
     id: "volleyball",
-    label: "Volleyball",
+    label: sportProfileLabels.volleyball,
     fields: volleyballFields,
     defaultVisibleFieldIds: ["set", "rotation", "phase", "skill", "result", "player"],
     editableFieldIds: idsOf(volleyballFields),
@@ -284,7 +284,7 @@ export const sportProfiles: readonly SportProfile[] = [
   },
   {
     id: "generic",
-    label: "Generic",
+    label: sportProfileLabels.generic,
     fields: genericFields,
     defaultVisibleFieldIds: ["category", "event", "result", "player", "notes"],
     editableFieldIds: idsOf(genericFields),

@@ -2,26 +2,15 @@
 // displayed text. This module runs both on the page and inside the parsing worker, so it touches
 // neither the DOM nor the bridge.
 import { read, type CellObject, type WorkSheet, utils } from "@e965/xlsx";
-import {
-  breakdownLimits,
-  createTextLimitScanner,
-  fileSizeRefusal,
-  limitRefusals,
-  sharedStringsRefusal,
-  sheetShapeRefusal,
-} from "./breakdownLimits";
+import { breakdownLimits, createTextLimitScanner, fileSizeRefusal, limitRefusals, sheetShapeRefusal } from "./breakdownLimits";
+import type { SheetTable } from "./sheetTable";
+import { sharedStringsRefusal } from "./workbookLimits";
+
+export { recordOfCells, sheetRecords, type SheetTable } from "./sheetTable";
 
 /** How a file's bytes are handed to the reader. */
 export type SpreadsheetContainer = "zip" | "compound" | "text";
 
-/**
- * A sheet as text: `columns` are the named header cells from left to right, each row has one
- * cell per column. A sheet without data rows has no columns.
- */
-export interface SheetTable {
-  columns: string[];
-  rows: string[][];
-}
 
 // "PK" and a record marker: a local file header (3, 4), an empty archive (5, 6) or a spanned one (7, 8).
 // A text file whose first header merely begins with "PK" stays text.
@@ -380,28 +369,4 @@ export function readSpreadsheet(data: Uint8Array | ArrayBuffer, options: ReadSpr
   const rows = body.filter((row) => row.some((cell) => cell !== ""));
   if (!header || rows.length === 0) return { columns: [], rows: [] };
   return { columns: nameHeaderColumns(header), rows };
-}
-
-/**
- * A record from column name to cell text. "__proto__" is defined as an own property, so every
- * header text is an ordinary name; the other names are assigned in column order, which keeps the
- * records of one sheet alike and fast to build.
- */
-export function recordOfCells(columns: readonly string[], cells: readonly string[]): Record<string, string> {
-  const values: Record<string, string> = {};
-  for (let index = 0; index < columns.length; index += 1) {
-    const column = columns[index] as string;
-    const cell = cells[index] ?? "";
-    if (column === "__proto__") {
-      Object.defineProperty(values, column, { value: cell, writable: true, enumerable: true, configurable: true });
-    } else {
-      values[column] = cell;
-    }
-  }
-  return values;
-}
-
-/** The rows of a table as records from column name to cell text, each column an own property. */
-export function sheetRecords(table: SheetTable): Record<string, string>[] {
-  return table.rows.map((row) => recordOfCells(table.columns, row));
 }

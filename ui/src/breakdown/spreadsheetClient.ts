@@ -1,8 +1,9 @@
 // Runs the spreadsheet reader in a worker so that a large breakdown never stalls the page. Where no
-// worker can be started (tests, or a host that refuses it) the same reader runs on the calling thread.
+// worker can be started (tests, or a host that refuses it) the same reader runs on the calling
+// thread; the page loads the reader (and the spreadsheet package) only then.
 import { fileSizeRefusal } from "./breakdownLimits";
-import { readSpreadsheet, type SheetTable } from "./spreadsheet";
-import { ChunkedSpreadsheet, type SpreadsheetReply, type SpreadsheetRequest, type WorkerReady } from "./spreadsheetRequests";
+import type { SheetTable } from "./sheetTable";
+import type { SpreadsheetReply, SpreadsheetRequest, WorkerReady } from "./spreadsheetRequests";
 
 export type { SpreadsheetReply, SpreadsheetRequest, WorkerReady } from "./spreadsheetRequests";
 
@@ -22,11 +23,9 @@ let nextRequestId = 1;
 const pending = new Map<number, PendingRead>();
 
 function readHere(bytes: Uint8Array, read: PendingRead): void {
-  try {
-    read.resolve(readSpreadsheet(bytes));
-  } catch (error) {
-    read.reject(error instanceof Error ? error : new Error(String(error)));
-  }
+  import("./spreadsheet")
+    .then(({ readSpreadsheet }) => read.resolve(readSpreadsheet(bytes)))
+    .catch((error: unknown) => read.reject(error instanceof Error ? error : new Error(String(error))));
 }
 
 // The worker itself failed (it could not load, or it crashed): finish every waiting read here and
@@ -207,6 +206,8 @@ export async function readSpreadsheetFile(path: string, source: SpreadsheetFileS
   const reader = await startReadWorker(signal);
   throwIfAborted(signal);
   if (!reader) {
+    const { ChunkedSpreadsheet } = await import("./spreadsheetRequests");
+    throwIfAborted(signal);
     const collected = new ChunkedSpreadsheet(info.size);
     for (let offset = 0; offset < info.size; offset += fileChunkBytes) {
       const chunk = await source.readFileRange(path, offset, Math.min(fileChunkBytes, info.size - offset));

@@ -3,7 +3,7 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { CreateGameFolderDialog } from "./CreateGameFolderDialog";
 import { ZiziLibrarySidebar } from "./LibrarySidebar";
 import { addLibraryRoot } from "./libraryState";
@@ -11,6 +11,12 @@ import { togglePath } from "./sidebarModel";
 import { gameFolder, installFakeTree, testLibraryScan, testConfirm, type FakeTree, type FolderTree } from "./testTree";
 import { createLibraryStore } from "./libraryStore";
 import { useLibraryController } from "./useLibraryController";
+import { loadSidebarFilter } from "./useSidebarFilter";
+
+// The sidebar loads its tree's code after its first frame; these tests draw it with the code loaded.
+beforeAll(async () => {
+  await loadSidebarFilter();
+});
 
 function LibraryHost({ openGame }: { openGame: (path: string) => Promise<boolean> }) {
   const [currentGamePath, setCurrentGamePath] = useState("");

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ZiziSection } from "../records/gameMetadata";
 import { createSubscribers } from "../primitives/subscribers";
 import { ZiziLibrarySidebar, type LibrarySidebarStore, type ZiziLibrarySidebarProps } from "./LibrarySidebar";
@@ -9,6 +9,12 @@ import type { LibrarySnapshot } from "./libraryStore";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
 import { emptyLibraryState, type LibraryState, type RecentGame } from "./libraryState";
 import { gameEntryDetail } from "./sidebarModel";
+import { loadSidebarFilter } from "./useSidebarFilter";
+
+// The sidebar loads its tree's code after its first frame; these tests draw it with the code loaded.
+beforeAll(async () => {
+  await loadSidebarFilter();
+});
 
 // Each drawn game entry writes its detail line once: the count of calls is the count of entries drawn.
 vi.mock("./sidebarModel", async (importOriginal) => {

@@ -6,7 +6,7 @@ import type { SnapshotReason } from "../records/snapshotReason";
 import type { StatusMessage } from "../records/statusMessage";
 import { clearLastOpenedGame, loadLibraryState, rememberRecentGame, removeLibraryRoot, resetLibraryState, saveLibraryState, libraryRootOf, type LibraryState } from "./libraryState";
 import { addLibraryBeforeCreatingText, createGameFolder, createGameFolderErrorText, creatingFolderText, defaultNewFolderRoot, folderCreatedText, folderOpenErrorText, gameFolderFormError, libraryRemovedText, librariesResetText, librariesResetWithoutSnapshotText, libraryScanStatusText, newGameFolderPath, removeLibraryQuestion, resetLibrariesQuestion, scanningStatusText, type CreateGameFolderForm } from "./libraryOperations";
-import { sortLibraryRoots } from "./libraryTree";
+import { sortLibraryRoots } from "./libraryRoots";
 import { pathBaseName, pathContains, samePath } from "../primitives/paths";
 import { unavailableRootRecord, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
 import { createSubscribers } from "../primitives/subscribers";

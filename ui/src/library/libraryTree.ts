@@ -7,9 +7,12 @@ import { sportProfileFor } from "../breakdown/sportProfiles";
 import { inferZiziTeam as inferWorkspaceTeam } from "../data/organizations";
 import { buildTeam, type Organization, type Team } from "../records/workspaceSettings";
 import { normalizeZiziScope, parentEventKey, ziziPlacementForCategory, ziziPlacementOf, ziziSectionForScope, ziziSectionLabel, ziziSectionsOfScope, type GameMetadata, type ZiziScope } from "../records/gameMetadata";
-import { normalizePath, pathBaseName, pathContains, samePath } from "../primitives/paths";
+import { normalizePath } from "../primitives/paths";
 import { detectMetadataFromPath, resolveMatchupOpponent } from "../add-games/detection";
-import type { LibraryGame, UnavailableRoot } from "./scan";
+import type { LibraryGame } from "./scan";
+
+// The library folders' own order and groups come without the tree, which the sidebar loads later.
+export { isNestedRootCovered, libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryRoots";
 
 export interface GameMetadataSummary {
   gameMetadata?: GameMetadata;
@@ -175,13 +178,6 @@ export interface LibrarySportGroup {
   nonYearZiziGroups: LibrarySectionGroup[];
   needsMetadataGames: LibraryTreeItem[];
   hasCurrentGame: boolean;
-}
-
-export interface LibraryRootGroup {
-  rootPath: string;
-  rootName: string;
-  games: LibraryGame[];
-  unavailableRoot?: UnavailableRoot;
 }
 
 export const needsMetadataLabel = "Needs Metadata";
@@ -564,56 +560,6 @@ export function buildLibraryTree(
     }
   }
   return sports;
-}
-
-export function sortLibraryRoots(roots: string[]): string[] {
-  return [...roots].sort(
-    (a, b) => compareTreeNames(pathBaseName(a), pathBaseName(b)) || compareTreeNames(a, b),
-  );
-}
-
-export function isNestedRootCovered(root: string, allRoots: string[], games: LibraryGame[]): boolean {
-  return allRoots.some(
-    (other) =>
-      !samePath(other, root) &&
-      pathContains(other, root) &&
-      games.some((game) => samePath(game.rootPath, other) && pathContains(root, game.path)),
-  );
-}
-
-export function libraryRootGroups(
-  sortedRoots: string[],
-  games: LibraryGame[],
-  unavailableRoots: UnavailableRoot[],
-): LibraryRootGroup[] {
-  const byRoot = new Map<string, LibraryGame[]>();
-  for (const game of games) {
-    const key = normalizePath(game.rootPath);
-    const list = byRoot.get(key);
-    if (list) list.push(game);
-    else byRoot.set(key, [game]);
-  }
-  return sortedRoots
-    .filter((root) => !isNestedRootCovered(root, sortedRoots, games))
-    .map((root) => {
-      const group: LibraryRootGroup = {
-        rootPath: root,
-        rootName: pathBaseName(root),
-        games: byRoot.get(normalizePath(root)) ?? [],
-      };
-      const unavailable = unavailableRoots.find((entry) => samePath(entry.path, root));
-      if (unavailable) group.unavailableRoot = unavailable;
-      return group;
-    });
-}
-
-export function seasonFolderNames(games: LibraryGame[], root: string): string[] {
-  const names: string[] = [];
-  for (const game of games) {
-    const first = game.parentSegments[0];
-    if (first && samePath(game.rootPath, root) && !names.includes(first)) names.push(first);
-  }
-  return names.sort(compareTreeNames);
 }
 
 export function defaultTeamContext(settings: unknown): TeamContext {

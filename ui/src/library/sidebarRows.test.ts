@@ -3,7 +3,8 @@ import type { GameMetadata } from "../records/gameMetadata";
 import { emptyLibraryState, type LibraryGroupCollapsePrefs, type LibraryState } from "./libraryState";
 import { libraryRootGroups, sortLibraryRoots, type GameMetadataSummary } from "./libraryTree";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
-import { filterSidebar, groupKeyPath } from "./sidebarModel";
+import { filterSidebar } from "./sidebarFilter";
+import { groupKeyPath } from "./sidebarModel";
 import { sidebarRoots, type SidebarRoot } from "./sidebarRows";
 
 function game(rootPath: string, relativePath: string, extra: Partial<LibraryGame> = {}): LibraryGame {

@@ -2,7 +2,8 @@
 // roots and season suggestions, and the store's operations. The component renders again on
 // every change of the store.
 import { useMemo, useSyncExternalStore } from "react";
-import { libraryRootGroups, seasonFolderNames, sortLibraryRoots, type LibraryRootGroup } from "./libraryTree";
+import { libraryRootGroups, seasonFolderNames, sortLibraryRoots } from "./libraryRoots";
+import type { LibraryRootGroup } from "./libraryTree";
 import type { LibraryStore } from "./libraryStore";
 
 /** The store's snapshot with the library folders sorted and the games grouped under them. */

@@ -18,3 +18,17 @@ export function afterFirstPaint(work: () => void): () => void {
     if (task !== undefined) clearTimeout(task);
   };
 }
+
+let firstPaint: Promise<void> | undefined;
+
+/**
+ * Settles once the page's first frame is on screen (at once when it already is). Views that load
+ * their code on demand but are part of the first render wait for it before they fetch: a chunk
+ * fetched in the first render, and the style sheets it brings, would run before that frame is
+ * drawn and hold it back.
+ */
+export function afterPageFirstPaint(): Promise<void> {
+  return (firstPaint ??= new Promise<void>((resolve) => {
+    afterFirstPaint(resolve);
+  }));
+}
