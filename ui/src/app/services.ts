@@ -112,7 +112,7 @@ export interface AppServices {
 
 /** The application's stores over the shell's ports. */
 export function composeAppServices(): AppServices {
-  const gameData = createGameDataStore(shellFileSystem);
+  const gameData = createGameDataStore(shellFileSystem, { shareReads: true });
   const settingsFile = createWorkspaceSettingsFileStore(shellFileSystem);
   // Closing the window, and installing an update, wait for the settings writes still queued.
   onCloseRequest(() => settingsFile.whenWritesSettled());
@@ -196,6 +196,7 @@ export function composeAppServices(): AppServices {
   );
   const library = createLibraryStore({
     scan: libraryScan,
+    rereadGameData: gameData.rereadGameData,
     openGame: (gameFolder, openOptions) => review.openGame(gameFolder, openOptions),
     confirm: shellDialogs.confirm,
     takeAutomaticSnapshot,

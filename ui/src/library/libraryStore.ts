@@ -20,6 +20,8 @@ export interface LibraryStoreDependencies {
   takeAutomaticSnapshot?: (reason: SnapshotReason) => Promise<boolean>;
   /** The workspace settings, for the new-folder default. */
   loadWorkspaceSettings?: () => Promise<unknown>;
+  /** Forgets the game data read so far, so a rescan's readers read the files again. */
+  rereadGameData?: () => void;
   /** The window's confirmation prompt; true only when the user confirms. */
   confirm: (question: string) => boolean;
 }
@@ -138,7 +140,9 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
     if (!opened) commitLibraryState(clearLastOpenedGame(state));
   }
 
-  async function scanLibraries(state: LibraryState, reopen = false): Promise<void> {
+  /** A scan; every scan but the start-up one reads the game data files again. */
+  async function scanLibraries(state: LibraryState, reopen = false, isStartup = false): Promise<void> {
+    if (!isStartup) dependencies.rereadGameData?.();
     if (state.libraryRoots.length === 0) {
       update({ games: [], unavailableRoots: [], libraryStatus: "" });
       return;
@@ -167,7 +171,7 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
 
   async function startLibrary(): Promise<void> {
     const state = core.getSnapshot().libraryState;
-    if (state.libraryRoots.length > 0) await scanLibraries(state, true);
+    if (state.libraryRoots.length > 0) await scanLibraries(state, true, true);
     else if (state.lastOpenedGamePath) await reopenLastGame(state);
   }
 
@@ -200,7 +204,7 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
     update({ libraryStatus: libraryRemovedText });
   }
 
-  return { scanLibraries, startLibrary, reopenLastGame, rememberOpenedGame, resetLibraries, removeLibrary };
+  return { scanLibraries: (state, reopen) => scanLibraries(state, reopen), startLibrary, reopenLastGame, rememberOpenedGame, resetLibraries, removeLibrary };
 }
 
 type CreateFolderOperationName = "openCreateGameFolder" | "closeCreateGameFolder" | "updateCreateGameFolderForm" | "submitCreateGameFolder";
