@@ -9,8 +9,16 @@ import { libraryRoot, northGame, oneGameLibraryHooks } from "./oneGameLibraryTes
 
 const { App } = await import("./App");
 
+// The page fetches these ahead once it is up; loaded here first, none is still arriving when the test ends.
 beforeAll(async () => {
-  await Promise.all([import("./reviewComposition"), import("../playlists/PlaylistsRoot"), import("../data/backups")]);
+  await Promise.all([
+    import("./reviewComposition"),
+    import("../player/PlaybackArea"),
+    import("../playlists/PlaylistsRoot"),
+    import("../library/CreateGameFolderDialog"),
+    import("./mediaWarmUp"),
+    import("../data/backups"),
+  ]);
 }, 120_000);
 
 const slow = { timeout: 20_000 };

@@ -10,6 +10,7 @@ import { sortLibraryRoots } from "./libraryTree";
 import { pathBaseName, pathContains, samePath } from "../primitives/paths";
 import { unavailableRootRecord, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
 import { createSubscribers } from "../primitives/subscribers";
+import { sameJson } from "../records/json";
 
 export interface LibraryStoreDependencies {
   /** The scan of the library folders, made with the file-system port. */
@@ -120,6 +121,10 @@ type LibraryOperationName = "scanLibraries" | "startLibrary" | "reopenLastGame" 
 /** Scans, the last game's reopening, the recent games, and reset and removal of libraries. */
 function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependencies): Pick<LibraryStore, LibraryOperationName> {
   const { update, commitLibraryState } = core;
+  // The start-up scan comes after the first frame; the shell lists the stored roots meanwhile.
+  const storedRoots = core.getSnapshot().libraryState.libraryRoots;
+  let startupScan =
+    storedRoots.length > 0 ? { roots: storedRoots, run: dependencies.scan.prepareLibraryRoots?.(storedRoots) } : undefined;
 
   function rememberOpenedGame(path: string, rootPath?: string): void {
     const current = core.getSnapshot().libraryState;
@@ -143,13 +148,16 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
   /** A scan; every scan but the start-up one reads the game data files again. */
   async function scanLibraries(state: LibraryState, reopen = false, isStartup = false): Promise<void> {
     if (!isStartup) dependencies.rereadGameData?.();
+    const prepared =
+      isStartup && startupScan && sameJson(startupScan.roots, state.libraryRoots) ? startupScan.run : undefined;
+    startupScan = undefined;
     if (state.libraryRoots.length === 0) {
       update({ games: [], unavailableRoots: [], libraryStatus: "" });
       return;
     }
     update({ libraryError: "", libraryStatus: scanningStatusText, isScanning: true });
     try {
-      const result = await dependencies.scan.scanLibraryRoots(state.libraryRoots);
+      const result = await (prepared ? prepared() : dependencies.scan.scanLibraryRoots(state.libraryRoots));
       update({
         games: result.games,
         unavailableRoots: result.unavailableRoots,

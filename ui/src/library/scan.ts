@@ -90,12 +90,22 @@ export interface LibraryScanPorts {
 export interface LibraryScan {
   scanZiziFolder(folder: string): Promise<ZiziScan>;
   scanLibraryRoots(roots: string[]): Promise<LibraryScanResult>;
+  /**
+   * Asks the shell for the roots' trees now and answers their scan, to be run once soon after
+   * (the start-up scan waits for the page's first frame; the shell lists the folders meanwhile).
+   */
+  prepareLibraryRoots?(roots: string[]): () => Promise<LibraryScanResult>;
 }
 
 export function createLibraryScan(ports: LibraryScanPorts): LibraryScan {
   return {
     scanZiziFolder: (folder) => scanZiziFolder(folder, ports),
     scanLibraryRoots: (roots) => scanLibraryRoots(roots, ports),
+    prepareLibraryRoots: (roots) => {
+      const listings = new Map(roots.map((root) => [root, createTreeListing(ports.fs, root, libraryTreeRules)]));
+      for (const listing of listings.values()) listing.start();
+      return () => scanLibraryRoots(roots, ports, listings);
+    },
   };
 }
 
@@ -262,12 +272,16 @@ async function scanLibraryRoot(root: string, listing: TreeListing, rootPorts: Li
   return sortLibraryGames(games);
 }
 
-async function scanLibraryRoots(roots: string[], ports: LibraryScanPorts): Promise<LibraryScanResult> {
+async function scanLibraryRoots(
+  roots: string[],
+  ports: LibraryScanPorts,
+  prepared: ReadonlyMap<string, TreeListing> = new Map(),
+): Promise<LibraryScanResult> {
   const games: LibraryGame[] = [];
   const unavailableRoots: UnavailableRoot[] = [];
   // Every root's tree is asked for at once, so the shell lists the next roots while the page
   // goes through the first; the roots are still gone through one after another.
-  const listings = roots.map((root) => createTreeListing(ports.fs, root, libraryTreeRules));
+  const listings = roots.map((root) => prepared.get(root) ?? createTreeListing(ports.fs, root, libraryTreeRules));
   for (const listing of listings) listing.start();
   for (const [position, root] of roots.entries()) {
     try {
