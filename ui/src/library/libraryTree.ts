@@ -496,6 +496,44 @@ function sectionGroupIn(
   }));
 }
 
+function sportPlace(id: string): number {
+  const place = (sportProfileIds as readonly string[]).indexOf(id);
+  return place < 0 ? sportProfileIds.length : place;
+}
+
+function compareSports(a: { sportProfileId: string; label: string }, b: { sportProfileId: string; label: string }): number {
+  return sportPlace(a.sportProfileId) - sportPlace(b.sportProfileId) || compareNatural(a.label, b.label);
+}
+
+/**
+ * The sports of the games in the order `buildLibraryTree` puts its sport groups, and each game's
+ * sport by path key: what the tree tells of sports, without grouping and sorting every game.
+ */
+export function librarySports(
+  games: LibraryGame[],
+  summaries: GameMetadataSummaries | undefined,
+): { sports: Array<{ sportProfileId: string; label: string }>; sportByPath: Map<string, string> } {
+  const index = summaryIndex(summaries);
+  const labels = new Map<string, string>();
+  const sportsByPath = new Map<string, string[]>();
+  for (const game of games) {
+    const key = normalizePath(game.path);
+    const item = libraryTreeItem(game, index.get(key));
+    if (!labels.has(item.sportProfileId)) labels.set(item.sportProfileId, item.sportLabel);
+    const known = sportsByPath.get(key);
+    if (known) known.push(item.sportProfileId);
+    else sportsByPath.set(key, [item.sportProfileId]);
+  }
+  const sports = [...labels].map(([sportProfileId, label]) => ({ sportProfileId, label })).sort(compareSports);
+  // A path listed twice takes the sport of its last group, as the tree's groups list it.
+  const place = new Map(sports.map((sport, position) => [sport.sportProfileId, position]));
+  const sportByPath = new Map<string, string>();
+  for (const [key, ids] of sportsByPath) {
+    sportByPath.set(key, ids.reduce((last, id) => ((place.get(id) ?? 0) >= (place.get(last) ?? 0) ? id : last)));
+  }
+  return { sports, sportByPath };
+}
+
 export function buildLibraryTree(
   games: LibraryGame[],
   summaries: GameMetadataSummaries | undefined,
@@ -566,11 +604,7 @@ export function buildLibraryTree(
     }
   }
 
-  const sportPlace = (id: string) => {
-    const place = (sportProfileIds as readonly string[]).indexOf(id);
-    return place < 0 ? sportProfileIds.length : place;
-  };
-  sports.sort((a, b) => sportPlace(a.sportProfileId) - sportPlace(b.sportProfileId) || compareNatural(a.label, b.label));
+  sports.sort(compareSports);
   for (const sport of sports) {
     sport.seasons.sort((a, b) => compareTreeNames(a.label, b.label));
     sortSectionGroups(sport.nonYearZiziGroups);

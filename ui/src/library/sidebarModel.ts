@@ -1,6 +1,6 @@
 // Pure helpers behind the library sidebar: keys, counts, texts and the filters.
 import { matchesTeamFilter } from "../data/organizations";
-import { buildLibraryTree, gameTeamAssignment, type GameMetadataSummaries, type GameMetadataSummary, type LibraryRootGroup, type LibrarySportGroup, type LibraryTeam, type LibraryTreeItem, type TeamContext } from "./libraryTree";
+import { buildLibraryTree, gameTeamAssignment, librarySports, type GameMetadataSummaries, type GameMetadataSummary, type LibraryRootGroup, type LibrarySportGroup, type LibraryTeam, type LibraryTreeItem, type TeamContext } from "./libraryTree";
 import { normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import type { RecentGame } from "./libraryState";
 import type { LibraryGame } from "./scan";
@@ -116,13 +116,11 @@ function summaryIndex(summaries: GameMetadataSummaries | undefined): Map<string,
 
 export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
   const allGames: LibraryGame[] = input.gameGroups.flatMap((group) => group.games);
-  const allSports = buildLibraryTree(allGames, input.summaries, input.currentGamePath);
-  const sportOptions = allSports.map((sport) => ({ id: sport.sportProfileId, label: sport.label }));
+  const { sports, sportByPath } = librarySports(allGames, input.summaries);
+  const sportOptions = sports.map((sport) => ({ id: sport.sportProfileId, label: sport.label }));
   const showSportSelect = sportOptions.length >= 2;
   const sportInForce = sportOptions.some((option) => option.id === input.sportFilter) ? input.sportFilter : "all";
 
-  const sportByPath = new Map<string, string>();
-  for (const sport of allSports) for (const item of sport.games) sportByPath.set(normalizePath(item.game.path), sport.sportProfileId);
   const index = summaryIndex(input.summaries);
 
   const filtered = input.gameGroups.flatMap((group) => {
