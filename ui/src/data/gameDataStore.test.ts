@@ -303,7 +303,10 @@ describe("game data file store with shared reads", () => {
   beforeEach(() => {
     fs = installMemoryFs();
     store = createGameDataStore(fs.fileSystem, { shareReads: true });
-    fs.putFile(file("/film/a"), JSON.stringify({ gameFolderPath: "/film/a", gameMetadata: { opponent: "Lions" } }));
+    fs.putFile(
+      file("/film/a"),
+      JSON.stringify({ gameFolderPath: "/film/a", updatedAt: "2024-09-01T18:03:12.345Z", gameMetadata: { opponent: "Lions" } }),
+    );
   });
   afterEach(() => fs.uninstall());
 

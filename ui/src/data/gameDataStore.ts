@@ -23,6 +23,8 @@ export interface OverlayListing {
 }
 
 export const gameDataFolder = "game-data";
+// The order of `localeCompare` with its defaults; one collator serves a folder of thousands of files.
+const fileNameOrder = new Intl.Collator();
 const appData = { baseDir: "appData" } as const;
 /** How many game data files are read at once when listing. */
 export const overlayReadConcurrency = 16;
@@ -238,7 +240,7 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
     const folderNames = shared ? await shared.folderNames() : await listFolderNames(fs);
     const names = [...folderNames]
       .filter((name) => name.toLowerCase().endsWith(".json"))
-      .sort((left, right) => left.localeCompare(right));
+      .sort(fileNameOrder.compare);
     const readText = async (fileName: string) =>
       (shared ? await shared.text(fileName) : undefined) ?? fs.readTextFile(`${gameDataFolder}/${fileName}`, appData);
     const results = await mapWithConcurrency(names, overlayReadConcurrency, async (fileName) => {

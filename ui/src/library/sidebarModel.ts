@@ -79,6 +79,9 @@ export function recentGameDetail(game: RecentGame, currentGamePath: string, acti
   return `${prefix}${game.rootPath ? pathBaseName(game.rootPath) : "Manual"}`;
 }
 
+// `localeCompare` with numeric order, made once: a call with options makes a collator every time.
+const seasonLabelOrder = new Intl.Collator(undefined, { numeric: true });
+
 export interface FilteredRootGroup extends LibraryRootGroup {
   sportGroups: LibrarySportGroup[];
 }
@@ -154,7 +157,7 @@ export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
       for (const season of sport.seasons) if (!seasonLabels.includes(season.label)) seasonLabels.push(season.label);
     }
   }
-  seasonLabels.sort((a, b) => b.localeCompare(a, undefined, { numeric: true }));
+  seasonLabels.sort((a, b) => seasonLabelOrder.compare(b, a));
 
   let seasonInForce: string;
   if (input.seasonChoice !== null && (input.seasonChoice === "" || seasonLabels.includes(input.seasonChoice))) {
