@@ -116,6 +116,19 @@ function createLibraryCore(): LibraryCore {
   };
 }
 
+/**
+ * A new scan's games, each one that did not change being the record listed before, so what the
+ * sidebar worked out of a game (its place in the tree, its details) still holds after a rescan.
+ */
+export function withListedRecordsKept(listed: readonly LibraryGame[], scanned: LibraryGame[]): LibraryGame[] {
+  if (listed.length === 0) return scanned;
+  const byPath = new Map(listed.map((game) => [game.path, game]));
+  return scanned.map((game) => {
+    const known = byPath.get(game.path);
+    return known && sameJson(known, game) ? known : game;
+  });
+}
+
 type LibraryOperationName = "scanLibraries" | "startLibrary" | "reopenLastGame" | "rememberOpenedGame" | "resetLibraries" | "removeLibrary";
 
 /** Scans, the last game's reopening, the recent games, and reset and removal of libraries. */
@@ -159,7 +172,7 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
     try {
       const result = await (prepared ? prepared() : dependencies.scan.scanLibraryRoots(state.libraryRoots));
       update({
-        games: result.games,
+        games: withListedRecordsKept(core.getSnapshot().games, result.games),
         unavailableRoots: result.unavailableRoots,
         libraryStatus: libraryScanStatusText(result.games, state.libraryRoots.length, result.unavailableRoots.length),
       });

@@ -54,6 +54,23 @@ describe("useLibraryController", () => {
     expect(tree.treeListed()).toEqual(["/Zizi", "/Zizi"]);
   });
 
+  it("keeps the records of games a rescan finds unchanged, in a new list", async () => {
+    fake?.host.uninstall();
+    const season = { "1 North": gameFolder(2), "2 South": gameFolder(1) };
+    fake = installFakeTree({ Zizi: { "2024": season } }, { treeListings: true });
+    storeState({ libraryRoots: ["/Zizi"] });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm });
+    const { result } = renderHook(() => useLibraryController(store));
+    await act(() => result.current.startLibrary());
+    const [north, south] = result.current.games;
+    season["2 South"] = gameFolder(1, { "plays.csv": "" });
+    await act(() => result.current.scanLibraries(result.current.libraryState));
+    const rescanned = result.current.games;
+    expect(rescanned[0]).toBe(north);
+    expect(rescanned[1]).not.toBe(south);
+    expect(rescanned[1]).toMatchObject({ name: "2 South", status: "ready", breakdownCount: 1 });
+  });
+
   it("forgets the last game when it no longer opens", async () => {
     storeState({ libraryRoots: ["/Zizi"], lastOpenedGamePath: "/Zizi/2024/Gone" });
     const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm, openGame: async () => false });
