@@ -131,6 +131,8 @@ export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
     const games = group.games.filter((game) => {
       const key = normalizePath(game.path);
       if (sportInForce !== "all" && sportByPath.get(key) !== sportInForce) return false;
+      // Every team's games are shown under "all": no game's team needs working out.
+      if (input.teamView === "all") return true;
       const assignment = gameTeamAssignment(game, index.get(key), input.teams);
       return matchesTeamFilter(assignment, input.teamView, input.activeTeamId);
     });
