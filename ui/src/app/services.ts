@@ -121,7 +121,7 @@ export interface AppServices {
 
 /** The application's stores over the shell's ports. */
 export function composeAppServices(): AppServices {
-  const gameData = createGameDataStore(shellFileSystem);
+  const gameData = createGameDataStore(shellFileSystem, { shareReads: true });
   // The settings file and season reconciliation (the workspace's records, their normalising and the
   // team inference) load with their first use, after the first paint.
   let dataStores: Promise<DataStores> | undefined;
@@ -220,6 +220,7 @@ export function composeAppServices(): AppServices {
   );
   const library = createLibraryStore({
     scan: libraryScan,
+    rereadGameData: gameData.rereadGameData,
     openGame: (gameFolder, openOptions) => review.openGame(gameFolder, openOptions),
     confirm: shellDialogs.confirm,
     takeAutomaticSnapshot,

@@ -294,3 +294,64 @@ describe("game data file store", () => {
     expect(listing.overlays.map((overlay) => overlay.gameFolderPath)).toEqual(names.map((name) => `/${name}`));
   });
 });
+
+describe("game data file store with shared reads", () => {
+  let fs: MemoryFs;
+  let store: GameDataStore;
+  const file = (folder: string) => fs.appPath(`game-data/${gameIdForFolder(folder)}.json`);
+  const reads = (folder: string) => fs.log.filter((call) => call.command === "read_text_file" && call.path === file(folder)).length;
+  beforeEach(() => {
+    fs = installMemoryFs();
+    store = createGameDataStore(fs.fileSystem, { shareReads: true });
+    fs.putFile(
+      file("/film/a"),
+      JSON.stringify({ gameFolderPath: "/film/a", updatedAt: "2024-09-01T18:03:12.345Z", gameMetadata: { opponent: "Lions" } }),
+    );
+  });
+  afterEach(() => fs.uninstall());
+
+  it("lists the folder once and reads each file once for loads, checks and listings", async () => {
+    const [listing, loaded, hasA, hasB, missing] = await Promise.all([
+      store.listGameOverlays(),
+      store.loadGameOverlay("/film/a"),
+      store.hasGameOverlay("/film/a"),
+      store.hasGameOverlay("/film/b"),
+      store.loadGameOverlay("/film/b"),
+    ]);
+    expect(listing.overlays.map((overlay) => overlay.gameMetadata?.opponent)).toEqual(["Lions"]);
+    expect(loaded.gameMetadata).toEqual({ opponent: "Lions" });
+    expect([hasA, hasB]).toEqual([true, false]);
+    expect(missing).toMatchObject({ gameFolderPath: "/film/b", clips: {} });
+    expect(await store.loadGameOverlay("/film/a")).toEqual(loaded);
+    expect(reads("/film/a")).toBe(1);
+    expect(fs.log.filter((call) => call.command === "read_dir")).toHaveLength(1);
+    expect(fs.log.some((call) => call.command === "exists" && call.path !== fs.appPath("game-data"))).toBe(false);
+  });
+
+  it("answers later reads with what it saved, and reads the disk again once told to", async () => {
+    await store.loadGameOverlay("/film/a");
+    const savedB = await store.saveGameOverlay({ ...createGameOverlay("/film/b"), gameMetadata: { opponent: "Bears" } });
+    await store.saveGameOverlay({ ...(await store.loadGameOverlay("/film/a")), gameMetadata: { opponent: "Tigers" } });
+    expect(await store.hasGameOverlay("/film/b")).toBe(true);
+    expect(await store.loadGameOverlay("/film/b")).toEqual(savedB);
+    expect((await store.loadGameOverlay("/film/a")).gameMetadata).toEqual({ opponent: "Tigers" });
+    expect((await store.listGameOverlays()).overlays.map((overlay) => overlay.gameMetadata?.opponent).sort()).toEqual(["Bears", "Tigers"]);
+    expect(reads("/film/a") + reads("/film/b")).toBe(1);
+
+    fs.putFile(file("/film/a"), JSON.stringify({ gameFolderPath: "/film/a", gameMetadata: { opponent: "Wolves" } }));
+    expect((await store.loadGameOverlay("/film/a")).gameMetadata).toEqual({ opponent: "Tigers" });
+    store.rereadGameData();
+    expect((await store.loadGameOverlay("/film/a")).gameMetadata).toEqual({ opponent: "Wolves" });
+    expect(reads("/film/a")).toBe(2);
+  });
+
+  it("keeps no failure: a read or listing that failed is asked again", async () => {
+    const removeFault = fs.addFault((command) => (command === "read_text_file" || command === "read_dir" ? "Input/output error (os error 5)" : undefined));
+    await expect(store.loadGameOverlay("/film/a")).rejects.toBe("Input/output error (os error 5)");
+    removeFault();
+    expect((await store.loadGameOverlay("/film/a")).gameMetadata).toEqual({ opponent: "Lions" });
+    fs.addFault((command) => (command === "write_text_file" ? "No space left on device (os error 28)" : undefined));
+    await expect(store.saveGameOverlay(createGameOverlay("/film/a"))).rejects.toBe("No space left on device (os error 28)");
+    expect((await store.loadGameOverlay("/film/a")).gameMetadata).toEqual({ opponent: "Lions" });
+  });
+});

@@ -23,6 +23,8 @@ export interface OverlayListing {
 }
 
 export const gameDataFolder = "game-data";
+// The order of `localeCompare` with its defaults; one collator serves a folder of thousands of files.
+const fileNameOrder = new Intl.Collator();
 const appData = { baseDir: "appData" } as const;
 /** How many game data files are read at once when listing. */
 export const overlayReadConcurrency = 16;
@@ -60,7 +62,26 @@ export interface GameDataStore {
   saveGameOverlay(record: GameOverlay): Promise<GameOverlay>;
   /** Every stored game data file in name order; unreadable files are reported, not fatal. */
   listGameOverlays(): Promise<OverlayListing>;
+  /**
+   * Forgets what the shared reads hold, so the next read lists the folder and reads each file
+   * again (a library refresh). Nothing happens for a store made without shared reads.
+   */
+  rereadGameData(): void;
 }
+
+export interface GameDataStoreOptions {
+  /**
+   * Reads are shared: the game-data folder is listed once and each file is read at most once, for
+   * every load, existence check and listing until `rereadGameData`; saves update what is held. At
+   * start-up the season merge, the recovery snapshot, the sidebar and the clip index each go
+   * through every game's data, and would otherwise read each file again. Only this store may
+   * then write the folder.
+   */
+  shareReads?: boolean;
+}
+
+/** How much file text shared reads keep at most; a file beyond that is read again when asked for. */
+export const sharedReadBudget = 64 * 1024 * 1024;
 
 function compactUtcTime(date: Date): string {
   return date.toISOString().replace(/[-:.]/g, "");
@@ -78,18 +99,105 @@ function isLoadableOverlayFile(bytes: Uint8Array): boolean {
   }
 }
 
-export function createGameDataStore(fs: GameDataFileSystem): GameDataStore {
+/** The file names of the game-data folder (none when it is missing), listed once. */
+type FolderNames = Set<string>;
+
+async function listFolderNames(fs: GameDataFileSystem): Promise<FolderNames> {
+  if (!(await fs.exists(gameDataFolder, appData))) return new Set();
+  const entries = await fs.readDir(gameDataFolder, appData);
+  return new Set(entries.filter((entry) => entry.isFile).map((entry) => entry.name));
+}
+
+/**
+ * Reads of the game-data folder shared by everyone who asks until they are forgotten: one listing,
+ * and each file's text read once (failed reads are not kept). `keep` records a written file.
+ */
+function createSharedReads(fs: GameDataFileSystem) {
+  let names: Promise<FolderNames> | undefined;
+  const texts = new Map<string, Promise<string>>();
+  const sizes = new Map<string, number>();
+  let keptSize = 0;
+
+  const forgetText = (name: string) => {
+    texts.delete(name);
+    keptSize -= sizes.get(name) ?? 0;
+    sizes.delete(name);
+  };
+  const folderNames = () => {
+    const listed = (names ??= listFolderNames(fs));
+    // A failed listing is asked again by the next read.
+    listed.catch(() => {
+      if (names === listed) names = undefined;
+    });
+    return listed;
+  };
+
+  return {
+    folderNames,
+    /** The file's text; undefined when the folder holds no such file. */
+    async text(name: string): Promise<string | undefined> {
+      if (!(await folderNames()).has(name)) return undefined;
+      const known = texts.get(name);
+      if (known) return known;
+      const reading = fs.readTextFile(`${gameDataFolder}/${name}`, appData);
+      texts.set(name, reading);
+      try {
+        const text = await reading;
+        if (texts.get(name) === reading) {
+          if (keptSize + text.length > sharedReadBudget) texts.delete(name);
+          else {
+            sizes.set(name, text.length);
+            keptSize += text.length;
+          }
+        }
+        return text;
+      } catch (error) {
+        if (texts.get(name) === reading) texts.delete(name);
+        throw error;
+      }
+    },
+    async keep(name: string, text: string): Promise<void> {
+      if (!names) return;
+      (await folderNames()).add(name);
+      forgetText(name);
+      if (keptSize + text.length > sharedReadBudget) return;
+      texts.set(name, Promise.resolve(text));
+      sizes.set(name, text.length);
+      keptSize += text.length;
+    },
+    forget(): void {
+      names = undefined;
+      texts.clear();
+      sizes.clear();
+      keptSize = 0;
+    },
+  };
+}
+
+function parsedOverlay(text: string, path: string): GameOverlay {
+  const value: unknown = JSON.parse(text);
+  if (!isRecord(value)) throw new Error(notAGameRecordText);
+  return normalizeGameOverlay(value, path);
+}
+
+export function createGameDataStore(fs: GameDataFileSystem, options: GameDataStoreOptions = {}): GameDataStore {
+  const shared = options.shareReads ? createSharedReads(fs) : undefined;
+
   async function loadGameOverlay(path: string): Promise<GameOverlay> {
     const record = createGameOverlay(path);
     const file = gameOverlayPath(record.gameId);
+    if (shared) {
+      const text = await shared.text(`${record.gameId}.json`);
+      return text === undefined ? record : parsedOverlay(text, path);
+    }
     if (!(await fs.exists(file, appData))) return record;
-    const value: unknown = JSON.parse(await fs.readTextFile(file, appData));
-    if (!isRecord(value)) throw new Error(notAGameRecordText);
-    return normalizeGameOverlay(value, path);
+    return parsedOverlay(await fs.readTextFile(file, appData), path);
   }
 
   async function hasGameOverlay(path: string): Promise<boolean> {
-    return fs.exists(gameOverlayPath(gameIdForFolder(path)), appData);
+    const gameId = gameIdForFolder(path);
+    if (shared) return (await shared.folderNames()).has(`${gameId}.json`);
+    return fs.exists(gameOverlayPath(gameId), appData);
   }
 
   /**
@@ -116,20 +224,28 @@ export function createGameDataStore(fs: GameDataFileSystem): GameDataStore {
     const file = gameOverlayPath(gameIdForFolder(normalized.gameFolderPath));
     await fs.mkdir(gameDataFolder, { ...appData, recursive: true });
     await keepUnreadableFile(file);
-    await fs.writeTextFile(file, gameOverlayJsonText(normalized), appData);
+    const text = gameOverlayJsonText(normalized);
+    try {
+      await fs.writeTextFile(file, text, appData);
+    } catch (error) {
+      // The file may or may not have been replaced: the next read asks the disk.
+      shared?.forget();
+      throw error;
+    }
+    await shared?.keep(`${gameIdForFolder(normalized.gameFolderPath)}.json`, text);
     return normalized;
   }
 
   async function listGameOverlays(): Promise<OverlayListing> {
-    if (!(await fs.exists(gameDataFolder, appData))) return { overlays: [], skippedOverlays: [] };
-    const entries = await fs.readDir(gameDataFolder, appData);
-    const names = entries
-      .filter((entry) => entry.isFile && entry.name.toLowerCase().endsWith(".json"))
-      .map((entry) => entry.name)
-      .sort((left, right) => left.localeCompare(right));
+    const folderNames = shared ? await shared.folderNames() : await listFolderNames(fs);
+    const names = [...folderNames]
+      .filter((name) => name.toLowerCase().endsWith(".json"))
+      .sort(fileNameOrder.compare);
+    const readText = async (fileName: string) =>
+      (shared ? await shared.text(fileName) : undefined) ?? fs.readTextFile(`${gameDataFolder}/${fileName}`, appData);
     const results = await mapWithConcurrency(names, overlayReadConcurrency, async (fileName) => {
       try {
-        const text = await fs.readTextFile(`${gameDataFolder}/${fileName}`, appData);
+        const text = await readText(fileName);
         return { overlay: normalizeGameOverlay(JSON.parse(text), ""), skipped: undefined };
       } catch (error) {
         const reason: SkippedOverlay["reason"] = error instanceof SyntaxError ? "Invalid JSON" : "Could not read file";
@@ -144,7 +260,7 @@ export function createGameDataStore(fs: GameDataFileSystem): GameDataStore {
     return listing;
   }
 
-  return { loadGameOverlay, hasGameOverlay, saveGameOverlay, listGameOverlays };
+  return { loadGameOverlay, hasGameOverlay, saveGameOverlay, listGameOverlays, rereadGameData: () => shared?.forget() };
 }
 
 /** A stored clips entry or virtual clip by id, never an inherited member. */

@@ -10,6 +10,7 @@ import { sortLibraryRoots } from "./libraryRoots";
 import { pathBaseName, pathContains, samePath } from "../primitives/paths";
 import { unavailableRootRecord, type LibraryGame, type LibraryScan, type UnavailableRoot } from "./scan";
 import { createSubscribers } from "../primitives/subscribers";
+import { sameJson } from "../records/json";
 
 export interface LibraryStoreDependencies {
   /** The scan of the library folders, made with the file-system port. */
@@ -20,6 +21,8 @@ export interface LibraryStoreDependencies {
   takeAutomaticSnapshot?: (reason: SnapshotReason) => Promise<boolean>;
   /** The workspace settings, for the new-folder default. */
   loadWorkspaceSettings?: () => Promise<unknown>;
+  /** Forgets the game data read so far, so a rescan's readers read the files again. */
+  rereadGameData?: () => void;
   /** The window's confirmation prompt; true only when the user confirms. */
   confirm: (question: string) => boolean;
 }
@@ -113,11 +116,28 @@ function createLibraryCore(): LibraryCore {
   };
 }
 
+/**
+ * A new scan's games, each one that did not change being the record listed before, so what the
+ * sidebar worked out of a game (its place in the tree, its details) still holds after a rescan.
+ */
+export function withListedRecordsKept(listed: readonly LibraryGame[], scanned: LibraryGame[]): LibraryGame[] {
+  if (listed.length === 0) return scanned;
+  const byPath = new Map(listed.map((game) => [game.path, game]));
+  return scanned.map((game) => {
+    const known = byPath.get(game.path);
+    return known && sameJson(known, game) ? known : game;
+  });
+}
+
 type LibraryOperationName = "scanLibraries" | "startLibrary" | "reopenLastGame" | "rememberOpenedGame" | "resetLibraries" | "removeLibrary";
 
 /** Scans, the last game's reopening, the recent games, and reset and removal of libraries. */
 function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependencies): Pick<LibraryStore, LibraryOperationName> {
   const { update, commitLibraryState } = core;
+  // The start-up scan comes after the first frame; the shell lists the stored roots meanwhile.
+  const storedRoots = core.getSnapshot().libraryState.libraryRoots;
+  let startupScan =
+    storedRoots.length > 0 ? { roots: storedRoots, run: dependencies.scan.prepareLibraryRoots?.(storedRoots) } : undefined;
 
   function rememberOpenedGame(path: string, rootPath?: string): void {
     const current = core.getSnapshot().libraryState;
@@ -138,16 +158,21 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
     if (!opened) commitLibraryState(clearLastOpenedGame(state));
   }
 
-  async function scanLibraries(state: LibraryState, reopen = false): Promise<void> {
+  /** A scan; every scan but the start-up one reads the game data files again. */
+  async function scanLibraries(state: LibraryState, reopen = false, isStartup = false): Promise<void> {
+    if (!isStartup) dependencies.rereadGameData?.();
+    const prepared =
+      isStartup && startupScan && sameJson(startupScan.roots, state.libraryRoots) ? startupScan.run : undefined;
+    startupScan = undefined;
     if (state.libraryRoots.length === 0) {
       update({ games: [], unavailableRoots: [], libraryStatus: "" });
       return;
     }
     update({ libraryError: "", libraryStatus: scanningStatusText, isScanning: true });
     try {
-      const result = await dependencies.scan.scanLibraryRoots(state.libraryRoots);
+      const result = await (prepared ? prepared() : dependencies.scan.scanLibraryRoots(state.libraryRoots));
       update({
-        games: result.games,
+        games: withListedRecordsKept(core.getSnapshot().games, result.games),
         unavailableRoots: result.unavailableRoots,
         libraryStatus: libraryScanStatusText(result.games, state.libraryRoots.length, result.unavailableRoots.length),
       });
@@ -167,7 +192,7 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
 
   async function startLibrary(): Promise<void> {
     const state = core.getSnapshot().libraryState;
-    if (state.libraryRoots.length > 0) await scanLibraries(state, true);
+    if (state.libraryRoots.length > 0) await scanLibraries(state, true, true);
     else if (state.lastOpenedGamePath) await reopenLastGame(state);
   }
 
@@ -200,7 +225,7 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
     update({ libraryStatus: libraryRemovedText });
   }
 
-  return { scanLibraries, startLibrary, reopenLastGame, rememberOpenedGame, resetLibraries, removeLibrary };
+  return { scanLibraries: (state, reopen) => scanLibraries(state, reopen), startLibrary, reopenLastGame, rememberOpenedGame, resetLibraries, removeLibrary };
 }
 
 type CreateFolderOperationName = "openCreateGameFolder" | "closeCreateGameFolder" | "updateCreateGameFolderForm" | "submitCreateGameFolder";

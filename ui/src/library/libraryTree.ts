@@ -454,14 +454,80 @@ function sortSectionGroups(groups: LibrarySectionGroup[]): void {
   for (const group of groups) group.games.sort(compareTreeItems);
 }
 
-function sectionGroupIn(groups: LibrarySectionGroup[], scope: ZiziScope, section: string): LibrarySectionGroup {
-  const key = `section:${scope}:${section}`;
-  let group = groups.find((entry) => entry.key === key);
-  if (!group) {
-    group = { key, label: sectionGroupLabel(scope, section), ziziScope: scope, ziziSection: section, games: [], hasCurrentGame: false };
-    groups.push(group);
+type GroupIndexes = WeakMap<object, Map<string, unknown>>;
+
+/**
+ * The member of `list` under `key`, made and appended when missing. Each list keeps its own index
+ * by key, so a library of thousands of games finds its groups without going through the list.
+ */
+function groupIn<T>(indexes: GroupIndexes, list: T[], key: string, make: () => T): T {
+  let index = indexes.get(list) as Map<string, T> | undefined;
+  if (!index) {
+    index = new Map();
+    indexes.set(list, index);
+  }
+  let group = index.get(key);
+  if (group === undefined) {
+    group = make();
+    index.set(key, group);
+    list.push(group);
   }
   return group;
+}
+
+function sectionGroupIn(
+  indexes: GroupIndexes,
+  groups: LibrarySectionGroup[],
+  scope: ZiziScope,
+  section: string,
+): LibrarySectionGroup {
+  const key = `section:${scope}:${section}`;
+  return groupIn(indexes, groups, key, () => ({
+    key,
+    label: sectionGroupLabel(scope, section),
+    ziziScope: scope,
+    ziziSection: section,
+    games: [],
+    hasCurrentGame: false,
+  }));
+}
+
+function sportPlace(id: string): number {
+  const place = (sportProfileIds as readonly string[]).indexOf(id);
+  return place < 0 ? sportProfileIds.length : place;
+}
+
+function compareSports(a: { sportProfileId: string; label: string }, b: { sportProfileId: string; label: string }): number {
+  return sportPlace(a.sportProfileId) - sportPlace(b.sportProfileId) || compareNatural(a.label, b.label);
+}
+
+/**
+ * The sports of the games in the order `buildLibraryTree` puts its sport groups, and each game's
+ * sport by path key: what the tree tells of sports, without grouping and sorting every game.
+ */
+export function librarySports(
+  games: LibraryGame[],
+  summaries: GameMetadataSummaries | undefined,
+): { sports: Array<{ sportProfileId: string; label: string }>; sportByPath: Map<string, string> } {
+  const index = summaryIndex(summaries);
+  const labels = new Map<string, string>();
+  const sportsByPath = new Map<string, string[]>();
+  for (const game of games) {
+    const key = normalizePath(game.path);
+    const item = libraryTreeItem(game, index.get(key));
+    if (!labels.has(item.sportProfileId)) labels.set(item.sportProfileId, item.sportLabel);
+    const known = sportsByPath.get(key);
+    if (known) known.push(item.sportProfileId);
+    else sportsByPath.set(key, [item.sportProfileId]);
+  }
+  const sports = [...labels].map(([sportProfileId, label]) => ({ sportProfileId, label })).sort(compareSports);
+  // A path listed twice takes the sport of its last group, as the tree's groups list it.
+  const place = new Map(sports.map((sport, position) => [sport.sportProfileId, position]));
+  const sportByPath = new Map<string, string>();
+  for (const [key, ids] of sportsByPath) {
+    sportByPath.set(key, ids.reduce((last, id) => ((place.get(id) ?? 0) >= (place.get(last) ?? 0) ? id : last)));
+  }
+  return { sports, sportByPath };
 }
 
 export function buildLibraryTree(
@@ -473,27 +539,25 @@ export function buildLibraryTree(
   const index = summaryIndex(summaries);
   const currentKey = normalizePath(currentGamePath);
   const sports: LibrarySportGroup[] = [];
+  const groups: GroupIndexes = new WeakMap();
   for (const game of games) {
-    const item = libraryTreeItem(game, index.get(normalizePath(game.path)), teamContext);
-    const isCurrent = currentKey !== "" && normalizePath(game.path) === currentKey;
-    let sport = sports.find((entry) => entry.sportProfileId === item.sportProfileId);
-    if (!sport) {
-      sport = {
-        key: `sport:${item.sportProfileId}`,
-        label: item.sportLabel,
-        sportProfileId: item.sportProfileId,
-        games: [],
-        seasons: [],
-        nonYearZiziGroups: [],
-        needsMetadataGames: [],
-        hasCurrentGame: false,
-      };
-      sports.push(sport);
-    }
+    const gameKey = normalizePath(game.path);
+    const item = libraryTreeItem(game, index.get(gameKey), teamContext);
+    const isCurrent = currentKey !== "" && gameKey === currentKey;
+    const sport: LibrarySportGroup = groupIn(groups, sports, item.sportProfileId, () => ({
+      key: `sport:${item.sportProfileId}`,
+      label: item.sportLabel,
+      sportProfileId: item.sportProfileId,
+      games: [],
+      seasons: [],
+      nonYearZiziGroups: [],
+      needsMetadataGames: [],
+      hasCurrentGame: false,
+    }));
     sport.games.push(item);
     sport.hasCurrentGame ||= isCurrent;
     if (item.ziziScope === "nonYear") {
-      const group = sectionGroupIn(sport.nonYearZiziGroups, "nonYear", item.ziziSection);
+      const group = sectionGroupIn(groups, sport.nonYearZiziGroups, "nonYear", item.ziziSection);
       group.games.push(item);
       group.hasCurrentGame ||= isCurrent;
       continue;
@@ -502,35 +566,33 @@ export function buildLibraryTree(
       sport.needsMetadataGames.push(item);
       continue;
     }
-    let season = sport.seasons.find((entry) => entry.label === item.seasonLabel);
-    if (!season) {
-      season = {
-        key: `season:${compactText(item.seasonLabel)}`,
-        label: item.seasonLabel,
-        games: [],
-        eventGroups: [],
-        seasonZiziGroups: [],
-        needsMetadataGames: [],
-        hasCurrentGame: false,
-      };
-      sport.seasons.push(season);
-    }
+    const season = groupIn(groups, sport.seasons, item.seasonLabel, () => ({
+      key: `season:${compactText(item.seasonLabel)}`,
+      label: item.seasonLabel,
+      games: [] as LibraryTreeItem[],
+      eventGroups: [],
+      seasonZiziGroups: [],
+      needsMetadataGames: [],
+      hasCurrentGame: false,
+    }));
     season.games.push(item);
     season.hasCurrentGame ||= isCurrent;
     if (item.ziziScope === "event") {
-      const key = item.parentEventKey ? `event:${item.parentEventKey}` : `event-item:${normalizePath(game.path)}`;
-      let event = season.eventGroups.find((entry) => entry.key === key);
-      if (!event) {
-        event = { key, label: text(item.parentEventTitle) || item.displayName, games: [], sections: [], hasCurrentGame: false };
-        season.eventGroups.push(event);
-      }
+      const key = item.parentEventKey ? `event:${item.parentEventKey}` : `event-item:${gameKey}`;
+      const event = groupIn(groups, season.eventGroups, key, () => ({
+        key,
+        label: text(item.parentEventTitle) || item.displayName,
+        games: [],
+        sections: [],
+        hasCurrentGame: false,
+      }));
       event.games.push(item);
       event.hasCurrentGame ||= isCurrent;
-      const section = sectionGroupIn(event.sections, "event", item.ziziSection);
+      const section = sectionGroupIn(groups, event.sections, "event", item.ziziSection);
       section.games.push(item);
       section.hasCurrentGame ||= isCurrent;
     } else if (item.ziziScope === "season") {
-      const section = sectionGroupIn(season.seasonZiziGroups, "season", item.ziziSection);
+      const section = sectionGroupIn(groups, season.seasonZiziGroups, "season", item.ziziSection);
       section.games.push(item);
       section.hasCurrentGame ||= isCurrent;
     } else {
@@ -538,11 +600,7 @@ export function buildLibraryTree(
     }
   }
 
-  const sportPlace = (id: string) => {
-    const place = (sportProfileIds as readonly string[]).indexOf(id);
-    return place < 0 ? sportProfileIds.length : place;
-  };
-  sports.sort((a, b) => sportPlace(a.sportProfileId) - sportPlace(b.sportProfileId) || compareNatural(a.label, b.label));
+  sports.sort(compareSports);
   for (const sport of sports) {
     sport.seasons.sort((a, b) => compareTreeNames(a.label, b.label));
     sortSectionGroups(sport.nonYearZiziGroups);

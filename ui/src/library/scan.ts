@@ -90,12 +90,22 @@ export interface LibraryScanPorts {
 export interface LibraryScan {
   scanZiziFolder(folder: string): Promise<ZiziScan>;
   scanLibraryRoots(roots: string[]): Promise<LibraryScanResult>;
+  /**
+   * Asks the shell for the roots' trees now and answers their scan, to be run once soon after
+   * (the start-up scan waits for the page's first frame; the shell lists the folders meanwhile).
+   */
+  prepareLibraryRoots?(roots: string[]): () => Promise<LibraryScanResult>;
 }
 
 export function createLibraryScan(ports: LibraryScanPorts): LibraryScan {
   return {
     scanZiziFolder: (folder) => scanZiziFolder(folder, ports),
     scanLibraryRoots: (roots) => scanLibraryRoots(roots, ports),
+    prepareLibraryRoots: (roots) => {
+      const listings = new Map(roots.map((root) => [root, createTreeListing(ports.fs, root, libraryTreeRules)]));
+      for (const listing of listings.values()) listing.start();
+      return () => scanLibraryRoots(roots, ports, listings);
+    },
   };
 }
 
@@ -166,20 +176,57 @@ export function parentSegmentsOf(relativePath: string): string[] {
 }
 
 export function libraryGameFromScan(folder: string, root: string, scan: ZiziScan): LibraryGame {
-  const relativePath = relativeGamePath(folder, root);
   const packageName = scan.ziziPackage?.metadata?.displayName;
   const isPackage = scan.ziziPackage !== undefined;
-  const breakdownCount = isPackage ? 1 : scan.breakdownFiles.length;
+  return libraryGameRecord(folder, root, {
+    name: typeof packageName === "string" && packageName ? packageName : undefined,
+    clipCount: scan.clips.length + scan.sourceVideos.length,
+    breakdownCount: isPackage ? 1 : scan.breakdownFiles.length,
+    isPackage,
+  });
+}
+
+function libraryGameRecord(
+  folder: string,
+  root: string,
+  counts: { name?: string; clipCount: number; breakdownCount: number; isPackage: boolean },
+): LibraryGame {
+  const relativePath = relativeGamePath(folder, root);
   return {
-    name: typeof packageName === "string" && packageName ? packageName : pathBaseName(folder),
+    name: counts.name ?? pathBaseName(folder),
     path: folder,
     rootPath: root,
     relativePath,
     parentSegments: parentSegmentsOf(relativePath),
-    clipCount: scan.clips.length + scan.sourceVideos.length,
-    breakdownCount,
-    status: isPackage || breakdownCount > 0 ? "ready" : "clips-only",
+    clipCount: counts.clipCount,
+    breakdownCount: counts.breakdownCount,
+    status: counts.isPackage || counts.breakdownCount > 0 ? "ready" : "clips-only",
   };
+}
+
+/**
+ * The library's record of a listed folder, or null when it holds no video. Only a package is read
+ * (`scanListing`); any other folder is counted from its names alone, as its clips are not needed
+ * until the game opens: a video is a clip or a source video, so all of them count.
+ */
+async function libraryGameOfListing(
+  folder: string,
+  root: string,
+  entries: DirectoryEntry[],
+  ports: LibraryScanPorts,
+): Promise<LibraryGame | null> {
+  if (holdsPackageManifest(entries)) {
+    const scan = await scanListing(folder, entries, ports);
+    return hasPlayableMedia(scan) ? libraryGameFromScan(folder, root, scan) : null;
+  }
+  let clipCount = 0;
+  let breakdownCount = 0;
+  for (const entry of entries) {
+    if (!entry.isFile) continue;
+    if (isMp4FileName(entry.name)) clipCount += 1;
+    else if (isBreakdownFileName(entry.name)) breakdownCount += 1;
+  }
+  return clipCount > 0 ? libraryGameRecord(folder, root, { clipCount, breakdownCount, isPackage: false }) : null;
 }
 
 export function unavailableRootRecord(root: string, error: unknown): UnavailableRoot {
@@ -212,15 +259,15 @@ async function walkLibraryFolders(
     walk.visited.add(key);
     walk.counter += 1;
     let childEntries: DirectoryEntry[];
-    let scan: ZiziScan;
+    let game: LibraryGame | null;
     try {
       childEntries = await ports.fs.readDir(child);
-      scan = await scanListing(child, childEntries, ports);
+      game = await libraryGameOfListing(child, root, childEntries, ports);
     } catch {
       continue;
     }
-    if (hasPlayableMedia(scan)) {
-      games.push(libraryGameFromScan(child, root, scan));
+    if (game) {
+      games.push(game);
       continue;
     }
     await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childEntries);
@@ -249,25 +296,26 @@ async function scanLibraryRoot(root: string, listing: TreeListing, rootPorts: Li
   }
   const games: LibraryGame[] = [];
   const walk: WalkState = { visited: new Set(), counter: 0 };
-  try {
-    const scan = await scanListing(root, entries, ports);
-    if (hasPlayableMedia(scan)) {
-      games.push(libraryGameFromScan(root, root, scan));
-      walk.visited.add(normalizePath(root));
-    }
-  } catch {
-    // The root's own media is optional; its subfolders are searched regardless.
+  const rootGame = await libraryGameOfListing(root, root, entries, ports);
+  if (rootGame) {
+    games.push(rootGame);
+    walk.visited.add(normalizePath(root));
   }
   await walkLibraryFolders(ports, root, root, 0, games, walk, entries);
-  return sortLibraryGames(games);
+  // In walk order: the scan of all roots puts every game in library order.
+  return games;
 }
 
-async function scanLibraryRoots(roots: string[], ports: LibraryScanPorts): Promise<LibraryScanResult> {
+async function scanLibraryRoots(
+  roots: string[],
+  ports: LibraryScanPorts,
+  prepared: ReadonlyMap<string, TreeListing> = new Map(),
+): Promise<LibraryScanResult> {
   const games: LibraryGame[] = [];
   const unavailableRoots: UnavailableRoot[] = [];
   // Every root's tree is asked for at once, so the shell lists the next roots while the page
   // goes through the first; the roots are still gone through one after another.
-  const listings = roots.map((root) => createTreeListing(ports.fs, root, libraryTreeRules));
+  const listings = roots.map((root) => prepared.get(root) ?? createTreeListing(ports.fs, root, libraryTreeRules));
   for (const listing of listings) listing.start();
   for (const [position, root] of roots.entries()) {
     try {
@@ -291,10 +339,10 @@ export function compareSegmentLists(a: string[], b: string[]): number {
 /** Library order: root name, parent segments, name, relative path, then input position. */
 export function sortLibraryGames(games: LibraryGame[]): LibraryGame[] {
   return games
-    .map((game, index) => ({ game, index }))
+    .map((game, index) => ({ game, index, rootName: pathBaseName(game.rootPath) }))
     .sort(
       (a, b) =>
-        compareNatural(pathBaseName(a.game.rootPath), pathBaseName(b.game.rootPath)) ||
+        compareNatural(a.rootName, b.rootName) ||
         compareSegmentLists(a.game.parentSegments, b.game.parentSegments) ||
         compareNatural(a.game.name, b.game.name) ||
         compareNatural(a.game.relativePath, b.game.relativePath) ||

@@ -4,10 +4,13 @@
 // has nothing to draw before the library's games arrive, so the sidebar loads this module after
 // its first frame (useSidebarFilter.ts).
 import { matchesTeamFilter } from "../data/organizations";
-import { buildLibraryTree, gameTeamAssignment, type GameMetadataSummaries, type GameMetadataSummary, type TeamContext } from "./libraryTree";
+import { buildLibraryTree, gameTeamAssignment, librarySports, type GameMetadataSummaries, type GameMetadataSummary, type TeamContext } from "./libraryTree";
 import { normalizePath } from "../primitives/paths";
 import type { LibraryGame } from "./scan";
 import type { FilteredRootGroup, SidebarFilterInput, SidebarFilterResult } from "./sidebarModel";
+
+// `localeCompare` with numeric order, made once: a call with options makes a collator every time.
+const seasonLabelOrder = new Intl.Collator(undefined, { numeric: true });
 
 function summaryIndex(summaries: GameMetadataSummaries | undefined): Map<string, GameMetadataSummary> {
   const index = new Map<string, GameMetadataSummary>();
@@ -21,13 +24,11 @@ function summaryIndex(summaries: GameMetadataSummaries | undefined): Map<string,
 
 export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
   const allGames: LibraryGame[] = input.gameGroups.flatMap((group) => group.games);
-  const allSports = buildLibraryTree(allGames, input.summaries, input.currentGamePath);
-  const sportOptions = allSports.map((sport) => ({ id: sport.sportProfileId, label: sport.label }));
+  const { sports, sportByPath } = librarySports(allGames, input.summaries);
+  const sportOptions = sports.map((sport) => ({ id: sport.sportProfileId, label: sport.label }));
   const showSportSelect = sportOptions.length >= 2;
   const sportInForce = sportOptions.some((option) => option.id === input.sportFilter) ? input.sportFilter : "all";
 
-  const sportByPath = new Map<string, string>();
-  for (const sport of allSports) for (const item of sport.games) sportByPath.set(normalizePath(item.game.path), sport.sportProfileId);
   const index = summaryIndex(input.summaries);
 
   const filtered = input.gameGroups.flatMap((group) => {
@@ -35,6 +36,8 @@ export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
     const games = group.games.filter((game) => {
       const key = normalizePath(game.path);
       if (sportInForce !== "all" && sportByPath.get(key) !== sportInForce) return false;
+      // Every team's games are shown under "all": no game's team needs working out.
+      if (input.teamView === "all") return true;
       const assignment = gameTeamAssignment(game, index.get(key), input.teams);
       return matchesTeamFilter(assignment, input.teamView, input.activeTeamId);
     });
@@ -61,7 +64,7 @@ export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
       for (const season of sport.seasons) if (!seasonLabels.includes(season.label)) seasonLabels.push(season.label);
     }
   }
-  seasonLabels.sort((a, b) => b.localeCompare(a, undefined, { numeric: true }));
+  seasonLabels.sort((a, b) => seasonLabelOrder.compare(b, a));
 
   let seasonInForce: string;
   if (input.seasonChoice !== null && (input.seasonChoice === "" || seasonLabels.includes(input.seasonChoice))) {

@@ -18,9 +18,8 @@ export function listingsOfTree(folder: string, entries: DirectoryTreeEntry[]): M
   const add = (path: string, listed: DirectoryTreeEntry[]) => {
     listings.set(path, { entries: listed.map(plainEntry) });
     for (const entry of listed) {
-      const child = joinFolderPath(path, entry.name);
-      if (entry.entries) add(child, entry.entries);
-      else if (typeof entry.error === "string") listings.set(child, { error: entry.error });
+      if (entry.entries) add(joinFolderPath(path, entry.name), entry.entries);
+      else if (typeof entry.error === "string") listings.set(joinFolderPath(path, entry.name), { error: entry.error });
     }
   };
   add(folder, entries);

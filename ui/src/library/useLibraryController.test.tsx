@@ -37,6 +37,40 @@ describe("useLibraryController", () => {
     expect(openGame).toHaveBeenCalledWith("/Zizi/2024/1 North", { suppressError: true });
   });
 
+  it("asks for the stored roots' trees when the store is made, scans them once at start-up, and lists again on a rescan", async () => {
+    fake?.host.uninstall();
+    const tree = installFakeTree({ Zizi: { "2024": { "1 North": gameFolder(2, { "plays.csv": "" }) } } }, { treeListings: true });
+    fake = tree;
+    storeState({ libraryRoots: ["/Zizi"] });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm });
+    // Before any scan runs, the tree is asked for.
+    expect(tree.host.calls.map((call) => [call.cmd, call.args.path])).toEqual([["plugin:fs|read_dir_tree", "/Zizi"]]);
+    const { result } = renderHook(() => useLibraryController(store));
+    await act(() => result.current.startLibrary());
+    expect(result.current.games.map((game) => game.name)).toEqual(["1 North"]);
+    expect(tree.treeListed()).toEqual(["/Zizi"]);
+    expect(tree.listings()).toBe(0);
+    await act(() => result.current.scanLibraries(result.current.libraryState));
+    expect(tree.treeListed()).toEqual(["/Zizi", "/Zizi"]);
+  });
+
+  it("keeps the records of games a rescan finds unchanged, in a new list", async () => {
+    fake?.host.uninstall();
+    const season = { "1 North": gameFolder(2), "2 South": gameFolder(1) };
+    fake = installFakeTree({ Zizi: { "2024": season } }, { treeListings: true });
+    storeState({ libraryRoots: ["/Zizi"] });
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm });
+    const { result } = renderHook(() => useLibraryController(store));
+    await act(() => result.current.startLibrary());
+    const [north, south] = result.current.games;
+    season["2 South"] = gameFolder(1, { "plays.csv": "" });
+    await act(() => result.current.scanLibraries(result.current.libraryState));
+    const rescanned = result.current.games;
+    expect(rescanned[0]).toBe(north);
+    expect(rescanned[1]).not.toBe(south);
+    expect(rescanned[1]).toMatchObject({ name: "2 South", status: "ready", breakdownCount: 1 });
+  });
+
   it("forgets the last game when it no longer opens", async () => {
     storeState({ libraryRoots: ["/Zizi"], lastOpenedGamePath: "/Zizi/2024/Gone" });
     const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm, openGame: async () => false });

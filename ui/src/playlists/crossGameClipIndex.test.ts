@@ -96,6 +96,8 @@ describe("loading the games", () => {
     expect(ended?.resolved).not.toBe(loaded?.resolved);
 
     const before = index.getSnapshot();
+    // A published snapshot's entries never change afterwards.
+    const publishedB = before.entries.get("/film/b favourites");
     index.markUnavailable("/film/C no favourites");
     expect(heard).toHaveLength(3);
     expect(index.getSnapshot().entries.get("/film/c no favourites")).toBeNull();
@@ -105,6 +107,8 @@ describe("loading the games", () => {
     expect(favorites()).toEqual(["B favourites clip-1"]);
     // The unchanged clip is the same object as before the change.
     expect(index.getSnapshot().items[0]).toBe(before.items[0]);
+    expect(before.entries.get("/film/b favourites")).toBe(publishedB);
+    expect(index.getSnapshot().entries.get("/film/b favourites")).not.toBe(publishedB);
   });
 
   it("loads two games at a time in path order and scans only games with favourites or playlist items", async () => {

@@ -179,7 +179,8 @@ function createClipEntries(): ClipEntries {
       entries = next;
     },
     setEntry(key, entry) {
-      entries = new Map(entries);
+      // The published map is never changed; changes until the next publish share one copy.
+      if (entries === snapshot.entries) entries = new Map(entries);
       entries.set(key, entry);
     },
     generationOf,
@@ -257,8 +258,11 @@ async function loadQueuedGames(sources: ClipIndexSources, store: ClipEntries, lo
       const generation = store.generationOf(key);
       const entry = await loadGameEntry(sources, load.games.get(key) as string, load.playlistGames.has(key), key === load.openKey);
       if (!load.isCurrent() || generation !== store.generationOf(key) || key === load.liveKey()) continue;
+      // A game that gives no clips, as before, changes nothing shown: in a large library most games
+      // have no favourite, and their loads answer at once from the shared reads.
+      const unchanged = entry === null && !store.current().get(key);
       store.setEntry(key, entry);
-      store.publish();
+      if (!unchanged) store.publish();
     }
   };
   await Promise.all(Array.from({ length: Math.min(clipIndexWorkers, queue.length) }, () => worker()));
