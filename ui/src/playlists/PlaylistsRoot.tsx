@@ -2,7 +2,7 @@
 // the cross-game clip index, the per-game playlists, the saved playlists and Favorites, the review
 // view with the playlist bar, the cross-game views, the status line and the two playlist dialogs.
 // What the library sidebar shows and calls is handed up through `onSidebarChange`.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { CsvExportPreset } from "../breakdown/sportProfiles";
 import type { GameDataStore } from "../data/gameDataStore";
 import type { ZiziScan } from "../library/scan";
@@ -306,5 +306,6 @@ function usePlaylistSidebar(sources: SidebarSources, onSidebarChange: (sidebar: 
     }),
     [workspaceView, favoriteCount, shownGlobalPlaylistId, activePlaylistId, canSaveVisiblePlaylist, playlistsByGamePath, isNamePlaylistOpen, isSavedPlaylistOpen, actions],
   );
-  useEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
+  // Before the frame is drawn: a star shows in the table and in the sidebar's count in one frame.
+  useLayoutEffect(() => onSidebarChange(sidebar), [onSidebarChange, sidebar]);
 }

@@ -1,7 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import { reviewRow } from "../review/testRows";
-import { buildGameClipEntry, entryWithFavorite, favoriteClips, gameEntryName, indexedGames, type GameClipIndexEntry } from "./clipIndex";
+import type { ReviewRow } from "../records/reviewRow";
+import {
+  buildGameClipEntry,
+  entryWithFavorite,
+  favoriteClips,
+  gameEntryName,
+  indexedGames,
+  rebuildGameClipEntry,
+  type GameClipEntryInput,
+  type GameClipIndexEntry,
+} from "./clipIndex";
 
 const overlayOf = (path: string, change: Partial<GameOverlay> = {}): GameOverlay => ({ ...createGameOverlay(path), ...change });
 
@@ -45,6 +55,47 @@ describe("a game's entry", () => {
     ["the folder's last segment otherwise", undefined, "Game 7"],
   ])("is named by %s", (_label, gameMetadata, expected) => {
     expect(gameEntryName(overlayOf("/film/Game 7/", gameMetadata ? { gameMetadata } : {}), "/film/Game 7/")).toBe(expected);
+  });
+});
+
+describe("an entry built again after a change", () => {
+  const videoPaths = ["/film/Clip 1.mp4", "/film/Clip 2.mp4", "/film/Clip 3.mp4"];
+  const rows = [
+    reviewRow("clip-1", { values: { DN: "1", "OFF PLAY": "Power" } }),
+    reviewRow("metadata-2-1", { values: { DN: "2" } }),
+    reviewRow("clip-2", { values: { DN: "3" } }),
+    reviewRow("clip-3", { values: { DN: "4", "OFF PLAY": "Mesh", "Yard Line": "-20" } }),
+  ];
+  const input: GameClipEntryInput = { gamePath: "/film/Week 2", overlay: overlayOf("/film/Week 2"), rows, videoPaths };
+  const withRow = (index: number, change: Partial<ReviewRow>) => rows.map((row, at) => (at === index ? { ...row, ...change } : row));
+  const starred = { clipNumber: 2, favorite: true as const };
+
+  // Each change against a fresh build of the same input: what the rebuild gives must never differ.
+  it.each<[string, Partial<GameClipEntryInput>]>([
+    ["a favourite", { rows: withRow(2, { userData: starred }) }],
+    ["a value typed into a column other rows have", { rows: withRow(2, { values: { DN: "3", "OFF PLAY": "Counter" } }) }],
+    ["the last value of a shown column taken away", { rows: withRow(3, { values: { DN: "4", "OFF PLAY": "Mesh" } }) }],
+    ["a shown column no row had before", { rows: withRow(2, { values: { DN: "3", "Play Result": "Sack" } }) }],
+    ["a row whose video left the folder", { rows: withRow(2, { clips: [{ name: "Clip 9.mp4", path: "/film/Clip 9.mp4", clipNumber: 9, angle: "Unknown" }] }) }],
+    ["a metadata row matched to a clip", { rows: withRow(1, { ...reviewRow("metadata-2-1"), rowKind: "physical", status: "matched" }) }],
+    ["another sport", { overlay: overlayOf("/film/Week 2", { settings: { sportProfileId: "basketball" } }) }],
+    ["a new display name", { overlay: overlayOf("/film/Week 2", { gameMetadata: { displayName: "Week 2 vs Lions" } }) }],
+    ["one video fewer", { videoPaths: videoPaths.slice(0, 2) }],
+    ["a row fewer", { rows: rows.slice(0, 3) }],
+  ])("after %s is the entry a fresh build gives", (_label, change) => {
+    const next = { ...input, ...change };
+    const earlier = rebuildGameClipEntry(null, input);
+    expect(rebuildGameClipEntry(earlier, next).entry).toEqual(buildGameClipEntry(next));
+  });
+
+  it("keeps every clip an edit of another row left alone, and the whole entry when nothing changed", () => {
+    const earlier = rebuildGameClipEntry(null, input);
+    const after = rebuildGameClipEntry(earlier, { ...input, rows: withRow(2, { userData: starred }) });
+    const [first, second, third] = after.entry.clips;
+    expect(first).toBe(earlier.entry.clips[0]);
+    expect(third).toBe(earlier.entry.clips[2]);
+    expect(second?.row.userData).toEqual(starred);
+    expect(rebuildGameClipEntry(after, { ...after.input, rows: [...after.input.rows], videoPaths: [...videoPaths] }).entry).toBe(after.entry);
   });
 });
 

@@ -40,34 +40,124 @@ export function gameEntryName(overlay: Pick<GameOverlay, "gameMetadata"> | null 
 export function entryColumns(rows: readonly Pick<ReviewRow, "values">[], sportProfileId: string): string[] {
   const names = new Set<string>();
   for (const row of rows) for (const name of Object.keys(row.values)) names.add(name);
+  return columnsOfNames(names, sportProfileId);
+}
+
+function columnsOfNames(valueNames: Iterable<string>, sportProfileId: string): string[] {
+  const names = new Set(valueNames);
   for (const label of editableFieldLabelsOfProfile(sportProfileId)) names.add(label);
   const sorted = sortColumnsCanonically([...names], sportProfileId);
   const defaults = sorted.filter((name) => isDefaultColumn(name, sportProfileId));
   return defaults.length > 0 ? defaults : sorted;
 }
 
-/**
- * A game's entry: its playable rows numbered 1, 2, ... in row order; a row none of whose clips is
- * among the folder's video files is left out and its number is not given to another.
- */
-export function buildGameClipEntry(input: {
+/** What a game's entry is built from. */
+export interface GameClipEntryInput {
   gamePath: string;
   overlay: GameOverlay;
   rows: readonly ReviewRow[];
   videoPaths: readonly string[];
-}): GameClipIndexEntry {
+}
+
+/** An entry with what it was built from, so that a build after an edit of some rows can reuse it. */
+export interface GameClipEntryBuild {
+  input: GameClipEntryInput;
+  entry: GameClipIndexEntry;
+  /** The folder's video files, normalised. */
+  videos: ReadonlySet<string>;
+  /** How many rows hold each value name. */
+  nameCounts: ReadonlyMap<string, number>;
+}
+
+const hasFolderVideo = (row: ReviewRow, videos: ReadonlySet<string>) => row.clips.some((clip) => videos.has(normalizeGamePath(clip.path)));
+
+/**
+ * A game's entry: its playable rows numbered 1, 2, ... in row order; a row none of whose clips is
+ * among the folder's video files is left out and its number is not given to another.
+ */
+export function buildGameClipEntry(input: GameClipEntryInput): GameClipIndexEntry {
+  return buildGameClipEntryOf(input).entry;
+}
+
+function buildGameClipEntryOf(input: GameClipEntryInput): GameClipEntryBuild {
   const sportProfileId = gameSportProfileId(input.overlay.settings);
-  const columns = entryColumns(input.rows, sportProfileId);
+  const nameCounts = new Map<string, number>();
+  for (const row of input.rows) for (const name of Object.keys(row.values)) nameCounts.set(name, (nameCounts.get(name) ?? 0) + 1);
+  const columns = columnsOfNames(nameCounts.keys(), sportProfileId);
   const videos = new Set(input.videoPaths.map(normalizeGamePath));
   const clips: IndexedClip[] = [];
   let sequence = 0;
   for (const row of input.rows) {
     if (!isPlayableRow(row)) continue;
     sequence += 1;
-    if (!row.clips.some((clip) => videos.has(normalizeGamePath(clip.path)))) continue;
+    if (!hasFolderVideo(row, videos)) continue;
     clips.push({ clipId: row.id, row, clipSequence: sequence, sportProfileId, columns });
   }
-  return { gamePath: input.gamePath, name: gameEntryName(input.overlay, input.gamePath), clips };
+  return { input, entry: { gamePath: input.gamePath, name: gameEntryName(input.overlay, input.gamePath), clips }, videos, nameCounts };
+}
+
+/**
+ * The entry of the same game after an edit of some rows' own data (a star, a note, a value): the
+ * earlier entry with those rows' clips given the new rows, so that every other clip keeps its
+ * object; built anew when anything else changed (the sport, the videos, which rows there are or
+ * which of them give clips, the columns).
+ */
+export function rebuildGameClipEntry(previous: GameClipEntryBuild | null, input: GameClipEntryInput): GameClipEntryBuild {
+  if (!previous) return buildGameClipEntryOf(input);
+  const before = previous.input;
+  const sameFrame =
+    before.gamePath === input.gamePath &&
+    gameSportProfileId(before.overlay.settings) === gameSportProfileId(input.overlay.settings) &&
+    before.rows.length === input.rows.length &&
+    before.videoPaths.length === input.videoPaths.length &&
+    before.videoPaths.every((path, index) => path === input.videoPaths[index]);
+  if (!sameFrame) return buildGameClipEntryOf(input);
+  const replaced = new Map<ReviewRow, ReviewRow>();
+  const countChanges = new Map<string, number>();
+  const count = (row: ReviewRow, by: number) => {
+    for (const name of Object.keys(row.values)) countChanges.set(name, (countChanges.get(name) ?? 0) + by);
+  };
+  for (let index = 0; index < input.rows.length; index += 1) {
+    const earlier = before.rows[index]!;
+    const row = input.rows[index]!;
+    if (earlier === row) continue;
+    const same =
+      earlier.id === row.id &&
+      isPlayableRow(earlier) === isPlayableRow(row) &&
+      hasFolderVideo(earlier, previous.videos) === hasFolderVideo(row, previous.videos);
+    if (!same) return buildGameClipEntryOf(input);
+    replaced.set(earlier, row);
+    count(earlier, -1);
+    count(row, 1);
+  }
+  // The columns change only when a value name comes to the first row or leaves the last one.
+  let nameCounts = previous.nameCounts;
+  if ([...countChanges.values()].some((change) => change !== 0)) {
+    const counts = new Map(previous.nameCounts);
+    let namesChanged = false;
+    for (const [name, change] of countChanges) {
+      const was = counts.get(name) ?? 0;
+      const now = was + change;
+      if ((was > 0) !== (now > 0)) namesChanged = true;
+      if (now > 0) counts.set(name, now);
+      else counts.delete(name);
+    }
+    if (namesChanged) {
+      const columns = columnsOfNames(counts.keys(), gameSportProfileId(input.overlay.settings));
+      const earlierColumns = previous.entry.clips[0]?.columns;
+      if (!earlierColumns || columns.length !== earlierColumns.length || columns.some((name, index) => name !== earlierColumns[index])) {
+        return buildGameClipEntryOf(input);
+      }
+    }
+    nameCounts = counts;
+  }
+  const name = gameEntryName(input.overlay, input.gamePath);
+  if (replaced.size === 0 && name === previous.entry.name) return { ...previous, input, nameCounts };
+  const clips = replaced.size === 0 ? previous.entry.clips : previous.entry.clips.map((clip) => {
+    const row = replaced.get(clip.row);
+    return row ? { ...clip, row } : clip;
+  });
+  return { input, entry: { gamePath: input.gamePath, name, clips }, videos: previous.videos, nameCounts };
 }
 
 function handedOut(entry: GameClipIndexEntry, clip: IndexedClip): CrossGameClip {

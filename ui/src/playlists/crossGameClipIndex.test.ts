@@ -209,4 +209,30 @@ describe("the open game", () => {
     expect(reads.filter((path) => path === "/film/Other")).toHaveLength(3);
     expect(favorites()).toEqual(["Open clip-1", "Open clip-3", "Other clip-2"]);
   });
+
+  it("hands out every clip of the open game that a star left alone as it was", async () => {
+    putGame(fs, "/film/Open", clips);
+    const stored = await putFavorites("/film/Open", [1]);
+    const scan = await createLibraryScan({ fs: shellFileSystem, readPackage: async () => ({ clips: [], sourceVideos: [] }) }).scanZiziFolder("/film/Open");
+    const { reviewRows } = resolveReviewRows([], scan.clips, scan.sourceVideos, undefined);
+    // As the review merges them: a row whose saved data did not change keeps its object.
+    const merged = new WeakMap();
+    const live = (overlay: GameOverlay): LiveGame => ({
+      gamePath: "/film/Open",
+      overlay,
+      rows: mergeOverlayIntoRows(reviewRows, overlay, merged),
+      videoPaths: scan.clips.map((clip) => clip.path),
+    });
+    index.setLiveGame(live(stored));
+    index.setInputs(inputs({ favoriteGamePaths: ["/film/Open"], openGamePath: "/film/Open", libraryGames: 1 }));
+    await settle();
+    const before = index.getSnapshot();
+
+    index.setLiveGame(live(updateClipUserData(stored, "clip-3", 3, (entry) => ({ ...entry, favorite: true }))));
+    expect(favorites()).toEqual(["Open clip-1", "Open clip-3"]);
+    const after = index.getSnapshot();
+    expect(after.items[0]).toBe(before.items[0]);
+    const second = clipReferenceKey({ gamePath: "/film/Open", clipId: "clip-2" });
+    expect(after.resolvedClips.get(second)).toBe(before.resolvedClips.get(second));
+  });
 });

@@ -12,6 +12,7 @@ import type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 import type { CrossGameClip } from "../review/crossGameClips";
 import {
   buildGameClipEntry,
+  rebuildGameClipEntry,
   entryWithFavorite,
   entryWithoutClip,
   favoriteClips,
@@ -19,6 +20,7 @@ import {
   indexedGames,
   resolvedClipMap,
   type ClipIndexEntries,
+  type GameClipEntryBuild,
   type GameClipIndexEntry,
 } from "./clipIndex";
 
@@ -279,10 +281,14 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
   let lastRunKey: RunKey | null = null;
   let refreshCount = 0;
 
+  /** The open game's latest build: an edit of some of its rows reuses every other clip. */
+  let liveBuild: GameClipEntryBuild | null = null;
+
   function rebuildLive(): void {
     if (!live || liveKey === "" || normalizeGamePath(live.overlay.gameFolderPath) !== liveKey) return;
     store.bump(liveKey);
-    store.setEntry(liveKey, buildGameClipEntry({ gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths }));
+    liveBuild = rebuildGameClipEntry(liveBuild, { gamePath: live.gamePath, overlay: live.overlay, rows: live.rows, videoPaths: live.videoPaths });
+    store.setEntry(liveKey, liveBuild.entry);
   }
 
   function startRun(isRefresh: boolean, isFullReload: boolean, current: ClipIndexInputs): void {

@@ -33,14 +33,25 @@ export function createReviewRowSets(playback: ReviewPlayback): ReviewRowSetsCach
   /** The merged rows of the loaded game: an edit of one clip merges that row again, not every row. */
   let mergedRowCache: MergedRowCache = new WeakMap();
   let setsCache: { key: readonly unknown[]; sets: ReviewRowSets } | null = null;
+  let places: MergedRowPlaces | null = null;
 
   function mergedRows(game: LoadedGame, overlay: GameOverlay | null): MergedRows {
     if (rowCache && rowCache.game === game && rowCache.overlay === overlay) return rowCache;
     const sameGame = rowCache !== null && rowCache.game === game;
-    if (!sameGame) mergedRowCache = new WeakMap();
+    if (!sameGame) {
+      mergedRowCache = new WeakMap();
+      places = null;
+    }
     const { reviewRows, summary } =
       rowCache && sameGame ? rowCache : resolveReviewRows(game.rows, game.clips, game.sourceVideos, game.packageRows);
-    rowCache = { game, overlay, reviewRows, summary, rows: mergeOverlayIntoRows(reviewRows, overlay, mergedRowCache) };
+    let rows: ReviewRow[] | null = null;
+    if (rowCache && sameGame) {
+      if (!places || places.rows !== rowCache.rows) places = placesOf(rowCache, reviewRows);
+      rows = rowsAfterClipEdits(places, overlay, mergedRowCache);
+    }
+    rowCache = { game, overlay, reviewRows, summary, rows: rows ?? mergeOverlayIntoRows(reviewRows, overlay, mergedRowCache) };
+    // The places of the earlier rows serve the new ones while no row came or went.
+    if (places && rows) places = { ...places, rows, overlay };
     return rowCache;
   }
 
@@ -63,6 +74,58 @@ export function createReviewRowSets(playback: ReviewPlayback): ReviewRowSetsCach
       mergedRowCache = new WeakMap();
     },
   };
+}
+
+/** Where each merged row of the game came from, and where the saved data of a key is shown. */
+interface MergedRowPlaces {
+  rows: ReviewRow[];
+  overlay: GameOverlay | null;
+  /** The source row of each merged row of the game's own rows (virtual clips come after them). */
+  sources: ReviewRow[];
+  /** The saved data key (a row id, or "clip-" and a clip number) to the places of the rows that read it. */
+  placesByKey: Map<string, number[]>;
+}
+
+function placesOf(merged: MergedRows, reviewRows: readonly ReviewRow[]): MergedRowPlaces | null {
+  const { rows, overlay } = merged;
+  if (!overlay) return null;
+  const hidden = new Set(overlay.settings.hiddenClipIds ?? []);
+  const sources = reviewRows.filter((row) => !(row.rowKind === "physical" && hidden.has(row.id)));
+  const placesByKey = new Map<string, number[]>();
+  const add = (key: string, place: number) => {
+    const found = placesByKey.get(key);
+    if (found) found.push(place);
+    else placesByKey.set(key, [place]);
+  };
+  sources.forEach((row, place) => {
+    add(row.id, place);
+    if (typeof row.clipNumber === "number" && Number.isFinite(row.clipNumber)) add(`clip-${Math.trunc(row.clipNumber)}`, place);
+  });
+  return { rows, overlay, sources, placesByKey };
+}
+
+/**
+ * The merged rows after a change of some clips' saved data only (a star, a note, a value): the
+ * earlier rows with the rows that read a changed entry merged again; null when anything else of
+ * the record changed (hidden clips, virtual clips), or a virtual clip's data did, and every row
+ * is merged anew.
+ */
+function rowsAfterClipEdits(places: MergedRowPlaces | null, overlay: GameOverlay | null, cache: MergedRowCache): ReviewRow[] | null {
+  const before = places?.overlay;
+  if (!places || !before || !overlay) return null;
+  if (before.settings !== overlay.settings || before.virtualClips !== overlay.virtualClips) return null;
+  if (before.clips === overlay.clips) return places.rows;
+  const changed = new Set<string>();
+  for (const key of Object.keys(before.clips)) if (!Object.hasOwn(overlay.clips, key) || before.clips[key] !== overlay.clips[key]) changed.add(key);
+  for (const key of Object.keys(overlay.clips)) if (!Object.hasOwn(before.clips, key)) changed.add(key);
+  if ([...changed].some((key) => Object.hasOwn(overlay.virtualClips, key))) return null;
+  const rows = [...places.rows];
+  // Merged alone: the record without its virtual clips adds no row after it.
+  const clipsOnly: GameOverlay = { ...overlay, virtualClips: {} };
+  for (const key of changed) {
+    for (const place of places.placesByKey.get(key) ?? []) rows[place] = mergeOverlayIntoRows([places.sources[place]!], clipsOnly, cache)[0]!;
+  }
+  return rows;
 }
 
 /**
@@ -137,6 +200,8 @@ export function followFilters(next: ReviewState, rowSetsOf: (current: ReviewStat
   }
   if (playback.isInPlaylistMode() || current.loadedGame.gameFolder === "") return current;
   const sets = rowSetsOf(current);
+  // Without a filter or a playlist the selection stays: no need to list every row's id.
+  if (!sets.isFilterActive && sets.playlistRows === null) return current;
   const change = selectionFollowingFilters({
     filterActive: sets.isFilterActive,
     playlistActive: sets.playlistRows !== null,

@@ -1,10 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { createEmptyQuickFilters, toggleQuickFilter } from "../breakdown/footballFilters";
+import { addVirtualClip, hidePhysicalClip, mergeOverlayIntoRows, updateClipUserData } from "../data/clipUserData";
+import { createGameOverlay, type GameOverlay } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";
 import { clipReferenceKey } from "../records/savedPlaylist";
 import { resolveCrossGameClips, type CrossGameClip } from "./crossGameClips";
 import { hiddenClipEntries } from "./hiddenClips";
+import { emptyLoadedGame, type LoadedGame } from "./loadedGame";
 import { hasSameRowOrder, isPlayableRow } from "./playableRows";
+import { createReviewRowSets } from "./reviewRowSets";
+import { recordingPlayback } from "./reviewTestGame";
 import { idAfterRemoval, selectionAfterRemoval } from "./rowRemoval";
 import { isTableFilterActive, navigationRows, selectionFollowingFilters, shownTableRows, tableBaseRows, type SelectionChange } from "./tableRows";
 import { reviewRow } from "./testRows";
@@ -187,5 +192,70 @@ describe("the same row order", () => {
     { case: "a row no longer playable", other: [run, { ...pass, clips: [] }, onlyData], same: false },
   ])("$case: $same", ({ other, same }) => {
     expect(hasSameRowOrder([run, pass, onlyData], other)).toBe(same);
+  });
+});
+
+describe("the merged rows after an edit of saved data", () => {
+  const folder = "/film/Week 4";
+  const sourceRows = [
+    reviewRow("clip-1", { values: { DN: "1" } }),
+    reviewRow("clip-2", { values: { DN: "2" } }),
+    reviewRow("metadata-3-1", { values: { DN: "3" } }),
+    reviewRow("clip-4", { values: { DN: "4" } }),
+    reviewRow("clip-5", { values: { DN: "5" } }),
+  ];
+  const game: LoadedGame = { ...emptyLoadedGame, gameFolder: folder, packageRows: sourceRows };
+  const opened: GameOverlay = updateClipUserData(createGameOverlay(folder), "clip-2", 2, (entry) => ({ ...entry, notes: "seal" }));
+  const marked = addVirtualClip(opened, { source: "manual", sourceFileName: "Clip 1.mp4", sourceFilePath: "/film/Clip 1.mp4", startSeconds: 2, endSeconds: 6 });
+  const withVirtual = marked.overlay;
+  const virtualId = marked.virtualClip.id;
+  const star = (overlay: GameOverlay, key: string, clipNumber: number | null) =>
+    updateClipUserData(overlay, key, clipNumber, (entry) => ({ ...entry, favorite: true }));
+
+  // Each edit against a fresh merge of the same record: the rows shown must never differ from it.
+  it.each<[string, GameOverlay, (overlay: GameOverlay) => GameOverlay]>([
+    ["a star", opened, (overlay) => star(overlay, "clip-4", 4)],
+    ["a star kept under the clip number", opened, (overlay) => star(overlay, "clip-5", 5)],
+    ["a note taken away", opened, (overlay) => updateClipUserData(overlay, "clip-2", 2, ({ notes: _notes, ...entry }) => entry)],
+    ["a typed value", opened, (overlay) => updateClipUserData(overlay, "clip-1", 1, (entry) => ({ ...entry, fields: { DN: "9" } }))],
+    ["a hidden clip", opened, (overlay) => hidePhysicalClip(overlay, "clip-4")],
+    ["a virtual clip's star", withVirtual, (overlay) => star(overlay, virtualId, null)],
+    ["a star beside a virtual clip", withVirtual, (overlay) => star(overlay, "clip-1", 1)],
+  ])("after %s are the rows a fresh merge gives", (_label, before, edit) => {
+    const sets = createReviewRowSets(recordingPlayback({ calls: [], selectedAngle: "" }));
+    const earlier = sets.mergedRows(game, before).rows;
+    const after = edit(before);
+    const rows = sets.mergedRows(game, after).rows;
+    expect(rows).toEqual(mergeOverlayIntoRows(sourceRows, after));
+    // What the edit did not reach is the very row drawn before.
+    const untouched = rows.filter((row) => earlier.includes(row));
+    expect(untouched.length).toBeGreaterThanOrEqual(rows.length - 2);
+  });
+
+  it("reads the saved data of the edited row only, not of every row", () => {
+    const many = Array.from({ length: 200 }, (_unused, index) => reviewRow(`clip-${index + 1}`));
+    const bigGame: LoadedGame = { ...emptyLoadedGame, gameFolder: folder, packageRows: many };
+    const sets = createReviewRowSets(recordingPlayback({ calls: [], selectedAngle: "" }));
+    const first = star(createGameOverlay(folder), "clip-1", 1);
+    sets.mergedRows(bigGame, first);
+    sets.mergedRows(bigGame, star(first, "clip-2", 2));
+    const starred = star(star(first, "clip-2", 2), "clip-3", 3);
+    const reads: string[] = [];
+    const counted: GameOverlay = {
+      ...starred,
+      clips: new Proxy(starred.clips, {
+        get(target, key, receiver) {
+          if (typeof key === "string") reads.push(key);
+          return Reflect.get(target, key, receiver);
+        },
+        getOwnPropertyDescriptor(target, key) {
+          if (typeof key === "string") reads.push(key);
+          return Reflect.getOwnPropertyDescriptor(target, key);
+        },
+      }),
+    };
+    const rows = sets.mergedRows(bigGame, counted).rows;
+    expect(rows[2]?.userData?.favorite).toBe(true);
+    expect(reads.length).toBeLessThan(20);
   });
 });
