@@ -67,6 +67,7 @@ export function ReviewTable(props: ReviewTableProps) {
   const indexByKeyRef = useRef(indexByKey);
   indexByKeyRef.current = indexByKey;
 
+
   const { editing, handlers } = useCellEditing({
     latest,
     indexByKeyRef,
