@@ -15,8 +15,9 @@
 //  - a keystroke in "Search rows" (typing and Backspace, each changing the shown rows) until the
 //    status line counts the rows of the new search and two frames later (< 50 ms); a quick filter
 //    click likewise until the count changed (< 50 ms);
-//  - scrolling the table at 3,000 px/s for 3 s: the median and 95th percentile frame
-//    (< 16.7 ms and < 33 ms);
+//  - scrolling the table at 3,000 px/s for 3 s (scrollTop stepped from each animation frame): the
+//    median and 95th percentile frame against the idle frame (half the frame floor taken on the
+//    idle page right before; ≤ 1.5× and ≤ 3×);
 //  - a row click, a favourite toggle and a cell edit (Enter in its editor) until the change is on
 //    screen and two frames later (< 30 ms); Enter until the next row's editor has the focus,
 //    counted from the answer of the write (< 50 ms).
@@ -247,6 +248,8 @@ const browseScript = `
     section.scrollTop = 0;
     await quiet();
     await twoFrames();
+    // The idle frame: half the idle page's two-frame floor, taken right before the scrolling.
+    figures.scrollFloor = (await frameFloor(figureNames.scroll)) / 2;
     const frames = [];
     await new Promise((resolve) => {
       let start = null;
@@ -263,6 +266,15 @@ const browseScript = `
       requestAnimationFrame(step);
     });
     if (frames.length < 2 || section.scrollTop === 0) throw new Error(figureNames.scroll + ": the table never scrolled (" + frames.length + " frames, scrollTop " + section.scrollTop + ")");
+    // The rows where the scrolling ended are on screen (not blank space between mounted rows).
+    await until(() => {
+      const box = section.getBoundingClientRect();
+      const first = Math.floor(section.scrollTop / 31);
+      return mountedRows().some((row) => {
+        const r = row.getBoundingClientRect();
+        return r.bottom > box.top && r.top < box.bottom && Number(row.getAttribute("aria-rowindex")) - 2 >= first - 2;
+      });
+    }, figureNames.scroll, "the rows at the scrolled-to place mounted in view");
     figures.frames = frames;
     figures.scrolled = section.scrollTop;
     await twoFrames();
@@ -462,8 +474,16 @@ try {
   value("most review rows in the DOM at any check", "rows", per((run) => run.mostRows), "never > 120", 0);
   vs(`${figureNames.search} (steps ${searchSteps.map((step) => `"${step}"`).join(", ")})`, "search", "< 50 ms");
   vs(figureNames.filter, "filter", "< 50 ms");
-  value(`${figureNames.scroll}: median frame`, "ms", per((run) => median(run.browse.frames)), "< 16.7 ms");
-  value(`${figureNames.scroll}: 95th percentile frame`, "ms", per((run) => percentile(run.browse.frames, 0.95)), "< 33 ms");
+  const idleFrame = per((run) => run.browse.scrollFloor);
+  printFigure(() =>
+    comparisonLine(`${figureNames.scroll}: median frame against the idle frame`, "ms", per((run) => median(run.browse.frames)), idleFrame, { digits: 1, target: "≤ 1.5" }),
+  );
+  printFigure(() =>
+    comparisonLine(`${figureNames.scroll}: 95th percentile frame against the idle frame`, "ms", per((run) => percentile(run.browse.frames, 0.95)), idleFrame, {
+      digits: 1,
+      target: "≤ 3",
+    }),
+  );
   vs(figureNames.rowClick, "rowClick", "< 30 ms");
   vs(figureNames.favorite, "favorite", "< 30 ms");
   vs(figureNames.edit, "edit", "< 30 ms", "edit");

@@ -329,6 +329,26 @@ describe("windowing", () => {
     expect(rowOf("clip 1")).toHaveAttribute("aria-current", "true");
   });
 
+  it("draws no row again while the view moves within the mounted rows, and mounts the rows of a new place in one step", () => {
+    stubView(2000);
+    const rows = manyRows(2000);
+    render(<ReviewTable {...tableProps(rows, { visibleSelectableClipIds: rows.map((row) => row.id) })} />);
+    const section = screen.getByRole("region");
+    const before = bodyRows();
+    const renders = () => vi.mocked(isFavoriteRow).mock.calls.length;
+    const first = renders();
+    // Row by row, as a steady scroll moves the view a few rows.
+    for (let top = 31; top <= 31 * 4; top += 31) scrollTo(section, top);
+    expect(renders()).toBe(first);
+    expect(bodyRows()).toEqual(before);
+
+    scrollTo(section, 31 * 40);
+    const indices = bodyRows().map((row) => Number(row.getAttribute("aria-rowindex")));
+    expect(indices).toContain(42);
+    expect(indices).toContain(52);
+    expect(renders()).toBeGreaterThan(first);
+  });
+
   it("keeps the editor of a row scrolled far away, and reveals a row out of view before its editor takes the focus", async () => {
     stubView(2000);
     const user = userEvent.setup();

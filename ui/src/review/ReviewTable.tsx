@@ -1,22 +1,13 @@
-import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import "./review.css";
 import { ReviewTableHeader } from "./ReviewTableHeader";
 import { ReviewTableRow } from "./ReviewTableRow";
 import type { ReviewTableProps } from "./reviewTableProps";
 import { windowSlots } from "./rowWindow";
-import { reviewRowHeight } from "./scrollTarget";
 import { useCellEditing } from "./useCellEditing";
+import { useRowWindow } from "./useRowWindow";
 
 export type { ReviewTableProps, TableRowActionRequest } from "./reviewTableProps";
-
-/** Rows drawn above and below the view while scrolling. */
-const overscanRows = 12;
-/** The view's height assumed before the table has been laid out. */
-const unmeasuredViewportHeight = 600;
-
-const observeRectOrAssume: typeof observeElementRect = (instance, callback) =>
-  observeElementRect(instance, (rect) => callback(rect.height > 0 ? rect : { ...rect, height: unmeasuredViewportHeight }));
 
 /** The same list as last time while its names are the same, so that rows given it need not render again. */
 function useSameList(list: readonly string[]): readonly string[] {
@@ -92,18 +83,7 @@ export function ReviewTable(props: ReviewTableProps) {
   const headerRef = useRef<HTMLTableSectionElement>(null);
   const headerHeight = useElementHeight(headerRef);
 
-  const virtualizer = useVirtualizer({
-    count: filteredRows.length,
-    getScrollElement: () => sectionRef.current,
-    estimateSize: () => reviewRowHeight,
-    overscan: overscanRows,
-    paddingStart: headerHeight,
-    getItemKey: rowKeyAt,
-    observeElementRect: observeRectOrAssume,
-    initialRect: { width: 0, height: unmeasuredViewportHeight },
-  });
-  const virtualItems = virtualizer.getVirtualItems();
-  const range = virtualItems.length > 0 ? { start: virtualItems[0]!.index, end: virtualItems[virtualItems.length - 1]!.index } : null;
+  const range = useRowWindow(sectionRef, filteredRows.length, headerHeight);
   const selectedIndex = indexByKey.get(selectedRowId);
   const editingIndex = editing ? indexByKey.get(editing.rowId) : undefined;
   const slots = windowSlots(
@@ -175,11 +155,13 @@ export function ReviewTable(props: ReviewTableProps) {
   }
 
   return (
-    <section ref={attachSection} className={isEmptyState ? "table-wrap empty-review-table" : "table-wrap"} aria-label={tableLabel}>
-      <table className="review-table" aria-rowcount={Math.max(filteredRows.length, 1) + 1}>
-        <thead ref={headerRef}>{header}</thead>
-        <tbody>{body}</tbody>
-      </table>
-    </section>
+    <div className="table-frame">
+      <section ref={attachSection} className={isEmptyState ? "table-wrap empty-review-table" : "table-wrap"} aria-label={tableLabel}>
+        <table className="review-table" aria-rowcount={Math.max(filteredRows.length, 1) + 1}>
+          <thead ref={headerRef}>{header}</thead>
+          <tbody>{body}</tbody>
+        </table>
+      </section>
+    </div>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { maxWindowRows, windowSlots, type WindowSlot } from "./rowWindow";
+import { maxWindowRows, overscanRows, rangeCoversView, windowRange, windowSlots, windowStepRows, type WindowSlot } from "./rowWindow";
 
 /** "r<index>" for a row, "s<rows>" for a spacer standing for that many rows. */
 const shape = (slots: readonly WindowSlot[]) => slots.map((slot) => (slot.kind === "row" ? `r${slot.index}` : `s${slot.height / 31}`)).join(" ");
@@ -23,5 +23,47 @@ describe("window slots", () => {
   it("mounts at most a bounded number of rows from the range, plus the kept ones", () => {
     const slots = windowSlots(5000, { start: 100, end: 999 }, [4000, 4999]);
     expect(slots.filter((slot) => slot.kind === "row")).toHaveLength(maxWindowRows + 2);
+  });
+});
+
+describe("the window's range", () => {
+  const view = (scrollTop: number, height = 310, headerHeight = 31) => ({ scrollTop, height, headerHeight });
+
+  it.each<[string, number, number, { start: number; end: number } | null]>([
+    ["no rows", 0, 0, null],
+    ["a table shorter than the view", 5, 0, { start: 0, end: 4 }],
+    ["the top of a long table", 5000, 0, { start: 0, end: 33 }],
+    ["a view in the middle", 5000, 31 * 1001, { start: 976, end: 1025 }],
+    ["the end of the table", 5000, 31 * 4991, { start: 4976, end: 4999 }],
+    ["a view scrolled past the rows (before the container clamps it)", 20, 31 * 4000, { start: 0, end: 19 }],
+  ])("for %s", (_case, count, scrollTop, expected) => {
+    expect(windowRange(count, view(scrollTop))).toEqual(expected);
+  });
+
+  it("holds the rows in view and the overscan beyond them, and stays the same while the view moves within a step", () => {
+    const count = 5000;
+    let changes = 0;
+    let previous = windowRange(count, view(0));
+    for (let scrollTop = 0; scrollTop <= 31 * 600; scrollTop += 7) {
+      const range = windowRange(count, view(scrollTop))!;
+      const first = Math.floor((scrollTop - 31) / 31);
+      const last = Math.ceil((scrollTop - 31 + 310) / 31) - 1;
+      expect(range.start).toBeLessThanOrEqual(Math.max(0, first - overscanRows));
+      expect(range.end).toBeGreaterThanOrEqual(last + overscanRows);
+      expect(range.end - range.start + 1).toBeLessThanOrEqual(maxWindowRows);
+      expect(rangeCoversView(range, count, view(scrollTop))).toBe(true);
+      if (range.start !== previous!.start || range.end !== previous!.end) changes += 1;
+      previous = range;
+    }
+    // 600 rows scrolled: at most one change per step, not one per row.
+    expect(changes).toBeLessThanOrEqual(Math.ceil(600 / windowStepRows));
+  });
+
+  it("tells whether a range still holds the rows in view", () => {
+    const range = windowRange(5000, view(31 * 1001));
+    expect(rangeCoversView(range, 5000, view(31 * 1001 + 31 * 8))).toBe(true);
+    expect(rangeCoversView(range, 5000, view(31 * 3000))).toBe(false);
+    expect(rangeCoversView(null, 5000, view(0))).toBe(false);
+    expect(rangeCoversView(null, 0, view(0))).toBe(true);
   });
 });
