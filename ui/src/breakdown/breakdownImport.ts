@@ -7,6 +7,7 @@ import { compareNatural } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
 import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
+import { inRanges, rowsPerStep, runSteps, type Steps } from "../primitives/steps";
 
 export interface BreakdownImport {
   /** Column names in header order. */
@@ -52,15 +53,28 @@ export function playNumberFromCell(cell: string): number | null {
 
 /** Builds the import from a sheet read by the spreadsheet reader. */
 export function breakdownImportFromSheet(table: SheetTable): BreakdownImport {
+  return runSteps(breakdownImportSteps(table));
+}
+
+/** `breakdownImportFromSheet` in steps of `size` rows. */
+export function* breakdownImportSteps(table: SheetTable, size = rowsPerStep): Steps<BreakdownImport> {
   if (table.rows.length === 0) return createEmptyBreakdownImport();
   const columns = table.columns.slice();
   const playNumberColumn = playNumberColumnOf(columns);
   const playIndex = playNumberColumn === null ? -1 : columns.indexOf(playNumberColumn);
-  const rows = table.rows.map((cells) => {
-    const values = recordOfCells(columns, cells);
-    const playNumber = playIndex < 0 ? null : playNumberFromCell(cells[playIndex] ?? "");
-    return { playNumber, values };
-  });
+  const rows: BreakdownImportRow[] = [];
+  yield* inRanges(
+    table.rows.length,
+    (start, end) => {
+      for (let index = start; index < end; index += 1) {
+        const cells = table.rows[index] as string[];
+        const values = recordOfCells(columns, cells);
+        const playNumber = playIndex < 0 ? null : playNumberFromCell(cells[playIndex] ?? "");
+        rows.push({ playNumber, values });
+      }
+    },
+    size,
+  );
   return { columns, playNumberColumn, rows };
 }
 
@@ -87,15 +101,23 @@ interface ClipGroup {
   clips: ClipFile[];
 }
 
-function groupClips(clips: readonly ClipFile[]): ClipGroup[] {
+function* groupClipsSteps(clips: readonly ClipFile[], size: number): Steps<ClipGroup[]> {
   const byNumber = new Map<number, ClipFile[]>();
-  for (const clip of clips) {
-    const group = byNumber.get(clip.clipNumber);
-    if (group) group.push(clip);
-    else byNumber.set(clip.clipNumber, [clip]);
-  }
+  yield* inRanges(
+    clips.length,
+    (start, end) => {
+      for (let index = start; index < end; index += 1) {
+        const clip = clips[index] as ClipFile;
+        const group = byNumber.get(clip.clipNumber);
+        if (group) group.push(clip);
+        else byNumber.set(clip.clipNumber, [clip]);
+      }
+    },
+    size,
+  );
   const groups: ClipGroup[] = [];
   for (const [clipNumber, group] of byNumber) {
+    if (groups.length > 0 && groups.length % size === 0) yield;
     group.sort((left, right) => compareNatural(left.angle, right.angle) || compareNatural(left.name, right.name));
     groups.push({ clipNumber, clips: group });
   }
@@ -128,18 +150,35 @@ export function matchBreakdownToClips(
   clips: readonly ClipFile[],
   sourceVideos: readonly SourceVideo[] = [],
 ): ReviewMatchResult {
-  const groups = groupClips(clips);
+  return runSteps(matchBreakdownToClipsSteps(rows, clips, sourceVideos));
+}
+
+/** `matchBreakdownToClips` in steps of `size` rows or clip numbers. */
+export function* matchBreakdownToClipsSteps(
+  rows: readonly BreakdownImportRow[],
+  clips: readonly ClipFile[],
+  sourceVideos: readonly SourceVideo[] = [],
+  size = rowsPerStep,
+): Steps<ReviewMatchResult> {
+  const groups = yield* groupClipsSteps(clips, size);
   const strategy = chooseAlignment(rows, groups);
   const taken = new Uint8Array(rows.length);
 
   const rowsByPlayNumber = new Map<number, number[]>();
   if (strategy === "play-number") {
-    rows.forEach((row, index) => {
-      if (row.playNumber === null) return;
-      const list = rowsByPlayNumber.get(row.playNumber);
-      if (list) list.push(index);
-      else rowsByPlayNumber.set(row.playNumber, [index]);
-    });
+    yield* inRanges(
+      rows.length,
+      (start, end) => {
+        for (let index = start; index < end; index += 1) {
+          const row = rows[index] as BreakdownImportRow;
+          if (row.playNumber === null) continue;
+          const list = rowsByPlayNumber.get(row.playNumber);
+          if (list) list.push(index);
+          else rowsByPlayNumber.set(row.playNumber, [index]);
+        }
+      },
+      size,
+    );
   }
 
   const findRow = (clipNumber: number): number => {
@@ -152,26 +191,33 @@ export function matchBreakdownToClips(
 
   const playRows: ReviewRow[] = [];
   let extraClips = 0;
-  for (const group of groups) {
-    const rowIndex = findRow(group.clipNumber);
-    const found = rowIndex >= 0 ? (rows[rowIndex] as BreakdownImportRow) : null;
-    if (found) taken[rowIndex] = 1;
-    else extraClips += 1;
-    const representative = group.clips[group.clips.length - 1] as ClipFile;
-    playRows.push({
-      id: `clip-${group.clipNumber}`,
-      rowKind: "physical",
-      clipNumber: group.clipNumber,
-      playNumber: found ? found.playNumber : null,
-      clipName: representative.name,
-      clipPath: representative.path,
-      clips: group.clips,
-      hasMetadata: found !== null,
-      metadataRowIndex: found ? rowIndex + 1 : null,
-      status: "matched",
-      values: found ? { ...found.values } : {},
-    });
-  }
+  yield* inRanges(
+    groups.length,
+    (start, end) => {
+      for (let groupIndex = start; groupIndex < end; groupIndex += 1) {
+        const group = groups[groupIndex] as ClipGroup;
+        const rowIndex = findRow(group.clipNumber);
+        const found = rowIndex >= 0 ? (rows[rowIndex] as BreakdownImportRow) : null;
+        if (found) taken[rowIndex] = 1;
+        else extraClips += 1;
+        const representative = group.clips[group.clips.length - 1] as ClipFile;
+        playRows.push({
+          id: `clip-${group.clipNumber}`,
+          rowKind: "physical",
+          clipNumber: group.clipNumber,
+          playNumber: found ? found.playNumber : null,
+          clipName: representative.name,
+          clipPath: representative.path,
+          clips: group.clips,
+          hasMetadata: found !== null,
+          metadataRowIndex: found ? rowIndex + 1 : null,
+          status: "matched",
+          values: found ? { ...found.values } : {},
+        });
+      }
+    },
+    size,
+  );
 
   const sourceRows: ReviewRow[] = sourceVideos.map((video, position) => {
     const clipNumber = playRows.length + position + 1;
@@ -193,22 +239,29 @@ export function matchBreakdownToClips(
   });
 
   const metadataRows: ReviewRow[] = [];
-  rows.forEach((row, rowIndex) => {
-    if (taken[rowIndex]) return;
-    metadataRows.push({
-      id: `metadata-${row.playNumber ?? "row"}-${rowIndex}`,
-      rowKind: "metadata",
-      clipNumber: null,
-      playNumber: row.playNumber,
-      clipName: "",
-      clipPath: "",
-      clips: [],
-      hasMetadata: true,
-      metadataRowIndex: rowIndex + 1,
-      status: "unmatched",
-      values: { ...row.values },
-    });
-  });
+  yield* inRanges(
+    rows.length,
+    (start, end) => {
+      for (let rowIndex = start; rowIndex < end; rowIndex += 1) {
+        if (taken[rowIndex]) continue;
+        const row = rows[rowIndex] as BreakdownImportRow;
+        metadataRows.push({
+          id: `metadata-${row.playNumber ?? "row"}-${rowIndex}`,
+          rowKind: "metadata",
+          clipNumber: null,
+          playNumber: row.playNumber,
+          clipName: "",
+          clipPath: "",
+          clips: [],
+          hasMetadata: true,
+          metadataRowIndex: rowIndex + 1,
+          status: "unmatched",
+          values: { ...row.values },
+        });
+      }
+    },
+    size,
+  );
 
   return {
     reviewRows: [...playRows, ...sourceRows, ...metadataRows],
