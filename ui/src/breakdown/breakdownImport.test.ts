@@ -1,10 +1,11 @@
 import { utils, write } from "@e965/xlsx";
 import type { ClipFile } from "../records/clipFile";
 import { fnv1a32Base36 } from "../primitives/fnv";
+import type { Steps } from "../primitives/steps";
+import { breakdownImportSteps, matchBreakdownToClipsSteps } from "./breakdownImport";
 import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../records/clipFile";
 import { type BreakdownImportRow } from "../records/reviewRow";
-import type { Steps } from "../primitives/steps";
-import { breakdownImportFromSheet, breakdownImportSteps, matchBreakdownToClips, matchBreakdownToClipsSteps, parseBreakdownWorkbook, parseBreakdownWorkbookSync, playNumberFromCell, searchReviewRows } from "./breakdownImport";
+import { breakdownImportFromSheet, matchBreakdownToClips, parseBreakdownWorkbook, parseBreakdownWorkbookSync, playNumberFromCell, searchReviewRows } from "./breakdownImport";
 
 const clip = (name: string, folder = "/film/Game 1"): ClipFile => ({
   name,

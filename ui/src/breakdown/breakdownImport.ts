@@ -1,13 +1,13 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
 import { fnv1a32Base36 } from "../primitives/fnv";
+import { inRanges, rowsPerStep, runSteps, type Steps } from "../primitives/steps";
 import type { ClipFile, SourceVideo } from "../records/clipFile";
 import type { BreakdownImportRow, ReviewRow } from "../records/reviewRow";
 import { compareNatural } from "../primitives/naturalOrder";
 import { columnNameKey } from "./sportProfiles";
 import { readSpreadsheet, recordOfCells, type SheetTable } from "./spreadsheet";
 import { readSpreadsheetOffThread } from "./spreadsheetClient";
-import { inRanges, rowsPerStep, runSteps, type Steps } from "../primitives/steps";
 
 export interface BreakdownImport {
   /** Column names in header order. */
