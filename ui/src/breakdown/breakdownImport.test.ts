@@ -1,6 +1,8 @@
 import { utils, write } from "@e965/xlsx";
 import type { ClipFile } from "../records/clipFile";
 import { fnv1a32Base36 } from "../primitives/fnv";
+import type { Steps } from "../primitives/steps";
+import { breakdownImportSteps, matchBreakdownToClipsSteps } from "./breakdownImport";
 import { angleFromClipFileName, clipNumberFromFileName, isMp4FileName } from "../records/clipFile";
 import { type BreakdownImportRow } from "../records/reviewRow";
 import { breakdownImportFromSheet, matchBreakdownToClips, parseBreakdownWorkbook, playNumberFromCell, searchReviewRows } from "./breakdownImport";
@@ -135,6 +137,44 @@ describe("alignment", () => {
   it("names breakdown-only rows without a play number by their row index", () => {
     const result = matchBreakdownToClips(rowsWithPlays([null, null]), []);
     expect(result.reviewRows.map((row) => row.id)).toEqual(["metadata-row-0", "metadata-row-1"]);
+  });
+});
+
+/** Runs the steps to their end, counting the pieces they gave way between. */
+function runCounting<T>(steps: Steps<T>): { result: T; pauses: number } {
+  let pauses = 0;
+  for (;;) {
+    const next = steps.next();
+    if (next.done) return { result: next.value, pauses };
+    pauses += 1;
+  }
+}
+
+describe("in pieces", () => {
+  const table = {
+    columns: ["Down", "Play #", "Notes"],
+    rows: [["1", "1", "a"], ["2", "P2", ""], ["3", "", "c"], ["4", "3", "d"], ["1", "3", "again"], ["2", "9", "f"], ["3", "5", "g"]],
+  };
+
+  it.each([1, 2, 3, 7])("builds the same import a %s rows at a time", (size) => {
+    const { result, pauses } = runCounting(breakdownImportSteps(table, size));
+    expect(result).toEqual(breakdownImportFromSheet(table));
+    expect(pauses).toBe(Math.ceil(table.rows.length / size) - 1);
+  });
+
+  const videos = [{ name: "Full Game.mp4", path: "/film/Game 1/Full Game.mp4" }];
+  it.each([
+    { what: "by play number, a repeated play and a row without its clip", plays: [1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 3], clips: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10] },
+    { what: "by row index, with clips beyond the rows", plays: [2, 3, 4, null, 6], clips: [1, 2, 3, 4, 5, 6, 7, 8] },
+    { what: "far clip numbers, every row left over", plays: [1, 2, 3, 4, 5], clips: [101, 102, 103] },
+  ])("matches $what the same in pieces of any size", ({ plays, clips }) => {
+    const rows = rowsWithPlays(plays);
+    const whole = matchBreakdownToClips(rows, wideClips(clips), videos);
+    for (const size of [1, 2, 3]) {
+      const { result, pauses } = runCounting(matchBreakdownToClipsSteps(rows, wideClips(clips), videos, size));
+      expect(result).toEqual(whole);
+      expect(pauses).toBeGreaterThanOrEqual(Math.ceil(rows.length / size) - 1);
+    }
   });
 });
 

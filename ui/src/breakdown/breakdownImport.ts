@@ -1,6 +1,7 @@
 // Breakdown import and clip matching: a breakdown file becomes rows of text, clip file names give
 // clip numbers and camera angles, and the two are matched into the game's review rows.
 import { fnv1a32Base36 } from "../primitives/fnv";
+import { inRanges, rowsPerStep, runSteps, type Steps } from "../primitives/steps";
 import type { ClipFile, SourceVideo } from "../records/clipFile";
 import type { BreakdownImportRow, ReviewRow } from "../records/reviewRow";
 import { compareNatural } from "../primitives/naturalOrder";
@@ -52,15 +53,28 @@ export function playNumberFromCell(cell: string): number | null {
 
 /** Builds the import from a sheet read by the spreadsheet reader. */
 export function breakdownImportFromSheet(table: SheetTable): BreakdownImport {
+  return runSteps(breakdownImportSteps(table));
+}
+
+/** `breakdownImportFromSheet` in steps of `size` rows. */
+export function* breakdownImportSteps(table: SheetTable, size = rowsPerStep): Steps<BreakdownImport> {
   if (table.rows.length === 0) return createEmptyBreakdownImport();
   const columns = table.columns.slice();
   const playNumberColumn = playNumberColumnOf(columns);
   const playIndex = playNumberColumn === null ? -1 : columns.indexOf(playNumberColumn);
-  const rows = table.rows.map((cells) => {
-    const values = recordOfCells(columns, cells);
-    const playNumber = playIndex < 0 ? null : playNumberFromCell(cells[playIndex] ?? "");
-    return { playNumber, values };
-  });
+  const rows: BreakdownImportRow[] = [];
+  yield* inRanges(
+    table.rows.length,
+    (start, end) => {
+      for (let index = start; index < end; index += 1) {
+        const cells = table.rows[index] as string[];
+        const values = recordOfCells(columns, cells);
+        const playNumber = playIndex < 0 ? null : playNumberFromCell(cells[playIndex] ?? "");
+        rows.push({ playNumber, values });
+      }
+    },
+    size,
+  );
   return { columns, playNumberColumn, rows };
 }
 
@@ -82,15 +96,23 @@ interface ClipGroup {
   clips: ClipFile[];
 }
 
-function groupClips(clips: readonly ClipFile[]): ClipGroup[] {
+function* groupClipsSteps(clips: readonly ClipFile[], size: number): Steps<ClipGroup[]> {
   const byNumber = new Map<number, ClipFile[]>();
-  for (const clip of clips) {
-    const group = byNumber.get(clip.clipNumber);
-    if (group) group.push(clip);
-    else byNumber.set(clip.clipNumber, [clip]);
-  }
+  yield* inRanges(
+    clips.length,
+    (start, end) => {
+      for (let index = start; index < end; index += 1) {
+        const clip = clips[index] as ClipFile;
+        const group = byNumber.get(clip.clipNumber);
+        if (group) group.push(clip);
+        else byNumber.set(clip.clipNumber, [clip]);
+      }
+    },
+    size,
+  );
   const groups: ClipGroup[] = [];
   for (const [clipNumber, group] of byNumber) {
+    if (groups.length > 0 && groups.length % size === 0) yield;
     group.sort((left, right) => compareNatural(left.angle, right.angle) || compareNatural(left.name, right.name));
     groups.push({ clipNumber, clips: group });
   }
@@ -123,18 +145,35 @@ export function matchBreakdownToClips(
   clips: readonly ClipFile[],
   sourceVideos: readonly SourceVideo[] = [],
 ): ReviewMatchResult {
-  const groups = groupClips(clips);
+  return runSteps(matchBreakdownToClipsSteps(rows, clips, sourceVideos));
+}
+
+/** `matchBreakdownToClips` in steps of `size` rows or clip numbers. */
+export function* matchBreakdownToClipsSteps(
+  rows: readonly BreakdownImportRow[],
+  clips: readonly ClipFile[],
+  sourceVideos: readonly SourceVideo[] = [],
+  size = rowsPerStep,
+): Steps<ReviewMatchResult> {
+  const groups = yield* groupClipsSteps(clips, size);
   const strategy = chooseAlignment(rows, groups);
   const taken = new Uint8Array(rows.length);
 
   const rowsByPlayNumber = new Map<number, number[]>();
   if (strategy === "play-number") {
-    rows.forEach((row, index) => {
-      if (row.playNumber === null) return;
-      const list = rowsByPlayNumber.get(row.playNumber);
-      if (list) list.push(index);
-      else rowsByPlayNumber.set(row.playNumber, [index]);
-    });
+    yield* inRanges(
+      rows.length,
+      (start, end) => {
+        for (let index = start; index < end; index += 1) {
+          const row = rows[index] as BreakdownImportRow;
+          if (row.playNumber === null) continue;
+          const list = rowsByPlayNumber.get(row.playNumber);
+          if (list) list.push(index);
+          else rowsByPlayNumber.set(row.playNumber, [index]);
+        }
+      },
+      size,
+    );
   }
 
   const findRow = (clipNumber: number): number => {
@@ -147,26 +186,33 @@ export function matchBreakdownToClips(
 
   const playRows: ReviewRow[] = [];
   let extraClips = 0;
-  for (const group of groups) {
-    const rowIndex = findRow(group.clipNumber);
-    const found = rowIndex >= 0 ? (rows[rowIndex] as BreakdownImportRow) : null;
-    if (found) taken[rowIndex] = 1;
-    else extraClips += 1;
-    const representative = group.clips[group.clips.length - 1] as ClipFile;
-    playRows.push({
-      id: `clip-${group.clipNumber}`,
-      rowKind: "physical",
-      clipNumber: group.clipNumber,
-      playNumber: found ? found.playNumber : null,
-      clipName: representative.name,
-      clipPath: representative.path,
-      clips: group.clips,
-      hasMetadata: found !== null,
-      metadataRowIndex: found ? rowIndex + 1 : null,
-      status: "matched",
-      values: found ? { ...found.values } : {},
-    });
-  }
+  yield* inRanges(
+    groups.length,
+    (start, end) => {
+      for (let groupIndex = start; groupIndex < end; groupIndex += 1) {
+        const group = groups[groupIndex] as ClipGroup;
+        const rowIndex = findRow(group.clipNumber);
+        const found = rowIndex >= 0 ? (rows[rowIndex] as BreakdownImportRow) : null;
+        if (found) taken[rowIndex] = 1;
+        else extraClips += 1;
+        const representative = group.clips[group.clips.length - 1] as ClipFile;
+        playRows.push({
+          id: `clip-${group.clipNumber}`,
+          rowKind: "physical",
+          clipNumber: group.clipNumber,
+          playNumber: found ? found.playNumber : null,
+          clipName: representative.name,
+          clipPath: representative.path,
+          clips: group.clips,
+          hasMetadata: found !== null,
+          metadataRowIndex: found ? rowIndex + 1 : null,
+          status: "matched",
+          values: found ? { ...found.values } : {},
+        });
+      }
+    },
+    size,
+  );
 
   const sourceRows: ReviewRow[] = sourceVideos.map((video, position) => {
     const clipNumber = playRows.length + position + 1;
@@ -188,22 +234,29 @@ export function matchBreakdownToClips(
   });
 
   const metadataRows: ReviewRow[] = [];
-  rows.forEach((row, rowIndex) => {
-    if (taken[rowIndex]) return;
-    metadataRows.push({
-      id: `metadata-${row.playNumber ?? "row"}-${rowIndex}`,
-      rowKind: "metadata",
-      clipNumber: null,
-      playNumber: row.playNumber,
-      clipName: "",
-      clipPath: "",
-      clips: [],
-      hasMetadata: true,
-      metadataRowIndex: rowIndex + 1,
-      status: "unmatched",
-      values: { ...row.values },
-    });
-  });
+  yield* inRanges(
+    rows.length,
+    (start, end) => {
+      for (let rowIndex = start; rowIndex < end; rowIndex += 1) {
+        if (taken[rowIndex]) continue;
+        const row = rows[rowIndex] as BreakdownImportRow;
+        metadataRows.push({
+          id: `metadata-${row.playNumber ?? "row"}-${rowIndex}`,
+          rowKind: "metadata",
+          clipNumber: null,
+          playNumber: row.playNumber,
+          clipName: "",
+          clipPath: "",
+          clips: [],
+          hasMetadata: true,
+          metadataRowIndex: rowIndex + 1,
+          status: "unmatched",
+          values: { ...row.values },
+        });
+      }
+    },
+    size,
+  );
 
   return {
     reviewRows: [...playRows, ...sourceRows, ...metadataRows],

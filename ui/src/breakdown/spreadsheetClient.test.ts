@@ -88,6 +88,21 @@ describe("reading a spreadsheet file a piece at a time", () => {
     expect(FakeWorker.created[0]!.terminated).toBe(true);
   });
 
+  it("takes a large sheet's rows back a message at a time, in the sheet's order", async () => {
+    const { readSpreadsheetFile } = await import("./spreadsheetClient");
+    const { rowsPerReply } = await import("./spreadsheetRequests");
+    const rowCount = 2 * rowsPerReply + 7;
+    const lines = Array.from({ length: rowCount }, (_, index) => `${index + 1},row ${index + 1}`);
+    const { source } = fileSource(csv(`PLAY #,Notes\n${lines.join("\n")}\n`));
+    const table = await readSpreadsheetFile("/g/plays.csv", source);
+    expect(table.columns).toEqual(["PLAY #", "Notes"]);
+    expect(table.rows).toHaveLength(rowCount);
+    expect(table.rows.map((row) => row[0])).toEqual(lines.map((_, index) => String(index + 1)));
+    const worker = FakeWorker.created[0]!;
+    expect(worker.received.filter((request) => "next" in request)).toHaveLength(2);
+    expect(worker.terminated).toBe(true);
+  });
+
   it("stops reading a text file as soon as it passes a limit", async () => {
     const { readSpreadsheetFile, fileChunkBytes } = await import("./spreadsheetClient");
     const { limitRefusals } = await import("./breakdownLimits");

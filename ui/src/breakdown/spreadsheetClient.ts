@@ -61,7 +61,7 @@ function startWorker(): Worker | null {
     }
     const reply = event.data;
     const read = pending.get(reply.id);
-    if (!read || "taken" in reply) return;
+    if (!read || "taken" in reply || "rows" in reply) return;
     pending.delete(reply.id);
     if (reply.ok) read.resolve(reply.table);
     else read.reject(new Error(reply.error));
@@ -219,29 +219,49 @@ export async function readSpreadsheetFile(path: string, source: SpreadsheetFileS
   }
   const { worker: target, next } = reader;
   const id = nextRequestId++;
-  const answer = async (): Promise<SheetTable | null> => {
+  const outOfTurn = () => new Error("The spreadsheet worker answered out of turn.");
+  const answer = async (): Promise<{ table: SheetTable; more: boolean } | null> => {
     const reply = await next();
-    if ("ready" in reply || reply.id !== id) throw new Error("The spreadsheet worker answered out of turn.");
+    if ("ready" in reply || reply.id !== id || "rows" in reply) throw outOfTurn();
     if ("taken" in reply) return null;
-    if (reply.ok) return reply.table;
+    if (reply.ok) return { table: reply.table, more: reply.more === true };
     throw new Error(reply.error);
+  };
+  // A large sheet's rows come back a message at a time, each taken in a turn of its own, so the
+  // page never spends long on one message.
+  const withLaterRows = async (first: { table: SheetTable; more: boolean }): Promise<SheetTable> => {
+    const rows = first.table.rows;
+    let more = first.more;
+    while (more) {
+      target.postMessage({ id, next: true } satisfies SpreadsheetRequest);
+      const reply = await next();
+      throwIfAborted(signal);
+      if ("ready" in reply || reply.id !== id || "taken" in reply) throw outOfTurn();
+      if ("ok" in reply) {
+        if (!reply.ok) throw new Error(reply.error);
+        throw outOfTurn();
+      }
+      for (const row of reply.rows) rows.push(row);
+      more = reply.more === true;
+    }
+    return { columns: first.table.columns, rows };
   };
   try {
     target.postMessage({ id, begin: { size: info.size } } satisfies SpreadsheetRequest);
     const started = await answer();
-    if (started) return started;
+    if (started) return await withLaterRows(started);
     for (let offset = 0; offset < info.size; offset += fileChunkBytes) {
       const chunk = await source.readFileRange(path, offset, Math.min(fileChunkBytes, info.size - offset));
       throwIfAborted(signal);
       if (chunk.length === 0) break;
       target.postMessage({ id, chunk } satisfies SpreadsheetRequest, [chunk.buffer]);
       const early = await answer();
-      if (early) return early;
+      if (early) return await withLaterRows(early);
     }
     target.postMessage({ id, end: true } satisfies SpreadsheetRequest);
     const table = await answer();
-    if (!table) throw new Error("The spreadsheet worker answered out of turn.");
-    return table;
+    if (!table) throw outOfTurn();
+    return await withLaterRows(table);
   } finally {
     target.terminate();
   }

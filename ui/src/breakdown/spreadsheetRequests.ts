@@ -6,13 +6,21 @@ import { readSpreadsheet, spreadsheetContainerOf, type SheetTable } from "./spre
 /**
  * A whole file's bytes at once, or a file handed over a piece at a time: `begin` with its size,
  * then each piece as `chunk` (the worker answers `taken` before the next one is sent, or refuses
- * at once), then `end`.
+ * at once), then `end`. The answer to `end` holds at most `rowsPerReply` rows; while it says
+ * `more`, each `next` fetches the following rows.
  */
 export type SpreadsheetRequest =
   | { id: number; bytes: Uint8Array }
   | { id: number; begin: { size: number } }
   | { id: number; chunk: Uint8Array }
-  | { id: number; end: true };
+  | { id: number; end: true }
+  | { id: number; next: true };
+
+/**
+ * Rows handed back in one message: the page takes each message in one go, and a sheet of a
+ * hundred thousand rows taken at once would hold it for over a second.
+ */
+export const rowsPerReply = 2_000;
 
 /** The worker's first message, sent once its module has loaded. */
 export interface WorkerReady {
@@ -20,9 +28,10 @@ export interface WorkerReady {
 }
 
 export type SpreadsheetReply =
-  | { id: number; ok: true; table: SheetTable }
+  | { id: number; ok: true; table: SheetTable; more?: true }
   | { id: number; ok: false; error: string }
-  | { id: number; taken: true };
+  | { id: number; taken: true }
+  | { id: number; rows: string[][]; more?: true };
 
 /**
  * Collects a file's pieces and checks a text file's limits as they arrive; the same steps the
@@ -72,18 +81,32 @@ export function spreadsheetErrorText(error: unknown): string {
  */
 export function createSpreadsheetRequestHandler(): (request: SpreadsheetRequest) => SpreadsheetReply {
   const files = new Map<number, ChunkedSpreadsheet>();
+  const finished = new Map<number, { rows: string[][]; sent: number }>();
   return (request) => {
     try {
       return answer(request);
     } catch (error) {
       files.delete(request.id);
+      finished.delete(request.id);
       throw error;
     }
   };
 
+  // The next rows of a finished read; the read is let go once its last rows are sent.
+  function nextRows(id: number): { rows: string[][]; more?: true } {
+    const read = finished.get(id);
+    if (!read) throw new Error("The spreadsheet read has no rows left.");
+    const rows = read.rows.slice(read.sent, read.sent + rowsPerReply);
+    read.sent += rows.length;
+    if (read.sent < read.rows.length) return { rows, more: true };
+    finished.delete(id);
+    return { rows };
+  }
+
   function answer(request: SpreadsheetRequest): SpreadsheetReply {
   const { id } = request;
   if ("bytes" in request) return { id, ok: true, table: readSpreadsheet(request.bytes) };
+  if ("next" in request) return { id, ...nextRows(id) };
   if ("begin" in request) {
     files.set(id, new ChunkedSpreadsheet(request.begin.size));
     return { id, taken: true };
@@ -95,6 +118,10 @@ export function createSpreadsheetRequestHandler(): (request: SpreadsheetRequest)
     return { id, taken: true };
   }
   files.delete(id);
-  return { id, ok: true, table: file.finish() };
+  const table = file.finish();
+  if (table.rows.length <= rowsPerReply) return { id, ok: true, table };
+  finished.set(id, { rows: table.rows, sent: 0 });
+  const first = nextRows(id);
+  return { id, ok: true, table: { columns: table.columns, rows: first.rows }, more: true };
 }
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addClipToGamePlaylist, addVirtualClip, clipUserDataForRow, createGamePlaylist, deleteGamePlaylist, deleteVirtualClip, gameSportProfileId, hidePhysicalClip, mergeOverlayIntoRows, moveClipInGamePlaylist, overlayExtraColumns, removeClipFromGamePlaylist, renameGamePlaylist, resolveReviewRows, type ReviewMatcher, unhideAllClips, unhideClip, updateClipUserData, updateOverlaySettings, virtualClipTimeRange, type MergedRowCache } from "./clipUserData";
+import { addClipToGamePlaylist, addVirtualClip, clipUserDataForRow, createGamePlaylist, deleteGamePlaylist, deleteVirtualClip, gameSportProfileId, hidePhysicalClip, mergeOverlayIntoRows, mergeOverlayIntoRowsSteps, moveClipInGamePlaylist, overlayExtraColumns, removeClipFromGamePlaylist, renameGamePlaylist, resolveReviewRows, type ReviewMatcher, unhideAllClips, unhideClip, updateClipUserData, updateOverlaySettings, virtualClipTimeRange, type MergedRowCache } from "./clipUserData";
 import { createGameOverlay, normalizeGameOverlay, type GameOverlay, type VirtualClip } from "../records/gameData";
 import type { ReviewRow } from "../records/reviewRow";
 
@@ -196,6 +196,25 @@ describe("merging into review rows", () => {
     expect(overlayExtraColumns(overlay)).toEqual(["CLIP NAME", "SOURCE VIDEO", "TIME RANGE", "USER FAVORITE", "USER NOTES", "USER TAGS", "DN", "EXTRA"]);
     expect(overlayExtraColumns(null)).toEqual([]);
     expect(mergeOverlayIntoRows(rows, null).map((candidate) => candidate.id)).toEqual(rows.map((candidate) => candidate.id));
+  });
+
+  it("merges the same rows a few at a time as all at once, the virtual clips after the last piece", () => {
+    const overlay = overlayWith({
+      clips: { "clip-1": { clipNumber: 1, notes: "mine" }, "clip-3": { clipNumber: 3, favorite: true } },
+      virtualClips: { "virtual-v1": { ...virtualInput, id: "virtual-v1", name: "v", displayClipNumber: 1 } },
+      settings: { hiddenClipIds: ["clip-2", "clip-4"] },
+    });
+    const rows = [1, 2, 3, 4, 5].map((number) => row(`clip-${number}`, "physical", number, { DN: String(number) }));
+    const whole = mergeOverlayIntoRows(rows, overlay);
+    expect(whole.map((merged) => merged.id)).toEqual(["clip-1", "clip-3", "clip-5", "virtual-v1"]);
+    for (const size of [1, 2, 4]) {
+      const steps = mergeOverlayIntoRowsSteps(rows, overlay, undefined, size);
+      let pauses = 0;
+      let next = steps.next();
+      for (; !next.done; next = steps.next()) pauses += 1;
+      expect(next.value).toEqual(whole);
+      expect(pauses).toBe(Math.ceil(rows.length / size) - 1);
+    }
   });
 
   it("with a cache, hands back the earlier row for every clip whose user data did not change", () => {

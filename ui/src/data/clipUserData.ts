@@ -5,6 +5,7 @@ import { naturalCollator } from "../primitives/naturalOrder";
 import { nowIso, ownValue, recordFromEntries, sameJson, setOwn, uuidV4, withEntry, withoutEntry } from "../records/json";
 import { matchBreakdownToClips, type ReviewMatchResult } from "../breakdown/breakdownImport";
 import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
+import { inRanges, rowsPerStep, runSteps, type Steps } from "../primitives/steps";
 import { isSportProfileId, type SportProfileId } from "../records/sportProfileId";
 import type { ClipFile, SourceVideo } from "../records/clipFile";
 
@@ -315,26 +316,40 @@ export function mergeOverlayIntoRows(
   overlay: GameOverlay | null | undefined,
   cache?: MergedRowCache,
 ): ReviewRow[] {
+  return runSteps(mergeOverlayIntoRowsSteps(rows, overlay, cache));
+}
+
+/** `mergeOverlayIntoRows` in steps of `size` rows. */
+export function* mergeOverlayIntoRowsSteps(
+  rows: readonly ReviewRow[],
+  overlay: GameOverlay | null | undefined,
+  cache?: MergedRowCache,
+  size = rowsPerStep,
+): Steps<ReviewRow[]> {
   const hidden = new Set(overlay?.settings.hiddenClipIds ?? []);
   const merged: ReviewRow[] = [];
-  for (const row of rows) {
-    if (row.rowKind === "physical" && hidden.has(row.id)) continue;
-    const userData = clipUserDataForRow(overlay, row.id, row.clipNumber);
-    const earlier = cache?.get(row);
-    if (earlier && earlier.userData === userData) {
-      merged.push(earlier.merged);
-      continue;
+  const mergeRange = (start: number, end: number): void => {
+    for (let index = start; index < end; index += 1) {
+      const row = rows[index] as ReviewRow;
+      if (row.rowKind === "physical" && hidden.has(row.id)) continue;
+      const userData = clipUserDataForRow(overlay, row.id, row.clipNumber);
+      const earlier = cache?.get(row);
+      if (earlier && earlier.userData === userData) {
+        merged.push(earlier.merged);
+        continue;
+      }
+      const importedValues = recordFromEntries(Object.entries(row.values));
+      const mergedRow: ReviewRow = {
+        ...row,
+        values: userData ? mergedValues(importedValues, userData) : recordFromEntries(Object.entries(importedValues)),
+        importedValues,
+        userData,
+      };
+      cache?.set(row, { userData, merged: mergedRow });
+      merged.push(mergedRow);
     }
-    const importedValues = recordFromEntries(Object.entries(row.values));
-    const mergedRow: ReviewRow = {
-      ...row,
-      values: userData ? mergedValues(importedValues, userData) : recordFromEntries(Object.entries(importedValues)),
-      importedValues,
-      userData,
-    };
-    cache?.set(row, { userData, merged: mergedRow });
-    merged.push(mergedRow);
-  }
+  };
+  yield* inRanges(rows.length, mergeRange, size);
   if (overlay) for (const clip of orderedVirtualClips(overlay)) merged.push(virtualClipRow(overlay, clip));
   return merged;
 }

@@ -3,8 +3,9 @@ import { buildHighlightExportJob, clipExportForSource, exportRowsForSource, reso
 import { createSavedPlaylistSources, type SavedPlaylistSources } from "./highlightJobs";
 import { breakdownLimits } from "../breakdown/breakdownLimits";
 import type { ReviewRow } from "../records/reviewRow";
-import { createEmptyBreakdownImport } from "../breakdown/breakdownImport";
-import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
+import { createEmptyBreakdownImport, parseBreakdownWorkbook } from "../breakdown/breakdownImport";
+import { addVirtualClip, hidePhysicalClip, mergeOverlayIntoRows, resolveReviewRows, updateClipUserData } from "../data/clipUserData";
+import { rowsPerStep } from "../primitives/steps";
 import { createGameOverlay } from "../records/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
 import type { ClipReference } from "../records/savedPlaylist";
@@ -47,6 +48,11 @@ describe("buildHighlightExportJob", () => {
   ])("chooses the first camera angle: $what", ({ clips, path, angle }) => {
     const job = jobOf([row("clip-1", { clips })]);
     expect(job.entries[0]).toMatchObject({ sourcePath: path, angle, startSeconds: 0, endSeconds: null, durationSeconds: null });
+  });
+
+  it("takes the first row under a clip id that two rows share", () => {
+    const job = jobOf([row("clip-1", { clips: [clip("Wide", "/first.mp4")] }), row("clip-1", { clips: [clip("Wide", "/second.mp4")] })], ["clip-1"]);
+    expect(job.entries.map((entry) => entry.sourcePath)).toEqual(["/first.mp4"]);
   });
 
   it.each([
@@ -305,6 +311,61 @@ describe("resolveSavedPlaylistRows", () => {
     expect(read).toEqual([]);
     const small = await sized(csv.length).readBreakdown("/films/Game 1/b.csv");
     expect(small.rows).toHaveLength(1);
+  });
+
+  it("prepares a game of thousands of rows a piece at a time, giving the page turns, into the job an all-at-once preparation gives", async () => {
+    const rowCount = 9_000;
+    const lines = ["Play #,Down,Notes"];
+    for (let play = 1; play <= rowCount; play += 1) lines.push(`${play},${(play % 4) + 1},note ${play}`);
+    const csv = new TextEncoder().encode(`${lines.join("\n")}\n`);
+    const clips = Array.from({ length: 30 }, (_, index) =>
+      clip("Wide", `${game}/Wide - Clip ${String(index + 1).padStart(3, "0")}.mp4`, index + 1),
+    );
+    const noted = updateClipUserData(createGameOverlay(game), "clip-2", 2, (entry) => ({ ...entry, notes: "watch the guard" }));
+    const { overlay: withVirtual, virtualClip } = addVirtualClip(noted, {
+      sourceFilePath: clips[0].path,
+      sourceFileName: clips[0].name,
+      startSeconds: 2,
+      endSeconds: 6,
+      source: "manual",
+    });
+    const overlay = hidePhysicalClip(withVirtual, "clip-4");
+    const items: ClipReference[] = ["clip-30", "clip-2", virtualClip.id, "clip-2", "clip-7"].map((clipId) => ({ gamePath: game, clipId }));
+    const settings = workspaceWith(items);
+    let pauses = 0;
+    const prepared = createSavedPlaylistSources({
+      files: {
+        stat: async () => ({ isFile: true, size: csv.length }),
+        readFileRange: async (_path: string, offset: number, length: number) => csv.slice(offset, offset + length),
+      },
+      gameData: { loadGameOverlay: async () => overlay, hasGameOverlay: async () => true },
+      settingsFile: { loadWorkspaceSettings: async () => settings },
+      libraryScan: { scanZiziFolder: async () => ({ clips, sourceVideos: [], breakdownFiles: [{ name: "b.csv", path: `${game}/b.csv` }] }) },
+      pause: async () => {
+        pauses += 1;
+      },
+    });
+    const job = await resolveSavedPlaylistRows("saved-1", prepared);
+
+    const breakdown = await parseBreakdownWorkbook(csv);
+    const { reviewRows } = resolveReviewRows(breakdown.rows, clips, [], undefined);
+    const atOnce = buildHighlightExportJob(settings.globalPlaylists[0], new Map([[game, mergeOverlayIntoRows(reviewRows, overlay)]]));
+    expect(job).toEqual(atOnce);
+    expect(job.entries.map((entry) => [entry.clipId, entry.sourcePath, entry.startSeconds, entry.endSeconds])).toEqual([
+      ["clip-30", `${game}/Wide - Clip 030.mp4`, 0, null],
+      ["clip-2", `${game}/Wide - Clip 002.mp4`, 0, null],
+      [virtualClip.id, `${game}/Wide - Clip 001.mp4`, 2, 6],
+      ["clip-2", `${game}/Wide - Clip 002.mp4`, 0, null],
+      ["clip-7", `${game}/Wide - Clip 007.mp4`, 0, null],
+    ]);
+    // The import and the match each give way between their pieces of rows.
+    expect(pauses).toBeGreaterThanOrEqual(2 * (Math.ceil(rowCount / rowsPerStep) - 1));
+
+    // A hidden clip stays unavailable, as it is in the game's review.
+    const withHidden = workspaceWith([{ gamePath: game, clipId: "clip-4" }]);
+    await expect(
+      resolveSavedPlaylistRows("saved-1", { ...prepared, loadWorkspaceSettings: async () => withHidden }),
+    ).rejects.toThrow("Clip 1 (/films/Game 1): Source clip is unavailable. Reconnect the film and try again.");
   });
 
   it("refuses a playlist that is no longer saved", async () => {

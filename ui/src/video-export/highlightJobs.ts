@@ -1,10 +1,18 @@
 // Turning the open film, one of its per-game playlists or a saved cross-game playlist into
 // the clip list of a highlight video. Pure functions over records, except the preparation
 // of a saved playlist, which reads each game anew when its export starts.
-import { breakdownImportFromSheet, type BreakdownImport } from "../breakdown/breakdownImport";
+import {
+  breakdownImportSteps,
+  matchBreakdownToClipsSteps,
+  type BreakdownImport,
+  type ReviewMatchResult,
+} from "../breakdown/breakdownImport";
 import { readSpreadsheetFile, type SpreadsheetFileSource } from "../breakdown/spreadsheetClient";
 import { type BreakdownImportRow, type ReviewRow } from "../records/reviewRow";
-import { mergeOverlayIntoRows, resolveReviewRows } from "../data/clipUserData";
+import type { ClipFile, SourceVideo } from "../records/clipFile";
+import type { GameOverlay } from "../records/gameData";
+import { mergeOverlayIntoRowsSteps, resolveReviewRows } from "../data/clipUserData";
+import { pauseForPage, runStepsWithPauses, type Pause } from "../primitives/steps";
 import type { GameDataStore } from "../data/gameDataStore";
 import { normalizeGamePath } from "../records/gameData";
 import { overlayFromZiziPackage } from "../data/organizations";
@@ -50,14 +58,32 @@ function entryFor(row: ReviewRow): Omit<HighlightExportEntry, "index" | "gamePat
   return { sourcePath: chosen.path, angle: chosen.angle, startSeconds: start, endSeconds: end, durationSeconds: end - start };
 }
 
+/** The first row under each id, so that a long playlist over a large game looks each clip up once. */
+function rowsById(rows: readonly ReviewRow[]): Map<string, ReviewRow> {
+  const byId = new Map<string, ReviewRow>();
+  for (const row of rows) if (!byId.has(row.id)) byId.set(row.id, row);
+  return byId;
+}
+
 /** One entry per playlist item, the first clip file in camera-angle order; the first bad item fails the build. */
 export function buildHighlightExportJob(
   playlist: HighlightPlaylist,
   rowsByGame: ReadonlyMap<string, readonly ReviewRow[]>,
 ): HighlightExportJob {
   if (playlist.items.length === 0) throw new Error("Add at least one clip to this playlist before exporting.");
+  const indexes = new Map<string, Map<string, ReviewRow>>();
+  const rowOf = (gamePath: string, clipId: string): ReviewRow | undefined => {
+    let index = indexes.get(gamePath);
+    if (!index) {
+      const rows = rowsByGame.get(gamePath);
+      if (!rows) return undefined;
+      index = rowsById(rows);
+      indexes.set(gamePath, index);
+    }
+    return index.get(clipId);
+  };
   const entries = playlist.items.map((item, index): HighlightExportEntry => {
-    const row = rowsByGame.get(item.gamePath)?.find((candidate) => candidate.id === item.clipId);
+    const row = rowOf(item.gamePath, item.clipId);
     const entry = row ? entryFor(row) : unavailableClip;
     if (typeof entry === "string") throw new Error(`Clip ${index + 1} (${item.gamePath}): ${entry}`);
     return { index, gamePath: item.gamePath, clipId: item.clipId, ...entry };
@@ -124,7 +150,11 @@ export function clipExportForSource(
   return buildHudlClipExport(source, { includeBreakdown, rows: exportRowsForSource(source, option) });
 }
 
-/** What preparing a saved cross-game playlist reads, from the data, library and breakdown stores. */
+/**
+ * What preparing a saved cross-game playlist reads, from the data, library and breakdown stores,
+ * and the row work it does. Row work over a large game may answer later, having given the page
+ * turns meanwhile.
+ */
 export interface SavedPlaylistSources {
   loadWorkspaceSettings: WorkspaceSettingsFileStore["loadWorkspaceSettings"];
   scanZiziFolder: LibraryScan["scanZiziFolder"];
@@ -133,8 +163,13 @@ export interface SavedPlaylistSources {
   overlayFromZiziPackage: typeof overlayFromZiziPackage;
   /** Reads a breakdown within the breakdown limits, in a worker of its own. */
   readBreakdown(path: string): Promise<BreakdownImport>;
-  resolveReviewRows: typeof resolveReviewRows;
-  mergeOverlayIntoRows: typeof mergeOverlayIntoRows;
+  resolveReviewRows(
+    breakdownRows: readonly BreakdownImportRow[],
+    clipFiles: readonly ClipFile[],
+    sourceVideos: readonly SourceVideo[] | null | undefined,
+    storedPackageRows: readonly ReviewRow[] | null | undefined,
+  ): ReviewMatchResult | Promise<ReviewMatchResult>;
+  mergeOverlayIntoRows(rows: readonly ReviewRow[], overlay: GameOverlay | null | undefined): ReviewRow[] | Promise<ReviewRow[]>;
 }
 
 /** The stores a saved playlist's preparation reads through. */
@@ -143,19 +178,35 @@ export interface SavedPlaylistStores {
   gameData: Pick<GameDataStore, "loadGameOverlay" | "hasGameOverlay">;
   settingsFile: Pick<WorkspaceSettingsFileStore, "loadWorkspaceSettings">;
   libraryScan: Pick<LibraryScan, "scanZiziFolder">;
+  /** Given between two pieces of row work; by default a turn of the page's event loop. */
+  pause?: Pause;
 }
 
-/** The sources over the given stores, with the breakdown and review-row functions themselves. */
-export function createSavedPlaylistSources({ files, gameData, settingsFile, libraryScan }: SavedPlaylistStores): SavedPlaylistSources {
+/**
+ * The sources over the given stores, with the breakdown and review-row functions themselves. The
+ * import of a breakdown, its match to the clips and the merge of the game's data run a few
+ * thousand rows at a time with a pause between, so a game of a hundred thousand rows never holds
+ * the page for long.
+ */
+export function createSavedPlaylistSources({
+  files,
+  gameData,
+  settingsFile,
+  libraryScan,
+  pause = pauseForPage,
+}: SavedPlaylistStores): SavedPlaylistSources {
   return {
     loadWorkspaceSettings: () => settingsFile.loadWorkspaceSettings(),
     scanZiziFolder: (folder) => libraryScan.scanZiziFolder(folder),
     loadGameOverlay: (path) => gameData.loadGameOverlay(path),
     hasGameOverlay: (path) => gameData.hasGameOverlay(path),
     overlayFromZiziPackage,
-    readBreakdown: async (path) => breakdownImportFromSheet(await readSpreadsheetFile(path, files)),
-    resolveReviewRows,
-    mergeOverlayIntoRows,
+    readBreakdown: async (path) => runStepsWithPauses(breakdownImportSteps(await readSpreadsheetFile(path, files)), pause),
+    resolveReviewRows: async (breakdownRows, clipFiles, sourceVideos, storedPackageRows) => {
+      const matched = await runStepsWithPauses(matchBreakdownToClipsSteps(breakdownRows, clipFiles, sourceVideos ?? []), pause);
+      return resolveReviewRows(breakdownRows, clipFiles, sourceVideos, storedPackageRows, () => matched);
+    },
+    mergeOverlayIntoRows: (rows, overlay) => runStepsWithPauses(mergeOverlayIntoRowsSteps(rows, overlay), pause),
   };
 }
 
@@ -165,7 +216,13 @@ function storedPackageRows(ziziPackage: unknown): ReviewRow[] | undefined {
   return Array.isArray(rows) ? (rows as ReviewRow[]) : undefined;
 }
 
-async function prepareGame(gamePath: string, settings: WorkspaceSettings, sources: SavedPlaylistSources): Promise<ReviewRow[]> {
+/** The game's rows the playlist names (by `clipIds`), merged with the game's data. */
+async function prepareGame(
+  gamePath: string,
+  clipIds: ReadonlySet<string>,
+  settings: WorkspaceSettings,
+  sources: SavedPlaylistSources,
+): Promise<ReviewRow[]> {
   const [scan, loaded, hasOverlay] = await Promise.all([
     sources.scanZiziFolder(gamePath),
     sources.loadGameOverlay(gamePath),
@@ -179,8 +236,12 @@ async function prepareGame(gamePath: string, settings: WorkspaceSettings, source
     breakdownRows = (await sources.readBreakdown(scan.breakdownFiles[0].path)).rows;
   }
   const packageRows = ziziPackage ? storedPackageRows(ziziPackage) : undefined;
-  const { reviewRows } = sources.resolveReviewRows(breakdownRows, scan.clips, scan.sourceVideos, packageRows);
-  return sources.mergeOverlayIntoRows(reviewRows, overlay);
+  const { reviewRows } = await sources.resolveReviewRows(breakdownRows, scan.clips, scan.sourceVideos, packageRows);
+  // The merge works row by row, so merging only the named rows (every row under each id, in
+  // order) gives the job the very rows a merge of the whole game would: a game of many thousand
+  // rows costs its few playlist clips, not a copy of each row.
+  const named = reviewRows.filter((row) => clipIds.has(row.id));
+  return sources.mergeOverlayIntoRows(named, overlay);
 }
 
 /** Reads a saved cross-game playlist's games and builds its highlight job; done only when its export starts. */
@@ -191,13 +252,18 @@ export async function resolveSavedPlaylistRows(
   const settings = await sources.loadWorkspaceSettings();
   const playlist = settings.globalPlaylists.find((candidate) => candidate.id === playlistId);
   if (!playlist) throw new Error("This saved playlist is no longer available.");
-  const rowsByGame = new Map<string, ReviewRow[]>();
+  const clipIdsByGame = new Map<string, Set<string>>();
   for (const item of playlist.items) {
-    if (rowsByGame.has(item.gamePath)) continue;
+    const clipIds = clipIdsByGame.get(item.gamePath);
+    if (clipIds) clipIds.add(item.clipId);
+    else clipIdsByGame.set(item.gamePath, new Set([item.clipId]));
+  }
+  const rowsByGame = new Map<string, ReviewRow[]>();
+  for (const [gamePath, clipIds] of clipIdsByGame) {
     try {
-      rowsByGame.set(item.gamePath, await prepareGame(item.gamePath, settings, sources));
+      rowsByGame.set(gamePath, await prepareGame(gamePath, clipIds, settings, sources));
     } catch (error) {
-      throw new Error(`Source film ${item.gamePath} could not be prepared: ${String(error)}`);
+      throw new Error(`Source film ${gamePath} could not be prepared: ${String(error)}`);
     }
   }
   return buildHighlightExportJob(playlist, rowsByGame);
