@@ -1,8 +1,9 @@
 // Add Game(s) benchmark, in the real window (not a test). A generated pick of 300 folders (season
 // folders holding game folders of 20 clip files and one breakdown each) is picked through the
 // automation dialog answer. Figures, per round:
-//  - pick: the Add Game(s) click until the review shows its 300 cards (read, built, shown);
-//    reference: the same 300 folders listed with readdir from Node;
+//  - pick: the Add Game(s) click, on the idle page once start-up has settled (a coach spends
+//    longer in the folder picker than the automation's answer takes), until the review shows its
+//    300 cards (read, built, shown); reference: the same 300 folders listed with readdir from Node;
 //  - expand and type: a card opened until its Display Name field shows, then one key typed into
 //    it until the card's title shows the new name, each and two frames later (in the page);
 //    reference: the window's frame floor on the idle page right before each (bench/window.mjs);
@@ -12,7 +13,7 @@
 //    reference: the frame floor taken right before;
 //  - detection: detectMetadataFromPath over 10,000 generated paths under Node (the page's own
 //    module, bundled); reference: the same paths split into segments.
-// Targets (from the issue): pick < 1.5 s, expand/type < 50 ms, add < 5 s, details save < 300 ms,
+// Targets (from the issues): pick < 0.5 s, expand/type < 50 ms, add < 5 s, details save < 300 ms,
 // detection < 200 ms. Everything is written under temporary folders (the pick outside /tmp, whose
 // name Add Game(s) skips: TMPDIR when it qualifies, else /dev/shm) that are removed at the end.
 //
@@ -26,6 +27,7 @@ import {
   benchRounds,
   comparisonLine,
   finishFigures,
+  frameFloor,
   installPageBench,
   makeBenchFolder,
   printFigure,
@@ -111,6 +113,7 @@ try {
       await installPageBench(app);
       await app.driver.manage().setTimeouts({ script: 120_000 });
       await untilPage(app, `return document.querySelector('button[aria-label="Add film from a folder"]')`);
+      await frameFloor(app, "the pick");
       let started = performance.now();
       await app.driver.executeScript(`document.querySelector('button[aria-label="Add film from a folder"]').click()`);
       await untilPage(app, `return document.querySelectorAll(".add-game-card").length === ${seasons * gamesPerSeason}`);
@@ -208,7 +211,7 @@ try {
   }
 
   const line = (label, ours, theirs, options) => printFigure(() => comparisonLine(label, "ms", ours, theirs, options));
-  line(`pick of ${folders.length} folders to the review's cards (reference: readdir of the folders)`, figures.pick, reference.pick, { target: "< 1500 ms" });
+  line(`pick of ${folders.length} folders to the review's cards (reference: readdir of the folders)`, figures.pick, reference.pick, { target: "< 500 ms" });
   line("expanding a card (reference: the idle frame floor)", figures.expand, reference.expand, { digits: 1, target: "< 50 ms" });
   line("one key in a card's Display Name (reference: the idle frame floor)", figures.type, reference.type, { digits: 1, target: "< 50 ms" });
   line(`adding ${addCount} ready cards to the sidebar listing (reference: ${addCount} JSON files written)`, figures.add, reference.add, { target: "< 5000 ms" });

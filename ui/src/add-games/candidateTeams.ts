@@ -10,6 +10,7 @@ import {
   importDefaultsForTeam,
   inferZiziTeam,
   type SeasonSignal,
+  type TeamImportDefaults,
 } from "../data/organizations";
 import { gameMetadataFromPackage, normalizeGameMetadata, type GameMetadata } from "../records/gameMetadata";
 import type { Team, WorkspaceSettings } from "../records/workspaceSettings";
@@ -39,10 +40,57 @@ function setOrRemove<K extends keyof CardDetails>(details: CardDetails, key: K, 
   else details[key] = value;
 }
 
+/** Resolves one card against the settings; see `resolveCandidateTeamAndSeason`. */
+export type CandidateResolver = (card: AddGameCard, savedDetails?: GameMetadata | null) => AddGameCard;
+
+/**
+ * The workspace's look-ups that do not depend on the card, made at most once per team for all
+ * the cards of a pick: each of them reads the whole settings again, which with hundreds of teams
+ * costs more than the rest of a card's resolution.
+ */
+function settingsLookups(settings: WorkspaceSettings) {
+  const teams = new Map<string | undefined, Team | undefined>();
+  const defaults = new Map<Team | null, TeamImportDefaults>();
+  let active: { team: Team | undefined } | undefined;
+  return {
+    team(localTeamId: string | undefined): Team | undefined {
+      if (!teams.has(localTeamId)) teams.set(localTeamId, findTeam(settings, localTeamId));
+      return teams.get(localTeamId);
+    },
+    activeTeam(): Team | undefined {
+      active ??= { team: activeTeam(settings) };
+      return active.team;
+    },
+    importDefaults(team: Team | null): TeamImportDefaults {
+      let found = defaults.get(team);
+      if (found === undefined) {
+        found = importDefaultsForTeam(settings, team);
+        defaults.set(team, found);
+      }
+      return found;
+    },
+  };
+}
+
+/** A resolver of the cards of one pick against the same settings, sharing its workspace look-ups. */
+export function candidateResolver(settings: WorkspaceSettings): CandidateResolver {
+  const lookups = settingsLookups(settings);
+  return (card, savedDetails) => resolveCard(card, settings, lookups, savedDetails);
+}
+
 /** The card with its team and season resolved; a saved or packaged season becomes trusted. */
 export function resolveCandidateTeamAndSeason(
   card: AddGameCard,
   settings: WorkspaceSettings,
+  savedDetails?: GameMetadata | null,
+): AddGameCard {
+  return candidateResolver(settings)(card, savedDetails);
+}
+
+function resolveCard(
+  card: AddGameCard,
+  settings: WorkspaceSettings,
+  lookups: ReturnType<typeof settingsLookups>,
   savedDetails?: GameMetadata | null,
 ): AddGameCard {
   const isPackage = card.portableMetadata !== undefined;
@@ -63,8 +111,8 @@ export function resolveCandidateTeamAndSeason(
     !present(details.localOrganizationId) &&
     !present(details.organizationName);
   let chosenTeam: Team | undefined;
-  if (assignment.status === "assigned") chosenTeam = findTeam(settings, assignment.localTeamId);
-  else if (assignment.reason === "no-team-signal" && namesNoTeam && !isPackage) chosenTeam = activeTeam(settings);
+  if (assignment.status === "assigned") chosenTeam = lookups.team(assignment.localTeamId);
+  else if (assignment.reason === "no-team-signal" && namesNoTeam && !isPackage) chosenTeam = lookups.activeTeam();
 
   const trustedSeasonLabel =
     saved.seasonLabel ??
@@ -99,7 +147,7 @@ export function resolveCandidateTeamAndSeason(
   delete resolved.trustedSeasonId;
   if (trustedSeasonLabel !== undefined) resolved.trustedSeasonLabel = trustedSeasonLabel;
   if (trustedSeasonId !== undefined) resolved.trustedSeasonId = trustedSeasonId;
-  resolved = applyTeamContextToCandidate(resolved, importDefaultsForTeam(settings, chosenTeam ?? null));
+  resolved = applyTeamContextToCandidate(resolved, lookups.importDefaults(chosenTeam ?? null));
 
   const season = assignZiziTeamAndSeason(settings, {
     metadata: cardDetailsAsMetadata(resolved.detectedMetadata),

@@ -289,8 +289,39 @@ function cardWarnings(
   return warnings;
 }
 
-/** The card of one proposed folder. */
-export function buildAddGameCard(candidate: ImportCandidateFolder): AddGameCard {
+/** What a video file's name tells: its clip number and angle, and the part of the game it holds. */
+type VideoNameParts = Pick<DetectedVideoFile, "clipNumber" | "angle" | "sourceLabel">;
+
+/**
+ * Video file names read once per pick: the game folders of a season mostly hold the same clip
+ * names ("Wide - Clip 001.mp4"), and each name costs several pattern matches.
+ */
+export type VideoNameReadings = Map<string, VideoNameParts>;
+
+function videoNameParts(name: string): VideoNameParts {
+  const parts: VideoNameParts = {};
+  const clipNumber = clipNumberFromFileName(name);
+  if (clipNumber !== null) {
+    parts.clipNumber = clipNumber;
+    parts.angle = angleFromClipFileName(name);
+  }
+  const sourceLabel = sourceLabelOf(name);
+  if (sourceLabel !== undefined) parts.sourceLabel = sourceLabel;
+  return parts;
+}
+
+function readVideoName(name: string, readings: VideoNameReadings | undefined): VideoNameParts {
+  if (!readings) return videoNameParts(name);
+  let parts = readings.get(name);
+  if (parts === undefined) {
+    parts = videoNameParts(name);
+    readings.set(name, parts);
+  }
+  return parts;
+}
+
+/** The card of one proposed folder; `readings` shares the reading of file names between folders. */
+export function buildAddGameCard(candidate: ImportCandidateFolder, readings?: VideoNameReadings): AddGameCard {
   const folderPath = candidate.folderPath;
   const root = candidate.rootPath || folderPath;
   const sourceFolderName = folderNameOf(folderPath);
@@ -302,15 +333,7 @@ export function buildAddGameCard(candidate: ImportCandidateFolder): AddGameCard 
   for (const file of candidate.files) {
     const extension = fileExtension(file);
     if (file.name.toLowerCase().endsWith(".mp4") || extension === ".mp4") {
-      const video: DetectedVideoFile = { name: file.name, path: file.path, extension };
-      const clipNumber = clipNumberFromFileName(file.name);
-      if (clipNumber !== null) {
-        video.clipNumber = clipNumber;
-        video.angle = angleFromClipFileName(file.name);
-      }
-      const sourceLabel = sourceLabelOf(file.name);
-      if (sourceLabel !== undefined) video.sourceLabel = sourceLabel;
-      videoFiles.push(video);
+      videoFiles.push({ name: file.name, path: file.path, extension, ...readVideoName(file.name, readings) });
     } else if (extension === ".xlsx" || extension === ".xls" || extension === ".csv") {
       breakdownFiles.push({ name: file.name, path: file.path, extension });
     }
@@ -378,8 +401,9 @@ function compareSegments(a: readonly string[], b: readonly string[]): number {
 
 /** One card per proposed folder, sorted by the folders above it, its name and its path. */
 export function analyzeFolderTrees(candidates: readonly ImportCandidateFolder[]): AddGameCard[] {
+  const readings: VideoNameReadings = new Map();
   return candidates
-    .map(buildAddGameCard)
+    .map((candidate) => buildAddGameCard(candidate, readings))
     .sort(
       (a, b) =>
         compareSegments(a.parentSegments, b.parentSegments) ||

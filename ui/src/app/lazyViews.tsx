@@ -11,8 +11,11 @@ export const loadCreateGameFolderDialog = () => import("../library/CreateGameFol
 export const CreateGameFolderDialog = lazy(() =>
   loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
 );
-export const EditZiziDetailsDialog = lazy(() => import("./FilmDialogs").then((module) => ({ default: module.EditZiziDetails })));
-export const AddGamesReviewDialog = lazy(() => import("./FilmDialogs").then((module) => ({ default: module.AddGamesReview })));
+// The Add Game(s) and Edit Zizi Details dialogs, and their flows (card detection, team matching).
+export const loadFilmDialogs = () => import("./FilmDialogs");
+export const loadFilmFlows = () => import("./filmFlows");
+export const EditZiziDetailsDialog = lazy(() => loadFilmDialogs().then((module) => ({ default: module.EditZiziDetails })));
+export const AddGamesReviewDialog = lazy(() => loadFilmDialogs().then((module) => ({ default: module.AddGamesReview })));
 /** The Export Zizi dialog with the export services the application composed, both loaded on first opening. */
 export function lazyExportZiziDialog(services: AppServices) {
   return lazy(async () => {

@@ -10,6 +10,7 @@ import type { AddGameCard } from "../add-games/cards";
 import type { AddGamesReviewState } from "../library/addGamesFlow";
 import { createSubscribers } from "../primitives/subscribers";
 import type { AddGamesFlowsOptions, FilmFlows } from "./filmFlows";
+import { loadFilmFlows } from "./lazyViews";
 import type { AppServices } from "./services";
 
 /** What the root component calls of the Add Game(s) flow. */
@@ -85,7 +86,7 @@ export function useAddGamesFlows(services: AppServices, options: AddGamesFlowsOp
   const latest = useRef(options);
   latest.current = options;
   const [flows] = useState(() =>
-    deferredFilmFlows(async () => (await import("./filmFlows")).createFilmFlows(services, () => latest.current)),
+    deferredFilmFlows(async () => (await loadFilmFlows()).createFilmFlows(services, () => latest.current)),
   );
   const addGamesReview = useSyncExternalStore(flows.subscribe, flows.reviewSnapshot);
   const ziziDetailsState = useSyncExternalStore(flows.subscribe, flows.detailsSnapshot);

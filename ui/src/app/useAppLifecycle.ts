@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type RefObject } from "react";
 import type { LibraryController } from "../library/useLibraryController";
 import { errorMessageText } from "../primitives/errors";
 import { afterFirstPaint } from "../primitives/afterFirstPaint";
-import { loadCreateGameFolderDialog, loadPlaylistsRoot, loadWorkspaceSettingsDialog } from "./lazyViews";
+import { loadCreateGameFolderDialog, loadFilmDialogs, loadFilmFlows, loadPlaylistsRoot, loadWorkspaceSettingsDialog } from "./lazyViews";
 import type { AppServices, GuidedTourServices } from "./services";
 import type { WorkspaceSettingsControls } from "./useWorkspaceSettings";
 
@@ -30,6 +30,9 @@ function fetchAhead() {
   void loadCreateGameFolderDialog();
   void loadWorkspaceSettingsDialog();
   void loadPlaylistsRoot();
+  // Add Game(s) must not wait for its flow's code and its review dialog on the first click.
+  void loadFilmFlows();
+  void loadFilmDialogs();
   // The first game open must not wait for the review's code or the media stack.
   void import("./reviewComposition");
   void import("../player/PlaybackArea");

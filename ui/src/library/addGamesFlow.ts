@@ -3,7 +3,7 @@
 // reviewed games: each ready card's details written into its game data file through the overlay
 // save queue, one after another, then the library folder remembered and the games listed.
 // Source files are never copied, moved or changed.
-import { resolveCandidateTeamAndSeason, mergeCandidateSeason } from "../add-games/candidateTeams";
+import { candidateResolver, mergeCandidateSeason } from "../add-games/candidateTeams";
 import { isReadyForAdding, type AddGameCard } from "../add-games/cards";
 import { savedCategoryFromDetected } from "../add-games/ziziDetailsForm";
 import { packageMetadataForWorkspace, type PackageZiziLike, type SeasonReconciliation } from "../data/organizations";
@@ -301,8 +301,9 @@ async function startAddGames(dependencies: AddGamesFlowDependencies, review: Rev
   try {
     const tree = await readFolderTree(picked, { fs: dependencies.fs, scanZiziFolder: dependencies.scan.scanZiziFolder });
     const cards = candidatesFromFolderTree(tree, { rootPath: picked, maxDepth: folderScanMaxDepth });
+    const resolve = candidateResolver(settings);
     const resolved = await Promise.all(
-      cards.map(async (card) => resolveCandidateTeamAndSeason(card, settings, await savedDetailsOf(dependencies, card.sourceFolderPath))),
+      cards.map(async (card) => resolve(card, await savedDetailsOf(dependencies, card.sourceFolderPath))),
     );
     review.update({ isOpen: true, pickedFolder: picked, cards: resolved, notice: null });
     library.setLibraryStatus(addGamesReviewStatusText(resolved.length));
