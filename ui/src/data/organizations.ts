@@ -93,6 +93,23 @@ export interface TeamImportDefaults {
 
 // ---- Lookups and edits ----
 
+// The settings normalised once per settings object: the lookups below run once per film when a
+// pick of hundreds of folders is resolved, and normalising a workspace of hundreds of teams each
+// time cost more than the rest of the work. Settings objects are never changed once made, and a
+// normalised object normalises to itself.
+const normalizedOf = new WeakMap<object, WorkspaceSettings>();
+
+function normalizedSettings(settings: WorkspaceSettings): WorkspaceSettings {
+  if (typeof settings !== "object" || settings === null) return normalizeWorkspaceSettings(settings);
+  let normalized = normalizedOf.get(settings);
+  if (!normalized) {
+    normalized = normalizeWorkspaceSettings(settings);
+    normalizedOf.set(settings, normalized);
+    normalizedOf.set(normalized, normalized);
+  }
+  return normalized;
+}
+
 function idForm(id: unknown, prefix: LocalIdPrefix): string | undefined {
   return localIdOf(id, prefix);
 }
@@ -100,13 +117,13 @@ function idForm(id: unknown, prefix: LocalIdPrefix): string | undefined {
 export function findOrganization(settings: WorkspaceSettings, id: string | null | undefined): Organization | undefined {
   const wanted = idForm(id, "org");
   if (wanted === undefined) return undefined;
-  return normalizeWorkspaceSettings(settings).organizations.find((organization) => organization.localOrganizationId === wanted);
+  return normalizedSettings(settings).organizations.find((organization) => organization.localOrganizationId === wanted);
 }
 
 export function findTeam(settings: WorkspaceSettings, id: string | null | undefined): Team | undefined {
   const wanted = idForm(id, "team");
   if (wanted === undefined) return undefined;
-  return normalizeWorkspaceSettings(settings).teams.find((team) => team.localTeamId === wanted);
+  return normalizedSettings(settings).teams.find((team) => team.localTeamId === wanted);
 }
 
 function seasonById(seasons: readonly Season[], teamId: string | undefined, seasonId: string | null | undefined): Season | undefined {
@@ -127,12 +144,12 @@ function seasonByLabel(seasons: readonly Season[], teamId: string | undefined, l
 
 /** The team's season whose id, or one of whose merged ids, is the given id. */
 export function findTeamSeasonById(settings: WorkspaceSettings, teamId: string | null | undefined, seasonId: string | null | undefined): Season | undefined {
-  return seasonById(normalizeWorkspaceSettings(settings).seasons, idForm(teamId, "team"), seasonId);
+  return seasonById(normalizedSettings(settings).seasons, idForm(teamId, "team"), seasonId);
 }
 
 /** The team's season whose label key equals the label's. */
 export function findTeamSeasonByLabel(settings: WorkspaceSettings, teamId: string | null | undefined, label: unknown): Season | undefined {
-  return seasonByLabel(normalizeWorkspaceSettings(settings).seasons, idForm(teamId, "team"), label);
+  return seasonByLabel(normalizedSettings(settings).seasons, idForm(teamId, "team"), label);
 }
 
 export function teamCurrentSeason(settings: WorkspaceSettings, teamId: string | null | undefined): Season | undefined {
@@ -146,7 +163,7 @@ export function ensureTeamSeason(
   teamId: string | null | undefined,
   label: unknown,
 ): { settings: WorkspaceSettings; season: Season; created: boolean } {
-  const normalized = normalizeWorkspaceSettings(settings);
+  const normalized = normalizedSettings(settings);
   const seasonLabel = seasonLabelText(label);
   const wanted = idForm(teamId, "team");
   const team = normalized.teams.find((candidate) => candidate.localTeamId === wanted);
@@ -163,7 +180,7 @@ export function ensureTeamSeason(
 
 /** Makes a season of the team its current one (and the default season label when it is the active team). */
 export function setTeamCurrentSeason(settings: WorkspaceSettings, teamId: string | null | undefined, seasonId: string | null | undefined): WorkspaceSettings {
-  const normalized = normalizeWorkspaceSettings(settings);
+  const normalized = normalizedSettings(settings);
   const wanted = idForm(teamId, "team");
   const season = seasonById(normalized.seasons, wanted, seasonId);
   if (!season) throw new Error("Choose a season belonging to this team.");
@@ -186,7 +203,7 @@ export function activeTeam(settings: WorkspaceSettings | null | undefined): Team
 
 /** Makes the team active and copies its organisation and defaults into the workspace. */
 export function setActiveTeam(settings: WorkspaceSettings, team: Partial<Team> | Record<string, unknown>): WorkspaceSettings {
-  const normalized = normalizeWorkspaceSettings(settings);
+  const normalized = normalizedSettings(settings);
   const chosen = normalizeTeam(team, 0, normalized.localOrganizationId);
   if (!chosen) return settings;
   const organization = normalized.organizations.find((candidate) => candidate.localOrganizationId === chosen.localOrganizationId);
@@ -392,7 +409,7 @@ export function inferZiziTeam(
 
 /** Assigns a film to a team and resolves its season against that team (adding it when allowed). */
 export function assignZiziTeamAndSeason(settings: WorkspaceSettings, options: SeasonAssignmentOptions = {}): SeasonResolution {
-  const normalized = normalizeWorkspaceSettings(settings);
+  const normalized = normalizedSettings(settings);
   const details: Record<string, unknown> = { ...(normalizeGameMetadata(options.metadata ?? {}) ?? {}) };
   const context = options.teamContext ?? {};
   const assignment = inferFromInput({
@@ -560,7 +577,7 @@ export function packageMetadataForWorkspace(packageDetails: unknown, settings: W
 /** A film's details as they go into an export, completed from the workspace's names. */
 export function portableMetadataForExport(details: Partial<GameMetadata> | null | undefined, settings: WorkspaceSettings): GameMetadata {
   const metadata = normalizeGameMetadata(details ?? {}) ?? {};
-  const normalized = normalizeWorkspaceSettings(settings);
+  const normalized = normalizedSettings(settings);
   const team = normalized.teams.find((candidate) => candidate.localTeamId === localIdOf(metadata.localTeamId, "team"));
   const organizationId = team?.localOrganizationId ?? localIdOf(metadata.localOrganizationId, "org");
   const organization = normalized.organizations.find((candidate) => candidate.localOrganizationId === organizationId);
@@ -604,7 +621,7 @@ export function overlayFromZiziPackage(folderPath: string, packageFilm: PackageZ
 
 /** What a team (or, without one, the workspace) suggests for new film. */
 export function importDefaultsForTeam(settings: WorkspaceSettings, team?: Partial<Team> | null): TeamImportDefaults {
-  const normalized = normalizeWorkspaceSettings(settings);
+  const normalized = normalizedSettings(settings);
   const defaults = normalized.defaults;
   const known = team ? normalized.teams.find((candidate) => candidate.localTeamId === localIdOf(team.localTeamId, "team")) : undefined;
   const chosen = known ?? (team ? normalizeTeam(team, 0, normalized.localOrganizationId) : undefined);
