@@ -483,4 +483,23 @@ describe("Teams & Seasons with a long list", () => {
     expect(screen.getByLabelText("Season for Team 33")).toHaveFocus();
     expect(drawnTeams()).toEqual(["Team 0", "Team 1", "Team 2", "Team 3", "Team 4", "Team 5", "Team 33"]);
   });
+
+  it("changes nothing in the list of organisations while a team name is typed", async () => {
+    const { user } = setup({ settings: many, initialCategory: "teams" });
+    const school = screen.getByRole("group", { name: "School 4" });
+    await user.click(within(school).getByRole("button", { name: "Add Team" }));
+    const name = screen.getByLabelText("Team name");
+    expect(name).toHaveFocus();
+
+    const list = screen.getByRole("list", { name: "Saved organizations" });
+    const touched: MutationRecord[] = [];
+    const watcher = new MutationObserver((records) => touched.push(...records));
+    watcher.observe(list, { subtree: true, childList: true, attributes: true, characterData: true });
+    await user.type(name, "Wexmoor");
+    touched.push(...watcher.takeRecords());
+    watcher.disconnect();
+
+    expect(name).toHaveValue("Wexmoor");
+    expect(touched.map((record) => `${record.type} ${(record.target as Element).className ?? ""}`)).toEqual([]);
+  });
 });
