@@ -25,7 +25,7 @@ describe("workspace look-ups over one settings object", () => {
     const settings = structuredClone(stored) as never;
     count.mockClear();
     const resolved = ["Eagles vs Lions", "Hawks at Bears", "Eagles at Rams"].map((name) =>
-      assignZiziTeamAndSeason(settings, { sourceName: name, sourcePath: `/film/2024/${name}`, seasonLabel: "2024" }),
+      assignZiziTeamAndSeason(settings, { teamContext: { sourceName: name, sourcePath: `/film/2024/${name}` }, metadata: { seasonLabel: "2024" } }),
     );
     expect(findTeam(settings, "team_hawks")?.displayName).toBe("Hawks");
     expect(findTeamSeasonByLabel(settings, "team_eagles", "2024")?.localSeasonId).toBe("season_e2024");
@@ -33,8 +33,9 @@ describe("workspace look-ups over one settings object", () => {
 
     // The same answers as with settings normalised anew for each film.
     const fresh = ["Eagles vs Lions", "Hawks at Bears", "Eagles at Rams"].map((name) =>
-      assignZiziTeamAndSeason(structuredClone(stored) as never, { sourceName: name, sourcePath: `/film/2024/${name}`, seasonLabel: "2024" }),
+      assignZiziTeamAndSeason(structuredClone(stored) as never, { teamContext: { sourceName: name, sourcePath: `/film/2024/${name}` }, metadata: { seasonLabel: "2024" } }),
     );
+    expect(resolved.map(({ metadata }) => metadata.localTeamId)).toEqual(["team_eagles", "team_hawks", "team_eagles"]);
     expect(resolved.map(({ metadata, status }) => ({ metadata, status }))).toEqual(fresh.map(({ metadata, status }) => ({ metadata, status })));
   });
 
