@@ -349,6 +349,30 @@ describe("windowing", () => {
     expect(renders()).toBeGreaterThan(first);
   });
 
+  it("shows the rows of the view at once when it moves past the rows drawn while a step ahead is still rendering", async () => {
+    stubView(2000);
+    const rows = manyRows(2000);
+    render(<ReviewTable {...tableProps(rows, { visibleSelectableClipIds: rows.map((row) => row.id) })} />);
+    const section = screen.getByRole("region");
+    const shownIndices = () => bodyRows().map((row) => Number(row.getAttribute("aria-rowindex")));
+    expect(Math.max(...shownIndices())).toBeLessThan(38);
+    const environment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    environment.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      // Rows 20 to 29 are drawn already: the step ahead renders when the page has time for it.
+      section.scrollTop = 31 * 20;
+      section.dispatchEvent(new Event("scroll"));
+      // Rows 36 to 45 were never drawn: they show before anything else happens.
+      section.scrollTop = 31 * 36;
+      section.dispatchEvent(new Event("scroll"));
+      for (let index = 36; index <= 45; index += 1) expect(shownIndices()).toContain(index + 2);
+    } finally {
+      environment.IS_REACT_ACT_ENVIRONMENT = true;
+    }
+    await act(async () => {});
+    expect(shownIndices()).toContain(47);
+  });
+
   it("keeps the editor of a row scrolled far away, and reveals a row out of view before its editor takes the focus", async () => {
     stubView(2000);
     const user = userEvent.setup();

@@ -1,6 +1,7 @@
 // Editing a cell of the review table in Edit Data mode: the editor's draft, the keyboard moves
 // between editable cells, and the row handlers the table gives every row.
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent, type RefObject } from "react";
+import { flushSync } from "react-dom";
 import type { ReviewRow } from "../records/reviewRow";
 import { isEditMoveKey, nextEditCell, type EditedCell, type EditMoveKey } from "./cellNavigation";
 import { editableColumnsOf } from "./editableColumns";
@@ -135,13 +136,17 @@ function useEditorMove(inputs: EditorMoveInputs): (key: EditMoveKey, shiftKey: b
         const element = container?.querySelector<HTMLElement>(`tr[aria-rowindex="${index + 2}"]`);
         scrollRowIntoView(container, element ?? index, "reveal");
       }
-      latest.current.onRowClick(nextRow);
-      movedFromRef.current = cellKey(current.rowId, current.column);
-      updateEditing({
-        rowId: target.rowId,
-        column: target.column,
-        entryStartColumn: current.entryStartColumn,
-        draftValue: cellValue(nextRow, target.column),
+      // The next row's selection and its editor are drawn in one pass, so that no frame shows
+      // the one without the other.
+      flushSync(() => {
+        latest.current.onRowClick(nextRow);
+        movedFromRef.current = cellKey(current.rowId, current.column);
+        updateEditing({
+          rowId: target.rowId,
+          column: target.column,
+          entryStartColumn: current.entryStartColumn,
+          draftValue: cellValue(nextRow, target.column),
+        });
       });
     },
     [latestRow, saveValue, updateEditing],

@@ -2,8 +2,8 @@
 // moves in whole steps (see `windowRange`), and the table renders again only when it moves: the
 // scroll events in between change no state. A move that would leave rows of the view unmounted
 // (a jump far away) renders at once, before the frame is drawn; a move ahead of the view renders
-// with the ordinary scheduling.
-import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+// as a transition, which yields to the frames of the scrolling while it renders the step's rows.
+import { startTransition, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { flushSync } from "react-dom";
 import { rangeCoversView, windowRange, type TableView } from "./rowWindow";
 
@@ -18,6 +18,11 @@ const sameRange = (a: { start: number; end: number } | null, b: { start: number;
 export function useRowWindow(sectionRef: RefObject<HTMLElement | null>, count: number, headerHeight: number): { start: number; end: number } | null {
   const [view, setView] = useState<ScrollView>({ scrollTop: 0, height: unmeasuredViewportHeight });
   const shown = useRef(view);
+  // The view the mounted rows were last rendered for: a transition may still be on its way.
+  const drawn = useRef(view);
+  useLayoutEffect(() => {
+    drawn.current = view;
+  }, [view]);
   const latest = useRef({ count, headerHeight });
   latest.current = { count, headerHeight };
 
@@ -31,7 +36,9 @@ export function useRowWindow(sectionRef: RefObject<HTMLElement | null>, count: n
       const before = windowRange(rows, { ...shown.current, headerHeight: header });
       if (sameRange(before, windowRange(rows, { ...next, headerHeight: header }))) return;
       shown.current = next;
-      if (atOnce || rangeCoversView(before, rows, { ...next, headerHeight: header })) setView(next);
+      const mounted = windowRange(rows, { ...drawn.current, headerHeight: header });
+      if (atOnce) setView(next);
+      else if (rangeCoversView(mounted, rows, { ...next, headerHeight: header })) startTransition(() => setView(next));
       else flushSync(() => setView(next));
     };
     const onScroll = () => follow(false);
