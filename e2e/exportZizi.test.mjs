@@ -137,8 +137,13 @@ async function clickButton(driver, name, scope = "") {
     until.elementLocated(By.xpath(`${scope}//button[normalize-space()=${JSON.stringify(name)}]`)),
     10_000,
   );
-  await driver.wait(until.elementIsEnabled(button), 30_000, `the button "${name}" stayed disabled`);
-  await button.click();
+  // Pressed from inside the page in the step that finds it enabled: on a busy machine the driver's
+  // pointer press on a still, enabled button was seen to reach nothing.
+  await driver.wait(
+    () => driver.executeScript("if (arguments[0].disabled) return false; arguments[0].click(); return true;", button),
+    30_000,
+    `the button "${name}" stayed disabled`,
+  );
   return button;
 }
 
