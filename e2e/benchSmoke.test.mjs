@@ -40,6 +40,7 @@ const benchmarks = [
   ["shell_bench.mjs", ["first contentful paint after process start", "command round trip", "asset endpoint"]],
   ["seek.mjs", ["time to the first frame", "seek to a new frame shown, median"]],
   ["library-scan.mjs", ["page start to the library listed", "Refresh to the library listed"]],
+  ["large-library.mjs", ["sidebar click to the game's table drawn", "favourite toggle to the star flipped", "coach note closed", "Close Game"]],
   ["data-snapshot.mjs", ["list the game data files", "recovery snapshot", "data backup document"]],
   ["tour-step.mjs", ["tour step change (Next) to the card and spotlight placed"]],
   ["review-table.mjs", ["table first render", "keystroke in Search rows", "quick filter click", "favourite toggle", "cell edit"]],
