@@ -93,8 +93,10 @@ describe("video player", () => {
   before(async () => {
     root = mkdtempSync(join(homedir(), "velic-film-"));
     clipFolder = makeTempFolder("velic-e2e-player-");
-    // Long enough that a held fast forward does not reach the clip's end while the test looks.
-    const clip = makeClip(clipFolder, "clip.mp4", 30);
+    // Long enough that a held fast forward (three times the speed) does not reach the clip's end
+    // while the test looks, even when a loaded machine makes each look take seconds: at its end the
+    // player moves on to the next row, which the tests after the hold do not expect.
+    const clip = makeClip(clipFolder, "clip.mp4", 120);
     const game = join(root, "2024 Season", "1 Larkfen");
     mkdirSync(game, { recursive: true });
     for (const name of ["Wide - Clip 001.mp4", "Tight - Clip 001.mp4", "Wide - Clip 002.mp4", "Wide - Clip 003.mp4", "Wide - Clip 004.mp4", "Wide - Clip 005.mp4"]) {
