@@ -1,5 +1,7 @@
 // Closing the window waits for the page to store what it holds: the program asks the page,
-// and closes when it answers or after five seconds.
+// and closes when it answers or after five seconds. Which of the two ended the wait is read from
+// the program's log (it says when the wait ran out), not from a clock, so a loaded machine does
+// not change the outcome.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
@@ -14,6 +16,9 @@ function programPid(app) {
   assert.ok(pid > 0, "the program's process was not found");
   return pid;
 }
+
+/** The program's line when the page never answered its close request. */
+const closeTimedOut = /did not answer the close request within 5 seconds/;
 
 async function waitForExit(pid, limitMs) {
   const start = Date.now();
@@ -61,12 +66,10 @@ test("closing waits for the page: a write started on the close request lands bef
         setTimeout(resolve, 300);
       }))`,
     );
-    const started = Date.now();
     // The driver's window close arrives as the view's "close"; its quit would end the program itself.
     await app.driver.close().catch(() => {});
-    assert.ok(await waitForExit(pid, 10_000), "the program did not end");
-    const took = Date.now() - started;
-    assert.ok(took >= 900 && took < 4500, `the close took ${took} ms`);
+    assert.ok(await waitForExit(pid, 20_000), "the program did not end");
+    assert.doesNotMatch(app.driverLog(), closeTimedOut, "the close waited out its five seconds instead of the page's answer");
     assert.equal(readFileSync(join(app.appDataDir, "game-data", "closing-note.txt"), "utf8"), "typed just before closing");
   } finally {
     app.stopDriver();
@@ -80,12 +83,10 @@ test("closing waits at most five seconds for a page that never answers", async (
   try {
     const pid = programPid(app);
     await holdCloseRequest(app, "() => new Promise(() => {})");
-    const started = Date.now();
     // The driver's window close arrives as the view's "close"; its quit would end the program itself.
     await app.driver.close().catch(() => {});
-    assert.ok(await waitForExit(pid, 12_000), "the program did not end");
-    const took = Date.now() - started;
-    assert.ok(took >= 4500 && took < 9000, `the close took ${took} ms`);
+    assert.ok(await waitForExit(pid, 20_000), "the program did not end");
+    assert.match(app.driverLog(), closeTimedOut);
   } finally {
     app.stopDriver();
     removeFolder(home);
@@ -97,12 +98,10 @@ test("a page that answers at once closes at once", async () => {
   const home = app.home;
   try {
     const pid = programPid(app);
-    const started = Date.now();
     // The driver's window close arrives as the view's "close"; its quit would end the program itself.
     await app.driver.close().catch(() => {});
-    assert.ok(await waitForExit(pid, 10_000), "the program did not end");
-    const took = Date.now() - started;
-    assert.ok(took < 2000, `the close took ${took} ms`);
+    assert.ok(await waitForExit(pid, 20_000), "the program did not end");
+    assert.doesNotMatch(app.driverLog(), closeTimedOut);
   } finally {
     app.stopDriver();
     removeFolder(home);

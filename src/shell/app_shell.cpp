@@ -139,7 +139,11 @@ void Shell::close_window() {
 gboolean Shell::on_close_timeout(gpointer self) {
     auto* shell = static_cast<Shell*>(self);
     shell->m_close_timer = 0;
-    if (shell->m_close.timeout()) shell->close_window();
+    if (!shell->m_close.timeout()) return G_SOURCE_REMOVE;
+    std::cerr << "The page did not answer the close request within "
+              << std::chrono::duration_cast<std::chrono::seconds>(close_answer_timeout).count()
+              << " seconds; the window closes without its answer." << std::endl;
+    shell->close_window();
     return G_SOURCE_REMOVE;
 }
 
