@@ -4,7 +4,9 @@
 // after one unmeasured start of each that warms the caches. Per run:
 //  1. first contentful paint after the program's process started (target: ratio at most 1.25),
 //     split into the start of the page's navigation and the page's own load-to-paint;
-//  2. resident memory of the program's whole process tree, 3 s after the first paint;
+//  2. resident memory of the program's whole process tree once the program is idle (start-up work
+//     ended: no call of the page waiting for its answer, no FFmpeg check running, the page still),
+//     with its parts (program, web process, network process) and the tree's proportional set size;
 //  3. a trivial command's round trip through the bridge, against the reference's "echo"
 //     message handler that posts each message straight back (target: median under 1 ms);
 //  4. the asset endpoint reading a file in 1,024,000-byte ranges over one kept-alive
@@ -30,11 +32,14 @@ import {
   makeBenchFolder,
   median,
   printComparison,
+  printFigure,
   removeBenchFolder,
   sized,
   startProgram,
   stopProgram,
-  treeMemory,
+  treeMemoryParts,
+  valueLine,
+  waitUntilIdle,
   warmStart,
 } from "./window.mjs";
 
@@ -140,8 +145,6 @@ function firstPaintBundle() {
   return sizes;
 }
 
-const sleep = (ms) => new Promise((wait) => setTimeout(wait, ms));
-
 const folder = makeBenchFolder();
 try {
   const referenceBinary = buildReference(folder);
@@ -155,11 +158,22 @@ try {
       const program = await startProgram(kind, options(kind));
       try {
         const paint = await firstContentfulPaint(program);
-        await sleep(sized(3000, 500));
-        const memory = treeMemory(program.pid);
+        const idleAfter = await waitUntilIdle(program, "idle memory");
+        const parts = treeMemoryParts(program.pid);
+        const memory = parts.total.rss;
         const times = kind === "app" ? await appRoundTrip(program.app) : await referenceRoundTrip(program.app);
         const throughput = kind === "app" ? await assetThroughput(program.app, path) : await referenceThroughput(path);
-        return { ...paint, memory, roundTrip: median(times), throughput };
+        return {
+          ...paint,
+          idleAfter,
+          memory,
+          memoryPss: parts.total.pss,
+          memoryUi: parts.ui?.rss ?? 0,
+          memoryWeb: parts.web?.rss ?? 0,
+          memoryNetwork: parts.network?.rss ?? 0,
+          roundTrip: median(times),
+          throughput,
+        };
       } finally {
         await stopProgram(program);
       }
@@ -176,7 +190,13 @@ try {
       `(script ${(bundle.script / 1000).toFixed(1)} KB, style sheets ${(bundle.style / 1000).toFixed(1)} KB, ` +
       `index.html ${(bundle.html / 1000).toFixed(1)} KB), reference: one inline page of under 0.2 KB, no script`,
   );
-  printComparison(results, "memory", "resident memory of the process tree, idle", "MB");
+  printFigure(() => valueLine("  ours idle (start-up work ended) after its first paint, a 1 s quiet check included", "ms", results.app.map((run) => run.idleAfter)));
+  printComparison(results, "memory", "resident memory of the process tree, idle", "MB", { target: "≤ 1.15" });
+  for (const [key, part] of [["memoryUi", "the program's own process"], ["memoryWeb", "the web process"], ["memoryNetwork", "the network process"]]) {
+    const each = (kind) => `${median(results[kind].map((run) => run[key])).toFixed(0)} MB`;
+    console.log(`  of which ${part}: ours ${each("app")}, reference ${each("reference")} (medians)`);
+  }
+  printComparison(results, "memoryPss", "proportional set size of the process tree, idle", "MB");
   printComparison(results, "roundTrip", "command round trip (median of 100 samples)", "ms", { digits: 3, target: "ours < 1 ms" });
   printComparison(results, "throughput", `asset endpoint, ${rangeLength}-byte ranges of ${fileSize / 1e6} MB (reference: sendfile server)`, "MB/s", {
     target: "≥ 0.5",

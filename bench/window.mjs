@@ -167,6 +167,60 @@ export function treeMemory(pid) {
   return kilobytes / 1024;
 }
 
+function processName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "";
+  }
+}
+
+function memoryOf(pid) {
+  const read = (file, field) => {
+    try {
+      const match = new RegExp(`${field}:\\s+(\\d+) kB`).exec(readFileSync(`/proc/${pid}/${file}`, "utf8"));
+      return match ? Number(match[1]) / 1024 : 0;
+    } catch {
+      return 0;
+    }
+  };
+  return { rss: read("status", "VmRSS"), pss: read("smaps_rollup", "Pss") };
+}
+
+/**
+ * The memory of the program's process tree by part, in MB: `ui` (the program's own process),
+ * `web` and `network` (WebKit's web and network processes), `other` (anything else, such as a
+ * child the program started); each with `rss` (resident) and `pss` (resident, with pages shared
+ * between processes divided among them); `total` sums them.
+ */
+export function treeMemoryParts(pid) {
+  const parts = {};
+  const add = (part, memory) => {
+    parts[part] ??= { rss: 0, pss: 0 };
+    parts[part].rss += memory.rss;
+    parts[part].pss += memory.pss;
+  };
+  for (const member of descendants(processTable(), pid)) {
+    const name = processName(member);
+    const part = member === pid ? "ui" : /^WebKitWebProces/.test(name) ? "web" : /^WebKitNetworkP/.test(name) ? "network" : "other";
+    const memory = memoryOf(member);
+    add(part, memory);
+    add("total", memory);
+  }
+  return parts;
+}
+
+/** The program's children that are not WebKit's own processes (an FFmpeg check, for example), by name. */
+export function foreignChildren(pid) {
+  const children = [];
+  for (const [member, entry] of processTable()) {
+    if (entry.parent !== pid) continue;
+    const name = processName(member);
+    if (!/^(WebKit|bwrap$|xdg-dbus-proxy$)/.test(name)) children.push(name || String(member));
+  }
+  return children;
+}
+
 // --- the programs -----------------------------------------------------------------------
 
 /**
@@ -476,6 +530,48 @@ export async function frameFloor(app, figure, samples = 5) {
   );
   if (result.error) throw new FigureError(result.error);
   return result.floor;
+}
+
+async function idleReason(program, figure) {
+  const page = await program.app.driver.executeAsyncScript(
+    `const [figure, done] = arguments;
+    window.__velicBenchPage.idle(figure, 5000).then(() => done(null), (error) => done(String(error && error.message || error)));`,
+    figure,
+  );
+  if (page) return page;
+  const children = foreignChildren(program.pid);
+  if (children.length > 0) return `the program runs ${children.join(", ")}`;
+  if (program.kind === "app") {
+    const open = await program.app.call("test_open_calls");
+    if (!open.ok) throw new Error(`test_open_calls failed (is the program a test build?): ${open.error}`);
+    if (open.value > 0) return `${open.value} call(s) of the page wait for their answer`;
+  }
+  return null;
+}
+
+/**
+ * Waits until the program has been idle for `quiet` ms without a break, and answers how long the
+ * wait took: the page idle (see pageBenchScript), no child of the program but WebKit's own
+ * processes (so no FFmpeg check runs) and, in Velic Zizi, no call of the page waiting for its
+ * answer (the test build's `test_open_calls`: start-up reads, library scan, FFmpeg check). Not
+ * idle within `limit` ms is a FigureError naming the figure and what kept it busy.
+ */
+export async function waitUntilIdle(program, figure, { quiet = 1000, limit = 60_000 } = {}) {
+  await installPageBench(program.app);
+  const begin = Date.now();
+  let since = null;
+  for (;;) {
+    const reason = await idleReason(program, figure);
+    const now = Date.now();
+    if (reason === null) {
+      since ??= now;
+      if (now - since >= quiet) return now - begin;
+    } else {
+      since = null;
+      if (now - begin > limit) throw new FigureError(`${figure}: the program never became idle within ${limit} ms (${reason})`);
+    }
+    await new Promise((wait) => setTimeout(wait, 50));
+  }
 }
 
 /** Ends the program's session and waits until its process is gone. */

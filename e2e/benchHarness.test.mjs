@@ -1,6 +1,7 @@
 // The benchmarks' window harness (bench/window.mjs) keeps working: it starts Velic Zizi and the
 // reference view through the driver, finds each program as the driver's child and reads its
-// first contentful paint. Figures are not judged here; the benchmarks print them.
+// first contentful paint, waits until it is idle and reads its memory by part. Figures are not
+// judged here; the benchmarks print them.
 import assert from "node:assert/strict";
 import { realpathSync } from "node:fs";
 import { join } from "node:path";
@@ -14,6 +15,8 @@ import {
   startProgram,
   stopProgram,
   treeMemory,
+  treeMemoryParts,
+  waitUntilIdle,
 } from "../bench/window.mjs";
 
 describe("benchmark window harness", () => {
@@ -39,6 +42,14 @@ describe("benchmark window harness", () => {
         assert.ok(Number.isFinite(paint.paint) && paint.paint > 0, `paint ${paint.paint}`);
         assert.ok(paint.navigationToPaint >= 0, `navigation to paint ${paint.navigationToPaint}`);
         assert.ok(treeMemory(program.pid) > 0);
+        // Idle means start-up work has ended: the program answers no open call and runs no child of its own.
+        await waitUntilIdle(program, "idle memory", { quiet: 300 });
+        if (kind === "app") assert.equal((await program.app.call("test_open_calls")).value, 0);
+        const parts = treeMemoryParts(program.pid);
+        assert.ok(parts.ui.rss > 0 && parts.web.rss > 0, JSON.stringify(parts));
+        const sum = parts.ui.rss + parts.web.rss + (parts.network?.rss ?? 0) + (parts.other?.rss ?? 0);
+        assert.ok(Math.abs(parts.total.rss - sum) < 0.01, JSON.stringify(parts));
+        assert.ok(parts.total.pss > 0 && parts.total.pss <= parts.total.rss, JSON.stringify(parts));
       } finally {
         await stopProgram(program);
       }

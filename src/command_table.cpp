@@ -134,6 +134,9 @@ std::vector<CommandEntry> build_command_table() {
                                  test_abnormal_end));
     table.push_back(make_command("test_fs_calls", CommandMode::quick, "The file call record is unavailable.",
                                  [](const CommandContext&) { return test_hooks::take_fs_calls(); }));
+    // The calls still waiting for their answer; this one (quick) is never among them.
+    table.push_back(make_command("test_open_calls", CommandMode::quick, "The open call count is unavailable.",
+                                 [](const CommandContext&) { return json(test_hooks::open_calls()); }));
 #endif
     return table;
 }

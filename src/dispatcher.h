@@ -9,6 +9,7 @@
 // Status, json, CommandReply, ReplyLater or void. Readers return Result<T> whose error is
 // the mismatch reason; the argument turns it into the "invalid args" sentence.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -119,5 +120,14 @@ CommandEntry make_command(std::string name, CommandMode mode, std::string abnorm
 // Dispatches a call through a table: true when the table has an entry of the call's name
 // (the call is then answered by it, now or later); false otherwise. Main thread only.
 bool dispatch(const std::vector<CommandEntry>& table, Call call, const AppEnvironment& app, CommandRuntime& runtime);
+
+#ifdef VELIC_TEST_HOOKS
+namespace test_hooks {
+// Test builds only: the calls handed to the run times (async and blocking commands) that have not
+// been answered yet. A call whose responder is dropped unanswered no longer counts. The window
+// benchmarks ask it (through `test_open_calls`) to know that the page's start-up work has ended.
+std::int64_t open_calls();
+}  // namespace test_hooks
+#endif
 
 }  // namespace velic

@@ -14,8 +14,11 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     target: "es2022",
-    // The web view loads module preloads itself; the page needs no script that stands in for them.
-    modulePreload: { polyfill: false },
+    // No module preload lists: a chunk loaded on demand brings the chunks it imports through the
+    // web view's own module loader, from the page's local scheme, so a list of them in the entry
+    // (about 2 KB, read before the first paint) would gain nothing. The style sheets of such
+    // chunks are still loaded with them.
+    modulePreload: false,
     rolldownOptions: {
       treeshake: { moduleSideEffects: (id: string) => !logicModule.test(id) },
     },

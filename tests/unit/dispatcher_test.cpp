@@ -142,6 +142,85 @@ TEST(Dispatcher, QuickCommandsAnswerAtOnceAndAsynchronousOnesOnTheirRunTime) {
     EXPECT_TRUE(task.reply->value.is_null());
 }
 
+#ifdef VELIC_TEST_HOOKS
+// Holds the tasks the dispatcher spawns until the test runs them, so a call can be seen in flight.
+class DeferringRuntime final : public CommandRuntime {
+public:
+    std::deque<std::function<void()>> tasks;
+    void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+    void spawn_blocking(std::function<void()> work) override { tasks.push_back(std::move(work)); }
+    Status post_to_main(std::function<void()> task) override {
+        task();
+        return success();
+    }
+    void run() {
+        while (!tasks.empty()) {
+            auto task = std::move(tasks.front());
+            tasks.pop_front();
+            task();
+        }
+    }
+};
+
+TEST(Dispatcher, TestBuildsCountTheCallsNotYetAnswered) {
+    Responder held;
+    auto table = sample_table();
+    table.push_back(make_command(
+        "choose_later", CommandMode::blocking, "x",
+        [&held](const CommandContext&, Responder respond) {
+            held = std::move(respond);
+            return ReplyLater{};
+        },
+        responder_arg()));
+    DeferringRuntime runtime;
+    // Each call's answer lands in an outcome that outlives the deferred tasks.
+    std::deque<Outcome> outcomes;
+    const auto send = [&](std::string name, json args) -> Outcome& {
+        static const AppEnvironment app{};
+        Outcome& outcome = outcomes.emplace_back();
+        Call each;
+        each.name = std::move(name);
+        each.args = std::move(args);
+        each.window = {"main", true, nullptr};
+        each.respond = [&outcome](CommandReply reply) { outcome.reply = std::move(reply); };
+        outcome.handled = dispatch(table, std::move(each), app, runtime);
+        return outcome;
+    };
+    const std::int64_t before = test_hooks::open_calls();
+    const auto open = [&] { return test_hooks::open_calls() - before; };
+
+    // A quick command is answered before dispatch returns and never counts.
+    Outcome& quick = send("cancel_portable_zizi", json{{"jobId", "a"}});
+    EXPECT_TRUE(quick.reply.has_value());
+    EXPECT_EQ(open(), 0);
+
+    // An asynchronous call counts from its dispatch to its answer, a refused argument included.
+    Outcome& plain = send("export_playlist_video", json{{"outputPath", "/v.mp4"}, {"loud", false}});
+    Outcome& refused = send("export_playlist_video", json{{"outputPath", 3}});
+    EXPECT_EQ(open(), 2);
+    runtime.run();
+    EXPECT_TRUE(plain.reply->ok);
+    EXPECT_FALSE(refused.reply->ok);
+    EXPECT_EQ(open(), 0);
+
+    // A body that answers later counts until it answers, once however often it answers.
+    Outcome& later = send("choose_later", json::object());
+    runtime.run();
+    EXPECT_FALSE(later.reply.has_value());
+    EXPECT_EQ(open(), 1);
+    held(CommandReply::success(json("/chosen")));
+    held(CommandReply::success(json("/again")));
+    EXPECT_EQ(open(), 0);
+
+    // A responder dropped without an answer no longer counts.
+    send("choose_later", json::object());
+    runtime.run();
+    EXPECT_EQ(open(), 1);
+    held = nullptr;
+    EXPECT_EQ(open(), 0);
+}
+#endif
+
 TEST(Dispatcher, ACommandsSentencePassesThroughAndAnAbnormalEndGivesItsFixedSentence) {
     RecordingRuntime runtime;
     const auto table = sample_table();

@@ -16,7 +16,6 @@ beforeAll(async () => {
     import("../player/PlaybackArea"),
     import("../playlists/PlaylistsRoot"),
     import("../library/CreateGameFolderDialog"),
-    import("./mediaWarmUp"),
     import("../data/backups"),
   ]);
 }, 120_000);

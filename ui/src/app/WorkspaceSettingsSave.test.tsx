@@ -25,7 +25,6 @@ beforeAll(async () => {
     import("../player/PlaybackArea"),
     import("../playlists/PlaylistsRoot"),
     import("../library/CreateGameFolderDialog"),
-    import("./mediaWarmUp"),
   ]);
 }, 120_000);
 

@@ -25,18 +25,24 @@ export interface StartupDependencies {
   services: AppServices;
 }
 
-/** Fetches the dialogs and the review's code ahead, so that they open at once when asked for. */
+/**
+ * Fetches the review's code and then the dialogs' ahead, so that they open at once when asked
+ * for. The review comes first: a game is what the coach opens first, often as soon as the
+ * library is listed, and loading the dialogs' code meanwhile would hold that first open back.
+ * The media stack is not started ahead: it held on to about 50 MB from start-up on and did not
+ * make the first open paint sooner (the table is drawn before the first video starts).
+ */
 function fetchAhead() {
-  void loadCreateGameFolderDialog();
-  void loadWorkspaceSettingsDialog();
-  void loadPlaylistsRoot();
-  // Add Game(s) must not wait for its flow's code and its review dialog on the first click.
-  void loadFilmFlows();
-  void loadFilmDialogs();
-  // The first game open must not wait for the review's code or the media stack.
-  void import("./reviewComposition");
-  void import("../player/PlaybackArea");
-  void import("./mediaWarmUp").then(({ warmUpMediaPipeline }) => warmUpMediaPipeline());
+  const review = Promise.all([import("./reviewComposition"), import("../player/PlaybackArea"), loadPlaylistsRoot()]);
+  void review
+    .catch(() => undefined)
+    .then(() => {
+      // Add Game(s) must not wait for its flow's code and its review dialog on the first click.
+      void loadFilmFlows();
+      void loadFilmDialogs();
+      void loadCreateGameFolderDialog();
+      void loadWorkspaceSettingsDialog();
+    });
 }
 
 /** Start-up: once, after the first render. */
