@@ -4,10 +4,12 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AddGamesReviewDialog } from "./AddGamesReviewDialog";
-import { buildAddGameCard, lastUsedSeasonsKey, readyBlocker, type AddGameCard } from "./cards";
+import { buildAddGameCard, type AddGameCard } from "./cards";
+import { readyBlocker } from "./cardReadiness";
+import { lastUsedSeasonsKey } from "./cardSeasons";
 
-vi.mock("./cards", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("./cards")>();
+vi.mock("./cardReadiness", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./cardReadiness")>();
   return { ...actual, readyBlocker: vi.fn(actual.readyBlocker) };
 });
 

@@ -9,16 +9,15 @@ import { Dialog } from "../primitives/Dialog";
 import { FeedbackNotice, type FeedbackTone } from "../primitives/FeedbackNotice";
 import { normalizePath } from "../primitives/paths";
 import type { StatusMessage } from "../records/statusMessage";
+import type { AddGameCard } from "./cards";
+import { isReadyForAdding, readyBlocker } from "./cardReadiness";
 import {
-  isReadyForAdding,
   lastUsedSeasonForCard,
   loadLastUsedSeasons,
   prepareCardForReview,
-  readyBlocker,
   rememberCardSeasons,
-  type AddGameCard,
   type LastUsedSeasons,
-} from "./cards";
+} from "./cardSeasons";
 import { CardFieldGrid } from "./AddGameCardFields";
 import { contentTypeLabel, isGameLikeCategory, matchupTitle } from "./detection";
 import { chooseBreakdown, excludeCard, includeCard, setMarkReady, type SeasonEdit } from "./reviewEdits";

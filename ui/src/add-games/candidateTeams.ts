@@ -14,7 +14,8 @@ import {
 } from "../data/organizations";
 import { gameMetadataFromPackage, normalizeGameMetadata, type GameMetadata } from "../records/gameMetadata";
 import type { Team, WorkspaceSettings } from "../records/workspaceSettings";
-import { applyTeamContextToCandidate, type AddGameCard, type CardDetails } from "./cards";
+import type { AddGameCard, CardDetails } from "./cards";
+import { applyTeamContextToCandidate } from "./cardTeamContext";
 
 const present = (value: string | undefined): value is string => value !== undefined && value.trim() !== "";
 
