@@ -2,8 +2,9 @@
 // folders holding game folders of 20 clip files and one breakdown each) is picked through the
 // automation dialog answer. Figures, per round:
 //  - pick: the Add Game(s) click, on the idle page once start-up has settled (a coach spends
-//    longer in the folder picker than the automation's answer takes), until the review shows its
-//    300 cards (read, built, shown); reference: the same 300 folders listed with readdir from Node;
+//    longer in the folder picker than the automation's answer takes), until the review holds
+//    every card of the 300 folders and two frames later, so that they are drawn (read, built,
+//    shown), timed in the page; reference: the same 300 folders listed with readdir from Node;
 //  - expand and type: a card opened until its Display Name field shows, then one key typed into
 //    it until the card's title shows the new name, each and two frames later (in the page);
 //    reference: the window's frame floor on the idle page right before each (bench/window.mjs);
@@ -27,7 +28,6 @@ import {
   benchRounds,
   comparisonLine,
   finishFigures,
-  frameFloor,
   installPageBench,
   makeBenchFolder,
   printFigure,
@@ -113,11 +113,16 @@ try {
       await installPageBench(app);
       await app.driver.manage().setTimeouts({ script: 120_000 });
       await untilPage(app, `return document.querySelector('button[aria-label="Add film from a folder"]')`);
-      await frameFloor(app, "the pick");
-      let started = performance.now();
-      await app.driver.executeScript(`document.querySelector('button[aria-label="Add film from a folder"]').click()`);
-      await untilPage(app, `return document.querySelectorAll(".add-game-card").length === ${seasons * gamesPerSeason}`);
-      figures.pick.push(performance.now() - started);
+      const picked = await timedInPage(
+        app,
+        timedScript(
+          "the pick",
+          `document.querySelector('button[aria-label="Add film from a folder"]').click();`,
+          `document.querySelectorAll(".add-game-card").length === ${seasons * gamesPerSeason}`,
+          `all ${seasons * gamesPerSeason} cards`,
+        ),
+      );
+      figures.pick.push(picked.ms);
       reference.pick.push(plainListing(folders));
 
       const expanded = await timedInPage(
@@ -153,7 +158,7 @@ try {
       await untilPage(app, `return !document.querySelector(".add-games-review-dialog")`);
       await app.driver.executeScript(`document.querySelector('button[aria-label="Add film from a folder"]').click()`);
       await untilPage(app, `return document.querySelectorAll(".add-game-card").length === ${addCount}`);
-      started = performance.now();
+      const started = performance.now();
       await app.driver.executeScript(
         `[...document.querySelectorAll("button")].find((button) => button.textContent === "Add ${addCount} Ready Zizi").click()`,
       );

@@ -96,7 +96,7 @@ function resolveCard(
 ): AddGameCard {
   const isPackage = card.portableMetadata !== undefined;
   const packaged = isPackage ? gameMetadataFromPackage(card.portableMetadata) : {};
-  const saved = normalizeGameMetadata(savedDetails ?? {}) ?? {};
+  const saved = (savedDetails ? normalizeGameMetadata(savedDetails) : undefined) ?? {};
   const details: GameMetadata = { ...cardDetailsAsMetadata(card.detectedMetadata), ...packaged, ...saved };
 
   const assignment = inferZiziTeam({

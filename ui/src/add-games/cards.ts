@@ -124,7 +124,9 @@ export interface AddGameCard {
 
 /** The card id of a folder: FNV-1a 32 over its path key, one code unit per character. */
 export function addGameCardId(folderPath: string): string {
-  const firstUnits = Array.from(normalizePath(folderPath), (character) => character[0]).join("");
+  const key = normalizePath(folderPath);
+  // Only a character outside the Basic Multilingual Plane (a surrogate pair) gives up a unit.
+  const firstUnits = /[\uD800-\uDFFF]/.test(key) ? Array.from(key, (character) => character[0]).join("") : key;
   return `add-game-${fnv1a32(firstUnits).toString(16).padStart(8, "0")}`;
 }
 
