@@ -2,8 +2,10 @@
 // folders holding game folders of 20 clip files and one breakdown each) is picked through the
 // automation dialog answer. Figures, per round:
 //  - pick: the Add Game(s) click, on the idle page once start-up has settled (a coach spends
-//    longer in the folder picker than the automation's answer takes), until the review shows its
-//    300 cards (read, built, shown); reference: the same 300 folders listed with readdir from Node;
+//    longer in the folder picker than the automation's answer takes), until the review holds
+//    every card of the 300 folders (read, built, in the page); reference: the same 300 folders
+//    listed with readdir from Node; and, without a reference, until two frames after that, so
+//    that the window has drawn them;
 //  - expand and type: a card opened until its Display Name field shows, then one key typed into
 //    it until the card's title shows the new name, each and two frames later (in the page);
 //    reference: the window's frame floor on the idle page right before each (bench/window.mjs);
@@ -35,6 +37,7 @@ import {
   sized,
   startProgram,
   stopProgram,
+  valueLine,
 } from "./window.mjs";
 
 const rounds = benchRounds(3);
@@ -104,7 +107,7 @@ try {
   const folders = buildPick(pickRoot);
   const addRoot = join(pickFolder, "Film to add");
   buildPick(addRoot, addSeasons, addGamesPerSeason);
-  const figures = { pick: [], expand: [], type: [], add: [], save: [] };
+  const figures = { pick: [], pickDrawn: [], expand: [], type: [], add: [], save: [] };
   const reference = { pick: [], expand: [], type: [], add: [], save: [] };
   for (let round = 0; round < rounds; round += 1) {
     const program = await startProgram("app", { home: join(folder, `home-${round}`), dialogAnswers: [pickRoot, addRoot] });
@@ -114,10 +117,14 @@ try {
       await app.driver.manage().setTimeouts({ script: 120_000 });
       await untilPage(app, `return document.querySelector('button[aria-label="Add film from a folder"]')`);
       await frameFloor(app, "the pick");
+      // Clicked and watched from here, not timed inside the page: while a script of the page waits
+      // for the cards, the pick itself took up to twice as long.
       let started = performance.now();
       await app.driver.executeScript(`document.querySelector('button[aria-label="Add film from a folder"]').click()`);
       await untilPage(app, `return document.querySelectorAll(".add-game-card").length === ${seasons * gamesPerSeason}`);
       figures.pick.push(performance.now() - started);
+      await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1]; window.__velicBenchPage.twoFrames().then(() => done(null));`);
+      figures.pickDrawn.push(performance.now() - started);
       reference.pick.push(plainListing(folders));
 
       const expanded = await timedInPage(
@@ -212,6 +219,7 @@ try {
 
   const line = (label, ours, theirs, options) => printFigure(() => comparisonLine(label, "ms", ours, theirs, options));
   line(`pick of ${folders.length} folders to the review's cards (reference: readdir of the folders)`, figures.pick, reference.pick, { target: "< 500 ms" });
+  printFigure(() => valueLine(`pick of ${folders.length} folders to the review's cards drawn (two frames later)`, "ms", figures.pickDrawn));
   line("expanding a card (reference: the idle frame floor)", figures.expand, reference.expand, { digits: 1, target: "< 50 ms" });
   line("one key in a card's Display Name (reference: the idle frame floor)", figures.type, reference.type, { digits: 1, target: "< 50 ms" });
   line(`adding ${addCount} ready cards to the sidebar listing (reference: ${addCount} JSON files written)`, figures.add, reference.add, { target: "< 5000 ms" });

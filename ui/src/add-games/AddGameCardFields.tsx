@@ -2,7 +2,9 @@
 // matchup and how it is navigated. Every edit hands the changed card back.
 import { useMemo } from "react";
 import { ziziPlacementForCategory, ziziSectionForScope } from "../records/gameMetadata";
-import { defaultEventTitle, seasonOptionsWithLastUsed, type AddGameCard, type LastUsedSeasons } from "./cards";
+import type { AddGameCard } from "./cards";
+import { seasonOptionsWithLastUsed, type LastUsedSeasons } from "./cardSeasons";
+import { defaultEventTitle } from "./cardTeamContext";
 import { contentTypeLabel, contentTypeOptions, isGameLikeCategory, sportSeasonLabel } from "./detection";
 import { ChoiceSelect, Field, LevelField, SeasonField, sportChoices, ZiziTypeField, type Choice } from "./GameDetailsFields";
 import {

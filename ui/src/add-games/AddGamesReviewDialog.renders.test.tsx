@@ -4,10 +4,12 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AddGamesReviewDialog } from "./AddGamesReviewDialog";
-import { buildAddGameCard, lastUsedSeasonsKey, readyBlocker, type AddGameCard } from "./cards";
+import { buildAddGameCard, type AddGameCard } from "./cards";
+import { readyBlocker } from "./cardReadiness";
+import { lastUsedSeasonsKey } from "./cardSeasons";
 
-vi.mock("./cards", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("./cards")>();
+vi.mock("./cardReadiness", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./cardReadiness")>();
   return { ...actual, readyBlocker: vi.fn(actual.readyBlocker) };
 });
 
@@ -49,5 +51,35 @@ describe("Add Game(s) Review while typing", () => {
     const drawn = drawnCards();
     expect(drawn.get(cards[1]!.id)).toBeGreaterThan(0);
     expect([...drawn.keys()]).toEqual([cards[1]!.id]);
+  });
+});
+
+describe("Add Game(s) Review opening cards", () => {
+  const cards = [footballGame("2024-09-06 vs Central"), footballGame("2024-09-13 at North"), footballGame("2024-09-20 vs South")];
+  const summary = (name: RegExp) => screen.getByRole("button", { name });
+
+  it("draws only the card opened and the card it closes, and no card for a new notice", async () => {
+    const user = userEvent.setup();
+    const { rerender } = render(<AddGamesReviewDialog isOpen candidates={cards} actionMessage={null} onClose={() => undefined} />);
+    vi.mocked(readyBlocker).mockClear();
+    await user.click(summary(/2024-09-13 at North/));
+    expect([...drawnCards().keys()]).toEqual([cards[1]!.id]);
+
+    vi.mocked(readyBlocker).mockClear();
+    await user.click(summary(/2024-09-20 vs South/));
+    expect([...drawnCards().keys()].sort()).toEqual([cards[1]!.id, cards[2]!.id].sort());
+    expect(summary(/2024-09-13 at North/)).toHaveAttribute("aria-expanded", "false");
+
+    vi.mocked(readyBlocker).mockClear();
+    rerender(
+      <AddGamesReviewDialog
+        isOpen
+        candidates={cards}
+        actionMessage={{ key: "add-games-review", tone: "info", message: "Saving reviewed metadata..." }}
+        onClose={() => undefined}
+      />,
+    );
+    expect(screen.getByText("Saving reviewed metadata...")).toBeInTheDocument();
+    expect(drawnCards().size).toBe(0);
   });
 });

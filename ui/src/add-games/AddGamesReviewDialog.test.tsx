@@ -2,7 +2,8 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AddGamesReviewDialog } from "./AddGamesReviewDialog";
-import { buildAddGameCard, lastUsedSeasonsKey, type AddGameCard } from "./cards";
+import { buildAddGameCard, type AddGameCard } from "./cards";
+import { lastUsedSeasonsKey } from "./cardSeasons";
 
 function card(folder: string, names: string[], change: (built: AddGameCard) => AddGameCard = (built) => built): AddGameCard {
   const folderPath = `/film/${folder}`;

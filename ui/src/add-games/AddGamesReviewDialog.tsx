@@ -9,16 +9,15 @@ import { Dialog } from "../primitives/Dialog";
 import { FeedbackNotice, type FeedbackTone } from "../primitives/FeedbackNotice";
 import { normalizePath } from "../primitives/paths";
 import type { StatusMessage } from "../records/statusMessage";
+import type { AddGameCard } from "./cards";
+import { isReadyForAdding, readyBlocker } from "./cardReadiness";
 import {
-  isReadyForAdding,
   lastUsedSeasonForCard,
   loadLastUsedSeasons,
   prepareCardForReview,
-  readyBlocker,
   rememberCardSeasons,
-  type AddGameCard,
   type LastUsedSeasons,
-} from "./cards";
+} from "./cardSeasons";
 import { CardFieldGrid } from "./AddGameCardFields";
 import { contentTypeLabel, isGameLikeCategory, matchupTitle } from "./detection";
 import { chooseBreakdown, excludeCard, includeCard, setMarkReady, type SeasonEdit } from "./reviewEdits";
@@ -41,8 +40,9 @@ export interface AddGamesReviewDialogProps {
 
 type BadgeTone = "info" | "success" | "warning" | "error" | "muted";
 
-function Badge({ tone, children }: { tone: BadgeTone; children: string }) {
-  return <span className={`add-game-badge ${tone}`}>{children}</span>;
+/** A badge of a card's summary; a plain element, not a component, as a card draws three or four. */
+function badge(tone: BadgeTone, text: string) {
+  return <span className={`add-game-badge ${tone}`}>{text}</span>;
 }
 
 /** True when a folder with the comparison key `pathKey` lies inside one of the roots (given by their keys). */
@@ -186,10 +186,10 @@ function AddGameCardView(props: CardViewProps) {
           {`${videoCount} ${videoCount === 1 ? "video" : "videos"} / ${breakdownText(card)}`}
         </span>
         <span className="add-game-card-badges" aria-label="Candidate status">
-          <Badge tone={categoryTone}>{contentTypeLabel(category)}</Badge>
-          {isAlreadyAdded ? <Badge tone="info">Saved Metadata Found</Badge> : <Badge tone={status.tone}>{status.text}</Badge>}
-          {props.isInLibraryRoot && !isAlreadyAdded ? <Badge tone="muted">In Library Root</Badge> : null}
-          <Badge tone={files.tone}>{files.text}</Badge>
+          {badge(categoryTone, contentTypeLabel(category))}
+          {isAlreadyAdded ? badge("info", "Saved Metadata Found") : badge(status.tone, status.text)}
+          {props.isInLibraryRoot && !isAlreadyAdded ? badge("muted", "In Library Root") : null}
+          {badge(files.tone, files.text)}
         </span>
       </button>
       {isExpanded ? (

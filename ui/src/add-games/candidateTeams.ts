@@ -14,7 +14,8 @@ import {
 } from "../data/organizations";
 import { gameMetadataFromPackage, normalizeGameMetadata, type GameMetadata } from "../records/gameMetadata";
 import type { Team, WorkspaceSettings } from "../records/workspaceSettings";
-import { applyTeamContextToCandidate, type AddGameCard, type CardDetails } from "./cards";
+import type { AddGameCard, CardDetails } from "./cards";
+import { applyTeamContextToCandidate } from "./cardTeamContext";
 
 const present = (value: string | undefined): value is string => value !== undefined && value.trim() !== "";
 
@@ -95,7 +96,7 @@ function resolveCard(
 ): AddGameCard {
   const isPackage = card.portableMetadata !== undefined;
   const packaged = isPackage ? gameMetadataFromPackage(card.portableMetadata) : {};
-  const saved = normalizeGameMetadata(savedDetails ?? {}) ?? {};
+  const saved = (savedDetails ? normalizeGameMetadata(savedDetails) : undefined) ?? {};
   const details: GameMetadata = { ...cardDetailsAsMetadata(card.detectedMetadata), ...packaged, ...saved };
 
   const assignment = inferZiziTeam({

@@ -1,17 +1,14 @@
 // The Add Game(s) cards: one per proposed film folder, with its video and breakdown files, the
-// kind of media it holds, the details guessed from its path, warnings and readiness. Also the
-// rules by which the review judges a card again after each edit, the preparation of the cards
-// when the review opens, and the last-used seasons kept in local storage. Nothing here writes a
-// file; cards are built from the folder listings already read.
+// kind of media it holds, the details guessed from its path, warnings and first status, built
+// and sorted from the folder listings already read. Nothing here writes a file. A card's team
+// context, readiness and seasons are in the card modules beside this one.
 import { angleFromClipFileName, clipNumberFromFileName } from "../records/clipFile";
 import { fnv1a32 } from "../primitives/fnv";
 import { compareNatural } from "../primitives/naturalOrder";
 import { normalizePath } from "../primitives/paths";
-import { readStorageText, writeStorageText } from "../primitives/storage";
 import {
   gameMetadataFromPackage,
   ziziPlacementForCategory,
-  ziziSectionForScope,
   type ContentType,
   type PortableMetadata,
   type SourceDeviceType,
@@ -20,7 +17,7 @@ import {
 } from "../records/gameMetadata";
 import type { NavigationMode } from "../records/gameData";
 import type { SportProfileId } from "../records/sportProfileId";
-import type { SeasonSignal, TeamImportDefaults } from "../data/organizations";
+import type { SeasonSignal } from "../data/organizations";
 import {
   contentTypeFallback,
   contentTypeLabel,
@@ -29,10 +26,6 @@ import {
   isGameLikeCategory,
   matchupTitle,
   pathSegments,
-  resolveMatchupOpponent,
-  seasonLabelForDate,
-  seasonLabelOptions,
-  sportSeasonLabel,
   type HomeAwayNeutral,
 } from "./detection";
 
@@ -131,7 +124,9 @@ export interface AddGameCard {
 
 /** The card id of a folder: FNV-1a 32 over its path key, one code unit per character. */
 export function addGameCardId(folderPath: string): string {
-  const firstUnits = Array.from(normalizePath(folderPath), (character) => character[0]).join("");
+  const key = normalizePath(folderPath);
+  // Only a character outside the Basic Multilingual Plane (a surrogate pair) gives up a unit.
+  const firstUnits = /[\uD800-\uDFFF]/.test(key) ? Array.from(key, (character) => character[0]).join("") : key;
   return `add-game-${fnv1a32(firstUnits).toString(16).padStart(8, "0")}`;
 }
 
@@ -249,7 +244,7 @@ function packageDetails(metadata: PortableMetadata, kind: MediaKind): CardDetail
   return details;
 }
 
-const isUnknownCategory = (category: ContentType | undefined): boolean => category === undefined || category === "unknown";
+export const isUnknownCategory = (category: ContentType | undefined): boolean => category === undefined || category === "unknown";
 
 function cardWarnings(
   details: CardDetails,
@@ -410,225 +405,4 @@ export function analyzeFolderTrees(candidates: readonly ImportCandidateFolder[])
         compareNatural(a.sourceFolderName, b.sourceFolderName) ||
         compareNatural(a.sourceFolderPath, b.sourceFolderPath),
     );
-}
-
-// ---- Team context ----
-
-const blank = (value: string | undefined | null): boolean => value === undefined || value === null || value.trim() === "";
-const trimmedOrUndefined = (value: string | undefined | null): string | undefined => (blank(value) ? undefined : value!.trim());
-
-/** The first non-blank of the card's event title, its matchup title, display name and folder name. */
-export function defaultEventTitle(card: AddGameCard): string {
-  const details = card.detectedMetadata;
-  return (
-    trimmedOrUndefined(details.parentEventTitle) ??
-    matchupTitle(details) ??
-    trimmedOrUndefined(details.displayName) ??
-    trimmedOrUndefined(card.sourceFolderName) ??
-    ""
-  );
-}
-
-function sameDetails(a: CardDetails, b: CardDetails): boolean {
-  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
-  for (const key of keys) {
-    if (a[key as keyof CardDetails] !== b[key as keyof CardDetails]) return false;
-  }
-  return true;
-}
-
-/** Fills the card's empty details from the import defaults of the film's team. */
-export function applyTeamContextToCandidate(card: AddGameCard, defaults?: TeamImportDefaults | null): AddGameCard {
-  if (card.portableMetadata !== undefined || !defaults) return card;
-  const hasAny = Object.values(defaults).some((value) => typeof value === "string" && value.trim() !== "");
-  if (!hasAny) return card;
-  const before = card.detectedMetadata;
-  const next: CardDetails = { ...before };
-  const fill = <K extends "teamName" | "organizationName" | "level" | "seasonLabel">(key: K, value: string | undefined) => {
-    const given = trimmedOrUndefined(value);
-    if (blank(before[key]) && given !== undefined) next[key] = given;
-  };
-  if (blank(before.sportProfileId) && defaults.sportProfileId) next.sportProfileId = defaults.sportProfileId;
-  fill("teamName", defaults.teamName);
-  fill("organizationName", defaults.organizationName);
-  if (blank(before.localTeamId) && !blank(defaults.localTeamId)) next.localTeamId = defaults.localTeamId;
-  if (blank(before.localOrganizationId) && !blank(defaults.localOrganizationId)) {
-    next.localOrganizationId = defaults.localOrganizationId;
-  }
-  const defaultSeason = (defaults.seasonLabel ?? "").trim();
-  if (
-    blank(before.localSeasonId) &&
-    !blank(defaults.localSeasonId) &&
-    (blank(before.seasonLabel) || before.seasonLabel!.trim().toLowerCase() === defaultSeason.toLowerCase())
-  ) {
-    next.localSeasonId = defaults.localSeasonId;
-  }
-  fill("level", defaults.level);
-  fill("seasonLabel", defaults.seasonLabel);
-
-  const needsPlacing =
-    isUnknownCategory(before.ziziCategory) || before.ziziScope === "needsMetadata" || before.ziziSection === "needsMetadata";
-  if (needsPlacing && defaults.ziziScope) {
-    next.ziziScope = defaults.ziziScope;
-    next.ziziSection = ziziSectionForScope(defaults.ziziScope, defaults.ziziSection);
-    if (defaults.ziziScope === "event") {
-      const title =
-        trimmedOrUndefined(next.parentEventTitle) ??
-        matchupTitle(next) ??
-        trimmedOrUndefined(next.displayName) ??
-        trimmedOrUndefined(card.sourceFolderName);
-      if (title !== undefined) next.parentEventTitle = title;
-    } else {
-      delete next.parentEventKey;
-      delete next.parentEventTitle;
-    }
-  }
-  if (defaults.playbackNavigationMode) next.navigationMode = defaults.playbackNavigationMode;
-  const resolved = resolveMatchupOpponent(next, card.sourceFolderName, next.teamName, trimmedOrUndefined(defaults.organizationName));
-  return sameDetails(resolved, before) ? card : { ...card, detectedMetadata: resolved };
-}
-
-// ---- Readiness ----
-
-export const excludedBlockerText = "This card is excluded. Include it before marking Ready.";
-export const noVideoBlockerText = "No supported video files were found.";
-export const chooseBreakdownBlockerText = "Choose one breakdown file before marking Ready.";
-
-const isExcludedCard = (card: AddGameCard): boolean => card.isExcluded || card.status === "excluded";
-const needsBreakdownChoice = (card: AddGameCard): boolean =>
-  card.breakdownFiles.length > 1 && blank(card.selectedBreakdownFilePath);
-
-/** What keeps a card from being marked Ready, or undefined. */
-export function readyBlocker(card: AddGameCard): string | undefined {
-  if (isExcludedCard(card)) return excludedBlockerText;
-  if (card.videoFiles.length === 0) return noVideoBlockerText;
-  if (needsBreakdownChoice(card)) return chooseBreakdownBlockerText;
-  return undefined;
-}
-
-export function computeCardStatus(card: AddGameCard): CardStatus {
-  if (card.videoFiles.length === 0 || card.status === "invalid") return "invalid";
-  const details = card.detectedMetadata;
-  if (card.mediaKind === "mixed" || needsBreakdownChoice(card) || !details.sportProfileId || details.ziziCategory === "unknown") {
-    return "needsReview";
-  }
-  return "ready";
-}
-
-/** A card marked Ready that has a blocker loses the mark; never marks a card Ready. */
-export function demoteIfBlocked(card: AddGameCard): AddGameCard {
-  if (isExcludedCard(card)) return card;
-  if (card.isReady && readyBlocker(card) !== undefined) return { ...card, isReady: false, status: computeCardStatus(card) };
-  return card;
-}
-
-/** The cards that the review hands on for adding. */
-export function isReadyForAdding(card: AddGameCard): boolean {
-  return card.isReady && !card.isExcluded && readyBlocker(card) === undefined;
-}
-
-// ---- Seasons ----
-
-export const lastUsedSeasonsKey = "tessaro.addGames.lastUsedSeasons";
-
-/** The season last used per season key ('<sport>' or '<sport>:<team>'). */
-export type LastUsedSeasons = ReadonlyMap<string, string>;
-
-export function seasonKey(sport: string, teamName?: string | null): string {
-  const team = (teamName ?? "").trim().toLowerCase().replace(/\s+/g, " ");
-  return team ? `${sport}:${team}` : sport;
-}
-
-export function lastUsedSeasonForCard(card: AddGameCard, sport: string, lastUsed: LastUsedSeasons): string | undefined {
-  return lastUsed.get(seasonKey(sport, card.detectedMetadata.teamName)) ?? lastUsed.get(seasonKey(sport));
-}
-
-export function suggestedSeasonForCard(card: AddGameCard, sport: string, lastUsed: LastUsedSeasons): string {
-  return (
-    seasonLabelForDate(sport, card.detectedMetadata.gameDate) ??
-    lastUsedSeasonForCard(card, sport, lastUsed) ??
-    sportSeasonLabel(sport)
-  );
-}
-
-export function cardSeasonOptions(card: AddGameCard, lastUsed: LastUsedSeasons, date?: Date): string[] {
-  return seasonOptionsWithLastUsed(card, lastUsedSeasonForCard(card, card.detectedMetadata.sportProfileId ?? "generic", lastUsed), date);
-}
-
-/**
- * `cardSeasonOptions` with the card's last-used season already looked up, so a view can depend
- * on that one label rather than on every remembered season.
- */
-export function seasonOptionsWithLastUsed(card: AddGameCard, lastUsedSeason: string | undefined, date?: Date): string[] {
-  const sport = card.detectedMetadata.sportProfileId ?? "generic";
-  return seasonLabelOptions(sport, {
-    ...(date ? { date } : {}),
-    extraSeasons: [card.detectedMetadata.seasonLabel, seasonLabelForDate(sport, card.detectedMetadata.gameDate), lastUsedSeason],
-  });
-}
-
-export function loadLastUsedSeasons(): LastUsedSeasons {
-  const seasons = new Map<string, string>();
-  try {
-    const value: unknown = JSON.parse(readStorageText(lastUsedSeasonsKey) ?? "null");
-    if (value && typeof value === "object" && !Array.isArray(value)) {
-      for (const [key, label] of Object.entries(value)) if (typeof label === "string") seasons.set(key, label);
-    }
-  } catch {
-    // Unreadable entries start the review without remembered seasons.
-  }
-  return seasons;
-}
-
-export function saveLastUsedSeasons(seasons: LastUsedSeasons): void {
-  writeStorageText(lastUsedSeasonsKey, JSON.stringify(Object.fromEntries(seasons)));
-}
-
-/**
- * Remembers the card's season under its sport and under its sport and team; saves at once. The
- * same map comes back, and nothing is written, when both already hold that season.
- */
-export function rememberCardSeason(card: AddGameCard, seasons: LastUsedSeasons): LastUsedSeasons {
-  return rememberCardSeasons([card], seasons);
-}
-
-/** `rememberCardSeason` for several cards in order, saved once. */
-export function rememberCardSeasons(cards: readonly AddGameCard[], seasons: LastUsedSeasons): LastUsedSeasons {
-  let next: Map<string, string> | undefined;
-  for (const card of cards) {
-    const label = (card.detectedMetadata.seasonLabel ?? "").trim();
-    if (label === "") continue;
-    const sport = card.detectedMetadata.sportProfileId ?? "generic";
-    for (const key of [seasonKey(sport), seasonKey(sport, card.detectedMetadata.teamName)]) {
-      if ((next ?? seasons).get(key) === label) continue;
-      next ??= new Map(seasons);
-      next.set(key, label);
-    }
-  }
-  if (next === undefined) return seasons;
-  saveLastUsedSeasons(next);
-  return next;
-}
-
-/** The card as the review first shows it: a season suggested, its placement made whole, blockers applied. */
-export function prepareCardForReview(card: AddGameCard, lastUsed: LastUsedSeasons): AddGameCard {
-  let details = card.detectedMetadata;
-  let prepared = card;
-  if (blank(details.seasonLabel)) {
-    details = { ...details, seasonLabel: suggestedSeasonForCard(card, details.sportProfileId ?? "generic", lastUsed) };
-    prepared = { ...prepared, seasonSignal: "inferred" };
-  }
-  const placement = ziziPlacementForCategory(details.ziziCategory);
-  const ziziScope = details.ziziScope ?? placement.ziziScope;
-  const ziziSection = ziziSectionForScope(ziziScope, details.ziziSection ?? placement.ziziSection);
-  details = { ...details, ziziScope, ziziSection };
-  if (ziziScope === "event") {
-    if (details.parentEventTitle === undefined) {
-      const title = defaultEventTitle({ ...prepared, detectedMetadata: details });
-      if (title !== "") details.parentEventTitle = title;
-    }
-  } else {
-    delete details.parentEventKey;
-  }
-  return demoteIfBlocked({ ...prepared, detectedMetadata: details });
 }

@@ -5,18 +5,10 @@ import { ziziPlacementAfterCategoryChange, ziziSectionForScope } from "../record
 import type { NavigationMode } from "../records/gameData";
 import { isSportProfileId } from "../records/sportProfileId";
 import { filmZiziTypeOptions } from "../records/ziziTypes";
-import {
-  computeCardStatus,
-  defaultEventTitle,
-  demoteIfBlocked,
-  readyBlocker,
-  rememberCardSeason,
-  suggestedSeasonForCard,
-  type AddGameCard,
-  type CardDetails,
-  type LastUsedSeasons,
-  type SourceFormat,
-} from "./cards";
+import type { AddGameCard, CardDetails, SourceFormat } from "./cards";
+import { computeCardStatus, demoteIfBlocked, readyBlocker } from "./cardReadiness";
+import { rememberCardSeason, suggestedSeasonForCard, type LastUsedSeasons } from "./cardSeasons";
+import { defaultEventTitle } from "./cardTeamContext";
 import { isContentType, matchupTitle, resolveMatchupOpponent, seasonLabelForDate } from "./detection";
 
 export const customSeasonValue = "__custom__";

@@ -3,7 +3,8 @@
 // the review and a written record of it goes back there. The root component loads this module
 // when a flow is first used (see useAddGamesFlows).
 import { createZiziDetailsFlow, type ZiziDetailsFlow } from "../add-games/ziziDetailsFlow";
-import { createAddGamesFlow, type AddGamesFlow, type OpenFilmAccess } from "../library/addGamesFlow";
+import { createAddGamesFlow, type AddGamesFlow } from "../library/addGamesFlow";
+import type { OpenFilmAccess } from "../library/addGamesSave";
 import type { GameOverlay } from "../records/gameData";
 import { samePath } from "../primitives/paths";
 import { shellDialogs, shellFileSystem } from "../shell/shellPorts";

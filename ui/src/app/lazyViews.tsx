@@ -1,5 +1,5 @@
 // The parts of the page that load on demand, and their loaders for fetching them ahead.
-import { lazy } from "react";
+import { lazy, type ComponentType } from "react";
 import type { ExportZiziDialogProps } from "../video-export/ExportZiziDialog";
 import type { WorkspaceSettingsDialogProps } from "../settings/WorkspaceSettingsDialog";
 import type { GuidedTourProps } from "../tour/GuidedTour";
@@ -12,10 +12,27 @@ export const CreateGameFolderDialog = lazy(() =>
   loadCreateGameFolderDialog().then((module) => ({ default: module.CreateGameFolderDialog })),
 );
 // The Add Game(s) and Edit Zizi Details dialogs, and their flows (card detection, team matching).
-export const loadFilmDialogs = () => import("./FilmDialogs");
+type FilmDialogsModule = typeof import("./FilmDialogs");
+let filmDialogs: FilmDialogsModule | undefined;
+export const loadFilmDialogs = () => import("./FilmDialogs").then((module) => (filmDialogs = module));
 export const loadFilmFlows = () => import("./filmFlows");
-export const EditZiziDetailsDialog = lazy(() => loadFilmDialogs().then((module) => ({ default: module.EditZiziDetails })));
-export const AddGamesReviewDialog = lazy(() => loadFilmDialogs().then((module) => ({ default: module.AddGamesReview })));
+/**
+ * A dialog of the film dialogs' code. Once that code has loaded (it is fetched ahead after the
+ * first paint), the first opening draws the dialog at once: a lazy view that waits for a promise,
+ * even a settled one, first shows its empty fallback, and React then holds the dialog back for
+ * up to 300 ms.
+ */
+function filmDialog<P extends object>(pick: (module: FilmDialogsModule) => ComponentType<P>) {
+  return lazy(() => {
+    const loaded = filmDialogs;
+    if (!loaded) return loadFilmDialogs().then((module) => ({ default: pick(module) }));
+    // A thenable that answers at once, so React takes the dialog without suspending.
+    const now = { then: (take: (value: { default: ComponentType<P> }) => void) => take({ default: pick(loaded) }) };
+    return now as unknown as Promise<{ default: ComponentType<P> }>;
+  });
+}
+export const EditZiziDetailsDialog = filmDialog((module) => module.EditZiziDetails);
+export const AddGamesReviewDialog = filmDialog((module) => module.AddGamesReview);
 /** The Export Zizi dialog with the export services the application composed, both loaded on first opening. */
 export function lazyExportZiziDialog(services: AppServices) {
   return lazy(async () => {

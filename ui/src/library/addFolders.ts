@@ -168,18 +168,16 @@ export function collectCandidateFolders(tree: FolderTreeNode, rootPath: string, 
       seen.add(key);
       candidates.push(candidateOf(node, rootPath));
     }
-    const children = (node.childFolders ?? [])
-      .filter((child) => !isSkippedCandidateFolder(child))
-      .sort((a, b) => compareNatural(a.name, b.name) || compareNatural(a.path, b.path));
+    // A skipped child is left out when visited.
+    const children = [...(node.childFolders ?? [])].sort((a, b) => compareNatural(a.name, b.name) || compareNatural(a.path, b.path));
     for (const child of children) visit(child, depth + 1);
   };
   visit(tree, 0);
   if (candidates.length === 0) return [candidateOf(tree, rootPath)];
-  return candidates.sort(
-    (a, b) =>
-      compareNatural(relativeKey(a.folderPath, rootPath), relativeKey(b.folderPath, rootPath)) ||
-      compareNatural(a.folderPath, b.folderPath),
-  );
+  // Each folder's key worked out once, not again in every comparison of the sort.
+  const keyed = candidates.map((candidate) => ({ candidate, key: relativeKey(candidate.folderPath, rootPath) }));
+  keyed.sort((a, b) => compareNatural(a.key, b.key) || compareNatural(a.candidate.folderPath, b.candidate.folderPath));
+  return keyed.map((entry) => entry.candidate);
 }
 
 /** The review's cards of a picked folder. */
