@@ -9,7 +9,7 @@ import { once } from "node:events";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder } from "./harness.mjs";
-import { startWithLibrary, waitForPage } from "./pageHelpers.mjs";
+import { pressWhenEnabled, startWithLibrary, waitForPage } from "./pageHelpers.mjs";
 
 /** Writes a breakdown CSV of about `megabytes` MB, a block of rows at a time. */
 async function writeLargeCsv(path, megabytes) {
@@ -72,8 +72,8 @@ describe("a breakdown beyond the limits", () => {
       until.elementLocated(By.xpath(`//nav[@aria-label="Library film folders"]//button[.//*[normalize-space()="1 Ashmere"]]`)),
       20_000,
     );
-    await entry.click();
-    await waitForPage(app, `const line = document.querySelector(".review-status-line"); return line && line.textContent.trim() === "2 clips";`);
+    await pressWhenEnabled(app, entry, "the game's library entry never enabled");
+    await waitForPage(app, `const line = document.querySelector(".review-status-line"); return line && line.textContent.trim() === "2 clips";`, { timeout: 60_000 });
     await driver.executeAsyncScript(twoFrames);
 
     // From the choice of the file until its refusal shows, the page keeps answering.

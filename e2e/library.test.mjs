@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { makeClip, makeTempFolder, removeFolder, startApp } from "./harness.mjs";
-import { libraryStateKey, waitForPage } from "./pageHelpers.mjs";
+import { libraryStateKey, pressWhenEnabled, waitForPage } from "./pageHelpers.mjs";
 
 const folderCreatedText = "Folder created. Add clips named like Clip 001.mp4, then refresh libraries.";
 const resetQuestion =
@@ -121,8 +121,9 @@ describe("film library", () => {
 
   test("Create Game Folder makes the season and game folders on disk", async () => {
     const { driver } = app;
-    await (await buttonNamed(driver, "New Folder")).click();
-    const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Create Game Folder"]')), 10_000);
+    // New Folder takes no press while a scan runs; its dialog's code may still be on its way.
+    await pressWhenEnabled(app, await buttonNamed(driver, "New Folder"), "New Folder never enabled");
+    const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Create Game Folder"]')), 30_000);
     const library = await dialog.findElement(By.xpath(".//label[span='Library folder']//select"));
     assert.equal(await library.getAttribute("value"), root);
     await dialog.findElement(By.xpath(".//label[span='Season']//input")).sendKeys("2025 Season");
