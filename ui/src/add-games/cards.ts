@@ -20,7 +20,8 @@ import {
 } from "../records/gameMetadata";
 import type { NavigationMode } from "../records/gameData";
 import type { SportProfileId } from "../records/sportProfileId";
-import type { SeasonSignal, TeamImportDefaults } from "../data/organizations";
+import type { SeasonSignal } from "../data/filmSeasons";
+import type { TeamImportDefaults } from "../data/organizations";
 import {
   contentTypeFallback,
   contentTypeLabel,
@@ -36,7 +37,7 @@ import {
   type HomeAwayNeutral,
 } from "./detection";
 
-export type { SeasonSignal } from "../data/organizations";
+export type { SeasonSignal } from "../data/filmSeasons";
 
 /** A file of a proposed folder as the library lists it. */
 export interface CandidateFile {

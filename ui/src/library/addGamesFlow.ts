@@ -6,7 +6,8 @@
 import { candidateResolver, mergeCandidateSeason } from "../add-games/candidateTeams";
 import { isReadyForAdding, type AddGameCard } from "../add-games/cards";
 import { savedCategoryFromDetected } from "../add-games/ziziDetailsForm";
-import { packageMetadataForWorkspace, type PackageZiziLike, type SeasonReconciliation } from "../data/organizations";
+import { packageMetadataForWorkspace, type PackageZiziLike } from "../data/filmSeasons";
+import type { SeasonReconciliation } from "../data/seasonReconciliation";
 import { errorMessageText } from "../primitives/errors";
 import type { DialogPort, FileSystemPort } from "../primitives/ports";
 import { normalizePath, pathBaseName, pathContains, samePath } from "../primitives/paths";
