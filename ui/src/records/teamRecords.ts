@@ -49,6 +49,20 @@ export interface Season {
   legacySeasonIds?: string[];
 }
 
+// The records the normalisers below gave. Records are never changed once made and each of these
+// normalises to itself, so settings that carry them again (a save hands back the organisations,
+// teams and seasons it was read with) are not checked member by member on every write.
+const normalizedRecords = new WeakSet<object>();
+
+function normalized<T extends object>(record: T): T {
+  normalizedRecords.add(record);
+  return record;
+}
+
+function isNormalized(value: unknown): boolean {
+  return typeof value === "object" && value !== null && normalizedRecords.has(value);
+}
+
 function ordered<T>(keys: readonly string[], source: JsonRecord): T {
   const result: JsonRecord = {};
   for (const key of keys) if (source[key] !== undefined) result[key] = source[key];
@@ -97,19 +111,20 @@ function storedTexts(value: unknown): unknown[] {
 
 /** One stored organisation; undefined when it has no name. */
 export function normalizeOrganization(value: unknown, position: number): Organization | undefined {
+  if (isNormalized(value)) return value as Organization;
   if (!isRecord(value)) return undefined;
   const displayName =
     settingsText(ownValue(value, "displayName")) ??
     settingsText(ownValue(value, "organizationName")) ??
     settingsText(ownValue(value, "name"));
   if (displayName === undefined) return undefined;
-  return buildOrganization({
+  return normalized(buildOrganization({
     localOrganizationId: localIdOf(ownValue(value, "localOrganizationId"), "org") ?? derivedLocalId("org", [displayName, position]),
     remoteOrganizationId: settingsText(ownValue(value, "remoteOrganizationId")),
     displayName,
     aliases: dedupeNames([displayName, ...storedTexts(ownValue(value, "aliases"))]),
     archived: ownValue(value, "archived") === true ? true : undefined,
-  });
+  }));
 }
 
 export function normalizeOrganizations(value: unknown): Organization[] {
@@ -128,6 +143,7 @@ const teamRoles: readonly TeamRole[] = ["owner", "admin", "coach", "viewer", "pl
 
 /** One stored team; undefined when it has no name. */
 export function normalizeTeam(value: unknown, position: number, defaultOrganizationId: string): Team | undefined {
+  if (isNormalized(value)) return value as Team;
   if (!isRecord(value)) return undefined;
   const displayName = settingsText(ownValue(value, "displayName"));
   if (displayName === undefined) return undefined;
@@ -138,7 +154,7 @@ export function normalizeTeam(value: unknown, position: number, defaultOrganizat
     seasonLabelText(ownValue(value, "season"));
   const role = settingsText(ownValue(value, "role"));
   const permissionsVersion = ownValue(value, "permissionsVersion");
-  return buildTeam({
+  return normalized(buildTeam({
     localTeamId:
       localIdOf(ownValue(value, "localTeamId"), "team") ??
       derivedLocalId("team", [displayName, settingsText(ownValue(value, "sportProfileId")), level, position]),
@@ -163,7 +179,7 @@ export function normalizeTeam(value: unknown, position: number, defaultOrganizat
       typeof permissionsVersion === "number" && Number.isInteger(permissionsVersion) && permissionsVersion > 0
         ? permissionsVersion
         : undefined,
-  });
+  }));
 }
 
 export function normalizeTeams(value: unknown, defaultOrganizationId: string): Team[] {
@@ -180,6 +196,7 @@ export function normalizeTeams(value: unknown, defaultOrganizationId: string): T
 
 /** One stored season; undefined without a known team or a label. */
 export function normalizeSeason(value: unknown, teamIds: ReadonlySet<string>): Season | undefined {
+  if (isNormalized(value)) return teamIds.has((value as Season).teamId) ? (value as Season) : undefined;
   if (!isRecord(value)) return undefined;
   const teamId = localIdOf(ownValue(value, "teamId"), "team");
   if (teamId === undefined || !teamIds.has(teamId)) return undefined;
@@ -192,7 +209,7 @@ export function normalizeSeason(value: unknown, teamIds: ReadonlySet<string>): S
     const id = localIdOf(entry, "season");
     if (id !== undefined && id !== localSeasonId && !legacy.includes(id)) legacy.push(id);
   }
-  return buildSeason({
+  return normalized(buildSeason({
     localSeasonId,
     remoteSeasonId: settingsText(ownValue(value, "remoteSeasonId")),
     teamId,
@@ -200,7 +217,7 @@ export function normalizeSeason(value: unknown, teamIds: ReadonlySet<string>): S
     displayName: settingsText(ownValue(value, "displayName")),
     archived: ownValue(value, "archived") === true ? true : undefined,
     legacySeasonIds: legacy.length > 0 ? legacy : undefined,
-  });
+  }));
 }
 
 /**
@@ -229,7 +246,7 @@ export function normalizeSeasonList(value: unknown, teams: readonly Team[]): { s
     for (const id of [...(kept.legacySeasonIds ?? []), season.localSeasonId, ...(season.legacySeasonIds ?? [])]) {
       if (id !== kept.localSeasonId && !legacy.includes(id)) legacy.push(id);
     }
-    seasons[earlier] = buildSeason({ ...kept, legacySeasonIds: legacy.length > 0 ? legacy : undefined });
+    seasons[earlier] = normalized(buildSeason({ ...kept, legacySeasonIds: legacy.length > 0 ? legacy : undefined }));
   }
   const seasonsOfTeam = new Map<string, Season[]>();
   for (const season of seasons) {
@@ -253,12 +270,13 @@ export function normalizeSeasonList(value: unknown, teams: readonly Team[]): { s
       let id = localIdOf(currentId, "season") ?? derivedLocalId("season", [team.localTeamId, label]);
       if (seenIds.has(id)) id = derivedLocalId("season", [team.localTeamId, seasonLabelKey(label)]);
       if (seenIds.has(id)) id = newLocalId("season");
-      current = buildSeason({ localSeasonId: id, teamId: team.localTeamId, seasonLabel: label });
+      current = normalized(buildSeason({ localSeasonId: id, teamId: team.localTeamId, seasonLabel: label }));
       seenIds.add(id);
       seasons.push(current);
     }
     if (!current) return team;
-    return buildTeam({ ...team, currentSeasonId: current.localSeasonId, currentSeasonLabel: current.seasonLabel });
+    if (team.currentSeasonId === current.localSeasonId && team.currentSeasonLabel === current.seasonLabel) return team;
+    return normalized(buildTeam({ ...team, currentSeasonId: current.localSeasonId, currentSeasonLabel: current.seasonLabel }));
   });
   return { seasons, teams: settledTeams };
 }

@@ -41,6 +41,8 @@ export interface MemoryFs {
   putBytes(path: string, bytes: Uint8Array): void;
   /** Creates a folder directly (no scope check), with its parents. */
   putDir(path: string): void;
+  /** Removes a file, or a folder with all it holds, directly (no scope check). */
+  removeTree(path: string): void;
   /** The text of a file (bytes that are not UTF-8 shown as U+FFFD), or undefined. */
   fileText(path: string): string | undefined;
   /** The bytes of a file, or undefined. */
@@ -315,7 +317,9 @@ function createHandler(state: HandlerState): FakeCallHandler {
 }
 
 /** The direct accessors of a memory (no scope checks), for tests to arrange and inspect files. */
-function directAccess(tree: MemoryTree): Pick<MemoryFs, "putFile" | "putBytes" | "putDir" | "fileText" | "fileBytes" | "hasDir" | "filesIn"> {
+function directAccess(
+  tree: MemoryTree,
+): Pick<MemoryFs, "putFile" | "putBytes" | "putDir" | "removeTree" | "fileText" | "fileBytes" | "hasDir" | "filesIn"> {
   const { files, dirs } = tree;
   const putDir = (path: string) => putDirIn(tree, path);
   return {
@@ -330,6 +334,12 @@ function directAccess(tree: MemoryTree): Pick<MemoryFs, "putFile" | "putBytes" |
       files.set(absolute, bytes.slice());
     },
     putDir,
+    removeTree: (path) => {
+      const absolute = normalizeAbsolute(path);
+      const inside = (entry: string) => entry === absolute || entry.startsWith(`${absolute}/`);
+      for (const file of [...files.keys()]) if (inside(file)) files.delete(file);
+      for (const dir of [...dirs]) if (dir !== "/" && inside(dir)) dirs.delete(dir);
+    },
     fileText: (path) => {
       const bytes = files.get(normalizeAbsolute(path));
       return bytes === undefined ? undefined : new TextDecoder().decode(bytes);
