@@ -2,9 +2,9 @@
 // organisations, 300 teams, 3,000 seasons and 20 saved playlists of 500 clip references each.
 // Prints, as median (range) over BENCH_ROUNDS program starts: opening Settings until the settings
 // are loaded; Teams & Seasons, scrolled to its end, until the last team row is drawn; switching
-// categories until the category shows pressed; a keystroke in "Team name" until the field holds
-// it; "Save Settings" to "Workspace Settings saved."; each step until its change shows and two
-// frames later. Reference for Teams & Seasons, the switches and the keystrokes: the window's frame
+// categories until the category shows pressed; Teams & Seasons shown again the same way; a
+// keystroke in "Team name" until the field holds it; "Save Settings" to "Workspace Settings
+// saved."; each step until its change shows and two frames later. Reference for Teams & Seasons, the switches and the keystrokes: the window's frame
 // floor on the idle page right before each (bench/window.mjs); the other figures stand against
 // their targets.
 //
@@ -120,7 +120,17 @@ const measureScript = `
       switchFloors.push(result.floor);
     }
 
+    // Teams & Seasons once more: the first showing pays what is drawn first in the run (a
+    // scrolled region's layer under software GL); this one shows the list's own cost.
+    const teamsAgainFloor = await frameFloor(names.teamsAgain);
+    begin = performance.now();
     category("teams").click();
+    const teamsAgain = (await settle(() => {
+      const region = content();
+      if (region) region.scrollTop = region.scrollHeight;
+      return [...dialog().querySelectorAll(".workspace-team-row strong")].some((name) => name.textContent === lastTeam);
+    }, names.teamsAgain, "the last team " + lastTeam, 60000)) - begin;
+
     await until(() => button("Add Organization"), "the Teams & Seasons buttons");
     button("Add Team").click();
     await until(() => dialog().querySelector(".workspace-team-editor"), "the team editor", names.keystroke);
@@ -141,12 +151,13 @@ const measureScript = `
     begin = performance.now();
     button("Save Settings").click();
     const save = (await settle(() => dialog().textContent.includes("Workspace Settings saved."), names.save, "'Workspace Settings saved.'", 60000)) - begin;
-    done({ open, teams, teamsFloor, switches, switchFloors, keystrokes, keystrokeFloors, save });
+    done({ open, teams, teamsFloor, teamsAgain, teamsAgainFloor, switches, switchFloors, keystrokes, keystrokeFloors, save });
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
 
 const names = {
   open: "open Settings until the settings are loaded",
   teams: `Teams & Seasons scrolled to its end until the last of ${organizationCount * teamsPerOrganization} team rows is drawn`,
+  teamsAgain: "Teams & Seasons shown again, scrolled to its end until its last team row is drawn",
   switch: "switch category until it shows pressed (median of 7 switches per run)",
   keystroke: "keystroke in Team name until the field holds it (median per run)",
   save: '"Save Settings" to "Workspace Settings saved."',
@@ -181,6 +192,7 @@ try {
       comparisonLine(`${label} (reference: the idle frame floor)`, "ms", runs.map((run) => median([run[key]].flat())), runs.map((run) => median([run[floorKey]].flat())), { digits: 1, target }),
     );
   vs(names.teams, "teams", "teamsFloor", "≤ 3, under 200 ms");
+  vs(names.teamsAgain, "teamsAgain", "teamsAgainFloor", "≤ 3");
   vs(names.switch, "switches", "switchFloors", "< 50 ms");
   vs(names.keystroke, "keystrokes", "keystrokeFloors", "median < 16 ms");
   line(names.save, runs.map((run) => run.save), "< 300 ms");

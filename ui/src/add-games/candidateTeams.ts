@@ -2,18 +2,12 @@
 // film's saved details; and the season that goes into the film's details when it is added.
 // Nothing is written: a season that the card names but the workspace lacks is added only when
 // the film is saved.
-import {
-  activeTeam,
-  assignZiziTeamAndSeason,
-  findTeam,
-  findTeamSeasonById,
-  importDefaultsForTeam,
-  inferZiziTeam,
-  type SeasonSignal,
-  type TeamImportDefaults,
-} from "../data/organizations";
+import { assignZiziTeamAndSeason, type SeasonSignal } from "../data/filmSeasons";
+import { activeTeam, findTeam, findTeamSeasonById, importDefaultsForTeam, type TeamImportDefaults } from "../data/organizations";
+import { inferZiziTeam } from "../data/teamInference";
 import { gameMetadataFromPackage, normalizeGameMetadata, type GameMetadata } from "../records/gameMetadata";
-import type { Team, WorkspaceSettings } from "../records/workspaceSettings";
+import type { Team } from "../records/teamRecords";
+import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { AddGameCard, CardDetails } from "./cards";
 import { applyTeamContextToCandidate } from "./cardTeamContext";
 

@@ -17,7 +17,7 @@ import {
 } from "../records/gameMetadata";
 import type { NavigationMode } from "../records/gameData";
 import type { SportProfileId } from "../records/sportProfileId";
-import type { SeasonSignal } from "../data/organizations";
+import type { SeasonSignal } from "../data/filmSeasons";
 import {
   contentTypeFallback,
   contentTypeLabel,
@@ -29,7 +29,7 @@ import {
   type HomeAwayNeutral,
 } from "./detection";
 
-export type { SeasonSignal } from "../data/organizations";
+export type { SeasonSignal } from "../data/filmSeasons";
 
 /** A file of a proposed folder as the library lists it. */
 export interface CandidateFile {

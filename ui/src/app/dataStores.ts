@@ -2,7 +2,7 @@
 // game data files. Their code (the workspace's records, their normalising and the team inference)
 // loads after the first paint, with their first use (see deferredStore.ts).
 import type { GameDataStore } from "../data/gameDataStore";
-import { createSeasonReconciliation } from "../data/organizations";
+import { createSeasonReconciliation } from "../data/seasonReconciliation";
 import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { shellFileSystem } from "../shell/shellPorts";
 

@@ -3,7 +3,7 @@
 // (`createReviewServices`), so the first paint does not carry it.
 import type { BreakdownCsvExport } from "../breakdown/csvExport";
 import type { GameDataStore } from "../data/gameDataStore";
-import type { SeasonReconciliation } from "../data/organizations";
+import type { SeasonReconciliation } from "../data/seasonReconciliation";
 import type { ZiziScan } from "../library/scan";
 import { readBreakdownFile } from "../review/breakdownLoading";
 import { createOverlaySaveQueue, guardCloseWithQueue, type OverlaySaveQueue } from "../review/overlaySaveQueue";

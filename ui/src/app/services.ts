@@ -12,7 +12,7 @@ import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
 import type { WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
-import type { SeasonReconciliation } from "../data/organizations";
+import type { SeasonReconciliation } from "../data/seasonReconciliation";
 import { createWorkspaceSettingsStore, type WorkspaceSettingsStore } from "./workspaceSettingsStore";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { SnapshotReason } from "../records/snapshotReason";
@@ -36,7 +36,8 @@ import { hasHandledTutorial, markTutorialHandled, shouldAutoOpenTutorial } from 
 
 // ---- Game and workspace data stores ---------------------------------------
 
-export { type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
+export { type Organization, type Season, type Team } from "../records/teamRecords";
+export { type WorkspaceSettings } from "../records/workspaceSettings";
 export type { MetadataSnapshotResult } from "../data/backups";
 export type { ClipReference, SavedPlaylist } from "../records/savedPlaylist";
 

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { normalizeWorkspaceSettings } from "../records/workspaceSettings";
-import { assignZiziTeamAndSeason, findTeam, findTeamSeasonByLabel, setTeamCurrentSeason } from "./organizations";
+import { assignZiziTeamAndSeason } from "./filmSeasons";
+import { findTeam, findTeamSeasonByLabel, setTeamCurrentSeason } from "./organizations";
 
 // Counts the normalising, keeping the real one.
 vi.mock("../records/workspaceSettings", async (importOriginal) => {

@@ -132,6 +132,43 @@ describe("normalizeWorkspaceSettings", () => {
     expect(settings.advanced).toEqual({});
   });
 
+  it("gives for records it normalised before what it gives for their plain copies, and the records themselves", () => {
+    const stored = storedSettings({
+      organizations: [
+        { localOrganizationId: "org_lincoln", displayName: " Lincoln ", aliases: ["LHS", "lincoln"] },
+        { localOrganizationId: "org_central", displayName: "Central", archived: true },
+      ],
+      teams: [
+        { localTeamId: teamId, localOrganizationId: "org_lincoln", displayName: "Eagles", sportProfileId: "football", level: "JV", currentSeasonLabel: "2024", role: "coach", permissionsVersion: 2 },
+        { localTeamId: "team_hawks", localOrganizationId: "org_central", displayName: "Hawks", currentSeasonId: "season_h2", aliases: ["Hawks", "HK"] },
+      ],
+      seasons: [
+        { localSeasonId: "season_e1", teamId, seasonLabel: "2023" },
+        { localSeasonId: "season_e2", teamId, seasonLabel: "2024–25", legacySeasonIds: ["season_old"] },
+        { localSeasonId: "season_h2", teamId: "team_hawks", seasonLabel: "2024" },
+      ],
+    });
+    const read = normalizeWorkspaceSettings(stored);
+    const [eagles, hawks] = read.teams;
+    const edits: Array<[string, (settings: WorkspaceSettings) => unknown]> = [
+      ["as read", (settings) => settings],
+      ["a team removed, its seasons left", (settings) => ({ ...settings, teams: [hawks] })],
+      ["a season label given again under another id", (settings) => ({ ...settings, seasons: [...settings.seasons, { localSeasonId: "season_e9", teamId, seasonLabel: "2023" }] })],
+      ["the current season removed", (settings) => ({ ...settings, seasons: settings.seasons.filter((season) => season.teamId !== "team_hawks") })],
+      ["an organisation removed", (settings) => ({ ...settings, organizations: settings.organizations.slice(0, 1) })],
+      ["a team moved and renamed", (settings) => ({ ...settings, teams: [{ ...eagles, localOrganizationId: "org_central", displayName: " Falcons " }, hawks] })],
+      ["the records twice", (settings) => ({ ...settings, teams: [...settings.teams, eagles], seasons: [...settings.seasons, ...settings.seasons] })],
+    ];
+    for (const [name, edit] of edits) {
+      const edited = edit(read);
+      expect({ name, settings: normalizeWorkspaceSettings(edited) }).toEqual({ name, settings: normalizeWorkspaceSettings(structuredClone(edited)) });
+    }
+    const again = normalizeWorkspaceSettings({ ...read, workspace: { workspaceName: "Edited" } });
+    expect(again.organizations.every((organization, index) => organization === read.organizations[index])).toBe(true);
+    expect(again.teams.every((team, index) => team === read.teams[index])).toBe(true);
+    expect(again.seasons.every((season, index) => season === read.seasons[index])).toBe(true);
+  });
+
   it("writes members in the file's order", () => {
     const settings = normalizeWorkspaceSettings(storedSettings({ activeTeamId: teamId, remoteProvider: "pellaro", remoteOrganizationId: "r1" }));
     expect(Object.keys(settings)).toEqual([
@@ -313,6 +350,24 @@ describe("settings file and write chain", () => {
     normalizations.count = 0;
     await store.saveEditedWorkspaceSettings({ ...saved, workspace: { workspaceName: "Again" } });
     expect(normalizations.count).toBe(1);
+  });
+
+  it("makes the settings folder only when it is missing, also when it went away after the last read", async () => {
+    const mkdirs = () => fs.log.filter((entry) => entry.command === "mkdir").length;
+    await store.updateWorkspaceSettings({ workspace: { workspaceName: "First" } });
+    expect(mkdirs()).toBe(1);
+    await store.updateWorkspaceSettings({ workspace: { workspaceName: "Second" } });
+    expect(mkdirs()).toBe(1);
+    // The folder gone after the last write: the write fails, finds the folder missing, makes it and writes.
+    fs.removeTree(fs.appPath("workspace-settings"));
+    await store.updateWorkspaceSettings((settings) => ({ ...settings, workspace: { workspaceName: "Third" } }));
+    expect(mkdirs()).toBe(2);
+    expect(JSON.parse(fs.fileText(file) ?? "").workspace.workspaceName).toBe("Third");
+    // Any other failure is told as it is, without a new folder.
+    const removeFault = fs.addFault((command) => (command === "write_text_file" ? "No space left on device (os error 28)" : undefined));
+    await expect(store.updateWorkspaceSettings({ workspace: { workspaceName: "Fourth" } })).rejects.toBe("No space left on device (os error 28)");
+    removeFault();
+    expect(mkdirs()).toBe(2);
   });
 
   it("reads the file's text again only when the file changed since the store last read or wrote it", async () => {

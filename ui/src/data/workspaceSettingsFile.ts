@@ -105,9 +105,18 @@ export function createWorkspaceSettingsFileStore(fs: WorkspaceSettingsFileSystem
   async function writeNormalized(normalized: WorkspaceSettings): Promise<WorkspaceSettings> {
     const stamped: WorkspaceSettings = { ...normalized, updatedAt: nowIso() };
     const text = workspaceSettingsJsonText(stamped);
-    await fs.mkdir(workspaceSettingsFolder, { ...appData, recursive: true });
+    // The file was there when it was last read or written, so its folder is too: the folder is
+    // made only when it was not, or when the write finds it gone.
+    const folderKnown = known !== null && known.revision !== undefined;
     known = null;
-    await fs.writeTextFile(workspaceSettingsPath, text, appData);
+    if (!folderKnown) await fs.mkdir(workspaceSettingsFolder, { ...appData, recursive: true });
+    try {
+      await fs.writeTextFile(workspaceSettingsPath, text, appData);
+    } catch (error) {
+      if (!folderKnown || (await fs.exists(workspaceSettingsFolder, appData).catch(() => true))) throw error;
+      await fs.mkdir(workspaceSettingsFolder, { ...appData, recursive: true });
+      await fs.writeTextFile(workspaceSettingsPath, text, appData);
+    }
     known = { text, settings: stamped, revision: await currentRevision() };
     return stamped;
   }

@@ -3,7 +3,7 @@ import type { SnapshotReason } from "../records/snapshotReason";
 import type { OpenGameOptions } from "../records/openGame";
 import type { AddGameCard } from "../add-games/cards";
 import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
-import { createSeasonReconciliation } from "../data/organizations";
+import { createSeasonReconciliation } from "../data/seasonReconciliation";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { gameIdForFolder } from "../records/gameData";

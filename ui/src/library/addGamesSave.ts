@@ -3,7 +3,8 @@
 // workspace, and the write through the review's one write queue.
 import { mergeCandidateSeason } from "../add-games/candidateTeams";
 import type { AddGameCard } from "../add-games/cards";
-import { packageMetadataForWorkspace, type PackageZiziLike, type SeasonReconciliation } from "../data/organizations";
+import { packageMetadataForWorkspace, type PackageZiziLike } from "../data/filmSeasons";
+import type { SeasonReconciliation } from "../data/seasonReconciliation";
 import { normalizePath, samePath } from "../primitives/paths";
 import { updateOverlaySettings, type GameOverlay } from "../records/gameData";
 import { applyGameMetadataPatch, gameMetadataFromPackage, type GameMetadata } from "../records/gameMetadata";

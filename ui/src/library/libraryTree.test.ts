@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildLibraryTree, defaultTeamContext, libraryRootGroups, libraryTreeItem, looksLikeGameFolder, seasonFolderNames, seasonFromTexts, sortLibraryRoots, stripSportAndSeasonSegments, type GameMetadataSummary } from "./libraryTree";
 import type { GameMetadata } from "../records/gameMetadata";
-import { matchesTeamFilter } from "../data/organizations";
+import { matchesTeamFilter } from "../data/teamInference";
 import { compareNumbersNewestFirst, compareTreeNames } from "./treeNameOrder";
 import { parentSegmentsOf, type LibraryGame } from "./scan";
 

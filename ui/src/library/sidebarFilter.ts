@@ -3,7 +3,7 @@
 // folder-name detection and the team inference it uses, is the largest part of the sidebar and
 // has nothing to draw before the library's games arrive, so the sidebar loads this module after
 // its first frame (useSidebarFilter.ts).
-import { matchesTeamFilter } from "../data/organizations";
+import { matchesTeamFilter } from "../data/teamInference";
 import { buildLibraryTree, gameTeamAssignment, librarySports, type GameMetadataSummaries, type GameMetadataSummary, type TeamContext } from "./libraryTree";
 import { normalizePath } from "../primitives/paths";
 import type { LibraryGame } from "./scan";

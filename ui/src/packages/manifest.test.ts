@@ -1,6 +1,6 @@
 import { buildZiziPackageExport, exportableReviewRows, stripPrivateValues, validateZiziPackage, ziziFromPackage, type ZiziPackageManifest } from "./manifest";
 import { gameMetadataFromPackage } from "../records/gameMetadata";
-import { overlayFromZiziPackage } from "../data/organizations";
+import { overlayFromZiziPackage } from "../data/filmSeasons";
 import { defaultWorkspaceSettings } from "../records/workspaceSettings";
 import { checkPackageRelativePath, isPrivateColumn } from "./packageRules";
 import { isPathLike } from "../primitives/paths";

@@ -1,6 +1,6 @@
 // What the Export Zizi dialog is given for the open game: the film itself as every export builder
 // takes it, and the playlists it can export instead.
-import { portableMetadataForExport } from "../data/organizations";
+import { portableMetadataForExport } from "../data/filmSeasons";
 import { pathBaseName } from "../primitives/paths";
 import type { ZiziExportSource } from "../records/exportSource";
 import type { GameOverlay } from "../records/gameData";

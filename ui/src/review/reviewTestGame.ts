@@ -5,7 +5,7 @@ import { createBreakdownCsvExport } from "../breakdown/csvExport";
 import { vi } from "vitest";
 import type { BreakdownImport } from "../breakdown/breakdownImport";
 import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
-import { createSeasonReconciliation } from "../data/organizations";
+import { createSeasonReconciliation } from "../data/seasonReconciliation";
 import { createWorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createLibraryScan, type PackageZizi, type ZiziScan } from "../library/scan";

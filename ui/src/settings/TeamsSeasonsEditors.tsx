@@ -4,7 +4,7 @@ import { useCallback, useId } from "react";
 import { sportProfiles } from "../breakdown/sportProfiles";
 import { Button } from "../primitives/Button";
 import { isSportProfileId } from "../records/sportProfileId";
-import type { Organization } from "../records/workspaceSettings";
+import type { Organization } from "../records/teamRecords";
 import { ziziTypeOptions } from "../records/ziziTypes";
 import type { EditorMode, OrganizationDraft, TeamDraft } from "./teamsSeasons";
 

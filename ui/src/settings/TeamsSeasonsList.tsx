@@ -6,7 +6,7 @@ import { seasonLabelOptions, sportSeasonLabel } from "../add-games/detection";
 import { Button } from "../primitives/Button";
 import { sameJson } from "../records/json";
 import { isSportProfileId } from "../records/sportProfileId";
-import type { Organization, Season, Team } from "../records/workspaceSettings";
+import type { Organization, Season, Team } from "../records/teamRecords";
 import { sportLabel } from "./teamsSeasons";
 import type { SeasonEditorState } from "./teamsSeasonsReducer";
 

@@ -5,12 +5,8 @@ import type { NavigationMode } from "../records/gameData";
 import { ziziScopes, ziziSectionForScope, ziziSections, type ZiziScope, type ZiziSection } from "../records/gameMetadata";
 import { ziziTypeOptions, type ZiziTypeOption, type ZiziTypeValue } from "../records/ziziTypes";
 import { sameJson } from "../records/json";
-import type {
-  CsvExportPreference,
-  ImportDefaults,
-  LibraryDefaults,
-  WorkspaceSettings,
-} from "../records/workspaceSettings";
+import type { WorkspaceSettings } from "../records/workspaceSettings";
+import type { CsvExportPreference, ImportDefaults, LibraryDefaults } from "../records/settingsSections";
 
 export type SettingsCategoryId = "general" | "teams" | "zizi" | "export" | "help" | "about" | "advanced";
 

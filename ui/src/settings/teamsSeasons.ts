@@ -18,7 +18,8 @@ import type { NavigationMode } from "../records/gameData";
 import { settingsText } from "../records/settingsText";
 import type { SportProfileId } from "../records/sportProfileId";
 import { isSportProfileId } from "../records/sportProfileId";
-import { buildOrganization, buildTeam, type Organization, type Season, type Team, type WorkspaceSettings } from "../records/workspaceSettings";
+import { type WorkspaceSettings } from "../records/workspaceSettings";
+import { buildOrganization, buildTeam, type Organization, type Season, type Team } from "../records/teamRecords";
 import { ziziTypeOption, ziziTypeValue, type ZiziTypeSelection } from "./settingsRules";
 
 // ---- Text helpers ----

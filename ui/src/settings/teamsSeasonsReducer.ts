@@ -1,7 +1,8 @@
 // The Workspace Settings dialog's draft together with the Teams & Seasons editors and the
 // collapsed organisations: every change is an action, and an action that changes nothing hands
 // back the very same state.
-import type { Organization, Team, WorkspaceSettings } from "../records/workspaceSettings";
+import type { WorkspaceSettings } from "../records/workspaceSettings";
+import type { Organization, Team } from "../records/teamRecords";
 import {
   makeSeasonCurrent,
   makeTeamActive,

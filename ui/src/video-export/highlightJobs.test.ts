@@ -7,7 +7,7 @@ import { createEmptyBreakdownImport, parseBreakdownWorkbook } from "../breakdown
 import { addVirtualClip, hidePhysicalClip, mergeOverlayIntoRows, resolveReviewRows, updateClipUserData } from "../data/clipUserData";
 import { rowsPerStep } from "../primitives/steps";
 import { createGameOverlay } from "../records/gameData";
-import { overlayFromZiziPackage } from "../data/organizations";
+import { overlayFromZiziPackage } from "../data/filmSeasons";
 import type { ClipReference } from "../records/savedPlaylist";
 import { defaultWorkspaceSettings, type WorkspaceSettings } from "../records/workspaceSettings";
 import type { ZiziScan } from "../library/scan";

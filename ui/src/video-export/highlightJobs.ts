@@ -15,7 +15,7 @@ import { mergeOverlayIntoRowsSteps, resolveReviewRows } from "../data/clipUserDa
 import { pauseForPage, runStepsWithPauses, type Pause } from "../primitives/steps";
 import type { GameDataStore } from "../data/gameDataStore";
 import { normalizeGamePath } from "../records/gameData";
-import { overlayFromZiziPackage } from "../data/organizations";
+import { overlayFromZiziPackage } from "../data/filmSeasons";
 import type { WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { type WorkspaceSettings } from "../records/workspaceSettings";
 import type { LibraryScan } from "../library/scan";

@@ -41,6 +41,8 @@ export interface MemoryFs {
   putBytes(path: string, bytes: Uint8Array): void;
   /** Creates a folder directly (no scope check), with its parents. */
   putDir(path: string): void;
+  /** Removes a file, or a folder with all it holds, directly (no scope check). */
+  removeTree(path: string): void;
   /** The text of a file (bytes that are not UTF-8 shown as U+FFFD), or undefined. */
   fileText(path: string): string | undefined;
   /** The bytes of a file, or undefined. */
@@ -129,161 +131,198 @@ function toBase64(bytes: Uint8Array): string {
   return btoa(binary);
 }
 
-export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
-  const appDataDir = normalizeAbsolute(options.appDataDir ?? "/home/coach/.local/share/velic-zizi");
-  const files = new Map<string, Uint8Array>();
-  // Every write stores new bytes, so a file's revision is that of the bytes it holds.
-  const revisionOf = (bytes: Uint8Array | undefined): string => {
-    if (bytes === undefined) return "folder";
-    let revision = revisions.get(bytes);
-    if (revision === undefined) {
-      revisionCount += 1;
-      revision = `r${revisionCount}`;
-      revisions.set(bytes, revision);
+// What the memory holds: file bytes by absolute path, and the folders (the root always).
+interface MemoryTree {
+  files: Map<string, Uint8Array>;
+  dirs: Set<string>;
+}
+
+// Every write stores new bytes, so a file's revision is that of the bytes it holds.
+function revisionOf(bytes: Uint8Array | undefined): string {
+  if (bytes === undefined) return "folder";
+  let revision = revisions.get(bytes);
+  if (revision === undefined) {
+    revisionCount += 1;
+    revision = `r${revisionCount}`;
+    revisions.set(bytes, revision);
+  }
+  return revision;
+}
+
+function putDirIn(tree: MemoryTree, path: string): void {
+  let current = normalizeAbsolute(path);
+  const chain: string[] = [];
+  while (!tree.dirs.has(current)) {
+    chain.push(current);
+    current = parentOf(current);
+  }
+  for (const dir of chain) tree.dirs.add(dir);
+}
+
+/** The absolute path named by an argument: relative to the application-data folder, or absolute. */
+function resolveArgument(appDataDir: string, args: Record<string, unknown>, key = "path"): string {
+  const path = String(args[key] ?? "");
+  if (args.baseDir === "appData") return normalizeAbsolute(`${appDataDir}/${path}`);
+  if (!path.startsWith("/")) throw `path must be absolute: ${path}`;
+  return normalizeAbsolute(path);
+}
+
+function makeDir(tree: MemoryTree, path: string, args: Record<string, unknown>): null {
+  if (tree.files.has(path)) throw "File exists (os error 17)";
+  if (args.recursive === true) {
+    putDirIn(tree, path);
+    return null;
+  }
+  if (tree.dirs.has(path)) throw "File exists (os error 17)";
+  if (!tree.dirs.has(parentOf(path))) throw notFound;
+  tree.dirs.add(path);
+  return null;
+}
+
+function readDir(tree: MemoryTree, path: string): Array<{ name: string; isDirectory: boolean; isFile: boolean; isSymlink: boolean }> {
+  if (!tree.dirs.has(path)) throw notFound;
+  const prefix = path === "/" ? "/" : `${path}/`;
+  const entries: Array<{ name: string; isDirectory: boolean; isFile: boolean; isSymlink: boolean }> = [];
+  for (const dir of tree.dirs) {
+    if (dir !== path && dir.startsWith(prefix) && !dir.slice(prefix.length).includes("/")) {
+      entries.push({ name: dir.slice(prefix.length), isDirectory: true, isFile: false, isSymlink: false });
     }
-    return revision;
-  };
-  const dirs = new Set<string>(["/"]);
-  const faults: FsFault[] = [];
-  const log: MemoryFs["log"] = [];
-  const scopes = scopesFor(appDataDir);
-
-  const putDir = (path: string) => {
-    let current = normalizeAbsolute(path);
-    const chain: string[] = [];
-    while (!dirs.has(current)) {
-      chain.push(current);
-      current = parentOf(current);
+  }
+  for (const file of tree.files.keys()) {
+    if (file.startsWith(prefix) && !file.slice(prefix.length).includes("/")) {
+      entries.push({ name: file.slice(prefix.length), isDirectory: false, isFile: true, isSymlink: false });
     }
-    for (const dir of chain) dirs.add(dir);
-  };
+  }
+  return entries;
+}
 
-  const resolve = (args: Record<string, unknown>, key = "path"): string => {
-    const path = String(args[key] ?? "");
-    if (args.baseDir === "appData") return normalizeAbsolute(`${appDataDir}/${path}`);
-    if (!path.startsWith("/")) throw `path must be absolute: ${path}`;
-    return normalizeAbsolute(path);
-  };
+function statPath(tree: MemoryTree, path: string): { isDirectory: boolean; isFile: boolean; size: number; revision: string } {
+  const bytes = tree.files.get(path);
+  if (bytes === undefined && !tree.dirs.has(path)) throw `failed to get information about path: ${path}: ${notFound}`;
+  return { isDirectory: bytes === undefined, isFile: bytes !== undefined, size: bytes?.length ?? 0, revision: revisionOf(bytes) };
+}
 
-  const run = (command: FsCommand, path: string, args: Record<string, unknown>): unknown => {
-    switch (command) {
-      case "exists":
-        return files.has(path) || dirs.has(path);
-      case "mkdir": {
-        if (files.has(path)) throw "File exists (os error 17)";
-        if (args.recursive === true) {
-          putDir(path);
-          return null;
-        }
-        if (dirs.has(path)) throw "File exists (os error 17)";
-        if (!dirs.has(parentOf(path))) throw notFound;
-        dirs.add(path);
-        return null;
-      }
-      case "read_dir": {
-        if (!dirs.has(path)) throw notFound;
-        const prefix = path === "/" ? "/" : `${path}/`;
-        const entries: Array<{ name: string; isDirectory: boolean; isFile: boolean; isSymlink: boolean }> = [];
-        for (const dir of dirs) {
-          if (dir !== path && dir.startsWith(prefix) && !dir.slice(prefix.length).includes("/")) {
-            entries.push({ name: dir.slice(prefix.length), isDirectory: true, isFile: false, isSymlink: false });
-          }
-        }
-        for (const file of files.keys()) {
-          if (file.startsWith(prefix) && !file.slice(prefix.length).includes("/")) {
-            entries.push({ name: file.slice(prefix.length), isDirectory: false, isFile: true, isSymlink: false });
-          }
-        }
-        return entries;
-      }
-      case "stat": {
-        const bytes = files.get(path);
-        if (bytes === undefined && !dirs.has(path)) throw `failed to get information about path: ${path}: ${notFound}`;
-        return { isDirectory: bytes === undefined, isFile: bytes !== undefined, size: bytes?.length ?? 0, revision: revisionOf(bytes) };
-      }
-      case "read_file_range": {
-        const bytes = files.get(path);
-        if (bytes === undefined) throw dirs.has(path) ? `not a regular file: ${path}` : `failed to open file at path: ${path}: ${notFound}`;
-        const offset = Number(args.offset);
-        return toBase64(bytes.subarray(offset, offset + Number(args.length)));
-      }
-      case "read_file":
-      case "read_text_file": {
-        const bytes = files.get(path);
-        if (bytes === undefined) throw dirs.has(path) ? `not a regular file: ${path}` : notFound;
-        const limit = typeof args.maxBytes === "number" ? args.maxBytes : defaultReadLimit;
-        if (bytes.length > limit) throw `file too large to read: ${path} is larger than ${limit} bytes`;
-        if (command === "read_file") return toBase64(bytes);
-        try {
-          return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-        } catch {
-          throw `failed to read file as text at path: ${path}: stream did not contain valid UTF-8`;
-        }
-      }
-      case "write_text_file": {
-        if (dirs.has(path)) throw "Is a directory (os error 21)";
-        if (!dirs.has(parentOf(path))) throw notFound;
-        files.set(path, new TextEncoder().encode(String(args.contents ?? "")));
-        return null;
-      }
-      case "copy_file": {
-        const from = resolve(args, "from");
-        const failure = `failed to copy file from ${from} to ${path}: `;
-        const bytes = files.get(from);
-        if (bytes === undefined) throw dirs.has(from) ? `not a regular file: ${from}` : failure + notFound;
-        if (files.has(path) || dirs.has(path)) throw `${failure}File exists (os error 17)`;
-        if (!dirs.has(parentOf(path))) throw failure + notFound;
-        files.set(path, bytes.slice());
-        return null;
-      }
-      case "remove": {
-        if (files.delete(path)) return null;
-        if (dirs.has(path)) {
-          const prefix = `${path}/`;
-          const occupied = [...files.keys(), ...dirs].some((entry) => entry.startsWith(prefix));
-          if (occupied) throw "Directory not empty (os error 39)";
-          dirs.delete(path);
-          return null;
-        }
-        throw notFound;
-      }
-      default: {
-        const unknownCommand: never = command;
-        throw `unknown command ${String(unknownCommand)}`;
-      }
+function readRange(tree: MemoryTree, path: string, args: Record<string, unknown>): string {
+  const bytes = tree.files.get(path);
+  if (bytes === undefined) throw tree.dirs.has(path) ? `not a regular file: ${path}` : `failed to open file at path: ${path}: ${notFound}`;
+  const offset = Number(args.offset);
+  return toBase64(bytes.subarray(offset, offset + Number(args.length)));
+}
+
+function readWhole(tree: MemoryTree, command: "read_file" | "read_text_file", path: string, args: Record<string, unknown>): string {
+  const bytes = tree.files.get(path);
+  if (bytes === undefined) throw tree.dirs.has(path) ? `not a regular file: ${path}` : notFound;
+  const limit = typeof args.maxBytes === "number" ? args.maxBytes : defaultReadLimit;
+  if (bytes.length > limit) throw `file too large to read: ${path} is larger than ${limit} bytes`;
+  if (command === "read_file") return toBase64(bytes);
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    throw `failed to read file as text at path: ${path}: stream did not contain valid UTF-8`;
+  }
+}
+
+function writeText(tree: MemoryTree, path: string, args: Record<string, unknown>): null {
+  if (tree.dirs.has(path)) throw "Is a directory (os error 21)";
+  if (!tree.dirs.has(parentOf(path))) throw notFound;
+  tree.files.set(path, new TextEncoder().encode(String(args.contents ?? "")));
+  return null;
+}
+
+function copyFile(tree: MemoryTree, from: string, path: string): null {
+  const failure = `failed to copy file from ${from} to ${path}: `;
+  const bytes = tree.files.get(from);
+  if (bytes === undefined) throw tree.dirs.has(from) ? `not a regular file: ${from}` : failure + notFound;
+  if (tree.files.has(path) || tree.dirs.has(path)) throw `${failure}File exists (os error 17)`;
+  if (!tree.dirs.has(parentOf(path))) throw failure + notFound;
+  tree.files.set(path, bytes.slice());
+  return null;
+}
+
+function removePath(tree: MemoryTree, path: string): null {
+  if (tree.files.delete(path)) return null;
+  if (tree.dirs.has(path)) {
+    const prefix = `${path}/`;
+    const occupied = [...tree.files.keys(), ...tree.dirs].some((entry) => entry.startsWith(prefix));
+    if (occupied) throw "Directory not empty (os error 39)";
+    tree.dirs.delete(path);
+    return null;
+  }
+  throw notFound;
+}
+
+/** Runs one file-system command whose paths have passed the scope and fault checks. */
+function runCommand(tree: MemoryTree, command: FsCommand, path: string, from: string | undefined, args: Record<string, unknown>): unknown {
+  switch (command) {
+    case "exists":
+      return tree.files.has(path) || tree.dirs.has(path);
+    case "mkdir":
+      return makeDir(tree, path, args);
+    case "read_dir":
+      return readDir(tree, path);
+    case "stat":
+      return statPath(tree, path);
+    case "read_file_range":
+      return readRange(tree, path, args);
+    case "read_file":
+    case "read_text_file":
+      return readWhole(tree, command, path, args);
+    case "write_text_file":
+      return writeText(tree, path, args);
+    case "copy_file":
+      return copyFile(tree, from ?? "", path);
+    case "remove":
+      return removePath(tree, path);
+    default: {
+      const unknownCommand: never = command;
+      throw `unknown command ${String(unknownCommand)}`;
     }
-  };
+  }
+}
 
-  const handler: FakeCallHandler = (cmd, args, host) => {
+interface HandlerState {
+  tree: MemoryTree;
+  appDataDir: string;
+  scopes: Record<FsCommand, RegExp[]>;
+  faults: FsFault[];
+  log: MemoryFs["log"];
+  fallback?: FakeCallHandler;
+}
+
+/** The fake host's handler: file-system calls checked against the scopes and faults, then run; others to the fallback. */
+function createHandler(state: HandlerState): FakeCallHandler {
+  return (cmd, args, host) => {
     if (!cmd.startsWith("plugin:fs|")) {
-      if (options.fallback) return options.fallback(cmd, args, host);
+      if (state.fallback) return state.fallback(cmd, args, host);
       throw `Command ${cmd} not found`;
     }
     const command = cmd.slice("plugin:fs|".length) as FsCommand;
-    if (!(command in scopes)) throw `Command ${cmd} not allowed`;
+    if (!(command in state.scopes)) throw `Command ${cmd} not allowed`;
     const isCopy = command === "copy_file";
-    const path = resolve(args, isCopy ? "to" : "path");
-    const from = isCopy ? resolve(args, "from") : undefined;
-    log.push(from === undefined ? { command, path } : { command, path, from });
+    const path = resolveArgument(state.appDataDir, args, isCopy ? "to" : "path");
+    const from = isCopy ? resolveArgument(state.appDataDir, args, "from") : undefined;
+    state.log.push(from === undefined ? { command, path } : { command, path, from });
     const checked = from === undefined ? [path] : [from, path];
     for (const each of checked) {
-      if (!scopes[command].some((scope) => scope.test(each))) throw `forbidden path: ${each}`;
+      if (!state.scopes[command].some((scope) => scope.test(each))) throw `forbidden path: ${each}`;
     }
-    for (const fault of faults) {
+    for (const fault of state.faults) {
       for (const each of checked) {
         const error = fault(command, each);
         if (error !== undefined) throw error;
       }
     }
-    return run(command, path, args);
+    return runCommand(state.tree, command, path, from, args);
   };
+}
 
-  const host = installFakeHost(handler);
+/** The direct accessors of a memory (no scope checks), for tests to arrange and inspect files. */
+function directAccess(
+  tree: MemoryTree,
+): Pick<MemoryFs, "putFile" | "putBytes" | "putDir" | "removeTree" | "fileText" | "fileBytes" | "hasDir" | "filesIn"> {
+  const { files, dirs } = tree;
+  const putDir = (path: string) => putDirIn(tree, path);
   return {
-    host,
-    fileSystem: shellFileSystem,
-    appDataDir,
-    appPath: (relative) => normalizeAbsolute(`${appDataDir}/${relative}`),
     putFile: (path, text) => {
       const absolute = normalizeAbsolute(path);
       putDir(parentOf(absolute));
@@ -295,6 +334,12 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
       files.set(absolute, bytes.slice());
     },
     putDir,
+    removeTree: (path) => {
+      const absolute = normalizeAbsolute(path);
+      const inside = (entry: string) => entry === absolute || entry.startsWith(`${absolute}/`);
+      for (const file of [...files.keys()]) if (inside(file)) files.delete(file);
+      for (const dir of [...dirs]) if (dir !== "/" && inside(dir)) dirs.delete(dir);
+    },
     fileText: (path) => {
       const bytes = files.get(normalizeAbsolute(path));
       return bytes === undefined ? undefined : new TextDecoder().decode(bytes);
@@ -305,6 +350,21 @@ export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
       const prefix = `${normalizeAbsolute(folder)}/`;
       return [...files.keys()].filter((file) => file.startsWith(prefix) && !file.slice(prefix.length).includes("/")).sort();
     },
+  };
+}
+
+export function installMemoryFs(options: MemoryFsOptions = {}): MemoryFs {
+  const appDataDir = normalizeAbsolute(options.appDataDir ?? "/home/coach/.local/share/velic-zizi");
+  const tree: MemoryTree = { files: new Map(), dirs: new Set(["/"]) };
+  const faults: FsFault[] = [];
+  const log: MemoryFs["log"] = [];
+  const host = installFakeHost(createHandler({ tree, appDataDir, scopes: scopesFor(appDataDir), faults, log, fallback: options.fallback }));
+  return {
+    host,
+    fileSystem: shellFileSystem,
+    appDataDir,
+    appPath: (relative) => normalizeAbsolute(`${appDataDir}/${relative}`),
+    ...directAccess(tree),
     addFault: (fault) => {
       faults.push(fault);
       return () => {
