@@ -4,7 +4,7 @@ import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ZiziSection } from "../records/gameMetadata";
 import { createSubscribers } from "../primitives/subscribers";
 import { ZiziLibrarySidebar, type LibrarySidebarStore, type ZiziLibrarySidebarProps } from "./LibrarySidebar";
-import type { GameMetadataSummary } from "./libraryTree";
+import type { GameMetadataSummary } from "./gameSummaryLookup";
 import type { LibrarySnapshot } from "./libraryStore";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
 import { emptyLibraryState, type LibraryState, type RecentGame } from "./libraryState";

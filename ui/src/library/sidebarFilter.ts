@@ -4,7 +4,9 @@
 // has nothing to draw before the library's games arrive, so the sidebar loads this module after
 // its first frame (useSidebarFilter.ts).
 import { matchesTeamFilter } from "../data/organizations";
-import { buildLibraryTree, gameTeamAssignment, librarySports, type GameMetadataSummaries, type GameMetadataSummary, type TeamContext } from "./libraryTree";
+import { buildLibraryTree, librarySports } from "./libraryTree";
+import type { GameMetadataSummaries, GameMetadataSummary } from "./gameSummaryLookup";
+import { gameTeamAssignment, type TeamContext } from "./treeDetection";
 import { normalizePath } from "../primitives/paths";
 import type { LibraryGame } from "./scan";
 import type { FilteredRootGroup, SidebarFilterInput, SidebarFilterResult } from "./sidebarModel";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { LibraryTeam } from "./libraryTree";
+import type { LibraryTeam } from "./treeDetection";
 import { filterSidebar } from "./sidebarFilter";
 import type { SidebarFilterInput } from "./sidebarModel";
 import { filterSidebarWithoutTree } from "./useSidebarFilter";
