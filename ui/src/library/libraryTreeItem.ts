@@ -55,18 +55,33 @@ interface MadeItem {
 }
 const itemsByGame = new WeakMap<LibraryGame, MadeItem[]>();
 
+// A game without saved details reads as one without a summary: loading the summaries of a
+// library whose games have no data files changes no item.
+const savedSummary = (summary: GameMetadataSummary | undefined) =>
+  summary !== undefined && Object.keys(summary).length === 0 ? undefined : summary;
+
+function knownItem(game: LibraryGame, summary: GameMetadataSummary | undefined, teamContext: TeamContext): MadeItem | undefined {
+  const { defaultTeamName: teamName, defaultOrganizationName: organizationName } = teamContext;
+  return itemsByGame
+    .get(game)
+    ?.find((entry) => entry.summary === summary && entry.teamName === teamName && entry.organizationName === organizationName);
+}
+
+/** True when the item of the game with this summary and team defaults is made already. */
+export function hasLibraryTreeItem(game: LibraryGame, summary: GameMetadataSummary | undefined, teamContext: TeamContext = {}): boolean {
+  return knownItem(game, savedSummary(summary), teamContext) !== undefined;
+}
+
 export function libraryTreeItem(
   game: LibraryGame,
   summary: GameMetadataSummary | undefined,
   teamContext: TeamContext = {},
 ): LibraryTreeItem {
-  // A game without saved details reads as one without a summary: loading the summaries of a
-  // library whose games have no data files changes no item.
-  if (summary !== undefined && Object.keys(summary).length === 0) summary = undefined;
+  summary = savedSummary(summary);
+  const known = knownItem(game, summary, teamContext);
+  if (known) return known.item;
   const made = itemsByGame.get(game) ?? [];
   const { defaultTeamName: teamName, defaultOrganizationName: organizationName } = teamContext;
-  const known = made.find((entry) => entry.summary === summary && entry.teamName === teamName && entry.organizationName === organizationName);
-  if (known) return known.item;
   const item = makeLibraryTreeItem(game, summary, teamContext);
   // A few team views are kept; a summary that changed replaces its older items.
   const kept = made.filter((entry) => entry.summary === summary).slice(-3);
