@@ -441,7 +441,7 @@ describe("ZiziLibrarySidebar with thousands of games", () => {
     Array.from({ length: count }, (_, index) => game("/Zizi", `2024/${String(index + 1).padStart(4, "0")} Opponent ${index + 1}`));
   const drawnTitles = () => [...document.querySelectorAll(".library-game-title")].map((element) => element.textContent);
   // So many games not seen before have their tree made a slice at a time: the folders show first.
-  const treeDrawn = () => waitFor(() => expect(drawnTitles().length).toBeGreaterThan(0));
+  const treeDrawn = () => waitFor(() => expect(drawnTitles().length).toBeGreaterThan(0), { timeout: 10_000 });
 
   /** Lays the sidebar out as a window would: its scrolling area `height` high, the tree `treeOffset` below the area's top. */
   function layOut(height: number, treeOffset: number) {

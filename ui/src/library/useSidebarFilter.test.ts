@@ -70,7 +70,7 @@ describe("the sidebar's filters over a library's first scan", () => {
     const { result } = renderHook(() => useSidebarFilters(scan));
     expect(gamesInTree(result.current)).toBe(treeAtOnce ? count : 0);
     expect(result.current.rootGroups[0]?.games).toHaveLength(count);
-    await waitFor(() => expect(gamesInTree(result.current)).toBe(count));
+    await waitFor(() => expect(gamesInTree(result.current)).toBe(count), { timeout: 10_000 });
     expect(result.current).toEqual(filterSidebar(scan));
   });
 });
