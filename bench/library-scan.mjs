@@ -1,8 +1,9 @@
 // Library scan benchmark, in the real window (not a test): a library of 2,000 game folders
 // (season/game, 10 clips each) spread over 8 roots is remembered by Velic Zizi's page, which is
 // then started; the figures are the time from the page's start until the sidebar lists the
-// scanned library, and the Refresh button's rescan (click to the sidebar's new status line),
-// through the page's own code and the real bridge. Reference, in turns in the same run: the
+// scanned library (its status line), until the sidebar's tree shows games, and the Refresh
+// button's rescan (click to the sidebar's new status line; clicked once the tree shows), through
+// the page's own code and the real bridge. Reference, in turns in the same run: the
 // same folders listed with plain readdir calls from Node (what the disk gives by itself).
 // The tree is built in a temporary folder outside the home folder whose path has no segment
 // the scan skips (TMPDIR when it qualifies, else /dev/shm), and removed at the end.
@@ -67,6 +68,19 @@ async function waitUntilListed(app, limit = 120_000) {
   }
 }
 
+/** Polls until the sidebar's tree shows a game; answers the page's clock at that moment. */
+async function waitUntilTreeDrawn(app, limit = 120_000) {
+  const deadline = Date.now() + limit;
+  for (;;) {
+    const [drawn, now] = await app.driver.executeScript(
+      `return [document.querySelector(".library-tree .library-game-title") !== null, performance.now()];`,
+    );
+    if (drawn) return now;
+    if (Date.now() > deadline) throw new Error("the sidebar's tree never showed a game");
+    await new Promise((wait) => setTimeout(wait, 10));
+  }
+}
+
 // Clicks Refresh and answers the milliseconds until the status line shows the finished scan.
 const refreshScript = `
   const done = arguments[0];
@@ -113,7 +127,7 @@ try {
   );
   await stopProgram(first);
 
-  const ours = { startUp: [], refresh: [] };
+  const ours = { startUp: [], treeDrawn: [], refresh: [] };
   const reference = [];
   let status = "";
   for (let round = 0; round < rounds; round += 1) {
@@ -122,6 +136,7 @@ try {
       try {
         const shown = await waitUntilListed(program.app);
         ours.startUp.push(shown.now);
+        ours.treeDrawn.push(await waitUntilTreeDrawn(program.app));
         const refresh = await program.app.driver.executeAsyncScript(refreshScript);
         if (refresh.error) throw new Error(refresh.error);
         ours.refresh.push(refresh.ms);
@@ -140,6 +155,7 @@ try {
   }
   console.log(`sidebar: ${status}`);
   printFigure(() => comparisonLine("page start to the library listed", "ms", ours.startUp, reference));
+  printFigure(() => comparisonLine("page start to the sidebar's tree drawn", "ms", ours.treeDrawn, reference));
   printFigure(() => comparisonLine("Refresh to the library listed", "ms", ours.refresh, reference));
   console.log(`reference: the ${tree.folders.length} folders listed with readdir from Node`);
   finishFigures();

@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include <iostream>
+#include <utility>
 
 namespace velic::shell {
 
@@ -152,12 +153,81 @@ std::variant<PageCall, MessageRefusal> parse_page_message(std::string_view text)
     return call;
 }
 
+namespace {
+
+// The code point of the well-formed UTF-8 sequence at `at` and its length; none for a byte
+// that starts no such sequence (a stray continuation, a cut or overlong sequence, a surrogate,
+// beyond U+10FFFF).
+std::optional<std::pair<char32_t, std::size_t>> utf8_sequence(std::string_view text, std::size_t at) {
+    const auto byte = [&text](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    char32_t point = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, point = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, point = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, point = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - at < length) return std::nullopt;
+    for (std::size_t index = at + 1; index < at + length; ++index) {
+        if ((byte(index) & 0xC0) != 0x80) return std::nullopt;
+        point = (point << 6) | (byte(index) & 0x3F);
+    }
+    if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;
+    return std::pair{point, length};
+}
+
+void append_unicode_escape(std::string& out, char32_t unit) {
+    static constexpr char digits[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += digits[(unit >> shift) & 0xF];
+}
+
+}  // namespace
+
+std::string script_string_literal(std::string_view text) {
+    std::string literal;
+    literal.reserve(text.size() + text.size() / 16 + 2);
+    literal += '\'';
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            if (byte == '\'' || byte == '\\') literal += '\\';
+            literal += static_cast<char>(byte);
+            ++at;
+        } else if (byte < 0x80) {
+            append_unicode_escape(literal, byte);
+            ++at;
+        } else if (const auto sequence = utf8_sequence(text, at)) {
+            const auto [point, length] = *sequence;
+            if (point < 0x10000) {
+                append_unicode_escape(literal, point);
+            } else {
+                append_unicode_escape(literal, 0xD800 + ((point - 0x10000) >> 10));
+                append_unicode_escape(literal, 0xDC00 + ((point - 0x10000) & 0x3FF));
+            }
+            at += length;
+        } else {
+            append_unicode_escape(literal, 0xFFFD);
+            ++at;
+        }
+    }
+    literal += '\'';
+    return literal;
+}
+
 std::string page_delivery_script(const std::vector<std::string>& messages) {
     std::string script = "{const b=window.__velicBridge;if(b){";
     for (const auto& message : messages) {
-        // A string literal: JSON's string syntax is also the script's, and with every
-        // character outside ASCII escaped the literal holds nothing a script could misread.
-        script += "b.receive(" + json(message).dump(-1, ' ', true, json::error_handler_t::replace) + ");";
+        // A single-quoted string literal: the JSON text's many double quotes go in as they are,
+        // so the literal is hardly longer than the text and the page reads it without escapes.
+        script += "b.receive(" + script_string_literal(message) + ");";
     }
     script += "}}";
     return script;

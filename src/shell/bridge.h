@@ -6,8 +6,8 @@
 //   message whose id can be recovered is answered, a broken one with "invalid message: ...";
 // - native -> page: replies and channel messages go through one first-in-first-out queue
 //   drained on the main thread (the shell also sends {kind: "closeRequest"} this way,
-//   see close_handshake.h). Each message reaches the page as a JSON string literal
-//   that the page's bridge hands to JSON.parse (data, never script source).
+//   see close_handshake.h). Each message reaches the page as a string literal of its JSON
+//   text that the page's bridge hands to JSON.parse (data, never script source).
 //
 // Plain C++: the web view is reached through the Deliver function.
 
@@ -44,6 +44,11 @@ struct MessageRefusal {
 
 // Reads one message from the page.
 std::variant<PageCall, MessageRefusal> parse_page_message(std::string_view text);
+
+// `text` as a single-quoted script string literal of printable ASCII alone: the quote and the
+// backslash escaped, every other character outside printable ASCII (line terminators, U+2028
+// and U+2029 among them) as \uXXXX escapes, a byte that is not well-formed UTF-8 as U+FFFD.
+std::string script_string_literal(std::string_view text);
 
 // The script that hands `messages` (each the JSON text of one message) to the page's
 // bridge, in order, each as a string literal.

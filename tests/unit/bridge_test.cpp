@@ -27,6 +27,55 @@ public:
     }
 };
 
+// Reads the single-quoted script string literal that starts at `at` as a script would: the
+// escapes \\, \' and \uXXXX (surrogate pairs joined) and every other character as it stands.
+// Answers the text, in UTF-8, and moves `at` past the closing quote.
+std::string read_script_literal(const std::string& script, std::size_t& at) {
+    EXPECT_EQ(script.at(at), '\'');
+    std::string text;
+    const auto append_utf8 = [&text](char32_t point) {
+        if (point < 0x80) {
+            text += static_cast<char>(point);
+        } else if (point < 0x800) {
+            text += static_cast<char>(0xC0 | (point >> 6));
+            text += static_cast<char>(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            text += static_cast<char>(0xE0 | (point >> 12));
+            text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (point >> 18));
+            text += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (point & 0x3F));
+        }
+    };
+    const auto unit_at = [&script](std::size_t index) {
+        return static_cast<char32_t>(std::stoul(script.substr(index, 4), nullptr, 16));
+    };
+    for (++at; script.at(at) != '\''; ++at) {
+        if (script[at] != '\\') {
+            text += script[at];
+            continue;
+        }
+        const char escaped = script.at(++at);
+        if (escaped != 'u') {
+            EXPECT_TRUE(escaped == '\\' || escaped == '\'') << "unexpected escape \\" << escaped;
+            text += escaped;
+            continue;
+        }
+        char32_t point = unit_at(at + 1);
+        at += 4;
+        if (point >= 0xD800 && point <= 0xDBFF && script.compare(at + 1, 2, "\\u") == 0) {
+            point = 0x10000 + ((point - 0xD800) << 10) + (unit_at(at + 3) - 0xDC00);
+            at += 6;
+        }
+        append_utf8(point);
+    }
+    ++at;
+    return text;
+}
+
 // A bridge whose main-thread tasks run when the test says, and whose deliveries are kept.
 struct BridgeRig {
     std::deque<std::function<void()>> main_tasks;
@@ -46,11 +95,8 @@ struct BridgeRig {
             std::size_t at = 0;
             while ((at = script.find("b.receive(", at)) != std::string::npos) {
                 at += 10;
-                const std::size_t end = script.find(");", at);
-                const json literal = json::parse(script.substr(at, end - at));
-                EXPECT_TRUE(literal.is_string());
-                messages.push_back(json::parse(literal.get<std::string>()));
-                at = end;
+                messages.push_back(json::parse(read_script_literal(script, at)));
+                EXPECT_EQ(script.compare(at, 2, ");"), 0);
             }
         }
         scripts.clear();
@@ -193,6 +239,40 @@ TEST(Bridge, RepliesReachThePageAsStringLiteralsInOrder) {
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0], json::parse(messages[0]));
     EXPECT_EQ(delivered[1], json::parse(messages[1]));
+}
+
+TEST(Bridge, AStringLiteralHoldsPrintableAsciiAloneAndReadsBackAsTheText) {
+    struct Case {
+        std::string text;
+        std::string literal;
+    };
+    const Case cases[] = {
+        {R"({"name":"a"})", R"('{"name":"a"}')"},
+        {"it's a \\ path", R"('it\'s a \\ path')"},
+        {"line\nfeed\r\ttab\x01\x7F", R"('line\u000afeed\u000d\u0009tab\u0001\u007f')"},
+        {"\xE2\x80\xA8\xE2\x80\xA9", R"('\u2028\u2029')"},
+        {"F\xC3\xBAtbol \xE2\x82\xAC", R"('F\u00fatbol \u20ac')"},
+        {"\xF0\x9F\x8F\x88", R"('\ud83c\udfc8')"},
+        {std::string("a\0b", 3), R"('a\u0000b')"},
+        // Bytes that are no well-formed UTF-8: each becomes U+FFFD, the rest stays.
+        {"\x80x", R"('\ufffdx')"},
+        {"\xC3", R"('\ufffd')"},
+        {"\xC0\x80", R"('\ufffd\ufffd')"},
+        {"\xED\xA0\x80", R"('\ufffd\ufffd\ufffd')"},
+        {"\xF4\x90\x80\x80", R"('\ufffd\ufffd\ufffd\ufffd')"},
+        {"\xE2\x82x", R"('\ufffd\ufffdx')"},
+    };
+    for (const Case& each : cases) {
+        const std::string literal = script_string_literal(each.text);
+        EXPECT_EQ(literal, each.literal) << each.text;
+        for (char c : literal) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << each.literal;
+    }
+    // Well-formed text reads back exactly, whatever it holds.
+    const std::string texts[] = {R"({"a":"\"')\\</script>"})", "F\xC3\xBAtbol \xF0\x9F\x8F\x88 \xE2\x80\xA8"};
+    for (const std::string& text : texts) {
+        std::size_t at = 0;
+        EXPECT_EQ(read_script_literal(script_string_literal(text), at), text);
+    }
 }
 
 TEST(Bridge, AReplyTooDeepToSerialiseIsRefusedWithASentence) {

@@ -3,7 +3,7 @@
 import { Suspense, type Dispatch, type SetStateAction } from "react";
 import type { AppearancePreference } from "../appearance/appearance";
 import type { CsvExportPreset } from "../breakdown/sportProfiles";
-import type { GameMetadataSummary } from "../library/libraryTree";
+import type { GameMetadataSummary } from "../library/gameSummaryLookup";
 import type { LibraryController } from "../library/useLibraryController";
 import type { StatusMessage } from "../records/statusMessage";
 import type { WorkspaceSettings } from "../records/workspaceSettings";

@@ -1,7 +1,8 @@
 // The library sidebar as the root component fills it: the library, the open game's slice of the
 // review and what the playlists hand up once their code has loaded.
 import { ZiziLibrarySidebar, type SidebarGamePlaylist } from "../library/LibrarySidebar";
-import type { GameMetadataSummary, LibraryTeam } from "../library/libraryTree";
+import type { GameMetadataSummary } from "../library/gameSummaryLookup";
+import type { LibraryTeam } from "../library/treeDetection";
 import type { PlaylistSidebar } from "../playlists/PlaylistsRoot";
 import type { SavedPlaylist } from "../records/savedPlaylist";
 import type { WorkspaceSettings } from "../records/workspaceSettings";

@@ -7,7 +7,7 @@ import { EditZiziDetailsDialog, type EditZiziDetailsDialogProps } from "../add-g
 import { summaryForPath } from "../add-games/ziziDetailsForm";
 import { gamePathsWithMetadata } from "../library/addFolders";
 import type { RecentGame } from "../library/libraryState";
-import type { GameMetadataSummary } from "../library/libraryTree";
+import type { GameMetadataSummary } from "../library/gameSummaryLookup";
 
 export interface AddGamesReviewProps extends Omit<AddGamesReviewDialogProps, "existingGamePaths"> {
   recentGames: readonly RecentGame[];

@@ -76,7 +76,7 @@ describe("the first paint's bundle", () => {
       /\/src\/tour\/(TourOverlay|GuidedTour|AddGamesReviewPreview)\.tsx$/,
       // The sidebar's tree (and the detection and team inference it uses) loads after the first
       // frame, as do the settings file's records and the breakdown's field catalogue.
-      /\/src\/library\/(libraryTree|sidebarFilter)\.ts$/,
+      /\/src\/library\/(libraryTree|libraryTreeItem|treeDetection|folderNameRules|sidebarFilter)\.ts$/,
       /\/src\/add-games\/detection\.ts$/,
       /\/src\/data\/(organizations|workspaceSettingsFile)\.ts$/,
       /\/src\/records\/workspaceSettings\.ts$/,

@@ -10,6 +10,7 @@ import { createAppVideoExportStatusStore } from "../ffmpeg-setup/appVideoExportS
 import type { VideoExportStatusStore } from "../ffmpeg-setup/videoExportStatusStore";
 import { createLibraryScan, type LibraryScan } from "../library/scan";
 import { createLibraryStore, type LibraryStore } from "../library/libraryStore";
+import { afterPageFirstPaint } from "../primitives/afterFirstPaint";
 import type { WorkspaceSettingsFileStore } from "../data/workspaceSettingsFile";
 import { createGameDataStore, type GameDataStore } from "../data/gameDataStore";
 import type { SeasonReconciliation } from "../data/seasonReconciliation";
@@ -226,6 +227,7 @@ export function composeAppServices(): AppServices {
     confirm: shellDialogs.confirm,
     takeAutomaticSnapshot,
     loadWorkspaceSettings: settingsFile.loadWorkspaceSettings,
+    afterPageFirstPaint,
   });
   const workspaceSettings = createWorkspaceSettingsStore({
     takeAutomaticSnapshot,

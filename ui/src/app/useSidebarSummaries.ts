@@ -5,7 +5,7 @@ import { overlayReadConcurrency } from "../data/gameDataStore";
 import { type GameOverlay } from "../records/gameData";
 import { mapWithConcurrency } from "../primitives/concurrency";
 import type { SidebarGamePlaylist } from "../library/LibrarySidebar";
-import type { GameMetadataSummary } from "../library/libraryTree";
+import type { GameMetadataSummary } from "../library/gameSummaryLookup";
 import { errorMessageText } from "../primitives/errors";
 import { normalizePath, samePath } from "../primitives/paths";
 import { sameJson } from "../records/json";

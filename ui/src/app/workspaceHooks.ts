@@ -3,7 +3,7 @@
 import { useCallback, useMemo, useRef, useState } from "react";
 import type { CsvExportPreset } from "../breakdown/sportProfiles";
 import type { RecentGame } from "../library/libraryState";
-import type { LibraryTeam } from "../library/libraryTree";
+import type { LibraryTeam } from "../library/treeDetection";
 import type { LibraryGame } from "../library/scan";
 import { recentAndLibraryGamePaths, togglePath } from "../library/sidebarModel";
 import { useLibraryController } from "../library/useLibraryController";

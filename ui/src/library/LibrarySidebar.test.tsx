@@ -1,10 +1,10 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ZiziSection } from "../records/gameMetadata";
 import { createSubscribers } from "../primitives/subscribers";
 import { ZiziLibrarySidebar, type LibrarySidebarStore, type ZiziLibrarySidebarProps } from "./LibrarySidebar";
-import type { GameMetadataSummary } from "./libraryTree";
+import type { GameMetadataSummary } from "./gameSummaryLookup";
 import type { LibrarySnapshot } from "./libraryStore";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
 import { emptyLibraryState, type LibraryState, type RecentGame } from "./libraryState";
@@ -440,6 +440,8 @@ describe("ZiziLibrarySidebar with thousands of games", () => {
   const manyGames = (count: number) =>
     Array.from({ length: count }, (_, index) => game("/Zizi", `2024/${String(index + 1).padStart(4, "0")} Opponent ${index + 1}`));
   const drawnTitles = () => [...document.querySelectorAll(".library-game-title")].map((element) => element.textContent);
+  // So many games not seen before have their tree made a slice at a time: the folders show first.
+  const treeDrawn = () => waitFor(() => expect(drawnTitles().length).toBeGreaterThan(0), { timeout: 10_000 });
 
   /** Lays the sidebar out as a window would: its scrolling area `height` high, the tree `treeOffset` below the area's top. */
   function layOut(height: number, treeOffset: number) {
@@ -455,10 +457,11 @@ describe("ZiziLibrarySidebar with thousands of games", () => {
     };
   }
 
-  it("draws only the entries near its view, and the open and focused ones wherever they are", () => {
+  it("draws only the entries near its view, and the open and focused ones wherever they are", async () => {
     const games = manyGames(3000);
     const input = props(games, { currentGamePath: games[1500]!.path });
     render(<ZiziLibrarySidebar {...input} />);
+    await treeDrawn();
     const scrollTo = layOut(600, 200);
     scrollTo(0);
     const atTop = drawnTitles();
@@ -482,10 +485,11 @@ describe("ZiziLibrarySidebar with thousands of games", () => {
     expect(further).toContain("1501 Opponent 1501");
   });
 
-  it("draws again only the entries whose data changed", () => {
+  it("draws again only the entries whose data changed", async () => {
     const games = manyGames(3000);
     const input = props(games, { playlistsByGamePath: new Map(), favoriteCount: 1 });
     const { rerender } = render(<ZiziLibrarySidebar {...input} />);
+    await treeDrawn();
     const drawn = drawnTitles();
     const [firstPath, secondPath] = games.filter((entry) => drawn.includes(entry.name)).map((entry) => entry.path);
 

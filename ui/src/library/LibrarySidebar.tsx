@@ -26,7 +26,7 @@ import { recentZiziToShow } from "./sidebarModel";
 import type { ZiziLibrarySidebarProps } from "./sidebarProps";
 import { sidebarRoots } from "./sidebarRows";
 import { useLibraryTree } from "./useLibraryController";
-import { useSidebarFilter } from "./useSidebarFilter";
+import { useSidebarFilters } from "./useSidebarFilter";
 import { useSidebarView, type RailSection } from "./useSidebarView";
 import { samePath } from "../primitives/paths";
 
@@ -55,11 +55,7 @@ function LibrarySidebarView(props: ZiziLibrarySidebarProps) {
   const { seasonChoice, teamView, sportFilter, groupPrefs } = view;
   const summaries = props.gameMetadataByPath;
   // The tree's code loads after the sidebar's first frame; until then there are no games to group.
-  const filterSidebar = useSidebarFilter();
-  const filters = useMemo(
-    () => filterSidebar({ gameGroups, summaries, currentGamePath, sportFilter, teamView, activeTeamId, teams: libraryTeamContexts, seasonChoice }),
-    [filterSidebar, gameGroups, summaries, currentGamePath, sportFilter, teamView, activeTeamId, libraryTeamContexts, seasonChoice],
-  );
+  const filters = useSidebarFilters({ gameGroups, summaries, currentGamePath, sportFilter, teamView, activeTeamId, teams: libraryTeamContexts, seasonChoice });
   const roots = useMemo(() => sidebarRoots(filters, groupPrefs, collapsedRootPaths), [filters, groupPrefs, collapsedRootPaths]);
 
   if (isSidebarCollapsed) {

@@ -1,7 +1,7 @@
 // The Games section of the library sidebar: the Team, Season and Sport selects, then each library
 // folder with its header, its "⋮" menu and, when open, its tree, notice or empty line.
 import { isSportFilterValue } from "./libraryState";
-import type { LibraryTeam } from "./libraryTree";
+import type { LibraryTeam } from "./treeDetection";
 import { DisclosureMenu } from "./SidebarMenu";
 import { SidebarIcon } from "./SidebarIcon";
 import { emptyLibraryText, rootCountText, teamOptionLabel, type SidebarFilterResult } from "./sidebarModel";

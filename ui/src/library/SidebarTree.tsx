@@ -6,7 +6,7 @@ import { SidebarIcon } from "./SidebarIcon";
 import { gameEntryDetail, gameEntryTitle, gameEntryTooltip, playlistsFor, textHash } from "./sidebarModel";
 import type { SidebarGamePlaylist, ZiziLibrarySidebarProps } from "./sidebarProps";
 import type { SidebarGroupRow, SidebarTreeRow } from "./sidebarRows";
-import type { LibraryTreeItem } from "./libraryTree";
+import type { LibraryTreeItem } from "./libraryTreeItem";
 import { useTreeWindow } from "./useTreeWindow";
 
 /** What every game entry reads besides its own item: the open game, its playlists and the actions. */

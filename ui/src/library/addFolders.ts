@@ -8,7 +8,7 @@ import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primit
 import { portableMetadataKeys, type PortableMetadata } from "../records/gameMetadata";
 import { libraryScanSkipNames, packageExportWorkingPrefix, packageManifestFileName, type ZiziScan } from "./scan";
 import type { RecentGame } from "./libraryState";
-import type { GameMetadataSummaries, GameMetadataSummary } from "./libraryTree";
+import type { GameMetadataSummaries, GameMetadataSummary } from "./gameSummaryLookup";
 import { treeBackedReadDir } from "./treeListing";
 
 export interface FolderTreeFile {

@@ -25,6 +25,11 @@ export interface LibraryStoreDependencies {
   rereadGameData?: () => void;
   /** The window's confirmation prompt; true only when the user confirms. */
   confirm: (question: string) => boolean;
+  /**
+   * Settles once the page's first frame is on screen. Given, the start-up scan goes through the
+   * stored folders' listings from then on, rather than when the start-up jobs run.
+   */
+  afterPageFirstPaint?: () => Promise<void>;
 }
 
 export interface CreateGameFolderDialogState extends CreateGameFolderForm {
@@ -134,10 +139,13 @@ type LibraryOperationName = "scanLibraries" | "startLibrary" | "reopenLastGame" 
 /** Scans, the last game's reopening, the recent games, and reset and removal of libraries. */
 function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependencies): Pick<LibraryStore, LibraryOperationName> {
   const { update, commitLibraryState } = core;
-  // The start-up scan comes after the first frame; the shell lists the stored roots meanwhile.
+  // The start-up scan comes after the first frame; the shell lists the stored roots meanwhile,
+  // and the page goes through their listings as soon as the frame is drawn.
   const storedRoots = core.getSnapshot().libraryState.libraryRoots;
   let startupScan =
-    storedRoots.length > 0 ? { roots: storedRoots, run: dependencies.scan.prepareLibraryRoots?.(storedRoots) } : undefined;
+    storedRoots.length > 0
+      ? { roots: storedRoots, run: dependencies.scan.prepareLibraryRoots?.(storedRoots, dependencies.afterPageFirstPaint?.()) }
+      : undefined;
 
   function rememberOpenedGame(path: string, rootPath?: string): void {
     const current = core.getSnapshot().libraryState;

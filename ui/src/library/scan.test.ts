@@ -377,3 +377,38 @@ describe("scanLibraryRoots with tree listings", () => {
     expect(tree.listed()).toEqual([]);
   });
 });
+
+describe("prepareLibraryRoots", () => {
+  const library: FolderTree = { Zizi: { "2024": { "Game 1": gameFolder(2), "Game 2": gameFolder(1) } } };
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it("lists the trees at once and walks them only when the answer is asked for", async () => {
+    const tree = serve(library, { treeListings: true });
+    const run = libraryScan.prepareLibraryRoots!(["/Zizi"]);
+    await settle();
+    expect(tree.treeListed()).toEqual(["/Zizi"]);
+    const { games } = await run();
+    expect(gamePaths(games)).toEqual(["/Zizi/2024/Game 1", "/Zizi/2024/Game 2"]);
+  });
+
+  it("walks once the given wait settles, before the answer is asked for, and walks only once", async () => {
+    const tree = serve(library);
+    let release: () => void = () => undefined;
+    const run = libraryScan.prepareLibraryRoots!(["/Zizi"], new Promise<void>((resolve) => (release = resolve)));
+    await settle();
+    expect(tree.listed()).toEqual([]);
+    release();
+    await settle();
+    const walked = tree.listed();
+    expect(walked).toContain("/Zizi/2024/Game 2");
+    const { games } = await run();
+    expect(gamePaths(games)).toEqual(["/Zizi/2024/Game 1", "/Zizi/2024/Game 2"]);
+    expect(tree.listed()).toEqual(walked);
+  });
+
+  it("still walks when the wait fails", async () => {
+    serve(library);
+    const run = libraryScan.prepareLibraryRoots!(["/Zizi"], Promise.reject(new Error("no frame")));
+    expect(gamePaths((await run()).games)).toEqual(["/Zizi/2024/Game 1", "/Zizi/2024/Game 2"]);
+  });
+});

@@ -93,18 +93,28 @@ export interface LibraryScan {
   /**
    * Asks the shell for the roots' trees now and answers their scan, to be run once soon after
    * (the start-up scan waits for the page's first frame; the shell lists the folders meanwhile).
+   * With `walkAfter`, the scan goes through the listings once it settles, whether or not the
+   * answer was asked for by then.
    */
-  prepareLibraryRoots?(roots: string[]): () => Promise<LibraryScanResult>;
+  prepareLibraryRoots?(roots: string[], walkAfter?: Promise<unknown>): () => Promise<LibraryScanResult>;
 }
 
 export function createLibraryScan(ports: LibraryScanPorts): LibraryScan {
   return {
     scanZiziFolder: (folder) => scanZiziFolder(folder, ports),
     scanLibraryRoots: (roots) => scanLibraryRoots(roots, ports),
-    prepareLibraryRoots: (roots) => {
+    prepareLibraryRoots: (roots, walkAfter) => {
       const listings = new Map(roots.map((root) => [root, createTreeListing(ports.fs, root, libraryTreeRules)]));
       for (const listing of listings.values()) listing.start();
-      return () => scanLibraryRoots(roots, ports, listings);
+      if (!walkAfter) return () => scanLibraryRoots(roots, ports, listings);
+      // A failed wait still walks: the scan then only starts sooner than asked.
+      const walked = walkAfter.then(
+        () => scanLibraryRoots(roots, ports, listings),
+        () => scanLibraryRoots(roots, ports, listings),
+      );
+      // Marked as handled here: the start-up scan awaits it, and reports its failure itself.
+      walked.catch(() => undefined);
+      return () => walked;
     },
   };
 }

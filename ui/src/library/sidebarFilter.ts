@@ -4,7 +4,10 @@
 // has nothing to draw before the library's games arrive, so the sidebar loads this module after
 // its first frame (useSidebarFilter.ts).
 import { matchesTeamFilter } from "../data/teamInference";
-import { buildLibraryTree, gameTeamAssignment, librarySports, type GameMetadataSummaries, type GameMetadataSummary, type TeamContext } from "./libraryTree";
+import { buildLibraryTree, librarySports } from "./libraryTree";
+import { summaryIndex } from "./gameSummaryLookup";
+import { hasLibraryTreeItem, libraryTreeItem } from "./libraryTreeItem";
+import { gameTeamAssignment, type LibraryTeam, type TeamContext } from "./treeDetection";
 import { normalizePath } from "../primitives/paths";
 import type { LibraryGame } from "./scan";
 import type { FilteredRootGroup, SidebarFilterInput, SidebarFilterResult } from "./sidebarModel";
@@ -12,14 +15,58 @@ import type { FilteredRootGroup, SidebarFilterInput, SidebarFilterResult } from 
 // `localeCompare` with numeric order, made once: a call with options makes a collator every time.
 const seasonLabelOrder = new Intl.Collator(undefined, { numeric: true });
 
-function summaryIndex(summaries: GameMetadataSummaries | undefined): Map<string, GameMetadataSummary> {
-  const index = new Map<string, GameMetadataSummary>();
-  if (!summaries) return index;
-  for (const [path, summary] of summaries instanceof Map ? [...summaries] : Object.entries(summaries)) {
-    const key = normalizePath(path);
-    if (!index.has(key)) index.set(key, summary);
+function viewedTeamOf(input: SidebarFilterInput): LibraryTeam | undefined {
+  return input.teamView === "active"
+    ? input.teams.find((team) => team.localTeamId === input.activeTeamId)
+    : input.teams.find((team) => team.localTeamId === input.teamView);
+}
+
+/** The team defaults the tree is built with: the viewed team's. */
+function treeTeamContext(viewedTeam: LibraryTeam | undefined): TeamContext {
+  const teamContext: TeamContext = {};
+  if (viewedTeam?.displayName) teamContext.defaultTeamName = viewedTeam.displayName;
+  if (viewedTeam?.organizationName) teamContext.defaultOrganizationName = viewedTeam.organizationName;
+  return teamContext;
+}
+
+/**
+ * Each game's tree items that filtering the input uses (the plain one that tells its sport, and
+ * the one with the viewed team's defaults), with whether each is made already.
+ */
+function* treeItemsOf(input: SidebarFilterInput): Generator<{ made: () => boolean; make: () => void }> {
+  const index = summaryIndex(input.summaries);
+  const teamContext = treeTeamContext(viewedTeamOf(input));
+  const contexts: TeamContext[] = Object.keys(teamContext).length > 0 ? [{}, teamContext] : [{}];
+  for (const group of input.gameGroups) {
+    if (group.unavailableRoot) continue;
+    for (const game of group.games) {
+      const summary = index.get(normalizePath(game.path));
+      for (const context of contexts) {
+        yield { made: () => hasLibraryTreeItem(game, summary, context), make: () => void libraryTreeItem(game, summary, context) };
+      }
+    }
   }
-  return index;
+}
+
+/** How many of the tree items that filtering the input uses are not made yet. */
+export function unmadeTreeItemCount(input: SidebarFilterInput): number {
+  let count = 0;
+  for (const item of treeItemsOf(input)) if (!item.made()) count += 1;
+  return count;
+}
+
+/**
+ * Makes the tree items that filtering the input uses, one after another until `timeUp` answers
+ * true; true when every one is made. The work a large library's first tree takes can so be
+ * spread over several tasks, the page answering in between.
+ */
+export function makeTreeItems(input: SidebarFilterInput, timeUp: () => boolean): boolean {
+  for (const item of treeItemsOf(input)) {
+    if (item.made()) continue;
+    if (timeUp()) return false;
+    item.make();
+  }
+  return true;
 }
 
 export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
@@ -45,13 +92,8 @@ export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
     return [{ ...group, games }];
   });
 
-  const viewedTeam =
-    input.teamView === "active"
-      ? input.teams.find((team) => team.localTeamId === input.activeTeamId)
-      : input.teams.find((team) => team.localTeamId === input.teamView);
-  const teamContext: TeamContext = {};
-  if (viewedTeam?.displayName) teamContext.defaultTeamName = viewedTeam.displayName;
-  if (viewedTeam?.organizationName) teamContext.defaultOrganizationName = viewedTeam.organizationName;
+  const viewedTeam = viewedTeamOf(input);
+  const teamContext = treeTeamContext(viewedTeam);
 
   const withTrees: FilteredRootGroup[] = filtered.map((group) => ({
     ...group,

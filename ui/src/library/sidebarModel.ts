@@ -1,5 +1,9 @@
 // Pure helpers behind the library sidebar: keys, counts, texts and the filters.
-import type { GameMetadataSummaries, LibraryRootGroup, LibrarySportGroup, LibraryTeam, LibraryTreeItem } from "./libraryTree";
+import type { LibrarySportGroup } from "./libraryTree";
+import type { LibraryRootGroup } from "./libraryRoots";
+import type { GameMetadataSummaries } from "./gameSummaryLookup";
+import type { LibraryTreeItem } from "./libraryTreeItem";
+import type { LibraryTeam } from "./treeDetection";
 import { normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import type { RecentGame } from "./libraryState";
 

@@ -3,7 +3,8 @@
 // its entries and buttons.
 import type { RecentGame } from "./libraryState";
 import type { LibraryStore } from "./libraryStore";
-import type { GameMetadataSummaries, LibraryTeam } from "./libraryTree";
+import type { GameMetadataSummaries } from "./gameSummaryLookup";
+import type { LibraryTeam } from "./treeDetection";
 import type { BreakdownFile } from "../records/clipFile";
 import type { LibraryGame } from "./scan";
 

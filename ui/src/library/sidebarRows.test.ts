@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { GameMetadata } from "../records/gameMetadata";
 import { emptyLibraryState, type LibraryGroupCollapsePrefs, type LibraryState } from "./libraryState";
-import { libraryRootGroups, sortLibraryRoots, type GameMetadataSummary } from "./libraryTree";
+import { libraryRootGroups, sortLibraryRoots } from "./libraryRoots";
+import type { GameMetadataSummary } from "./gameSummaryLookup";
 import { parentSegmentsOf, type LibraryGame, type UnavailableRoot } from "./scan";
 import { filterSidebar } from "./sidebarFilter";
 import { groupKeyPath } from "./sidebarModel";

@@ -6,7 +6,8 @@
 // details are read, a film joins its event, sports become groups) keeps its element: a press on
 // it is not lost when the tree is drawn anew before the release.
 import { isGroupCollapsed, type LibraryGroupCollapsePrefs } from "./libraryState";
-import type { LibraryEventGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup, LibraryTreeItem } from "./libraryTree";
+import type { LibraryEventGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup } from "./libraryTree";
+import type { LibraryTreeItem } from "./libraryTreeItem";
 import { normalizePath, samePath } from "../primitives/paths";
 import { filmCountText, filmItemCountText, groupKeyPath, readyCountText, type FilteredRootGroup, type SidebarFilterResult } from "./sidebarModel";
 

@@ -3,7 +3,7 @@
 // every change of the store.
 import { useMemo, useSyncExternalStore } from "react";
 import { libraryRootGroups, seasonFolderNames, sortLibraryRoots } from "./libraryRoots";
-import type { LibraryRootGroup } from "./libraryTree";
+import type { LibraryRootGroup } from "./libraryRoots";
 import type { LibraryStore } from "./libraryStore";
 
 /** The store's snapshot with the library folders sorted and the games grouped under them. */

@@ -1,19 +1,30 @@
 // The sidebar's filters as the sidebar uses them. Their code (sidebarFilter.ts) loads once the
 // sidebar's first frame is on screen: before the first scan there are no games to group, and the
-// library folders show as they are.
-import { useEffect, useState } from "react";
+// library folders show as they are. The tree items of many games not seen before (a large
+// library's first scan) are made a slice at a time, the library folders showing meanwhile.
+import { useEffect, useMemo, useState } from "react";
 import { afterFirstPaint } from "../primitives/afterFirstPaint";
 import type { SidebarFilterInput, SidebarFilterResult } from "./sidebarModel";
 
 export type FilterSidebar = (input: SidebarFilterInput) => SidebarFilterResult;
+type SidebarFilterModule = typeof import("./sidebarFilter");
 
-let loaded: FilterSidebar | undefined;
-let loading: Promise<FilterSidebar> | undefined;
+let loaded: SidebarFilterModule | undefined;
+let loading: Promise<SidebarFilterModule> | undefined;
+
+function loadSidebarFilterModule(): Promise<SidebarFilterModule> {
+  return (loading ??= import("./sidebarFilter").then((module) => (loaded = module)));
+}
 
 /** Loads the filters' code, once; answers the filter. */
 export function loadSidebarFilter(): Promise<FilterSidebar> {
-  return (loading ??= import("./sidebarFilter").then((module) => (loaded = module.filterSidebar)));
+  return loadSidebarFilterModule().then((module) => module.filterSidebar);
 }
+
+/** Up to this many tree items are made as the sidebar draws; more are made in slices. */
+export const treeItemsMadeAtOnce = 400;
+// The longest a slice of tree items holds the page, in milliseconds.
+const sliceMilliseconds = 12;
 
 /**
  * The filters before their code is there: every library folder as it is, with its games but no
@@ -36,18 +47,18 @@ export function filterSidebarWithoutTree(input: SidebarFilterInput): SidebarFilt
   };
 }
 
-/** The filters: the loaded ones, or those without the tree until the code has loaded. */
-export function useSidebarFilter(): FilterSidebar {
-  const [filter, setFilter] = useState<FilterSidebar>(() => loaded ?? filterSidebarWithoutTree);
+/** The filters' code once loaded: loaded after the sidebar's first frame. */
+function useSidebarFilterModule(): SidebarFilterModule | undefined {
+  const [module, setModule] = useState<SidebarFilterModule | undefined>(() => loaded);
   useEffect(() => {
     if (loaded) {
-      setFilter(() => loaded as FilterSidebar);
+      setModule(loaded);
       return;
     }
     let mounted = true;
     const cancel = afterFirstPaint(() => {
-      void loadSidebarFilter().then((loadedFilter) => {
-        if (mounted) setFilter(() => loadedFilter);
+      void loadSidebarFilterModule().then((loadedModule) => {
+        if (mounted) setModule(loadedModule);
       });
     });
     return () => {
@@ -55,5 +66,43 @@ export function useSidebarFilter(): FilterSidebar {
       cancel();
     };
   }, []);
-  return filter;
+  return module;
+}
+
+/**
+ * The sidebar's filters: without the tree until its code has loaded, and while the tree items of
+ * more games than `treeItemsMadeAtOnce` are still being made (a slice per task).
+ */
+export function useSidebarFilters(input: SidebarFilterInput): SidebarFilterResult {
+  const module = useSidebarFilterModule();
+  const [madeRound, setMadeRound] = useState(0);
+  const { gameGroups, summaries, currentGamePath, sportFilter, teamView, activeTeamId, teams, seasonChoice } = input;
+  const stableInput = useMemo<SidebarFilterInput>(
+    () => ({ gameGroups, summaries, currentGamePath, sportFilter, teamView, activeTeamId, teams, seasonChoice }),
+    [gameGroups, summaries, currentGamePath, sportFilter, teamView, activeTeamId, teams, seasonChoice],
+  );
+  // Counted again when the input changes, and once a run of slices has made every item (madeRound).
+  const making = useMemo(
+    () => module !== undefined && module.unmadeTreeItemCount(stableInput) > treeItemsMadeAtOnce,
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [module, stableInput, madeRound],
+  );
+  const filters = useMemo(
+    () => (module && !making ? module.filterSidebar(stableInput) : filterSidebarWithoutTree(stableInput)),
+    [module, making, stableInput],
+  );
+  useEffect(() => {
+    if (!module || !making) return;
+    const step = () => {
+      const started = performance.now();
+      if (module.makeTreeItems(stableInput, () => performance.now() - started >= sliceMilliseconds)) {
+        setMadeRound((round) => round + 1);
+      } else {
+        timer = setTimeout(step, 0);
+      }
+    };
+    let timer = setTimeout(step, 0);
+    return () => clearTimeout(timer);
+  }, [module, making, stableInput]);
+  return filters;
 }
