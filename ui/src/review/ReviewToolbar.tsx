@@ -1,6 +1,7 @@
 // The review toolbar above the table: what the table offers (status chips, hidden clips), then
 // clip selection, filters, chart editing and export. Everything it shows comes in as props and
 // every action goes out as a callback; the root component holds the state.
+import type { ReactNode } from "react";
 import "./reviewToolbar.css";
 import type { ReviewSummary } from "../breakdown/breakdownImport";
 import { shownClipsText, type QuickFilterState } from "../breakdown/footballFilters";
@@ -60,8 +61,8 @@ export interface ReviewToolbarProps {
   onExportZizi: () => void;
   onExportCsv: (flavour: CsvExportPreset) => void;
 
-  /** Progress of the latest row operation, announced but not shown. */
-  rowSaveStatus: string;
+  /** Progress of the latest row operation, announced but not shown: its text, or an element that draws it. */
+  rowSaveStatus: ReactNode;
 }
 
 interface CsvFlavourOption {
