@@ -104,6 +104,17 @@ export function ReviewView(props: ReviewViewProps) {
     onRequestRowAction: (row: ReviewRow, action: RowAction) => props.tableProps?.onRequestRowAction?.(row, action),
   });
   const { tableProps } = props;
+  const toolbarCallbacks = useStableCallbacks({
+    onRestoreHiddenClip: (id: string) => void controller.restoreHiddenClip(id),
+    onRestoreAllHiddenClips: () => void controller.restoreAllHiddenClips(),
+    onChangeSport: (next: string) => void controller.changeGameSport(next),
+    onSaveSelected: () => props.onSaveSelected?.(),
+    onSaveVisible: () => props.onSaveVisible?.(),
+    onExportZizi: () => props.onExportZizi(),
+    onExportCsv: (preset: CsvExportPreset) => props.onExportCsv(preset),
+  });
+  // The same element while the controller stays, so that the toolbar need not render for it.
+  const saveStatus = useMemo(() => <RowSaveStatus controller={controller} />, [controller]);
 
   return (
     <>
@@ -117,17 +128,17 @@ export function ReviewView(props: ReviewViewProps) {
         selectedCount={state.manualSelectedClipIds.length}
         hasPlayableSelection={state.manualSelectedClipIds.some((id) => playableIds.has(id))}
         hiddenClips={hiddenClips}
-        onRestoreHiddenClip={(id) => void controller.restoreHiddenClip(id)}
-        onRestoreAllHiddenClips={() => void controller.restoreAllHiddenClips()}
-        onSaveSelected={props.onSaveSelected}
-        onSaveVisible={props.onSaveVisible}
+        onRestoreHiddenClip={toolbarCallbacks.onRestoreHiddenClip}
+        onRestoreAllHiddenClips={toolbarCallbacks.onRestoreAllHiddenClips}
+        onSaveSelected={props.onSaveSelected ? toolbarCallbacks.onSaveSelected : undefined}
+        onSaveVisible={props.onSaveVisible ? toolbarCallbacks.onSaveVisible : undefined}
         onClearSelected={controller.clearManualSelection}
         searchText={state.searchText}
         quickFilters={state.quickFilters}
         onSearchTextChange={controller.setSearchText}
         onClearFilters={controller.clearTableFilters}
         sportProfileId={sport}
-        onChangeSport={(next) => void controller.changeGameSport(next)}
+        onChangeSport={toolbarCallbacks.onChangeSport}
         columns={columns}
         visibleColumns={shownColumns}
         onToggleColumn={controller.toggleColumnVisibility}
@@ -136,9 +147,9 @@ export function ReviewView(props: ReviewViewProps) {
         isEditDataModeEnabled={state.isEditDataModeEnabled}
         onToggleEditDataMode={controller.toggleEditDataMode}
         hasExportSource={props.hasExportSource}
-        onExportZizi={props.onExportZizi}
-        onExportCsv={props.onExportCsv}
-        rowSaveStatus={<RowSaveStatus controller={controller} />}
+        onExportZizi={toolbarCallbacks.onExportZizi}
+        onExportCsv={toolbarCallbacks.onExportCsv}
+        rowSaveStatus={saveStatus}
       />
       {props.playlistBar}
       <ReviewNotices
