@@ -1,11 +1,12 @@
 // The root component: owns the page's state, runs the start-up jobs and lays out the page.
-import { useState, useSyncExternalStore } from "react";
+import { useState } from "react";
 import { useAppearancePreference } from "../appearance/useAppearancePreference";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
 import { unavailableLibraryFoldersText } from "../library/libraryOperations";
 import type { PlaylistSidebar } from "../playlists/PlaylistsRoot";
 import type { StatusMessage } from "../records/statusMessage";
 import { AppDialogs } from "./AppDialogs";
+import { useAppReview } from "./appReview";
 import { AppSidebar } from "./AppSidebar";
 import { EmptyWorkspace } from "./EmptyWorkspace";
 import { isBlockingDialogOpen, isUpdateNoticeHidden } from "./keyboard";
@@ -49,12 +50,13 @@ export function App({ services: givenServices }: AppProps = {}) {
   // The outcome of the last data backup, shown in Workspace Settings' Export category.
   const [backupMessage, setBackupMessage] = useState<StatusMessage | null>(null);
 
-  // Open game and review: null until the review's code has loaded; no game is open before.
-  const reviewState = useSyncExternalStore(review.subscribe, review.getState);
-  const reviewController = review.loaded()?.controller ?? null;
-  const gameFolder = reviewState?.loadedGame?.gameFolder ?? "";
+  // The open game as the root reads it (not loaded until the review's code has; no game is open
+  // before). The review's views subscribe to the rest themselves, so an edit does not render the root.
+  const appReview = useAppReview(review);
+  const reviewController = appReview.isLoaded ? (review.loaded()?.controller ?? null) : null;
+  const { gameFolder } = appReview;
 
-  const appLibrary = useAppLibrary(services, gameFolder, reviewState);
+  const appLibrary = useAppLibrary(services, gameFolder);
   const { library, playlistsByGamePath, gameMetadataByPath } = appLibrary;
   const { libraryState, isScanning } = library;
 
@@ -67,7 +69,7 @@ export function App({ services: givenServices }: AppProps = {}) {
   const [playlistSidebar, setPlaylistSidebar] = useState<PlaylistSidebar | null>(null);
   const viewMode: ViewMode = playlistSidebar?.workspaceView ?? "review";
   const isGameOpen = gameFolder !== "";
-  const exportZizi = useExportZiziSource(reviewController, reviewState, workspaceSettings);
+  const exportZizi = useExportZiziSource(review, reviewController, workspaceSettings);
 
   const tour = useAppGuidedTour(services, settings.closeWorkspaceSettings);
   const { isTutorialOpen } = tour;
@@ -81,7 +83,7 @@ export function App({ services: givenServices }: AppProps = {}) {
   });
   const hasBlockingDialogOpen = isBlockingDialogOpen(blockingDialogs);
 
-  const playback = usePlaybackArea(services.player, { reviewState, isGameOpen, isTutorialOpen, hasBlockingDialogOpen });
+  const playback = usePlaybackArea(services.player, { review, isGameOpen, isTutorialOpen, hasBlockingDialogOpen });
   const { selectLibraryGame, closeGameAndForget, exportCsv } = useGameActions(review, reviewController, gameFolder, playlistSidebar);
 
   useSettingsFollowFfmpegPath(services, setWorkspaceSettings);
@@ -122,8 +124,8 @@ export function App({ services: givenServices }: AppProps = {}) {
       hasLibraryRoots={libraryRoots.length > 0}
       onAddGames={() => void films.addGames.startAddGames()}
       unavailableLibraryText={unavailableLibraryText}
-      columnVisibility={reviewState?.columnVisibility}
-      quickFilters={reviewState?.quickFilters}
+      columnVisibility={appReview.columnVisibility}
+      quickFilters={appReview.quickFilters}
       player={playback.playbackArea}
       onOpenHelp={() => void openWorkspaceSettings("help")}
     />
@@ -144,8 +146,9 @@ export function App({ services: givenServices }: AppProps = {}) {
       />
       <WorkspaceMain
         services={services}
-        reviewState={reviewState}
         gameFolder={gameFolder}
+        workspaceError={appReview.errorMessage}
+        seasonLabel={appReview.seasonLabel}
         className={isWorkspaceIdle ? "workspace-main workspace-idle" : "workspace-main"}
         style={playback.pane.workspaceStyle}
         updatesShown={updatesShown}
@@ -160,7 +163,7 @@ export function App({ services: givenServices }: AppProps = {}) {
         emptyWorkspace={emptyWorkspace}
         closeGameAndForget={closeGameAndForget}
         setPlaylistSidebar={setPlaylistSidebar}
-        hasExportSource={exportZizi.exportSource !== null}
+        hasExportSource={reviewController !== null && isGameOpen && appReview.hasOverlay}
         exportCsv={exportCsv}
         openExport={exportZizi.setExportZiziSourceId}
       />

@@ -1,6 +1,6 @@
 // The workspace beside the library sidebar: the update notice, the data folder warning, the header,
 // the review's error and the review or playlists view, with the empty workspace before any game.
-import { Suspense, type CSSProperties, type ReactNode } from "react";
+import { Suspense, type ComponentProps, type CSSProperties, type ReactNode } from "react";
 import type { CsvExportPreset } from "../breakdown/sportProfiles";
 import type { LibraryController } from "../library/useLibraryController";
 import type { PlaylistSidebar } from "../playlists/PlaylistsRoot";
@@ -9,7 +9,7 @@ import { pathBaseName } from "../primitives/paths";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { DataFolderWarning } from "./DataFolderWarning";
 import { AppUpdates, PlaylistsRoot } from "./lazyViews";
-import type { ReviewState } from "./reviewServices";
+import { useReviewStateBesideSaveStatus } from "./appReview";
 import type { AppServices } from "./services";
 import type { usePlaybackArea } from "./usePlaybackArea";
 import type { WorkspaceSettingsControls } from "./useWorkspaceSettings";
@@ -19,8 +19,10 @@ import type { useAppLibrary } from "./workspaceHooks";
 
 export interface WorkspaceMainProps {
   services: AppServices;
-  reviewState: ReviewState | null;
+  /** The open game's folder, "" when none, and the review's error and season as the header shows them. */
   gameFolder: string;
+  workspaceError: string;
+  seasonLabel: string | undefined;
   className: string;
   style: CSSProperties | undefined;
   /** Whether the update notice shows, and whether it is hidden behind a dialog or the tour. */
@@ -42,11 +44,11 @@ export interface WorkspaceMainProps {
 }
 
 export function WorkspaceMain(props: WorkspaceMainProps) {
-  const { services, reviewState, gameFolder, settings, library, appLibrary, playback } = props;
+  const { services, gameFolder, settings, library, appLibrary, playback } = props;
   const { review } = services;
   const isGameOpen = gameFolder !== "";
   const gameBaseName = isGameOpen ? pathBaseName(gameFolder) : "";
-  const workspaceError = reviewState?.errorMessage ?? "";
+  const { workspaceError } = props;
   return (
     <main className={props.className} style={props.style}>
       {props.updatesShown ? (
@@ -62,7 +64,7 @@ export function WorkspaceMain(props: WorkspaceMainProps) {
       <WorkspaceHeader
         title={isGameOpen ? gameBaseName : "Zizi Review"}
         titleTooltip={isGameOpen ? gameBaseName : undefined}
-        seasonLabel={reviewState?.gameOverlay?.gameMetadata?.seasonLabel}
+        seasonLabel={props.seasonLabel}
         onCloseGame={isGameOpen ? props.closeGameAndForget : undefined}
       />
       {workspaceError ? (
@@ -72,11 +74,10 @@ export function WorkspaceMain(props: WorkspaceMainProps) {
       ) : null}
       <WorkspaceErrorBoundary resetKey={gameFolder}>
         <Suspense fallback={isGameOpen ? null : props.emptyWorkspace}>
-          <PlaylistsRoot
+          <ReviewPlaylistsRoot
             playlistMode={services.playlistMode}
             review={review}
             loadedPlayer={services.player.loaded}
-            reviewState={reviewState}
             gameData={services.gameData}
             scanZiziFolder={(folder) => services.libraryScan.scanZiziFolder(folder)}
             updateWorkspaceSettings={services.settingsFile.updateWorkspaceSettings}
@@ -103,4 +104,15 @@ export function WorkspaceMain(props: WorkspaceMainProps) {
       </WorkspaceErrorBoundary>
     </main>
   );
+}
+
+type ReviewPlaylistsRootProps = Omit<ComponentProps<typeof PlaylistsRoot>, "reviewState" | "review"> & { review: AppServices["review"] };
+
+/**
+ * The review and playlists views over the review they follow: a review change renders them, not
+ * the root. The save status they leave to the review toolbar's own status element.
+ */
+function ReviewPlaylistsRoot(props: ReviewPlaylistsRootProps) {
+  const reviewState = useReviewStateBesideSaveStatus(props.review);
+  return <PlaylistsRoot {...props} reviewState={reviewState} />;
 }

@@ -1,13 +1,14 @@
 // The player's view as the root component places it: in the empty workspace or in the review.
-import { Suspense, useCallback, useRef, useSyncExternalStore } from "react";
+import { Suspense, useCallback, useRef, useSyncExternalStore, type ComponentProps } from "react";
 import { useReviewPaneSize } from "../player/useReviewPaneSize";
 import { isKeyKeptFromPlayer } from "./keyboard";
 import { PlaybackArea } from "./lazyViews";
-import type { ReviewState } from "./reviewServices";
+import type { PlayerController } from "../player/playerController";
+import { useReviewStateBesideSaveStatus } from "./appReview";
 import type { AppServices } from "./services";
 
 export interface PlaybackAreaContext {
-  reviewState: ReviewState | null;
+  review: AppServices["review"];
   isGameOpen: boolean;
   isTutorialOpen: boolean;
   hasBlockingDialogOpen: boolean;
@@ -18,7 +19,7 @@ export interface PlaybackAreaContext {
  * player's view. The player's own changes (a time update) render its view, not the caller.
  */
 export function usePlaybackArea(playerServices: AppServices["player"], context: PlaybackAreaContext) {
-  const { reviewState, isGameOpen, isTutorialOpen, hasBlockingDialogOpen } = context;
+  const { review, isGameOpen, isTutorialOpen, hasBlockingDialogOpen } = context;
   const player = useSyncExternalStore(playerServices.subscribe, playerServices.loaded);
   const playerFrameRef = useRef<HTMLDivElement | null>(null);
   const pane = useReviewPaneSize(playerFrameRef);
@@ -28,9 +29,9 @@ export function usePlaybackArea(playerServices: AppServices["player"], context: 
   );
   const playbackArea = player ? (
     <Suspense fallback={null}>
-      <PlaybackArea
+      <ReviewPlaybackArea
+        review={review}
         player={player}
-        reviewState={reviewState}
         playerFrameRef={playerFrameRef}
         isKeyBlocked={isPlaybackKeyBlocked}
         {...(isGameOpen ? { pane } : {})}
@@ -38,4 +39,15 @@ export function usePlaybackArea(playerServices: AppServices["player"], context: 
     </Suspense>
   ) : null;
   return { player, pane, playbackArea };
+}
+
+type ReviewPlaybackAreaProps = Omit<ComponentProps<typeof PlaybackArea>, "reviewState"> & {
+  review: AppServices["review"];
+  player: PlayerController;
+};
+
+/** The player's view over the review it follows: a review change renders it, not the root. */
+function ReviewPlaybackArea({ review, ...props }: ReviewPlaybackAreaProps) {
+  const reviewState = useReviewStateBesideSaveStatus(review);
+  return <PlaybackArea {...props} reviewState={reviewState} />;
 }

@@ -12,7 +12,8 @@ import { samePath } from "../primitives/paths";
 import { useStableCallbacks } from "../primitives/useStableCallbacks";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import type { BlockingDialogs } from "./keyboard";
-import type { ReviewController, ReviewState } from "./reviewServices";
+import { useExportReviewData, useOpenGameSidebarData } from "./appReview";
+import type { ReviewController } from "./reviewServices";
 import type { AppServices } from "./services";
 import { useSidebarReview } from "./sidebarReview";
 import { useGuidedTourState } from "./useGuidedTourState";
@@ -21,7 +22,7 @@ import type { useAddGamesFlows } from "./useAddGamesFlows";
 import type { WorkspaceSettingsControls } from "./useWorkspaceSettings";
 
 /** The library, the sidebar's expanded games and the summaries of the games the sidebar lists. */
-export function useAppLibrary(services: AppServices, gameFolder: string, reviewState: ReviewState | null) {
+export function useAppLibrary(services: AppServices, gameFolder: string) {
   const library = useLibraryController(services.library, gameFolder);
   const { libraryState } = library;
   const [expandedGamePaths, setExpandedGamePaths] = useState<string[]>([]);
@@ -29,10 +30,7 @@ export function useAppLibrary(services: AppServices, gameFolder: string, reviewS
     () => recentAndLibraryGamePaths(libraryState.recentGames, library.games),
     [libraryState.recentGames, library.games],
   );
-  const summaries = useSidebarSummaries(sidebarGamePaths, services.gameData.loadGameOverlay, {
-    folder: gameFolder,
-    overlay: reviewState?.gameOverlay ?? null,
-  });
+  const summaries = useSidebarSummaries(sidebarGamePaths, services.gameData.loadGameOverlay, useOpenGameSidebarData(services.review));
   return { library, expandedGamePaths, setExpandedGamePaths, sidebarGamePaths, ...summaries };
 }
 
@@ -41,15 +39,17 @@ export function useAppLibrary(services: AppServices, gameFolder: string, reviewS
  * playlist's id, or a saved playlist's id; and the choices it offers.
  */
 export function useExportZiziSource(
+  review: AppServices["review"],
   reviewController: ReviewController | null,
-  reviewState: ReviewState | null,
   workspaceSettings: WorkspaceSettings | null,
 ) {
   const [exportZiziSourceId, setExportZiziSourceId] = useState<string | null>(null);
+  const isOpen = exportZiziSourceId !== null;
+  // Read only while the dialog is open: the choices follow the open game and its saved data.
+  const { loadedGame, gameOverlay } = useExportReviewData(review, isOpen);
   const exportChoices = useMemo(
-    () => reviewController?.exportChoices(workspaceSettings) ?? null,
-    // The choices follow the open game and its saved data.
-    [reviewController, reviewState?.loadedGame, reviewState?.gameOverlay, workspaceSettings],
+    () => (isOpen ? (reviewController?.exportChoices(workspaceSettings) ?? null) : null),
+    [isOpen, reviewController, loadedGame, gameOverlay, workspaceSettings],
   );
   return { exportZiziSourceId, setExportZiziSourceId, exportChoices, exportSource: exportChoices?.source ?? null };
 }

@@ -27,3 +27,19 @@ export function useStoreSlice<State, Slice>(
   };
   return useSyncExternalStore(subscribe, getSlice);
 }
+
+/**
+ * A comparison of two values (or nulls) that finds them equal when they differ at most in one
+ * member: a subscriber that does not show that member keeps its last value.
+ */
+export function equalBesides<Value extends object>(ignored: keyof Value): (a: Value | null, b: Value | null) => boolean {
+  return (a, b) => {
+    if (a === b) return true;
+    if (!a || !b) return false;
+    const keys = Object.keys(a) as Array<keyof Value>;
+    return (
+      keys.length === Object.keys(b).length &&
+      keys.every((key) => key === ignored || (Object.prototype.hasOwnProperty.call(b, key) && Object.is(a[key], b[key])))
+    );
+  };
+}

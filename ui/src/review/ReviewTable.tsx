@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import "./review.css";
 import { ReviewTableHeader } from "./ReviewTableHeader";
 import { ReviewTableRow } from "./ReviewTableRow";
@@ -37,7 +37,7 @@ function useElementHeight(ref: RefObject<HTMLElement | null>): number {
  * The review table: a controlled, windowed table of review rows. It keeps only its editing state;
  * everything else comes in through its inputs, and every change goes out through its callbacks.
  */
-export function ReviewTable(props: ReviewTableProps) {
+function ReviewTableView(props: ReviewTableProps) {
   const { filteredRows, crossGameRows, selectedRowId, isEditDataModeEnabled, sportProfileId } = props;
   const isCrossGame = crossGameRows !== undefined;
   const isEmptyState = props.isEmptyState === true;
@@ -165,3 +165,6 @@ export function ReviewTable(props: ReviewTableProps) {
     </div>
   );
 }
+
+/** The review table; it renders again only when one of its inputs changes. */
+export const ReviewTable = memo(ReviewTableView);

@@ -1,6 +1,7 @@
 // The review toolbar above the table: what the table offers (status chips, hidden clips), then
 // clip selection, filters, chart editing and export. Everything it shows comes in as props and
 // every action goes out as a callback; the root component holds the state.
+import { memo, type ReactNode } from "react";
 import "./reviewToolbar.css";
 import type { ReviewSummary } from "../breakdown/breakdownImport";
 import { shownClipsText, type QuickFilterState } from "../breakdown/footballFilters";
@@ -60,8 +61,8 @@ export interface ReviewToolbarProps {
   onExportZizi: () => void;
   onExportCsv: (flavour: CsvExportPreset) => void;
 
-  /** Progress of the latest row operation, announced but not shown. */
-  rowSaveStatus: string;
+  /** Progress of the latest row operation, announced but not shown: its text, or an element that draws it. */
+  rowSaveStatus: ReactNode;
 }
 
 interface CsvFlavourOption {
@@ -81,7 +82,7 @@ const csvFlavourOptions: readonly CsvFlavourOption[] = [
   },
 ];
 
-export function ReviewToolbar(props: ReviewToolbarProps) {
+function ReviewToolbarView(props: ReviewToolbarProps) {
   const { shownClipCount, totalClipCount, selectedCount, activePlaylistName, hasRows, isEditDataModeEnabled } = props;
   const statusLine = filteredClipCountText(shownClipCount, totalClipCount);
   const statusTooltip = reviewStatusText(shownClipsText(shownClipCount, totalClipCount), props.summary, props.playNumberColumn);
@@ -232,3 +233,6 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
     </section>
   );
 }
+
+/** The review toolbar; it renders again only when one of its inputs changes. */
+export const ReviewToolbar = memo(ReviewToolbarView);

@@ -18,6 +18,18 @@ vi.mock("./ReviewTableRow", async (importOriginal) => {
   return { ...original, ReviewTableRow: memo(CountedRow) };
 });
 
+// Counts the renders of the review toolbar, under the same comparison of its props.
+const toolbarRenders = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./ReviewToolbar", async (importOriginal) => {
+  const original = await importOriginal<typeof import("./ReviewToolbar")>();
+  const Inner = original.ReviewToolbar;
+  function CountedToolbar(props: ComponentProps<typeof Inner>) {
+    toolbarRenders.count += 1;
+    return <Inner {...props} />;
+  }
+  return { ...original, ReviewToolbar: memo(CountedToolbar) };
+});
+
 // Counts the table's scrolls to the selected row.
 const scrolls = vi.hoisted(() => ({ count: 0 }));
 vi.mock("./scrollRowIntoView", async (importOriginal) => {
@@ -137,5 +149,28 @@ describe("a change of one row", () => {
     expect(rowRenders.ids.length).toBeGreaterThan(0);
     expect(new Set(rowRenders.ids)).toEqual(new Set(["clip-6"]));
     expect(t.stored(game)?.clips["clip-2"]?.favorite).toBe(true);
+  });
+});
+
+describe("the save's answer", () => {
+  it("changes the status alone when it confirms what is shown: neither a row nor the toolbar renders for it", async () => {
+    await t.review.openGame(game);
+    render(<Root onTick={() => {}} />);
+    const table = await screen.findByRole("region", { name: "Import review table" });
+    const rows = within(table).getAllByRole("row").filter((row) => row.classList.contains("review-row"));
+    const status = () => document.querySelector(".review-row-save-status");
+
+    t.gate.held = true;
+    await userEvent.click(within(rows[4]!).getByRole("button", { name: "Favorite clip 5" }));
+    expect(within(rows[4]!).getByRole("button", { name: "Remove clip 5 from favorites" })).toBeInTheDocument();
+    expect(status()).toHaveTextContent("Saving...");
+
+    rowRenders.count = 0;
+    toolbarRenders.count = 0;
+    act(() => t.gate.releaseAll());
+    await waitFor(() => expect(status()).toHaveTextContent("Saved"));
+    expect(rowRenders.count).toBe(0);
+    expect(toolbarRenders.count).toBe(0);
+    expect(t.stored(game)?.clips["clip-5"]?.favorite).toBe(true);
   });
 });

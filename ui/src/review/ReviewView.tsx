@@ -2,6 +2,7 @@
 // bar, the notices and the review table, all read from the review controller. The player and the
 // playlist bar belong to their own subsystems and come in as elements.
 import { useCallback, useLayoutEffect, useMemo, useRef, type ReactNode } from "react";
+import { useStableCallbacks } from "../primitives/useStableCallbacks";
 import type { CsvExportPreset } from "../breakdown/sportProfiles";
 import { gameSportProfileId } from "../data/clipUserData";
 import type { ReviewRow } from "../records/reviewRow";
@@ -13,9 +14,10 @@ import { clipSequenceByRowId, isPlayableRow } from "./playableRows";
 import type { ReviewController } from "./reviewController";
 import { ReviewNotices } from "./ReviewNotices";
 import { ReviewTable, type ReviewTableProps } from "./ReviewTable";
+import type { RowAction } from "./tableCells";
 import { ReviewToolbar } from "./ReviewToolbar";
 import { scrollRowIntoView } from "./scrollRowIntoView";
-import { useReviewController } from "./useReviewController";
+import { useReviewStateBesideSaveStatus, useRowSaveStatus } from "./useReviewController";
 import { useSameRowOrder } from "./useSameRowOrder";
 
 export interface ReviewViewProps {
@@ -39,7 +41,8 @@ export interface ReviewViewProps {
 
 export function ReviewView(props: ReviewViewProps) {
   const { controller, onRowDoubleClick } = props;
-  const state = useReviewController(controller);
+  // The save status is drawn by its own element, so "Saving..." and "Saved" render only that.
+  const state = useReviewStateBesideSaveStatus(controller);
   const sets = controller.rowSets();
   const { loadedGame, gameOverlay } = state;
   const sport = gameSportProfileId(gameOverlay?.settings);
@@ -88,13 +91,30 @@ export function ReviewView(props: ReviewViewProps) {
     },
     [controller],
   );
-  const onDoubleClick = useCallback(
-    (row: ReviewRow) => {
+  // The table's callbacks stay the same while the parts around the review render again (the
+  // playlists, the sidebar's counts), so the table renders only when what it shows changes.
+  const tableCallbacks = useStableCallbacks({
+    onRowDoubleClick: (row: ReviewRow) => {
       if (onRowDoubleClick) onRowDoubleClick(row);
       else if (isPlayableRow(row)) controller.selectRow(row);
     },
-    [controller, onRowDoubleClick],
-  );
+    onFavoriteChange: (row: ReviewRow, favorite: boolean) => void controller.setRowFavorite(row, favorite),
+    onRemoveRow: (row: ReviewRow) => void controller.removeReviewRow(row),
+    playlistActions: (row: ReviewRow) => props.tableProps?.playlistActions?.(row) ?? [],
+    onRequestRowAction: (row: ReviewRow, action: RowAction) => props.tableProps?.onRequestRowAction?.(row, action),
+  });
+  const { tableProps } = props;
+  const toolbarCallbacks = useStableCallbacks({
+    onRestoreHiddenClip: (id: string) => void controller.restoreHiddenClip(id),
+    onRestoreAllHiddenClips: () => void controller.restoreAllHiddenClips(),
+    onChangeSport: (next: string) => void controller.changeGameSport(next),
+    onSaveSelected: () => props.onSaveSelected?.(),
+    onSaveVisible: () => props.onSaveVisible?.(),
+    onExportZizi: () => props.onExportZizi(),
+    onExportCsv: (preset: CsvExportPreset) => props.onExportCsv(preset),
+  });
+  // The same element while the controller stays, so that the toolbar need not render for it.
+  const saveStatus = useMemo(() => <RowSaveStatus controller={controller} />, [controller]);
 
   return (
     <>
@@ -108,17 +128,17 @@ export function ReviewView(props: ReviewViewProps) {
         selectedCount={state.manualSelectedClipIds.length}
         hasPlayableSelection={state.manualSelectedClipIds.some((id) => playableIds.has(id))}
         hiddenClips={hiddenClips}
-        onRestoreHiddenClip={(id) => void controller.restoreHiddenClip(id)}
-        onRestoreAllHiddenClips={() => void controller.restoreAllHiddenClips()}
-        onSaveSelected={props.onSaveSelected}
-        onSaveVisible={props.onSaveVisible}
+        onRestoreHiddenClip={toolbarCallbacks.onRestoreHiddenClip}
+        onRestoreAllHiddenClips={toolbarCallbacks.onRestoreAllHiddenClips}
+        onSaveSelected={props.onSaveSelected ? toolbarCallbacks.onSaveSelected : undefined}
+        onSaveVisible={props.onSaveVisible ? toolbarCallbacks.onSaveVisible : undefined}
         onClearSelected={controller.clearManualSelection}
         searchText={state.searchText}
         quickFilters={state.quickFilters}
         onSearchTextChange={controller.setSearchText}
         onClearFilters={controller.clearTableFilters}
         sportProfileId={sport}
-        onChangeSport={(next) => void controller.changeGameSport(next)}
+        onChangeSport={toolbarCallbacks.onChangeSport}
         columns={columns}
         visibleColumns={shownColumns}
         onToggleColumn={controller.toggleColumnVisibility}
@@ -127,9 +147,9 @@ export function ReviewView(props: ReviewViewProps) {
         isEditDataModeEnabled={state.isEditDataModeEnabled}
         onToggleEditDataMode={controller.toggleEditDataMode}
         hasExportSource={props.hasExportSource}
-        onExportZizi={props.onExportZizi}
-        onExportCsv={props.onExportCsv}
-        rowSaveStatus={state.rowSaveStatus}
+        onExportZizi={toolbarCallbacks.onExportZizi}
+        onExportCsv={toolbarCallbacks.onExportCsv}
+        rowSaveStatus={saveStatus}
       />
       {props.playlistBar}
       <ReviewNotices
@@ -157,13 +177,20 @@ export function ReviewView(props: ReviewViewProps) {
         onToggleManualSelection={controller.toggleManualSelection}
         onToggleVisibleManualSelection={controller.toggleVisibleManualSelection}
         onRowClick={onRowClick}
-        onRowDoubleClick={onDoubleClick}
-        onFavoriteChange={(row, favorite) => void controller.setRowFavorite(row, favorite)}
+        onRowDoubleClick={tableCallbacks.onRowDoubleClick}
+        onFavoriteChange={tableCallbacks.onFavoriteChange}
         onNotesSave={controller.setRowNotes}
-        onRemoveRow={(row) => void controller.removeReviewRow(row)}
+        onRemoveRow={tableCallbacks.onRemoveRow}
         onSaveCell={controller.saveCellEdit}
-        {...props.tableProps}
+        {...(tableProps?.playlistActions ? { playlistActions: tableCallbacks.playlistActions } : {})}
+        {...(tableProps && "requestedRowAction" in tableProps ? { requestedRowAction: tableProps.requestedRowAction } : {})}
+        {...(tableProps?.onRequestRowAction ? { onRequestRowAction: tableCallbacks.onRequestRowAction } : {})}
       />
     </>
   );
+}
+
+/** The progress of the latest row operation, the one part of the view that follows it. */
+function RowSaveStatus({ controller }: { controller: ReviewController }) {
+  return useRowSaveStatus(controller);
 }
