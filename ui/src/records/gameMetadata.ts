@@ -394,8 +394,8 @@ function scopeLists(scope: ZiziScope, section: unknown): boolean {
   return sectionsByScope[scope].some((option) => option.id === section);
 }
 
-// The members that a film's placement reads: the library places every listed game, so only these
-// are normalised, once per game.
+// The members that a film's placement and its event's key and title read: the library places
+// every listed game, so only these are normalised, once per game.
 const placementMembers: ReadonlySet<keyof GameMetadata> = new Set<keyof GameMetadata>([
   "ziziCategory",
   "ziziScope",
@@ -490,7 +490,7 @@ export function eventOpponentName(value: string | null | undefined): string | un
 
 /** The key of the event a film belongs to, or undefined. */
 export function deriveParentEventKey(details: unknown): string | undefined {
-  return parentEventKeyOf(normalizeGameMetadata(details) ?? {});
+  return parentEventKeyOf(placementDetails(details));
 }
 
 function parentEventKeyOf(metadata: GameMetadata): string | undefined {
@@ -517,7 +517,7 @@ function parentEventKeyOf(metadata: GameMetadata): string | undefined {
 
 /** The title of the event a film belongs to, or undefined. */
 export function deriveParentEventTitle(details: unknown): string | undefined {
-  return parentEventTitleOf(normalizeGameMetadata(details) ?? {});
+  return parentEventTitleOf(placementDetails(details));
 }
 
 function parentEventTitleOf(metadata: GameMetadata): string | undefined {
