@@ -96,6 +96,69 @@ describe("detectMetadataFromPath", () => {
     expect(detectMetadataFromPath(`/film/${parents.join("/")}/Game`, parents).level).toBe(level);
   });
 
+  // The level names as first written, with a lookbehind for "junior varsity": detection must read
+  // every one of these names the same way.
+  const lookbehindLevels: ReadonlyArray<readonly [string, RegExp]> = [
+    ["Varsity", /(?<!\bjunior )\bvarsity\b/i],
+    ["JV", /\bjv\b|\bjunior varsity\b/i],
+    ["Freshman", /\bfreshman\b|\bfrosh\b/i],
+    ["C Team", /\bc\s*team\b/i],
+    ["B Team", /\bb\s*team\b/i],
+  ];
+  const lookbehindLevel = (name: string) => lookbehindLevels.find(([, pattern]) => pattern.test(name))?.[0];
+  it.each([
+    ["Varsity", "Varsity"],
+    ["varsity", "Varsity"],
+    ["VARSITY Football", "Varsity"],
+    ["Junior Varsity", "JV"],
+    ["JUNIOR VARSITY", "JV"],
+    ["junior varsity vs Central", "JV"],
+    ["Junior  Varsity", "Varsity"],
+    ["Junior-Varsity", "Varsity"],
+    ["XJunior Varsity", "Varsity"],
+    ["Junior Varsity and Varsity", "Varsity"],
+    ["Varsity and Junior Varsity", "Varsity"],
+    ["Junior Junior Varsity", "JV"],
+    ["Junior Varsity Junior Varsity", "JV"],
+    ["Junior Varsityx", undefined],
+    ["Varsitys", undefined],
+    ["Prevarsity", undefined],
+    ["Junior", undefined],
+    ["Junior Varsity_2", undefined],
+    ["Junior Varsity-2", "JV"],
+    ["Junior\tVarsity", "Varsity"],
+    ["Júnior Varsity", "Varsity"],
+    ["Game 1 vs Central", undefined],
+    ["Frosh Varsity", "Varsity"],
+    ["B Team Junior Varsity", "JV"],
+  ])("reads the level of %j as %s, as the lookbehind pattern did", (name, level) => {
+    expect(lookbehindLevel(name)).toBe(level);
+    expect(detectMetadataFromPath(`/film/${name}`).level).toBe(level);
+    expect(detectMetadataFromPath("/film/Game", [name]).level).toBe(level);
+  });
+
+  it("reads a folder name the same when other games' paths came before (names are remembered per folder)", () => {
+    const paths: Array<readonly [string, string[]]> = [
+      ["/lib/Fútbol/2024-25/Junior Varsity/1 vs Central", ["Fútbol", "2024-25", "Junior Varsity"]],
+      ["/lib/Fútbol/2024-25/Varsity/2 @ Eastside", ["Fútbol", "2024-25", "Varsity"]],
+      ["/lib/Hoops/2023/Game 2023-11-02 vs West", ["Hoops", "2023"]],
+      ["/lib/Volley/Clinic Day/Jane Doe", ["Volley", "Clinic Day"]],
+      ["/lib/2022-13-40 Bad Date/Frosh Practice", ["2022-13-40 Bad Date"]],
+      ["/lib/Chalk/Talk/Tuesday", ["Chalk", "Talk"]],
+    ];
+    const alone = paths.map(([path, parents]) => detectMetadataFromPath(path, parents));
+    const again = [...paths].reverse().map(([path, parents]) => detectMetadataFromPath(path, parents)).reverse();
+    expect(again).toEqual(alone);
+    expect(alone.map((detected) => [detected.sportProfileId, detected.seasonLabel, detected.level, detected.gameDate, detected.ziziCategory])).toEqual([
+      ["soccer", "2024-25", "JV", undefined, "game"],
+      ["soccer", "2024-25", "Varsity", undefined, "game"],
+      ["basketball", "2023", undefined, "2023-11-02", "game"],
+      ["volleyball", undefined, undefined, undefined, "clinic"],
+      [undefined, undefined, "Freshman", undefined, "practice"],
+      [undefined, undefined, undefined, undefined, "clinic"],
+    ]);
+  });
+
   it("takes sports in table order whatever the path order", () => {
     expect(detectMetadataFromPath("/Volleyball/Football/Game", ["Volleyball", "Football"]).sportProfileId).toBe("football");
   });

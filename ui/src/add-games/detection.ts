@@ -63,10 +63,31 @@ export function isGameLikeCategory(type: ContentType | string | null | undefined
 
 // ---- Text conventions ----
 
-/** Lower case without accents: 'Fútbol' folds to 'futbol'. */
+const nonAscii = /[^\x00-\x7f]/;
+
+/** Lower case without accents: 'Fútbol' folds to 'futbol'. A text of ASCII only has no accent to fold. */
 export function foldText(text: string): string {
-  return text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "");
+  const lower = text.toLowerCase();
+  return nonAscii.test(text) ? lower.normalize("NFD").replace(/[\u0300-\u036f]/g, "") : lower;
 }
+
+// The folder names above a library's games repeat from game to game (a season's games share its
+// folder, a library's games its root), so what detection learns of one folder name is kept: a
+// bounded table per question, emptied when full.
+const segmentMemoLimit = 4096;
+
+function perSegment<T>(answer: (segment: string) => T): (segment: string) => T {
+  const known = new Map<string, T>();
+  return (segment) => {
+    if (known.has(segment)) return known.get(segment) as T;
+    if (known.size >= segmentMemoLimit) known.clear();
+    const value = answer(segment);
+    known.set(segment, value);
+    return value;
+  };
+}
+
+const foldedSegment = perSegment(foldText);
 
 /** The path's segments, split at every run of "/" and "\", empty pieces dropped. */
 export function pathSegments(path: string): string[] {
@@ -104,12 +125,21 @@ const sportWords: ReadonlyArray<readonly [SportProfileId, readonly string[]]> = 
   ["volleyball", ["volleyball", "volley"]],
 ];
 
-const levelPatterns: ReadonlyArray<readonly [DetectedLevel, RegExp]> = [
-  ["Varsity", /(?<!\bjunior )\bvarsity\b/i],
-  ["JV", /\bjv\b|\bjunior varsity\b/i],
-  ["Freshman", /\bfreshman\b|\bfrosh\b/i],
-  ["C Team", /\bc\s*team\b/i],
-  ["B Team", /\bb\s*team\b/i],
+// "varsity" counts unless it is the end of "junior varsity": every "varsity" is found with the
+// "junior " that may stand before it, and one found without it is enough.
+const varsityWord = /(\bjunior )?\bvarsity\b/gi;
+
+function namesVarsity(text: string): boolean {
+  for (const match of text.matchAll(varsityWord)) if (match[1] === undefined) return true;
+  return false;
+}
+
+const levelTests: ReadonlyArray<readonly [DetectedLevel, (text: string) => boolean]> = [
+  ["Varsity", namesVarsity],
+  ["JV", (text) => /\bjv\b|\bjunior varsity\b/i.test(text)],
+  ["Freshman", (text) => /\bfreshman\b|\bfrosh\b/i.test(text)],
+  ["C Team", (text) => /\bc\s*team\b/i.test(text)],
+  ["B Team", (text) => /\bb\s*team\b/i.test(text)],
 ];
 
 const presentationWords = ["presentation", "slides", "powerpoint", "power point"];
@@ -373,7 +403,8 @@ function looksLikeGame(name: string): boolean {
 /** The kind of film a folder holds, from its own name first and then from the names above it. */
 export function detectContentType(name: string, parentSegments: readonly string[] = [], opponent?: string): ContentType {
   const own = foldText(name);
-  const joined = foldText([...parentSegments, name].join(" "));
+  // Folding keeps the spaces between the names, so the names are folded one by one.
+  const joined = [...parentSegments.map(foldedSegment), own].join(" ");
   if (containsAny(own, presentationWords)) return "presentation";
   if (own.includes("scrimmage")) return "scrimmage";
   if (containsAny(own, practiceWords)) return "practice";
@@ -411,20 +442,51 @@ export function contentTypeFallback(
 
 // ---- Detection ----
 
+/** The sports a name mentions, as the indices of `sportWords`. */
+const sportsOfSegment = perSegment((entry: string): number[] => {
+  const folded = foldedSegment(entry);
+  const found: number[] = [];
+  sportWords.forEach(([, words], index) => {
+    if (containsAny(folded, words)) found.push(index);
+  });
+  return found;
+});
+
+/** The first sport of the word list that any of the names mentions. */
 function detectSport(entries: readonly string[]): SportProfileId | undefined {
-  const folded = entries.map(foldText);
-  for (const [sport, words] of sportWords) {
-    if (folded.some((entry) => containsAny(entry, words))) return sport;
+  let first = sportWords.length;
+  for (const entry of entries) for (const index of sportsOfSegment(entry)) if (index < first) first = index;
+  return sportWords[first]?.[0];
+}
+
+const levelOfSegment = perSegment((entry: string): DetectedLevel | undefined => {
+  for (const [level, names] of levelTests) if (names(entry)) return level;
+  return undefined;
+});
+
+function detectLevel(entries: readonly string[]): DetectedLevel | undefined {
+  for (const entry of entries) {
+    const level = levelOfSegment(entry);
+    if (level !== undefined) return level;
   }
   return undefined;
 }
 
-function detectLevel(entries: readonly string[]): DetectedLevel | undefined {
+const firstDateOfSegment = perSegment(firstDate);
+
+/**
+ * The first date text among the names, as firstDate reads them joined with spaces: a date never
+ * holds a space, so the first name with a date text has the first one.
+ */
+function firstDateOfEntries(entries: readonly string[]): string | undefined | null {
   for (const entry of entries) {
-    for (const [level, pattern] of levelPatterns) if (pattern.test(entry)) return level;
+    const date = firstDateOfSegment(entry);
+    if (date !== null) return date;
   }
-  return undefined;
+  return null;
 }
+
+const seasonTextOfSegment = perSegment(seasonTextOf);
 
 /** The first guess of a film's details from its folder path and the folder names above it. */
 export function detectMetadataFromPath(folderPath: string, parentSegments: readonly string[] = []): DetectedMetadata {
@@ -435,12 +497,12 @@ export function detectMetadataFromPath(folderPath: string, parentSegments: reado
   const sportProfileId = detectSport(entries);
 
   const ownDate = firstDate(name);
-  const gameDate = ownDate === null ? (firstDate(entries.join(" ")) ?? undefined) : ownDate;
+  const gameDate = ownDate === null ? (firstDateOfEntries(entries) ?? undefined) : ownDate;
 
   const ancestors = uniqueNonEmpty([...parentSegments, ...pathParts.slice(0, -1)]);
   let seasonLabel: string | undefined;
   for (const text of [...ancestors.reverse(), name]) {
-    seasonLabel = seasonTextOf(text);
+    seasonLabel = seasonTextOfSegment(text);
     if (seasonLabel !== undefined) break;
   }
   if (seasonLabel === undefined && gameDate !== undefined) seasonLabel = seasonLabelForDate(sportProfileId ?? "generic", gameDate);

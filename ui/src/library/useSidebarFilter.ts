@@ -4,6 +4,7 @@
 // library's first scan) are made a slice at a time, the library folders showing meanwhile.
 import { useEffect, useMemo, useState } from "react";
 import { afterFirstPaint } from "../primitives/afterFirstPaint";
+import { pauseForPage } from "../primitives/steps";
 import type { SidebarFilterInput, SidebarFilterResult } from "./sidebarModel";
 
 export type FilterSidebar = (input: SidebarFilterInput) => SidebarFilterResult;
@@ -93,16 +94,22 @@ export function useSidebarFilters(input: SidebarFilterInput): SidebarFilterResul
   );
   useEffect(() => {
     if (!module || !making) return;
+    // Slices follow one another through a message pause: a zero timer set from a timer again and
+    // again is held back a few milliseconds each time, a third of a 12 ms slice.
+    let ended = false;
     const step = () => {
+      if (ended) return;
       const started = performance.now();
       if (module.makeTreeItems(stableInput, () => performance.now() - started >= sliceMilliseconds)) {
         setMadeRound((round) => round + 1);
       } else {
-        timer = setTimeout(step, 0);
+        void pauseForPage().then(step);
       }
     };
-    let timer = setTimeout(step, 0);
-    return () => clearTimeout(timer);
+    void pauseForPage().then(step);
+    return () => {
+      ended = true;
+    };
   }, [module, making, stableInput]);
   return filters;
 }

@@ -89,6 +89,31 @@ describe("film taxonomy", () => {
     expect(ziziPlacementOf(details)).toEqual(placement);
   });
 
+  it.each([
+    [{ ziziCategory: " game ", opponent: "  Central   High School ", gameDate: " 2024-09-06 ", notes: "kept out", createdAt: "2024" }],
+    [{ ziziCategory: "clinicTeaching", ziziScope: "event", opponent: "Lincoln", parentEventTitle: "  vs   Lincoln ", sportProfileId: "soccer" }],
+    [{ ziziSection: "gameZizi", parentEventKey: "  Custom   KEY ", displayName: "Film" }],
+    [{ ziziCategory: "game", scheduleEventId: " Ev 7 ", opponent: "West" }],
+    [{ ziziCategory: "game", eventName: "  Homecoming  Night ", seasonLabel: "2024", ourTeam: "Tigers", level: "JV", homeAwayNeutral: "away" }],
+    [{ ziziCategory: "scrimmage", opponent: "North", parentEventTitle: "Jamboree", organizationName: "Central", sportProfileId: "bogus", homeAwayNeutral: "sideways" }],
+    [{ ziziCategory: "game", displayName: "  Opening   Day " }],
+    [{ ziziScope: 7, ziziSection: ["gameZizi"], opponent: 3 }],
+    [{}],
+    [null],
+    ["game"],
+  ])("places %j as its normalised details place it", (details) => {
+    const normalised = normalizeGameMetadata(details) ?? {};
+    const section = normalised.ziziSection ?? ziziPlacementOf({ ziziCategory: normalised.ziziCategory }).ziziSection;
+    const placement = ziziPlacementOf(details);
+    expect(placement).toEqual(ziziPlacementOf(normalised));
+    expect(placement.ziziSection).toBe(section);
+    if (placement.ziziScope === "event") {
+      const key = deriveParentEventKey(details);
+      const title = deriveParentEventTitle(details);
+      expect(placement).toEqual({ ziziScope: "event", ziziSection: section, ...(key ? { parentEventKey: key } : {}), ...(title ? { parentEventTitle: title } : {}) });
+    }
+  });
+
   it("reads the short detected categories only in forms", () => {
     expect(ziziPlacementForCategory("clinic")).toEqual({ ziziScope: "nonYear", ziziSection: "clinicZizi" });
     expect(ziziPlacementForCategory(undefined)).toEqual({ ziziScope: "needsMetadata", ziziSection: "needsMetadata" });

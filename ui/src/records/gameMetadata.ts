@@ -394,16 +394,48 @@ function scopeLists(scope: ZiziScope, section: unknown): boolean {
   return sectionsByScope[scope].some((option) => option.id === section);
 }
 
+// The members that a film's placement and its event's key and title read: the library places
+// every listed game, so only these are normalised, once per game.
+const placementMembers: ReadonlySet<keyof GameMetadata> = new Set<keyof GameMetadata>([
+  "ziziCategory",
+  "ziziScope",
+  "ziziSection",
+  "parentEventKey",
+  "parentEventTitle",
+  "scheduleEventId",
+  "opponent",
+  "gameDate",
+  "sportProfileId",
+  "seasonLabel",
+  "ourTeam",
+  "organizationName",
+  "level",
+  "homeAwayNeutral",
+  "eventName",
+  "displayName",
+]);
+const placementRules = metadataRules.filter(([key]) => placementMembers.has(key));
+
+function placementDetails(value: unknown): GameMetadata {
+  if (!isRecord(value)) return {};
+  const result: Record<string, string> = {};
+  for (const [key, rule] of placementRules) {
+    const member = rule(ownValue(value, key));
+    if (member !== undefined) setOwn(result, key, member);
+  }
+  return result as GameMetadata;
+}
+
 /** Where a saved film belongs; used to group the library. */
 export function ziziPlacementOf(details: unknown): ZiziFilmPlacement {
-  const metadata = normalizeGameMetadata(details) ?? {};
+  const metadata = placementDetails(details);
   const ziziSection = metadata.ziziSection ?? ziziSectionForCategory(metadata.ziziCategory);
   const ziziScope = metadata.ziziScope ?? ziziScopeForSection(ziziSection);
   const placement: ZiziFilmPlacement = { ziziScope, ziziSection };
   if (ziziScope === "event") {
-    const key = deriveParentEventKey(metadata);
+    const key = parentEventKeyOf(metadata);
     if (key !== undefined) placement.parentEventKey = key;
-    const title = deriveParentEventTitle(metadata);
+    const title = parentEventTitleOf(metadata);
     if (title !== undefined) placement.parentEventTitle = title;
   }
   return placement;
@@ -458,7 +490,10 @@ export function eventOpponentName(value: string | null | undefined): string | un
 
 /** The key of the event a film belongs to, or undefined. */
 export function deriveParentEventKey(details: unknown): string | undefined {
-  const metadata = normalizeGameMetadata(details) ?? {};
+  return parentEventKeyOf(placementDetails(details));
+}
+
+function parentEventKeyOf(metadata: GameMetadata): string | undefined {
   if (metadata.parentEventKey) return metadata.parentEventKey;
   if (metadata.scheduleEventId) return keyForm(`schedule:${metadata.scheduleEventId}`);
   const opponentName = eventOpponentName(metadata.opponent);
@@ -482,7 +517,10 @@ export function deriveParentEventKey(details: unknown): string | undefined {
 
 /** The title of the event a film belongs to, or undefined. */
 export function deriveParentEventTitle(details: unknown): string | undefined {
-  const metadata = normalizeGameMetadata(details) ?? {};
+  return parentEventTitleOf(placementDetails(details));
+}
+
+function parentEventTitleOf(metadata: GameMetadata): string | undefined {
   const collapse = (value: string) => value.trim().replace(/\s+/g, " ");
   if (metadata.parentEventTitle) return collapse(metadata.parentEventTitle);
   const opponent = eventOpponentName(metadata.opponent);
