@@ -110,7 +110,13 @@ std::string undeliverable_reply_sentence() {
     return "The reply could not be sent: " + too_deep_reason(reply_depth_limit);
 }
 
-std::variant<PageCall, MessageRefusal> parse_page_message(std::string_view text) {
+namespace {
+
+bool is_utf8(std::string_view text);
+
+// The call in `text`, the JSON text of {id, cmd, args}; with `tail`, the text also names in
+// "raw" the argument the tail holds.
+std::variant<PageCall, MessageRefusal> read_call(std::string_view text, std::optional<std::string_view> tail) {
     // The message object and the argument object hold the arguments: each argument's value
     // may nest json_depth_limit levels.
     JsonParse parse = parse_json_limited(text, json_depth_limit + 2);
@@ -150,7 +156,27 @@ std::variant<PageCall, MessageRefusal> parse_page_message(std::string_view text)
     call.name = command->get<std::string>();
     auto args = parse.value.find("args");
     if (args != parse.value.end() && !args->is_null()) call.args = std::move(*args);
+    if (!tail) return call;
+    const auto raw = parse.value.find("raw");
+    if (raw == parse.value.end()) return MessageRefusal{id, invalid_message_sentence(missing_field_reason("raw"))};
+    if (!raw->is_string()) return MessageRefusal{id, invalid_message_sentence(mismatch_reason(*raw, "a string"))};
+    if (!call.args.is_object()) return MessageRefusal{id, invalid_message_sentence(mismatch_reason(call.args, "a map"))};
+    if (!is_utf8(*tail)) return MessageRefusal{id, invalid_message_sentence("the raw argument is not valid UTF-8")};
+    const std::string& name = raw->get_ref<const std::string&>();
+    // Given twice, the later one counts, as with a member named twice in the JSON text.
+    if (call.args.contains(name)) call.duplicate_fields.push_back({"", name});
+    call.args[name] = std::string(*tail);
     return call;
+}
+
+}  // namespace
+
+std::variant<PageCall, MessageRefusal> parse_page_message(std::string_view text) {
+    if (!text.starts_with(raw_message_mark)) return read_call(text, std::nullopt);
+    text.remove_prefix(raw_message_mark.size());
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return read_call(text, std::string_view());
+    return read_call(text.substr(0, end), text.substr(end + 1));
 }
 
 namespace {
@@ -180,6 +206,20 @@ std::optional<std::pair<char32_t, std::size_t>> utf8_sequence(std::string_view t
     }
     if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;
     return std::pair{point, length};
+}
+
+bool is_utf8(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+        } else if (const auto sequence = utf8_sequence(text, at)) {
+            at += sequence->second;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 void append_unicode_escape(std::string& out, char32_t unit) {

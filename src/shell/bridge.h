@@ -1,7 +1,8 @@
 #pragma once
 // The bridge between the page and the native side, apart from the web view:
 //
-// - page -> native: the page posts the JSON text of {id, cmd, args}; parse_page_message
+// - page -> native: the page posts the JSON text of {id, cmd, args} (a large text argument
+//   may follow it unescaped, see raw_message_mark); parse_page_message
 //   reads it with the depth limit and the repeated-name check of json_reading.h, and every
 //   message whose id can be recovered is answered, a broken one with "invalid message: ...";
 // - native -> page: replies and channel messages go through one first-in-first-out queue
@@ -41,6 +42,12 @@ struct MessageRefusal {
     std::optional<std::int64_t> id;
     std::string sentence;
 };
+
+// A message that starts with this mark carries one large string argument unescaped: the mark,
+// the JSON text of {id, cmd, args, raw} on one line, a line break, then the text of the
+// argument named in "raw" up to the end of the message. It saves escaping a large text for
+// JSON on the page and unescaping it here.
+inline constexpr std::string_view raw_message_mark = "\x1e";
 
 // Reads one message from the page.
 std::variant<PageCall, MessageRefusal> parse_page_message(std::string_view text);

@@ -224,6 +224,70 @@ TEST(Bridge, EveryMessageWithAnIdIsAnswered) {
     }
 }
 
+TEST(Bridge, ALargeTextArgumentAfterTheJsonTextIsReadAsTheJsonFormWouldBe) {
+    // Line breaks, quotes, backslashes, a JSON escape that must stay as written, non-ASCII.
+    const std::string contents = "{\n  \"name\": \"Wex \\\"Wolves\\\"\",\n  \"path\": \"C:\\\\film\\u0041\"\n}\n\xC3\xA9\xF0\x9F\x8F\x88";
+    const std::string raw = std::string(raw_message_mark) +
+                            R"({"id":4,"cmd":"plugin:fs|write_text_file","args":{"path":"a.json","baseDir":"appData"},"raw":"contents"})" +
+                            "\n" + contents;
+    const json as_json{{"id", 4}, {"cmd", "plugin:fs|write_text_file"},
+                       {"args", {{"path", "a.json"}, {"baseDir", "appData"}, {"contents", contents}}}};
+    auto from_raw = parse_page_message(raw);
+    auto from_json = parse_page_message(as_json.dump());
+    ASSERT_TRUE(std::holds_alternative<PageCall>(from_raw));
+    ASSERT_TRUE(std::holds_alternative<PageCall>(from_json));
+    const PageCall& call = std::get<PageCall>(from_raw);
+    EXPECT_EQ(call.id, 4);
+    EXPECT_EQ(call.name, "plugin:fs|write_text_file");
+    EXPECT_EQ(call.args.at("contents").get<std::string>(), contents);
+    EXPECT_EQ(call.args, std::get<PageCall>(from_json).args);
+    EXPECT_TRUE(call.duplicate_fields.empty());
+
+    // The argument also inside the JSON text: the tail counts and the repetition is noted, as
+    // for a member named twice.
+    auto twice = parse_page_message(std::string(raw_message_mark) +
+                                    R"({"id":5,"cmd":"c","args":{"contents":"old"},"raw":"contents"})" + "\nnew");
+    ASSERT_TRUE(std::holds_alternative<PageCall>(twice));
+    EXPECT_EQ(std::get<PageCall>(twice).args.at("contents"), "new");
+    ASSERT_EQ(std::get<PageCall>(twice).duplicate_fields.size(), 1u);
+    EXPECT_EQ(std::get<PageCall>(twice).duplicate_fields[0].object_pointer, "");
+    EXPECT_EQ(std::get<PageCall>(twice).duplicate_fields[0].key, "contents");
+}
+
+TEST(Bridge, ABrokenMessageWithARawTextIsAnsweredWithASentence) {
+    InlineRuntime runtime;
+    BridgeRig rig;
+    const std::string mark(raw_message_mark);
+    struct Case {
+        std::string text;
+        std::string error_start;
+    };
+    const Case cases[] = {
+        {mark + R"({"id":1,"cmd":"create_game_folder","args":{}})" + "\ntext", "invalid message: missing field `raw`"},
+        {mark + R"({"id":2,"cmd":"create_game_folder","args":{},"raw":3})" + "\ntext",
+         "invalid message: invalid type: integer `3`, expected a string"},
+        {mark + R"({"id":3,"cmd":"create_game_folder","args":[1],"raw":"args"})" + "\ntext",
+         "invalid message: invalid type: sequence, expected a map"},
+        {mark + R"({"id":4,"cmd":"create_game_folder","args":{},"raw":"args"})" + "\ntext\xFF",
+         "invalid message: the raw argument is not valid UTF-8"},
+        {mark + R"({"id":5,"cmd":"create_game_folder","args":{)" + "\n{}", "invalid message: parse error at line 1, column "},
+        // The depth limit holds for the arguments in the JSON text.
+        {mark + R"({"id":6,"cmd":"create_game_folder","args":{"args":)" + nested_arrays(200) + R"(},"raw":"x"})" + "\ntext",
+         "invalid args `args` for command `create_game_folder`: nested more than 128 levels deep"},
+        // The text takes the argument's place: a text where a sequence belongs is refused as such.
+        {mark + R"({"id":7,"cmd":"create_game_folder","args":{},"raw":"args"})" + "\ntext",
+         "invalid args `args` for command `create_game_folder`: invalid type: string"},
+    };
+    for (const Case& each : cases) {
+        send(rig, each.text, runtime);
+        const auto messages = rig.drain();
+        ASSERT_EQ(messages.size(), 1u) << each.text;
+        EXPECT_EQ(messages[0]["ok"], false);
+        EXPECT_EQ(messages[0]["error"].get<std::string>().rfind(each.error_start, 0), 0u)
+            << each.text << " -> " << messages[0]["error"];
+    }
+}
+
 TEST(Bridge, RepliesReachThePageAsStringLiteralsInOrder) {
     const std::vector<std::string> messages = {
         R"({"kind":"reply","id":1,"ok":true,"value":{"__proto__":{"polluted":true}}})",

@@ -1,8 +1,8 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
-import { Channel, invoke, readHostMessage } from "./bridge";
-import { installFakeHost, type FakeHost } from "./fakeHost";
+import { Channel, callMessageText, invoke, rawArgumentLength, rawMessageMark, readHostMessage } from "./bridge";
+import { installFakeHost, readPostedCall, type FakeHost } from "./fakeHost";
 
 let host: FakeHost | null = null;
 afterEach(() => host?.uninstall());
@@ -49,6 +49,57 @@ describe("invoke", () => {
 
   it("rejects with a sentence outside the program's window", async () => {
     await expect(invoke("anything")).rejects.toMatch(/not available/);
+  });
+});
+
+describe("callMessageText", () => {
+  const large = `{\n  "name": "Wex \\"Wolves\\"",\n  "note": "é 🏈 \\u0041"\n}\n`.repeat(Math.ceil(rawArgumentLength / 40));
+  const short = large.slice(0, rawArgumentLength - 1);
+
+  it("sends the largest long text argument unescaped after the JSON text, read back as the same call", () => {
+    const channel = new Channel(() => {});
+    const cases: Array<{ args: Record<string, unknown>; raw: string | null }> = [
+      { args: { path: "a.json", contents: large, baseDir: "appData" }, raw: "contents" },
+      { args: { first: large, second: `${large}x`, progress: channel }, raw: "second" },
+      { args: { path: "a.json", contents: short }, raw: null },
+      { args: { nested: { contents: large } }, raw: null },
+      // A lone surrogate or a NUL goes as JSON, where the native side refuses or keeps it.
+      { args: { contents: `${large}\ud800` }, raw: null },
+      { args: { contents: `${large}\0` }, raw: null },
+    ];
+    for (const { args, raw } of cases) {
+      const text = callMessageText(7, "plugin:fs|write_text_file", args);
+      expect(text.startsWith(rawMessageMark)).toBe(raw !== null);
+      if (raw !== null) {
+        const header = text.slice(rawMessageMark.length, text.indexOf("\n"));
+        expect(JSON.parse(header)).toMatchObject({ id: 7, raw });
+        expect(header).not.toContain(large.slice(0, 20));
+      }
+      expect(readPostedCall(text)).toEqual(JSON.parse(JSON.stringify({ id: 7, cmd: "plugin:fs|write_text_file", args })));
+    }
+  });
+
+  it("keeps a '__proto__' argument an own member of the JSON text", () => {
+    const args = JSON.parse('{"__proto__": {"x": 1}}') as Record<string, unknown>;
+    args.contents = large;
+    const header = JSON.parse(callMessageText(1, "c", args).slice(1).split("\n", 1)[0]) as { args: Record<string, unknown> };
+    expect(Object.hasOwn(header.args, "__proto__")).toBe(true);
+    expect(Object.hasOwn(header.args, "contents")).toBe(false);
+  });
+
+  it("carries a long text through invoke to the native side unchanged", async () => {
+    const posted: string[] = [];
+    host = installFakeHost((_cmd, args) => (args.contents as string).length);
+    const globals = globalThis as { webkit?: { messageHandlers: { velic: { postMessage(text: string): unknown } } } };
+    const handler = globals.webkit!.messageHandlers.velic;
+    const post = handler.postMessage.bind(handler);
+    handler.postMessage = (text) => {
+      posted.push(text);
+      return post(text);
+    };
+    await expect(invoke("plugin:fs|write_text_file", { path: "a.json", contents: large })).resolves.toBe(large.length);
+    expect(host.calls[0].args).toEqual({ path: "a.json", contents: large });
+    expect(posted[0].startsWith(rawMessageMark)).toBe(true);
   });
 });
 

@@ -1,6 +1,8 @@
 // The page's one door to the native side.
 //
-// Page -> native: window.webkit.messageHandlers.velic.postMessage(JSON text of {id, cmd, args}).
+// Page -> native: window.webkit.messageHandlers.velic.postMessage(JSON text of {id, cmd, args}),
+//   or, for a call with a large text argument (a file's contents), callMessageText's raw form:
+//   that argument goes after the JSON text as it is, neither escaped here nor unescaped there.
 // Native -> page: window.__velicBridge.receive(text), where text is the JSON text of one of
 //   {kind: "reply", id, ok: true, value} | {kind: "reply", id, ok: false, error}
 //   {kind: "channel", channel, index, message}
@@ -161,6 +163,41 @@ export function receive(text: string): void {
 
 (globalThis as { __velicBridge?: unknown }).__velicBridge = { receive };
 
+
+/** Marks a message whose last part is one argument's text, unescaped (see callMessageText). */
+export const rawMessageMark = "\u001e";
+/** A text argument this long or longer travels unescaped. */
+export const rawArgumentLength = 64 * 1024;
+
+function fitsRawForm(value: string): boolean {
+  // A lone surrogate or a NUL could not pass unchanged to the native side: such a text goes
+  // as JSON, whose reading there refuses the former and keeps the latter.
+  const wellFormed = (value as { isWellFormed?: () => boolean }).isWellFormed;
+  return !value.includes("\0") && (wellFormed ? wellFormed.call(value) : !/\p{Cs}/u.test(value));
+}
+
+/**
+ * The text posted for a call: the JSON text of {id, cmd, args}; or, when a top-level argument
+ * is a text of at least rawArgumentLength, the mark, the JSON text of {id, cmd, args, raw}
+ * without that argument and with its name in raw, a line break, and the argument's text.
+ */
+export function callMessageText(id: number, cmd: string, args: Record<string, unknown>): string {
+  let rawName: string | null = null;
+  let rawLength = rawArgumentLength - 1;
+  for (const [name, value] of Object.entries(args)) {
+    if (typeof value === "string" && value.length > rawLength && fitsRawForm(value)) {
+      rawName = name;
+      rawLength = value.length;
+    }
+  }
+  if (rawName === null) return JSON.stringify({ id, cmd, args });
+  const rest: Record<string, unknown> = {};
+  for (const [name, value] of Object.entries(args)) {
+    if (name !== rawName) Object.defineProperty(rest, name, { value, enumerable: true, writable: true, configurable: true });
+  }
+  return `${rawMessageMark}${JSON.stringify({ id, cmd, args: rest, raw: rawName })}\n${args[rawName] as string}`;
+}
+
 /** The channels among a call's arguments, at any depth of plain objects and arrays. */
 function channelsIn(value: unknown, found: Channel<unknown>[] = [], seen = new Set<unknown>()): Channel<unknown>[] {
   if (typeof value !== "object" || value === null || seen.has(value)) return found;
@@ -203,7 +240,7 @@ export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Prom
       fail(`invalid message: ${error instanceof Error ? error.message : String(error)}`);
     };
     try {
-      const posted: unknown = port.postMessage(JSON.stringify({ id, cmd, args }));
+      const posted: unknown = port.postMessage(callMessageText(id, cmd, args));
       // A handler that answers posts with a promise reports a message it could not take there.
       if (posted instanceof Promise) posted.catch(refuse);
     } catch (error) {

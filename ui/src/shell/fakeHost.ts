@@ -1,7 +1,15 @@
 // A stand-in for the native side in page tests: answers each call through a handler.
 // Like the native side, it hands every message to the bridge as JSON text.
-import { receive, type HostMessage } from "./bridge";
+import { rawMessageMark, receive, type HostMessage } from "./bridge";
 import type { ShellInfo } from "./environment";
+
+/** The call in a posted text, read as the native side reads it (both forms, see callMessageText). */
+export function readPostedCall(text: string): { id: number; cmd: string; args: Record<string, unknown> } {
+  if (!text.startsWith(rawMessageMark)) return JSON.parse(text) as { id: number; cmd: string; args: Record<string, unknown> };
+  const end = text.indexOf("\n");
+  const header = JSON.parse(text.slice(rawMessageMark.length, end)) as { id: number; cmd: string; args: Record<string, unknown>; raw: string };
+  return { id: header.id, cmd: header.cmd, args: { ...header.args, [header.raw]: text.slice(end + 1) } };
+}
 
 function send(message: HostMessage): void {
   receive(JSON.stringify(message));
@@ -46,7 +54,7 @@ export function installFakeHost(
     messageHandlers: {
       velic: {
         postMessage(text: string) {
-          const { id, cmd, args } = JSON.parse(text) as { id: number; cmd: string; args: Record<string, unknown> };
+          const { id, cmd, args } = readPostedCall(text);
           host.calls.push({ cmd, args });
           Promise.resolve()
             .then(() => handler(cmd, args, host))
