@@ -5,6 +5,7 @@ import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { gameIdForFolder } from "../records/gameData";
 import { gameOverlayPath } from "../data/gameDataStore";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
+import { readPostedCall } from "../shell/fakeHost";
 import type { GuidedTourServices } from "./services";
 import { composeAppServices } from "./services";
 
@@ -193,7 +194,7 @@ function holdListing(folder: string): () => void {
   const post = handler.postMessage.bind(handler);
   const held: string[] = [];
   handler.postMessage = (text: string) => {
-    const { cmd, args } = JSON.parse(text) as { cmd: string; args: { path?: string } };
+    const { cmd, args } = readPostedCall(text);
     if (cmd === "plugin:fs|read_dir" && args.path === folder) held.push(text);
     else post(text);
   };
