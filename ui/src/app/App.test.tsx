@@ -303,7 +303,8 @@ describe("App with saved library folders", () => {
     await userEvent.click(screen.getByRole("button", { name: "New Folder" }));
     const dialog = await screen.findByRole("dialog", { name: "Create Game Folder" });
     expect(within(dialog).getByRole("combobox", { name: "Library folder" })).toHaveValue(root);
-    expect(within(dialog).getByLabelText("Season")).toHaveFocus();
+    // The dialog takes the focus in an effect after its first frame.
+    await waitFor(() => expect(within(dialog).getByLabelText("Season")).toHaveFocus());
     await userEvent.type(within(dialog).getByLabelText("Season"), "2025-26");
     await userEvent.type(within(dialog).getByRole("textbox", { name: "Game name" }), "1 Central");
     await userEvent.click(within(dialog).getByRole("button", { name: "Create Folder" }));
