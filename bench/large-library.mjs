@@ -17,7 +17,6 @@
 //
 //   node bench/large-library.mjs [--rounds N]   (default 3, or BENCH_ROUNDS;
 //   BENCH_SMOKE=1: libraries of 20 and 2 games, one round)
-import { spawnSync } from "node:child_process";
 import { linkSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { startWithLibrary } from "../e2e/pageHelpers.mjs";
@@ -27,6 +26,7 @@ import {
   filmTreeBase,
   finishFigures,
   installPageBench,
+  makeTinyClip,
   makeBenchFolder,
   median,
   printFigure,
@@ -40,17 +40,6 @@ const smallGames = sized(30, 2);
 const gamesPerSeason = sized(500, 10);
 const clipsPerGame = 4;
 const stars = 3;
-
-function makeTinyClip(path) {
-  const result = spawnSync(
-    "ffmpeg",
-    ["-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=30",
-      "-c:v", "libx264", "-pix_fmt", "yuv420p", path],
-    { encoding: "utf8" },
-  );
-  if (result.status !== 0) throw new Error(`ffmpeg failed: ${result.stderr}`);
-  return path;
-}
 
 /** A library root of `games` game folders, `gamesPerSeason` to a season folder. */
 function buildLibrary(root, games, clip) {

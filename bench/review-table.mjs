@@ -32,7 +32,6 @@
 //   player playing during the interactions, as a coach working beside the video would; --rows:
 //   the rows of the bigger game instead of 5,000, to compare opens of 500 / 5,000 / 20,000 rows;
 //   BENCH_SMOKE=1: games of 200 and 100 rows, one round)
-import { spawnSync } from "node:child_process";
 import { cpSync, linkSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startWithLibrary } from "../e2e/pageHelpers.mjs";
@@ -42,6 +41,7 @@ import {
   filmTreeBase,
   finishFigures,
   installPageBench,
+  makeTinyClip,
   makeBenchFolder,
   median,
   printFigure,
@@ -65,17 +65,6 @@ const smallGameRows = sized(2_000, 100);
 const searchSteps = ["u", "un", "und", "un", "u", ""];
 
 // ---- the film -----------------------------------------------------------------------------
-
-function makeTinyClip(path) {
-  const result = spawnSync(
-    "ffmpeg",
-    ["-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=30",
-      "-c:v", "libx264", "-pix_fmt", "yuv420p", path],
-    { encoding: "utf8" },
-  );
-  if (result.status !== 0) throw new Error(`ffmpeg failed: ${result.stderr}`);
-  return path;
-}
 
 const columns = ["PLAY #", "ODK", "DN", "DIST", "YARD LN", "HASH", "PLAY TYPE", "RESULT", "GN/LS", "OFF FORM", "OFF PLAY", "DEF FRONT", "COVERAGE", "QTR", "SERIES"];
 const formations = ["Trips Right", "Trips Left", "Doubles", "Empty", "I Form", "Pistol"];

@@ -3,7 +3,7 @@
 // finds the started program as the child of that very driver (never by name), reads the first
 // contentful paint from the page's Performance API, the memory of the program's whole process
 // tree, and prints each figure for both programs with their ratio.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { accessSync, constants, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync } from "node:fs";
 import { homedir, tmpdir } from "node:os";
 import { dirname, join, resolve, sep } from "node:path";
@@ -39,6 +39,18 @@ export function filmTreeBase() {
     }
   }
   throw new Error("no temporary folder outside the home folder without a skipped name (tmp, temp, build...): set TMPDIR to one");
+}
+
+/** A 30-second 160×120 H.264 clip made with FFmpeg at `path` (the film of the window benchmarks). */
+export function makeTinyClip(path) {
+  const result = spawnSync(
+    "ffmpeg",
+    ["-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=30",
+      "-c:v", "libx264", "-pix_fmt", "yuv420p", path],
+    { encoding: "utf8" },
+  );
+  if (result.status !== 0) throw new Error(`ffmpeg failed: ${result.stderr}`);
+  return path;
 }
 
 /**
