@@ -3,8 +3,8 @@
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { memo, type ComponentProps } from "react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { northGame, oneGameLibraryHooks } from "./oneGameLibraryTesting";
 
 const renders = vi.hoisted(() => ({ root: 0, rows: [] as string[] }));
 
@@ -33,37 +33,17 @@ vi.mock("../review/ReviewTableRow", async (importOriginal) => {
 
 const { App } = await import("./App");
 
-const root = "/media/coach/Film";
-const game = `${root}/2024-25/1 North`;
-const slow = { timeout: 10_000 };
-
 beforeAll(async () => {
   await Promise.all([import("./reviewComposition"), import("../review/ReviewView"), import("../playlists/PlaylistsRoot")]);
 }, 120_000);
 
-let fs: MemoryFs;
-beforeEach(() => {
-  localStorage.clear();
-  localStorage.setItem("velicZizi.tutorial.firstRunHandled", "true");
-  localStorage.setItem(
-    "morvane.settings",
-    JSON.stringify({ version: 4, libraryRoots: [root], collapsedLibraryRoots: [], sidebarCollapsed: false, recentGames: [], lastOpenedGamePath: "" }),
-  );
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-  fs = installMemoryFs({
-    fallback: (cmd) => {
-      if (cmd === "get_video_export_status") return { status: "not_configured", message: "Configure FFmpeg.", ffmpegPath: null };
-      if (cmd === "set_native_caption_theme") return null;
-      throw `Command ${cmd} not found`;
-    },
-  });
-  for (let clip = 1; clip <= 12; clip += 1) fs.putFile(`${game}/Wide - Clip ${String(clip).padStart(3, "0")}.mp4`, "");
+const slow = { timeout: 10_000 };
+
+// The shared one-game library, grown to twelve clips with a play for each.
+oneGameLibraryHooks((fs) => {
+  for (let clip = 5; clip <= 12; clip += 1) fs.putFile(`${northGame}/Wide - Clip ${String(clip).padStart(3, "0")}.mp4`, "");
   const plays = Array.from({ length: 12 }, (_, index) => `${index + 1},${index % 2 ? "Pass" : "Run"}`);
-  fs.putFile(`${game}/plays.csv`, `PLAY #,PLAY TYPE\n${plays.join("\n")}\n`);
-});
-afterEach(() => {
-  fs.uninstall();
-  vi.restoreAllMocks();
+  fs.putFile(`${northGame}/plays.csv`, `PLAY #,PLAY TYPE\n${plays.join("\n")}\n`);
 });
 
 const table = () => screen.getByRole("region", { name: "Import review table" });
