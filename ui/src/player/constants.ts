@@ -6,6 +6,9 @@ export const reviewPaneSizeStorageKey = "morvane.reviewPaneSize";
 export const playerMutedStorageKey = "morvane.playerMuted";
 export const arrowHoldDelayMs = 220;
 export const reverseScrubIntervalMs = 80;
+/** How often a playing element's time is checked, and how many checks without a move make a stall. */
+export const playbackStallCheckMs = 1000;
+export const playbackStallChecks = 3;
 export const fastForwardRate = 3;
 export const slowForwardRate = 0.5;
 export const fastReverseStepSeconds = 0.35;

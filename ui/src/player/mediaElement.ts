@@ -1,6 +1,8 @@
 // The video element and its loading: loading the selected clip, starting, pausing and seeking,
 // and the media events. What the other parts of the player do when a
 // clip loads, ends or gets its metadata comes in as `MediaEvents`.
+import { playbackStallCheckMs } from "./constants";
+import { createStallDetector } from "./playbackStall";
 import { rangeStart, videoErrorText } from "./playerTime";
 import type { PlayerCell } from "./playerState";
 
@@ -53,6 +55,10 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
    * a carried time jump) has it set when its metadata arrives, and starts playing after that.
    */
   let startAfterMetadata: { rowId: string; url: string } | null = null;
+  /** A source loaded again because its playback stood still: where and how fast it goes on. */
+  let resumeAfterReload: { source: { rowId: string; url: string }; time: number; rate: number } | null = null;
+  const stall = createStallDetector();
+  let stallTimer: ReturnType<typeof setInterval> | null = null;
 
   function reportPlaybackError(error: unknown, rawPath: string, url: string): void {
     update({ videoError: playbackErrorText(error, rawPath, url) });
@@ -84,6 +90,36 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     startAfterMetadata = null;
   }
 
+  function watchForStall(): void {
+    if (stallTimer === null) stallTimer = setInterval(checkForStall, playbackStallCheckMs);
+  }
+
+  function stopStallWatch(): void {
+    if (stallTimer !== null) clearInterval(stallTimer);
+    stallTimer = null;
+    stall.reset();
+  }
+
+  function checkForStall(): void {
+    const element = video();
+    if (!element || element.paused) {
+      stopStallWatch();
+      return;
+    }
+    if (stall.check(element)) reloadStalledSource(element);
+  }
+
+  /** Loads the source again and goes on playing from the time it stood at. */
+  function reloadStalledSource(element: HTMLVideoElement): void {
+    const source = loadedSource;
+    if (!source) return;
+    const time = element.currentTime;
+    console.warn("Playback stood still; the clip is loaded again at its time", { time, convertedVideoSrc: source.url });
+    resumeAfterReload = { source, time, rate: element.playbackRate };
+    element.load();
+    startAfterMetadata = source;
+  }
+
   function refreshPlaybackTime(): void {
     update(playbackTimesOf(video()));
   }
@@ -92,6 +128,8 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     const element = video();
     if (!element) return;
     const current = selection();
+    resumeAfterReload = null;
+    stopStallWatch();
     if (!current.url || !current.isPlayerActive) {
       lastStartedRowId = "";
       loadedSource = null;
@@ -142,7 +180,14 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     // Metadata of a source the selection has already left (its load follows) positions nothing.
     const loaded = loadedSource;
     const isSelectedSource = loaded !== null && loaded.rowId === current.selectedRowId && loaded.url === current.url;
-    if (element && current.range && isSelectedSource) setTime(element, current.range.startSeconds);
+    const resume = resumeAfterReload !== null && resumeAfterReload.source === loaded && isSelectedSource ? resumeAfterReload : null;
+    resumeAfterReload = null;
+    if (element && resume) {
+      setTime(element, resume.time);
+      element.playbackRate = resume.rate;
+    } else if (element && current.range && isSelectedSource) {
+      setTime(element, current.range.startSeconds);
+    }
     refreshPlaybackTime();
     events.metadataLoaded(isSelectedSource);
     const waiting = startAfterMetadata;
@@ -154,6 +199,7 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
 
   function handleVideoError(): void {
     cancelPendingStart();
+    stopStallWatch();
     const current = selection();
     const message = videoErrorText(video()?.error ?? null);
     update({ isPlaying: false, playbackStatus: "Paused", videoError: message });
@@ -162,7 +208,9 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
 
   function unloadVideo(): void {
     loadedSource = null;
+    resumeAfterReload = null;
     cancelPendingStart();
+    stopStallWatch();
     const element = video();
     if (element) emptyElement(element);
   }
@@ -187,8 +235,14 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     handleVideoCanPlay: () => update({ videoError: "" }),
     handleVideoLoadedMetadata,
     handleVideoError,
-    handleVideoPlay: () => update({ isPlaying: true, playbackStatus: events.holdStatus() ?? "Playing", videoError: "" }),
-    handleVideoPause: () => update(events.holdStatus() !== null ? { isPlaying: false } : { isPlaying: false, playbackStatus: "Paused" }),
+    handleVideoPlay() {
+      watchForStall();
+      update({ isPlaying: true, playbackStatus: events.holdStatus() ?? "Playing", videoError: "" });
+    },
+    handleVideoPause() {
+      stopStallWatch();
+      update(events.holdStatus() !== null ? { isPlaying: false } : { isPlaying: false, playbackStatus: "Paused" });
+    },
     reportPlaybackError,
   };
 }

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { putGame, settle } from "../review/reviewTestGame";
 import { enabledAnglesStorageKey } from "./constants";
 import { createTestPlayer, oneAngleFiles, openTestPlayer, playerTestHooks, testFolder, twoAngleFiles, type TestPlayer } from "./playerTesting";
@@ -182,6 +182,42 @@ describe("the start position of a newly loaded source", () => {
     p.video.loadMetadata(duration);
     expect(p.video.timeline.slice(mark)).toEqual(["load", "metadata", `seek@${start} r1`, `play@${start}`]);
     expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
+  });
+
+  it("loads a source whose playback stands still again, and goes on from where it stood at its rate", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    const virtualId = await openWithSavedVirtualRow();
+    p.t.review.selectRow(p.row(virtualId));
+    p.render();
+    p.video.loadMetadata(3600);
+    p.video.readyState = 4;
+    p.video.playbackRate = 3;
+    p.video.reach(112.5);
+    const mark = p.video.timeline.length;
+    vi.advanceTimersByTime(3000);
+    expect(p.video.timeline.slice(mark)).toEqual([]);
+    vi.advanceTimersByTime(1000);
+    expect(p.video.timeline.slice(mark)).toEqual(["load"]);
+    expect(warn).toHaveBeenCalledWith("Playback stood still; the clip is loaded again at its time", {
+      time: 112.5,
+      convertedVideoSrc: `asset:${testFolder}/Game Film.mp4`,
+    });
+    // A loaded element plays at rate 1 again; the range's start is not where it goes on.
+    p.video.playbackRate = 1;
+    p.video.loadMetadata(3600);
+    expect(p.video.timeline.slice(mark)).toEqual(["load", "metadata", "seek@112.5 r1", "play@112.5"]);
+    expect(p.video.calls.at(-1)).toBe("play@112.5x3");
+    expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
+
+    // Playback that moves, or a pause, is left alone.
+    p.video.readyState = 4;
+    for (const time of [113, 114, 115, 116, 117]) {
+      p.video.reach(time);
+      vi.advanceTimersByTime(1000);
+    }
+    p.player.togglePlayback();
+    vi.advanceTimersByTime(10_000);
+    expect(p.video.timeline.slice(mark).filter((entry) => entry === "load")).toHaveLength(1);
   });
 
   it("plays a source that starts at its beginning at once, and a pause while a position waits keeps it paused", async () => {
