@@ -110,6 +110,7 @@ export async function startApp({ home, dialogAnswers = [], program, newUser = fa
       })
       .build();
     await driver.manage().setTimeouts({ script: 30_000 });
+    reportSlowCommands(driver, driverProcess.pid, () => driverLog);
     const app = new App(driver, root, answersFile, stopDriver, () => driverLog);
     app.driverGroup = driverProcess.pid;
     app.driverPort = port;
@@ -120,6 +121,29 @@ export async function startApp({ home, dialogAnswers = [], program, newUser = fa
     stopDriver();
     throw new Error(`${error?.message ?? error}\n--- driver log ---\n${driverLog}`);
   }
+}
+
+// A driver command that never answers would hold its test until the runner's limit with nothing
+// to go on: after two minutes, what the driver's session (Xvfb, driver, program, web processes)
+// is doing goes to the test's error output, and the command keeps waiting.
+const slowCommandMs = 120_000;
+function reportSlowCommands(driver, session, driverLog) {
+  const execute = driver.execute.bind(driver);
+  driver.execute = async (command) => {
+    const timer = setTimeout(() => {
+      const processes = spawnSync("ps", ["-o", "pid,stat,wchan:24,etime,comm", "-s", String(session)], { encoding: "utf8" });
+      process.stderr.write(
+        `WebDriver command ${command.getName()} has not answered in ${slowCommandMs / 1000} s.\n` +
+          `processes of the driver's session:\n${processes.stdout}--- driver log (end) ---\n${driverLog().slice(-4000)}\n`,
+      );
+    }, slowCommandMs);
+    timer.unref();
+    try {
+      return await execute(command);
+    } finally {
+      clearTimeout(timer);
+    }
+  };
 }
 
 // Run as one script, so the tour cannot open between the two steps: stores the tour's first-run
