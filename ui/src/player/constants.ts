@@ -9,6 +9,8 @@ export const reverseScrubIntervalMs = 80;
 /** How often a playing element's time is checked, and how many checks without a move make a stall. */
 export const playbackStallCheckMs = 1000;
 export const playbackStallChecks = 3;
+/** How long after a pause a start that the player did not ask for is taken back. */
+export const unaskedPlayWindowMs = 1000;
 export const fastForwardRate = 3;
 export const slowForwardRate = 0.5;
 export const fastReverseStepSeconds = 0.35;

@@ -1,7 +1,7 @@
 // The video element and its loading: loading the selected clip, starting, pausing and seeking,
 // and the media events. What the other parts of the player do when a
 // clip loads, ends or gets its metadata comes in as `MediaEvents`.
-import { playbackStallCheckMs } from "./constants";
+import { playbackStallCheckMs, unaskedPlayWindowMs } from "./constants";
 import { createStallDetector } from "./playbackStall";
 import { rangeStart, videoErrorText } from "./playerTime";
 import type { PlayerCell } from "./playerState";
@@ -59,6 +59,8 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
   let resumeAfterReload: { source: { rowId: string; url: string }; time: number; rate: number } | null = null;
   const stall = createStallDetector();
   let stallTimer: ReturnType<typeof setInterval> | null = null;
+  /** When the element last paused, and whether a start was asked for since. */
+  let lastPause = { at: Number.NEGATIVE_INFINITY, startAskedSince: true };
 
   function reportPlaybackError(error: unknown, rawPath: string, url: string): void {
     update({ videoError: playbackErrorText(error, rawPath, url) });
@@ -66,6 +68,7 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
 
   function startPlayback(element: HTMLVideoElement, onRefused?: () => void): void {
     const current = selection();
+    lastPause.startAskedSince = true;
     let started: Promise<void> | undefined;
     try {
       started = element.play();
@@ -236,10 +239,19 @@ export function createMediaElement(cell: PlayerCell, events: MediaEvents): Media
     handleVideoLoadedMetadata,
     handleVideoError,
     handleVideoPlay() {
+      // A pause asked for while WebKit's pipeline still changes state (a rate change, a seek) can
+      // be undone when the pipeline gets to playing: the element then plays by itself. A start
+      // nobody asked for right after a pause is that: pause again.
+      const element = video();
+      if (element && !lastPause.startAskedSince && performance.now() - lastPause.at < unaskedPlayWindowMs) {
+        element.pause();
+        return;
+      }
       watchForStall();
       update({ isPlaying: true, playbackStatus: events.holdStatus() ?? "Playing", videoError: "" });
     },
     handleVideoPause() {
+      lastPause = { at: performance.now(), startAskedSince: false };
       stopStallWatch();
       update(events.holdStatus() !== null ? { isPlaying: false } : { isPlaying: false, playbackStatus: "Paused" });
     },

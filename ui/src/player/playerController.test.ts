@@ -220,6 +220,33 @@ describe("the start position of a newly loaded source", () => {
     expect(p.video.timeline.slice(mark).filter((entry) => entry === "load")).toHaveLength(1);
   });
 
+  it("takes back a start nobody asked for right after a pause, and keeps one asked for or one a while later", async () => {
+    let now = 1000;
+    vi.spyOn(performance, "now").mockImplementation(() => now);
+    await openGame(oneAngleFiles(2));
+    p.video.loadMetadata(20);
+    // What WebKit does when its pipeline reaches playing after the pause was asked for.
+    const startByItself = () => {
+      p.video.paused = false;
+      p.player.handleVideoPlay();
+    };
+    p.player.togglePlayback();
+    now += 300;
+    startByItself();
+    expect(p.video.paused).toBe(true);
+    expect(state()).toMatchObject({ isPlaying: false, playbackStatus: "Paused" });
+
+    p.player.togglePlayback();
+    expect(p.video.paused).toBe(false);
+    expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
+
+    p.player.togglePlayback();
+    now += 1500;
+    startByItself();
+    expect(p.video.paused).toBe(false);
+    expect(state()).toMatchObject({ isPlaying: true, playbackStatus: "Playing" });
+  });
+
   it("plays a source that starts at its beginning at once, and a pause while a position waits keeps it paused", async () => {
     await openGame(oneAngleFiles(3));
     expect(p.video.timeline).toEqual(["load", "play@0"]);
