@@ -8,6 +8,7 @@ import { clipSequenceByRowId } from "./playableRows";
 import { ReviewTable, type ReviewTableProps } from "./ReviewTable";
 import { deferredSaves, TableHarness } from "./reviewTableTesting";
 import { isFavoriteRow } from "./tableCells";
+import { surroundingRowsDelayMs } from "./useRowWindow";
 import { reviewRow } from "./testRows";
 
 // Every row render asks whether its row is a favourite once: the spy counts row renders.
@@ -371,6 +372,40 @@ describe("windowing", () => {
     }
     await act(async () => {});
     expect(shownIndices()).toContain(47);
+  });
+
+  it("mounts only the rows in view when other rows come to be shown, and the rows around them once typing pauses or at once on a scroll", async () => {
+    stubView(2000);
+    const rows = manyRows(2000);
+    const shownProps = (shown: ReviewRow[]) => tableProps(shown, { visibleSelectableClipIds: shown.map((row) => row.id) });
+    const { rerender } = render(<ReviewTable {...shownProps(rows)} />);
+    const section = screen.getByRole("region");
+    const shownIndices = () => bodyRows().map((row) => Number(row.getAttribute("aria-rowindex")));
+    const pause = () => act(() => new Promise((resolve) => setTimeout(resolve, surroundingRowsDelayMs + 50)));
+    // The view shows rows 0 to 9 (aria-rowindex 2 to 11); the window around it reaches row 33.
+    expect(Math.max(...shownIndices())).toBe(35);
+
+    // A search: the ten rows of the view and two beyond it, the rows around them not yet.
+    const odd = rows.filter((_row, index) => index % 2 === 0);
+    rerender(<ReviewTable {...shownProps(odd)} />);
+    expect(shownIndices()).toEqual([2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]);
+    expect(rowOf("clip 1")).toBeInTheDocument();
+    // Typing on keeps building only the view.
+    const everyThird = rows.filter((_row, index) => index % 3 === 0);
+    rerender(<ReviewTable {...shownProps(everyThird)} />);
+    expect(shownIndices()).toHaveLength(12);
+    await pause();
+    expect(Math.max(...shownIndices())).toBe(35);
+    // An edit of a row's data shows no other rows: the window stays as it is.
+    rerender(<ReviewTable {...shownProps(everyThird.map((row, index) => (index === 1 ? { ...row, values: { DIST: "edited" } } : row)))} />);
+    expect(Math.max(...shownIndices())).toBe(35);
+
+    // Other rows again, and a scroll before the pause: the window of the new place at once.
+    rerender(<ReviewTable {...shownProps(odd)} />);
+    expect(shownIndices()).toHaveLength(12);
+    scrollTo(section, 31 * 20);
+    for (let index = 20; index <= 29; index += 1) expect(shownIndices()).toContain(index + 2);
+    expect(shownIndices().length).toBeGreaterThan(30);
   });
 
   it("keeps the editor of a row scrolled far away, and reveals a row out of view before its editor takes the focus", async () => {

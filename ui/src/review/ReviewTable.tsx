@@ -83,7 +83,7 @@ function ReviewTableView(props: ReviewTableProps) {
   const headerRef = useRef<HTMLTableSectionElement>(null);
   const headerHeight = useElementHeight(headerRef);
 
-  const range = useRowWindow(sectionRef, filteredRows.length, headerHeight);
+  const range = useRowWindow(sectionRef, filteredRows.length, headerHeight, rowKeys);
   const selectedIndex = indexByKey.get(selectedRowId);
   const editingIndex = editing ? indexByKey.get(editing.rowId) : undefined;
   const slots = windowSlots(

@@ -53,6 +53,20 @@ export function windowRange(count: number, view: TableView): { start: number; en
   return { start, end };
 }
 
+/** Rows mounted beyond each edge of the view while the table shows new rows for the first time. */
+export const viewMarginRows = 2;
+
+/**
+ * The rows the view shows and `viewMarginRows` beyond each edge: what the table mounts in the
+ * pass that shows new rows (another search, another filter), before the rows around the view
+ * follow. Null when the table has no rows.
+ */
+export function viewRange(count: number, view: TableView): { start: number; end: number } | null {
+  if (count <= 0) return null;
+  const { first, last } = rowsInView(count, view);
+  return { start: Math.max(0, first - viewMarginRows), end: Math.min(count - 1, last + viewMarginRows) };
+}
+
 /** True when the range holds every row the view shows. */
 export function rangeCoversView(range: { start: number; end: number } | null, count: number, view: TableView): boolean {
   if (count <= 0) return true;
