@@ -80,4 +80,24 @@ describe("buildLibraryTree", () => {
       "event-item:/z/2024/1 north",
     ]);
   });
+
+  it("marks the open game's groups in copies: the grouped tree is not changed and other groups stay the same records", () => {
+    const games = [game("/Z", "2024-25/1 North"), game("/Z", "2023-24/2 South"), game("/Z", "Soccer/2024/1 C")];
+    const summaries = new Map<string, GameMetadataSummary>([["/Z/Soccer/2024/1 C", saved({ sportProfileId: "soccer" })]]);
+    const closed = buildLibraryTree(games, summaries, "");
+    const open = buildLibraryTree(games, summaries, "/z/2023-24/2 south");
+    expect(buildLibraryTree(games, summaries, "")).toBe(closed);
+    expect(open[0].hasCurrentGame).toBe(true);
+    expect(open[0].seasons.map((season) => [season.label, season.hasCurrentGame])).toEqual([
+      ["2024-25", false],
+      ["2023-24", true],
+    ]);
+    expect(open[0].seasons[1].eventGroups[0].hasCurrentGame).toBe(true);
+    expect(open[0].seasons[0]).toBe(closed[0].seasons[0]);
+    expect(open[1]).toBe(closed[1]);
+    // The tree without an open game still marks nothing.
+    expect(closed[0].hasCurrentGame).toBe(false);
+    expect(closed[0].seasons.some((season) => season.hasCurrentGame || season.eventGroups.some((event) => event.hasCurrentGame))).toBe(false);
+    expect(buildLibraryTree(games, summaries, "")[0].seasons[1].hasCurrentGame).toBe(false);
+  });
 });
