@@ -3,7 +3,7 @@
 // library folders show as they are. The tree items of many games not seen before (a large
 // library's first scan) are made a slice at a time, the library folders showing meanwhile.
 import { useEffect, useMemo, useState } from "react";
-import { afterFirstPaint } from "../primitives/afterFirstPaint";
+import { afterPageFirstPaint } from "../primitives/afterFirstPaint";
 import { pauseForPage } from "../primitives/steps";
 import type { SidebarFilterInput, SidebarFilterResult } from "./sidebarModel";
 
@@ -48,7 +48,11 @@ export function filterSidebarWithoutTree(input: SidebarFilterInput): SidebarFilt
   };
 }
 
-/** The filters' code once loaded: loaded after the sidebar's first frame. */
+/**
+ * The filters' code once loaded: asked for as soon as the page's first frame is on screen (the
+ * start-up scan goes through the stored folders from then on too), so it is there when the
+ * library's games arrive.
+ */
 function useSidebarFilterModule(): SidebarFilterModule | undefined {
   const [module, setModule] = useState<SidebarFilterModule | undefined>(() => loaded);
   useEffect(() => {
@@ -57,14 +61,13 @@ function useSidebarFilterModule(): SidebarFilterModule | undefined {
       return;
     }
     let mounted = true;
-    const cancel = afterFirstPaint(() => {
-      void loadSidebarFilterModule().then((loadedModule) => {
+    void afterPageFirstPaint()
+      .then(loadSidebarFilterModule)
+      .then((loadedModule) => {
         if (mounted) setModule(loadedModule);
       });
-    });
     return () => {
       mounted = false;
-      cancel();
     };
   }, []);
   return module;
