@@ -100,4 +100,18 @@ describe("buildLibraryTree", () => {
     expect(closed[0].seasons.some((season) => season.hasCurrentGame || season.eventGroups.some((event) => event.hasCurrentGame))).toBe(false);
     expect(buildLibraryTree(games, summaries, "")[0].seasons[1].hasCurrentGame).toBe(false);
   });
+
+  it("keeps the grouped tree when new summaries leave every game's place as it was, and groups anew when one changes", () => {
+    const games = [game("/Z", "2024-25/1 North"), game("/Z", "2024-25/2 South")];
+    const before = buildLibraryTree(games, new Map(), "");
+    // Games without saved details read as games without a summary.
+    const emptySummaries = new Map<string, GameMetadataSummary>(games.map((entry) => [entry.path, {}]));
+    expect(buildLibraryTree(games, emptySummaries, "")).toBe(before);
+    const moved = buildLibraryTree(games, new Map([["/Z/2024-25/2 South", saved({ sportProfileId: "soccer" })]]), "");
+    expect(moved).not.toBe(before);
+    expect(moved.map((sport) => [sport.key, sport.games.map((item) => item.displayName)])).toEqual([
+      ["sport:football", ["1 North"]],
+      ["sport:soccer", ["2 South"]],
+    ]);
+  });
 });

@@ -178,19 +178,29 @@ interface GroupedTree {
   index: ReadonlyMap<string, GameMetadataSummary>;
   teamName: string | undefined;
   organizationName: string | undefined;
+  /** Each game's item, in the order of the games. */
+  items: LibraryTreeItem[];
   sports: LibrarySportGroup[];
 }
 
 // The grouped trees of each list of games, by summaries index and team defaults: a few kept.
 const groupedTrees = new WeakMap<LibraryGame[], GroupedTree[]>();
 
+/**
+ * The games grouped and sorted, worked out once per list of games, summaries and team defaults.
+ * New summaries that leave every game's item as it was (the summaries of games without saved
+ * details arriving, or read again unchanged) keep the grouped tree too.
+ */
 function groupedTree(games: LibraryGame[], index: ReadonlyMap<string, GameMetadataSummary>, teamContext: TeamContext): LibrarySportGroup[] {
   const { defaultTeamName: teamName, defaultOrganizationName: organizationName } = teamContext;
-  const known = groupedTrees.get(games) ?? [];
-  const found = known.find((entry) => entry.index === index && entry.teamName === teamName && entry.organizationName === organizationName);
+  const kept = groupedTrees.get(games) ?? [];
+  const known = kept.filter((entry) => entry.teamName === teamName && entry.organizationName === organizationName);
+  const found = known.find((entry) => entry.index === index);
   if (found) return found.sports;
-  const sports = groupTree(games, index, teamContext);
-  groupedTrees.set(games, [...known.slice(-2), { index, teamName, organizationName, sports }]);
+  const items = games.map((game) => libraryTreeItem(game, index.get(gamePathKey(game)), teamContext));
+  const sameItems = known.find((entry) => entry.items.every((item, position) => item === items[position]));
+  const sports = sameItems?.sports ?? groupTree(items);
+  groupedTrees.set(games, [...kept.slice(-2), { index, teamName, organizationName, items, sports }]);
   return sports;
 }
 
@@ -221,13 +231,12 @@ function withCurrentGame(sports: LibrarySportGroup[], key: string): LibrarySport
   });
 }
 
-/** The games grouped and sorted, no group marked as holding the open game. */
-function groupTree(games: LibraryGame[], index: ReadonlyMap<string, GameMetadataSummary>, teamContext: TeamContext): LibrarySportGroup[] {
+/** The games' items grouped and sorted, no group marked as holding the open game. */
+function groupTree(items: LibraryTreeItem[]): LibrarySportGroup[] {
   const sports: LibrarySportGroup[] = [];
   const groups: GroupIndexes = new WeakMap();
-  for (const game of games) {
-    const gameKey = gamePathKey(game);
-    const item = libraryTreeItem(game, index.get(gameKey), teamContext);
+  for (const item of items) {
+    const gameKey = gamePathKey(item.game);
     const sport: LibrarySportGroup = groupIn(groups, sports, item.sportProfileId, () => ({
       key: `sport:${item.sportProfileId}`,
       label: item.sportLabel,
