@@ -1,6 +1,6 @@
 // The saved data of the recent and library games as the library sidebar shows it: each game's
 // per-game playlists and its saved details summary, loaded in the background.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { overlayReadConcurrency } from "../data/gameDataStore";
 import { type GameOverlay } from "../records/gameData";
 import { mapWithConcurrency } from "../primitives/concurrency";
@@ -111,7 +111,8 @@ export function useSidebarSummaries(
   openGame: OpenGameData = noOpenGame,
 ): SidebarSummaries & { replaceSummary(overlay: GameOverlay): void } {
   const [summaries, setSummaries] = useState<SidebarSummaries>(noSummaries);
-  const pathsKey = JSON.stringify(gamePaths);
+  // Written out when the list changes, not at every drawing of the root component.
+  const pathsKey = useMemo(() => JSON.stringify(gamePaths), [gamePaths]);
   // Each replacement is numbered, and each game keeps the number of its latest one, so a reload
   // that read a game's file before that game's data was replaced leaves the replacement shown.
   const replacements = useRef({ count: 0, latestByPath: new Map<string, number>() });
