@@ -24,8 +24,10 @@ export function loadSidebarFilter(): Promise<FilterSidebar> {
 
 /** Up to this many tree items are made as the sidebar draws; more are made in slices. */
 export const treeItemsMadeAtOnce = 400;
-// The longest a slice of tree items holds the page, in milliseconds.
-const sliceMilliseconds = 12;
+// The longest a slice of tree items holds the page, in milliseconds: a frame and a half at most,
+// so the sidebar still answers while it fills; shorter slices left a busy start-up (the review's
+// code, the summaries) a turn between each two and drew the tree later.
+const sliceMilliseconds = 24;
 
 /**
  * The filters before their code is there: every library folder as it is, with its games but no
@@ -98,7 +100,7 @@ export function useSidebarFilters(input: SidebarFilterInput): SidebarFilterResul
   useEffect(() => {
     if (!module || !making) return;
     // Slices follow one another through a message pause: a zero timer set from a timer again and
-    // again is held back a few milliseconds each time, a third of a 12 ms slice.
+    // again is held back a few milliseconds each time, a large part of a short slice.
     let ended = false;
     const step = () => {
       if (ended) return;
