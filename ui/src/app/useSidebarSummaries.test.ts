@@ -1,7 +1,7 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createGameOverlay, type GameOverlay } from "../records/gameData";
-import { useSidebarSummaries } from "./useSidebarSummaries";
+import { sidebarSummaryOf, useSidebarSummaries, withReloadedSummaries, type SidebarSummaries } from "./useSidebarSummaries";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -107,5 +107,19 @@ describe("useSidebarSummaries", () => {
     const shown = result.current.gameMetadataByPath;
     rerender({ openGame: { folder: "/f/b", overlay: { ...overlay("/f/b", "2024"), playlists: [], clips: { "clip-1": { clipNumber: 1, favorite: true } } } } });
     expect(result.current.gameMetadataByPath).toBe(shown);
+  });
+
+  it("keeps the summaries shown when a reload reads the same data, and takes the reload when one game changed", () => {
+    const summariesOf = (overlays: GameOverlay[]): SidebarSummaries => ({
+      playlistsByGamePath: new Map(overlays.map((entry) => [entry.gameFolderPath, sidebarSummaryOf(entry).playlists])),
+      gameMetadataByPath: new Map(overlays.map((entry) => [entry.gameFolderPath, sidebarSummaryOf(entry).summary])),
+    });
+    const shown = summariesOf([overlay("/f/a", "2024"), createGameOverlay("/f/b")]);
+    expect(withReloadedSummaries(shown, summariesOf([overlay("/f/a", "2024"), createGameOverlay("/f/b")]), () => false)).toBe(shown);
+    const changed = withReloadedSummaries(shown, summariesOf([overlay("/f/a", "2025"), createGameOverlay("/f/b")]), () => false);
+    expect(changed).not.toBe(shown);
+    expect(changed.gameMetadataByPath.get("/f/a")?.gameMetadata?.seasonLabel).toBe("2025");
+    const fewer = withReloadedSummaries(shown, summariesOf([overlay("/f/a", "2024")]), () => false);
+    expect([...fewer.gameMetadataByPath.keys()]).toEqual(["/f/a"]);
   });
 });

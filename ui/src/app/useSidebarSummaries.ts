@@ -1,6 +1,6 @@
 // The saved data of the recent and library games as the library sidebar shows it: each game's
 // per-game playlists and its saved details summary, loaded in the background.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { overlayReadConcurrency } from "../data/gameDataStore";
 import { type GameOverlay } from "../records/gameData";
 import { mapWithConcurrency } from "../primitives/concurrency";
@@ -24,7 +24,8 @@ export interface SidebarSummaries {
 export function withReplacedSummary(summaries: SidebarSummaries, overlay: GameOverlay): SidebarSummaries {
   const { playlists, summary } = sidebarSummaryOf(overlay);
   const path = overlay.gameFolderPath;
-  const keyOf = (map: ReadonlyMap<string, unknown>) => [...map.keys()].find((key) => samePath(key, path)) ?? path;
+  const keyOf = (map: ReadonlyMap<string, unknown>) =>
+    map.has(path) ? path : ([...map.keys()].find((key) => samePath(key, path)) ?? path);
   const shownPlaylists = summaries.playlistsByGamePath.get(keyOf(summaries.playlistsByGamePath));
   const shownSummary = summaries.gameMetadataByPath.get(keyOf(summaries.gameMetadataByPath));
   if (shownPlaylists && shownSummary && sameGamePlaylistSummaries(shownPlaylists, playlists) && sameJson(shownSummary, summary)) {
@@ -39,10 +40,26 @@ export function withReplacedSummary(summaries: SidebarSummaries, overlay: GameOv
 
 const noSummaries: SidebarSummaries = { playlistsByGamePath: new Map(), gameMetadataByPath: new Map() };
 
+/** True when both summaries show the same games with the same details and playlists. */
+function sameSummaries(left: SidebarSummaries, right: SidebarSummaries): boolean {
+  if (left.gameMetadataByPath.size !== right.gameMetadataByPath.size) return false;
+  if (left.playlistsByGamePath.size !== right.playlistsByGamePath.size) return false;
+  for (const [path, summary] of left.gameMetadataByPath) {
+    const other = right.gameMetadataByPath.get(path);
+    if (other === undefined || !sameJson(summary, other)) return false;
+  }
+  for (const [path, playlists] of left.playlistsByGamePath) {
+    const other = right.playlistsByGamePath.get(path);
+    if (other === undefined || !sameGamePlaylistSummaries(playlists, other)) return false;
+  }
+  return true;
+}
+
 /**
  * A reload's result laid over the summaries shown now: the entries of the games in `isNewer` (their
  * data was written after the reload began) stay as shown, under the reload's key for that game
- * when it has one; every other entry is the reload's.
+ * when it has one; every other entry is the reload's. The very same summaries come back when the
+ * reload shows nothing new (a Refresh of a library whose data did not change draws nothing again).
  */
 export function withReloadedSummaries(
   shown: SidebarSummaries,
@@ -58,7 +75,8 @@ export function withReloadedSummaries(
     gameMetadataByPath.set(key, summary);
     playlistsByGamePath.set(key, playlists);
   }
-  return { playlistsByGamePath, gameMetadataByPath };
+  const result = { playlistsByGamePath, gameMetadataByPath };
+  return sameSummaries(result, shown) ? shown : result;
 }
 
 /** The open game's folder ("" when none) and its saved data as the review holds it. */
@@ -93,7 +111,8 @@ export function useSidebarSummaries(
   openGame: OpenGameData = noOpenGame,
 ): SidebarSummaries & { replaceSummary(overlay: GameOverlay): void } {
   const [summaries, setSummaries] = useState<SidebarSummaries>(noSummaries);
-  const pathsKey = JSON.stringify(gamePaths);
+  // Written out when the list changes, not at every drawing of the root component.
+  const pathsKey = useMemo(() => JSON.stringify(gamePaths), [gamePaths]);
   // Each replacement is numbered, and each game keeps the number of its latest one, so a reload
   // that read a game's file before that game's data was replaced leaves the replacement shown.
   const replacements = useRef({ count: 0, latestByPath: new Map<string, number>() });

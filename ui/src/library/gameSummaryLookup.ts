@@ -25,14 +25,34 @@ export function gameSummaryFor(summaries: GameMetadataSummaries | undefined, pat
   return undefined;
 }
 
-/** Builds a lookup by path key once, for trees over many games. */
+// Each summaries map or record indexed once: the sidebar works its tree out again at each change
+// of the open game, and every pass over a large library looks its summaries up in the same index.
+const indexes = new WeakMap<object, Map<string, GameMetadataSummary>>();
+
+/** A lookup by path key, built once per summaries map or record, for trees over many games. */
 export function summaryIndex(summaries: GameMetadataSummaries | undefined): Map<string, GameMetadataSummary> {
+  if (!summaries) return new Map();
+  const known = indexes.get(summaries);
+  if (known) return known;
   const index = new Map<string, GameMetadataSummary>();
-  if (!summaries) return index;
   const entries = summaries instanceof Map ? [...summaries] : Object.entries(summaries);
   for (const [path, summary] of entries) {
     const key = normalizePath(path);
     if (!index.has(key)) index.set(key, summary);
   }
+  indexes.set(summaries, index);
   return index;
+}
+
+// The path key of each listed game record, worked out once.
+const pathKeys = new WeakMap<{ path: string }, string>();
+
+/** The comparison key of a listed game's path (`normalizePath`), kept per game record. */
+export function gamePathKey(game: { path: string }): string {
+  let key = pathKeys.get(game);
+  if (key === undefined) {
+    key = normalizePath(game.path);
+    pathKeys.set(game, key);
+  }
+  return key;
 }

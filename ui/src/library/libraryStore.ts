@@ -61,7 +61,10 @@ export interface LibraryStore {
   /** Replaces the listed games and unavailable roots (after an add refreshed part of the library). */
   setListedGames: (games: LibraryGame[], unavailableRoots: UnavailableRoot[]) => void;
   scanLibraries: (state: LibraryState, reopen?: boolean) => Promise<void>;
-  /** The start-up job: scan the libraries and then reopen the last game, or only reopen it. */
+  /**
+   * The start-up job: scan the libraries and then reopen the last game, or only reopen it. It runs
+   * once; with stored folders and `afterPageFirstPaint`, the store starts it itself.
+   */
   startLibrary: () => Promise<void>;
   reopenLastGame: (state: LibraryState) => Promise<void>;
   rememberOpenedGame: (path: string, rootPath?: string) => void;
@@ -198,10 +201,19 @@ function libraryOperations(core: LibraryCore, dependencies: LibraryStoreDependen
     }
   }
 
-  async function startLibrary(): Promise<void> {
-    const state = core.getSnapshot().libraryState;
-    if (state.libraryRoots.length > 0) await scanLibraries(state, true, true);
-    else if (state.lastOpenedGamePath) await reopenLastGame(state);
+  let started: Promise<void> | undefined;
+  /** The start-up job, run once: a second call joins the first. */
+  function startLibrary(): Promise<void> {
+    return (started ??= (async () => {
+      const state = core.getSnapshot().libraryState;
+      if (state.libraryRoots.length > 0) await scanLibraries(state, true, true);
+      else if (state.lastOpenedGamePath) await reopenLastGame(state);
+    })());
+  }
+  // Stored folders are listed as soon as the page's first frame is drawn, not when the start-up
+  // jobs come to them a frame or more later: the scan's walk is done by then.
+  if (startupScan?.run && dependencies.afterPageFirstPaint) {
+    void dependencies.afterPageFirstPaint().then(() => startLibrary());
   }
 
   async function resetLibraries(): Promise<void> {

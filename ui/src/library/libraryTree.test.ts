@@ -80,4 +80,38 @@ describe("buildLibraryTree", () => {
       "event-item:/z/2024/1 north",
     ]);
   });
+
+  it("marks the open game's groups in copies: the grouped tree is not changed and other groups stay the same records", () => {
+    const games = [game("/Z", "2024-25/1 North"), game("/Z", "2023-24/2 South"), game("/Z", "Soccer/2024/1 C")];
+    const summaries = new Map<string, GameMetadataSummary>([["/Z/Soccer/2024/1 C", saved({ sportProfileId: "soccer" })]]);
+    const closed = buildLibraryTree(games, summaries, "");
+    const open = buildLibraryTree(games, summaries, "/z/2023-24/2 south");
+    expect(buildLibraryTree(games, summaries, "")).toBe(closed);
+    expect(open[0].hasCurrentGame).toBe(true);
+    expect(open[0].seasons.map((season) => [season.label, season.hasCurrentGame])).toEqual([
+      ["2024-25", false],
+      ["2023-24", true],
+    ]);
+    expect(open[0].seasons[1].eventGroups[0].hasCurrentGame).toBe(true);
+    expect(open[0].seasons[0]).toBe(closed[0].seasons[0]);
+    expect(open[1]).toBe(closed[1]);
+    // The tree without an open game still marks nothing.
+    expect(closed[0].hasCurrentGame).toBe(false);
+    expect(closed[0].seasons.some((season) => season.hasCurrentGame || season.eventGroups.some((event) => event.hasCurrentGame))).toBe(false);
+    expect(buildLibraryTree(games, summaries, "")[0].seasons[1].hasCurrentGame).toBe(false);
+  });
+
+  it("keeps the grouped tree when new summaries leave every game's place as it was, and groups anew when one changes", () => {
+    const games = [game("/Z", "2024-25/1 North"), game("/Z", "2024-25/2 South")];
+    const before = buildLibraryTree(games, new Map(), "");
+    // Games without saved details read as games without a summary.
+    const emptySummaries = new Map<string, GameMetadataSummary>(games.map((entry) => [entry.path, {}]));
+    expect(buildLibraryTree(games, emptySummaries, "")).toBe(before);
+    const moved = buildLibraryTree(games, new Map([["/Z/2024-25/2 South", saved({ sportProfileId: "soccer" })]]), "");
+    expect(moved).not.toBe(before);
+    expect(moved.map((sport) => [sport.key, sport.games.map((item) => item.displayName)])).toEqual([
+      ["sport:football", ["1 North"]],
+      ["sport:soccer", ["2 South"]],
+    ]);
+  });
 });

@@ -5,7 +5,7 @@ import { compactText, compareTreeNames } from "./treeNameOrder";
 import { sportProfileIds } from "../records/sportProfileId";
 import { ziziSectionLabel, ziziSectionsOfScope, type ZiziScope } from "../records/gameMetadata";
 import { normalizePath } from "../primitives/paths";
-import { summaryIndex, type GameMetadataSummaries } from "./gameSummaryLookup";
+import { gamePathKey, summaryIndex, type GameMetadataSummaries, type GameMetadataSummary } from "./gameSummaryLookup";
 import { libraryTreeItem, type LibraryTreeItem } from "./libraryTreeItem";
 import { trimmedText as text, type TeamContext } from "./treeDetection";
 import type { LibraryGame } from "./scan";
@@ -140,7 +140,7 @@ export function librarySports(
   const labels = new Map<string, string>();
   const sportsByPath = new Map<string, string[]>();
   for (const game of games) {
-    const key = normalizePath(game.path);
+    const key = gamePathKey(game);
     const item = libraryTreeItem(game, index.get(key));
     if (!labels.has(item.sportProfileId)) labels.set(item.sportProfileId, item.sportLabel);
     const known = sportsByPath.get(key);
@@ -157,20 +157,86 @@ export function librarySports(
   return { sports, sportByPath };
 }
 
+/**
+ * The tree of the games: sport, season, event and film-section groups, each level in the tree's
+ * order, with the groups that hold the open game marked. The grouping and order of one list of
+ * games with the same summaries and team defaults is worked out once: opening or closing a game
+ * marks other groups and sorts nothing again.
+ */
 export function buildLibraryTree(
   games: LibraryGame[],
   summaries: GameMetadataSummaries | undefined,
   currentGamePath: string,
   teamContext: TeamContext = {},
 ): LibrarySportGroup[] {
-  const index = summaryIndex(summaries);
+  const sports = groupedTree(games, summaryIndex(summaries), teamContext);
   const currentKey = normalizePath(currentGamePath);
+  return currentKey === "" ? sports : withCurrentGame(sports, currentKey);
+}
+
+interface GroupedTree {
+  index: ReadonlyMap<string, GameMetadataSummary>;
+  teamName: string | undefined;
+  organizationName: string | undefined;
+  /** Each game's item, in the order of the games. */
+  items: LibraryTreeItem[];
+  sports: LibrarySportGroup[];
+}
+
+// The grouped trees of each list of games, by summaries index and team defaults: a few kept.
+const groupedTrees = new WeakMap<LibraryGame[], GroupedTree[]>();
+
+/**
+ * The games grouped and sorted, worked out once per list of games, summaries and team defaults.
+ * New summaries that leave every game's item as it was (the summaries of games without saved
+ * details arriving, or read again unchanged) keep the grouped tree too.
+ */
+function groupedTree(games: LibraryGame[], index: ReadonlyMap<string, GameMetadataSummary>, teamContext: TeamContext): LibrarySportGroup[] {
+  const { defaultTeamName: teamName, defaultOrganizationName: organizationName } = teamContext;
+  const kept = groupedTrees.get(games) ?? [];
+  const known = kept.filter((entry) => entry.teamName === teamName && entry.organizationName === organizationName);
+  const found = known.find((entry) => entry.index === index);
+  if (found) return found.sports;
+  const items = games.map((game) => libraryTreeItem(game, index.get(gamePathKey(game)), teamContext));
+  const sameItems = known.find((entry) => entry.items.every((item, position) => item === items[position]));
+  const sports = sameItems?.sports ?? groupTree(items);
+  groupedTrees.set(games, [...kept.slice(-2), { index, teamName, organizationName, items, sports }]);
+  return sports;
+}
+
+const holdsGame = (items: LibraryTreeItem[], key: string) => items.some((item) => gamePathKey(item.game) === key);
+
+/** The groups that hold the game of `key` marked, in copies; every other group is the same record. */
+function withCurrentGame(sports: LibrarySportGroup[], key: string): LibrarySportGroup[] {
+  const sections = (groups: LibrarySectionGroup[]) =>
+    groups.map((group) => (holdsGame(group.games, key) ? { ...group, hasCurrentGame: true } : group));
+  return sports.map((sport) => {
+    if (!holdsGame(sport.games, key)) return sport;
+    return {
+      ...sport,
+      hasCurrentGame: true,
+      nonYearZiziGroups: sections(sport.nonYearZiziGroups),
+      seasons: sport.seasons.map((season) => {
+        if (!holdsGame(season.games, key)) return season;
+        return {
+          ...season,
+          hasCurrentGame: true,
+          seasonZiziGroups: sections(season.seasonZiziGroups),
+          eventGroups: season.eventGroups.map((event) =>
+            holdsGame(event.games, key) ? { ...event, hasCurrentGame: true, sections: sections(event.sections) } : event,
+          ),
+        };
+      }),
+    };
+  });
+}
+
+/** The games' items grouped and sorted, no group marked as holding the open game. */
+function groupTree(items: LibraryTreeItem[]): LibrarySportGroup[] {
   const sports: LibrarySportGroup[] = [];
   const groups: GroupIndexes = new WeakMap();
-  for (const game of games) {
-    const gameKey = normalizePath(game.path);
-    const item = libraryTreeItem(game, index.get(gameKey), teamContext);
-    const isCurrent = currentKey !== "" && gameKey === currentKey;
+  for (const item of items) {
+    const gameKey = gamePathKey(item.game);
     const sport: LibrarySportGroup = groupIn(groups, sports, item.sportProfileId, () => ({
       key: `sport:${item.sportProfileId}`,
       label: item.sportLabel,
@@ -182,11 +248,9 @@ export function buildLibraryTree(
       hasCurrentGame: false,
     }));
     sport.games.push(item);
-    sport.hasCurrentGame ||= isCurrent;
     if (item.ziziScope === "nonYear") {
       const group = sectionGroupIn(groups, sport.nonYearZiziGroups, "nonYear", item.ziziSection);
       group.games.push(item);
-      group.hasCurrentGame ||= isCurrent;
       continue;
     }
     if (item.ziziScope === "needsMetadata") {
@@ -203,7 +267,6 @@ export function buildLibraryTree(
       hasCurrentGame: false,
     }));
     season.games.push(item);
-    season.hasCurrentGame ||= isCurrent;
     if (item.ziziScope === "event") {
       const key = item.parentEventKey ? `event:${item.parentEventKey}` : `event-item:${gameKey}`;
       const event = groupIn(groups, season.eventGroups, key, () => ({
@@ -214,14 +277,11 @@ export function buildLibraryTree(
         hasCurrentGame: false,
       }));
       event.games.push(item);
-      event.hasCurrentGame ||= isCurrent;
       const section = sectionGroupIn(groups, event.sections, "event", item.ziziSection);
       section.games.push(item);
-      section.hasCurrentGame ||= isCurrent;
     } else if (item.ziziScope === "season") {
       const section = sectionGroupIn(groups, season.seasonZiziGroups, "season", item.ziziSection);
       section.games.push(item);
-      section.hasCurrentGame ||= isCurrent;
     } else {
       season.needsMetadataGames.push(item);
     }

@@ -215,20 +215,11 @@ function libraryGameRecord(
 }
 
 /**
- * The library's record of a listed folder, or null when it holds no video. Only a package is read
- * (`scanListing`); any other folder is counted from its names alone, as its clips are not needed
- * until the game opens: a video is a clip or a source video, so all of them count.
+ * The library's record of a listed folder that is not a film package, or null when it holds no
+ * video. It is counted from its names alone, as its clips are not needed until the game opens: a
+ * video is a clip or a source video, so all of them count.
  */
-async function libraryGameOfListing(
-  folder: string,
-  root: string,
-  entries: DirectoryEntry[],
-  ports: LibraryScanPorts,
-): Promise<LibraryGame | null> {
-  if (holdsPackageManifest(entries)) {
-    const scan = await scanListing(folder, entries, ports);
-    return hasPlayableMedia(scan) ? libraryGameFromScan(folder, root, scan) : null;
-  }
+function countedLibraryGame(folder: string, root: string, entries: DirectoryEntry[]): LibraryGame | null {
   let clipCount = 0;
   let breakdownCount = 0;
   for (const entry of entries) {
@@ -239,6 +230,20 @@ async function libraryGameOfListing(
   return clipCount > 0 ? libraryGameRecord(folder, root, { clipCount, breakdownCount, isPackage: false }) : null;
 }
 
+/** The library's record of a listed folder, or null when it holds no video; only a package is read (`scanListing`). */
+async function libraryGameOfListing(
+  folder: string,
+  root: string,
+  entries: DirectoryEntry[],
+  ports: LibraryScanPorts,
+): Promise<LibraryGame | null> {
+  if (holdsPackageManifest(entries)) {
+    const scan = await scanListing(folder, entries, ports);
+    return hasPlayableMedia(scan) ? libraryGameFromScan(folder, root, scan) : null;
+  }
+  return countedLibraryGame(folder, root, entries);
+}
+
 export function unavailableRootRecord(root: string, error: unknown): UnavailableRoot {
   return { path: root, name: pathBaseName(root), message: unavailableRootMessage, detail: errorMessageText(error) };
 }
@@ -246,6 +251,8 @@ export function unavailableRootRecord(root: string, error: unknown): Unavailable
 interface WalkState {
   visited: Set<string>;
   counter: number;
+  /** A folder's entries when the root's tree listed them already, answered without waiting. */
+  listedEntries(path: string): DirectoryEntry[] | undefined;
 }
 
 /** Walks the listed folder's subfolders; game folders are leaves. */
@@ -271,8 +278,12 @@ async function walkLibraryFolders(
     let childEntries: DirectoryEntry[];
     let game: LibraryGame | null;
     try {
-      childEntries = await ports.fs.readDir(child);
-      game = await libraryGameOfListing(child, root, childEntries, ports);
+      // What the tree listed is gone through without a pause per folder: a library of thousands
+      // of games is listed in one go.
+      childEntries = walk.listedEntries(child) ?? (await ports.fs.readDir(child));
+      game = holdsPackageManifest(childEntries)
+        ? await libraryGameOfListing(child, root, childEntries, ports)
+        : countedLibraryGame(child, root, childEntries);
     } catch {
       continue;
     }
@@ -305,7 +316,7 @@ async function scanLibraryRoot(root: string, listing: TreeListing, rootPorts: Li
     return [libraryGameFromScan(root, root, await scanListing(root, entries, ports))];
   }
   const games: LibraryGame[] = [];
-  const walk: WalkState = { visited: new Set(), counter: 0 };
+  const walk: WalkState = { visited: new Set(), counter: 0, listedEntries: listing.listedEntries };
   const rootGame = await libraryGameOfListing(root, root, entries, ports);
   if (rootGame) {
     games.push(rootGame);

@@ -5,10 +5,9 @@
 // its first frame (useSidebarFilter.ts).
 import { matchesTeamFilter } from "../data/teamInference";
 import { buildLibraryTree, librarySports } from "./libraryTree";
-import { summaryIndex } from "./gameSummaryLookup";
+import { gamePathKey, summaryIndex } from "./gameSummaryLookup";
 import { hasLibraryTreeItem, libraryTreeItem } from "./libraryTreeItem";
 import { gameTeamAssignment, type LibraryTeam, type TeamContext } from "./treeDetection";
-import { normalizePath } from "../primitives/paths";
 import type { LibraryGame } from "./scan";
 import type { FilteredRootGroup, SidebarFilterInput, SidebarFilterResult } from "./sidebarModel";
 
@@ -40,7 +39,7 @@ function* treeItemsOf(input: SidebarFilterInput): Generator<{ made: () => boolea
   for (const group of input.gameGroups) {
     if (group.unavailableRoot) continue;
     for (const game of group.games) {
-      const summary = index.get(normalizePath(game.path));
+      const summary = index.get(gamePathKey(game));
       for (const context of contexts) {
         yield { made: () => hasLibraryTreeItem(game, summary, context), make: () => void libraryTreeItem(game, summary, context) };
       }
@@ -69,9 +68,21 @@ export function makeTreeItems(input: SidebarFilterInput, timeUp: () => boolean):
   return true;
 }
 
-export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
+// The sports of each list of library folders with one summaries index: the last one kept.
+const sportsOfGroups = new WeakMap<object, { index: object; sports: ReturnType<typeof librarySports> }>();
+
+function sportsOf(input: SidebarFilterInput): ReturnType<typeof librarySports> {
+  const index = summaryIndex(input.summaries);
+  const known = sportsOfGroups.get(input.gameGroups);
+  if (known && known.index === index) return known.sports;
   const allGames: LibraryGame[] = input.gameGroups.flatMap((group) => group.games);
-  const { sports, sportByPath } = librarySports(allGames, input.summaries);
+  const sports = librarySports(allGames, input.summaries);
+  sportsOfGroups.set(input.gameGroups, { index, sports });
+  return sports;
+}
+
+export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
+  const { sports, sportByPath } = sportsOf(input);
   const sportOptions = sports.map((sport) => ({ id: sport.sportProfileId, label: sport.label }));
   const showSportSelect = sportOptions.length >= 2;
   const sportInForce = sportOptions.some((option) => option.id === input.sportFilter) ? input.sportFilter : "all";
@@ -80,14 +91,16 @@ export function filterSidebar(input: SidebarFilterInput): SidebarFilterResult {
 
   const filtered = input.gameGroups.flatMap((group) => {
     if (group.unavailableRoot) return [{ ...group, games: [] as LibraryGame[] }];
-    const games = group.games.filter((game) => {
-      const key = normalizePath(game.path);
+    const kept = group.games.filter((game) => {
+      const key = gamePathKey(game);
       if (sportInForce !== "all" && sportByPath.get(key) !== sportInForce) return false;
       // Every team's games are shown under "all": no game's team needs working out.
       if (input.teamView === "all") return true;
       const assignment = gameTeamAssignment(game, index.get(key), input.teams);
       return matchesTeamFilter(assignment, input.teamView, input.activeTeamId);
     });
+    // The very same list when every game stays: its tree is then grouped and sorted once.
+    const games = kept.length === group.games.length ? group.games : kept;
     if (games.length === 0 && group.games.length > 0) return [];
     return [{ ...group, games }];
   });

@@ -8,7 +8,8 @@
 import { isGroupCollapsed, type LibraryGroupCollapsePrefs } from "./libraryState";
 import type { LibraryEventGroup, LibrarySeasonGroup, LibrarySectionGroup, LibrarySportGroup } from "./libraryTree";
 import type { LibraryTreeItem } from "./libraryTreeItem";
-import { normalizePath, samePath } from "../primitives/paths";
+import { samePath } from "../primitives/paths";
+import { gamePathKey } from "./gameSummaryLookup";
 import { filmCountText, filmItemCountText, groupKeyPath, readyCountText, type FilteredRootGroup, type SidebarFilterResult } from "./sidebarModel";
 
 export interface SidebarGroupRow {
@@ -73,7 +74,7 @@ export function libraryTreeRows(root: string, sportGroups: LibrarySportGroup[], 
     if (!collapsed) contents(depth + 1);
   };
   const games = (items: LibraryTreeItem[], depth: number) => {
-    for (const item of items) rows.push({ kind: "game", key: normalizePath(item.game.path), depth, item });
+    for (const item of items) rows.push({ kind: "game", key: gamePathKey(item.game), depth, item });
   };
 
   const sectionGroup = (parentKey: string, section: LibrarySectionGroup, depth: number) => {

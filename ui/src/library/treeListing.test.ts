@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { DirectoryEntry, DirectoryTreeEntry } from "../primitives/ports";
-import { treeBackedReadDir } from "./treeListing";
+import { createTreeListing, treeBackedReadDir } from "./treeListing";
 
 const folder = (name: string, extra: Partial<DirectoryTreeEntry> = {}): DirectoryTreeEntry => ({
   name,
@@ -44,5 +44,18 @@ describe("listings answered from one tree listing", () => {
     const missing = treeBackedReadDir({ readDir }, "/Film", { depth: 2, maxFolders: 300 });
     expect(await missing("/Film/Season")).toEqual([file("a.mp4")]);
     expect(readDir).toHaveBeenCalledTimes(2);
+  });
+
+  it("answers what the tree listed at once once it is read, and nothing for folders it left out or refused", async () => {
+    const listing = createTreeListing({ readDir: async () => [], readDirTree: async () => structuredClone(tree) }, "/Film", {
+      depth: 2,
+      maxFolders: 300,
+    });
+    expect(listing.listedEntries("/Film/Season")).toBeUndefined();
+    await listing.readDir("/Film");
+    expect(listing.listedEntries("/Film/Season")).toEqual([folder("Game 1"), folder("Game 2")]);
+    expect(listing.listedEntries("/Film/Season/Game 1")).toEqual([file("Clip 1.mp4")]);
+    expect(listing.listedEntries("/Film/Locked")).toBeUndefined();
+    expect(listing.listedEntries("/Film/Season/Game 2")).toBeUndefined();
   });
 });

@@ -30,6 +30,11 @@ export function listingsOfTree(folder: string, entries: DirectoryTreeEntry[]): M
 export interface TreeListing {
   readDir: ReadDir;
   start(): void;
+  /**
+   * The folder's entries as the tree listed them, answered at once; undefined until the tree is
+   * read, or when the tree did not list the folder or could not (`readDir` then answers).
+   */
+  listedEntries(path: string): DirectoryEntry[] | undefined;
 }
 
 /**
@@ -43,15 +48,22 @@ export function createTreeListing(
   rules: DirectoryTreeRules,
 ): TreeListing {
   let tree: Promise<Map<string, Listing>> | undefined;
+  let read: Map<string, Listing> | undefined;
   const loadTree = () =>
-    (tree ??= fs.readDirTree
-      ? fs.readDirTree(folder, rules).then(
-          (entries) => listingsOfTree(folder, entries),
-          () => new Map<string, Listing>(),
-        )
-      : Promise.resolve(new Map<string, Listing>()));
+    (tree ??= (
+      fs.readDirTree
+        ? fs.readDirTree(folder, rules).then(
+            (entries) => listingsOfTree(folder, entries),
+            () => new Map<string, Listing>(),
+          )
+        : Promise.resolve(new Map<string, Listing>())
+    ).then((listings) => (read = listings)));
   return {
     start: () => void loadTree(),
+    listedEntries(path) {
+      const listing = read?.get(path);
+      return listing && "entries" in listing ? listing.entries : undefined;
+    },
     readDir: async (path, options) => {
       if (options?.baseDir) return fs.readDir(path, options);
       const listing = (await loadTree()).get(path);

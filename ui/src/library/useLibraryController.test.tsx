@@ -54,6 +54,26 @@ describe("useLibraryController", () => {
     expect(tree.treeListed()).toEqual(["/Zizi", "/Zizi"]);
   });
 
+  it("lists the stored folders and reopens the last game once the page's first frame is drawn, the start-up job joining that one scan", async () => {
+    fake?.host.uninstall();
+    const tree = installFakeTree({ Zizi: { "2024": { "1 North": gameFolder(2) } } }, { treeListings: true });
+    fake = tree;
+    storeState({ libraryRoots: ["/Zizi"], lastOpenedGamePath: "/Zizi/2024/1 North" });
+    let paint!: () => void;
+    const painted = new Promise<void>((resolve) => (paint = resolve));
+    const openGame = vi.fn(async () => true);
+    const store = createLibraryStore({ scan: testLibraryScan, confirm: testConfirm, openGame, afterPageFirstPaint: () => painted });
+    const { result } = renderHook(() => useLibraryController(store));
+    await act(async () => undefined);
+    expect(result.current.games).toEqual([]);
+    await act(async () => paint());
+    await vi.waitFor(() => expect(openGame).toHaveBeenCalledTimes(1));
+    expect(result.current.games.map((game) => game.name)).toEqual(["1 North"]);
+    await act(() => result.current.startLibrary());
+    expect(tree.treeListed()).toEqual(["/Zizi"]);
+    expect(openGame).toHaveBeenCalledTimes(1);
+  });
+
   it("keeps the records of games a rescan finds unchanged, in a new list", async () => {
     fake?.host.uninstall();
     const season = { "1 North": gameFolder(2), "2 South": gameFolder(1) };

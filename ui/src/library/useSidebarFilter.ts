@@ -3,7 +3,7 @@
 // library folders show as they are. The tree items of many games not seen before (a large
 // library's first scan) are made a slice at a time, the library folders showing meanwhile.
 import { useEffect, useMemo, useState } from "react";
-import { afterFirstPaint } from "../primitives/afterFirstPaint";
+import { afterPageFirstPaint } from "../primitives/afterFirstPaint";
 import { pauseForPage } from "../primitives/steps";
 import type { SidebarFilterInput, SidebarFilterResult } from "./sidebarModel";
 
@@ -24,8 +24,10 @@ export function loadSidebarFilter(): Promise<FilterSidebar> {
 
 /** Up to this many tree items are made as the sidebar draws; more are made in slices. */
 export const treeItemsMadeAtOnce = 400;
-// The longest a slice of tree items holds the page, in milliseconds.
-const sliceMilliseconds = 12;
+// The longest a slice of tree items holds the page, in milliseconds: a frame and a half at most,
+// so the sidebar still answers while it fills; shorter slices left a busy start-up (the review's
+// code, the summaries) a turn between each two and drew the tree later.
+const sliceMilliseconds = 24;
 
 /**
  * The filters before their code is there: every library folder as it is, with its games but no
@@ -48,7 +50,11 @@ export function filterSidebarWithoutTree(input: SidebarFilterInput): SidebarFilt
   };
 }
 
-/** The filters' code once loaded: loaded after the sidebar's first frame. */
+/**
+ * The filters' code once loaded: asked for as soon as the page's first frame is on screen (the
+ * start-up scan goes through the stored folders from then on too), so it is there when the
+ * library's games arrive.
+ */
 function useSidebarFilterModule(): SidebarFilterModule | undefined {
   const [module, setModule] = useState<SidebarFilterModule | undefined>(() => loaded);
   useEffect(() => {
@@ -57,14 +63,13 @@ function useSidebarFilterModule(): SidebarFilterModule | undefined {
       return;
     }
     let mounted = true;
-    const cancel = afterFirstPaint(() => {
-      void loadSidebarFilterModule().then((loadedModule) => {
+    void afterPageFirstPaint()
+      .then(loadSidebarFilterModule)
+      .then((loadedModule) => {
         if (mounted) setModule(loadedModule);
       });
-    });
     return () => {
       mounted = false;
-      cancel();
     };
   }, []);
   return module;
@@ -95,7 +100,7 @@ export function useSidebarFilters(input: SidebarFilterInput): SidebarFilterResul
   useEffect(() => {
     if (!module || !making) return;
     // Slices follow one another through a message pause: a zero timer set from a timer again and
-    // again is held back a few milliseconds each time, a third of a 12 ms slice.
+    // again is held back a few milliseconds each time, a large part of a short slice.
     let ended = false;
     const step = () => {
       if (ended) return;

@@ -32,6 +32,10 @@ export function useTreeWindow(treeRef: RefObject<HTMLDivElement | null>, rows: r
   const [measureCount, setMeasureCount] = useState(0);
   const [view, setView] = useState<View>({ top: 0, height: 0 });
   const [focusedKey, setFocusedKey] = useState("");
+  // Until the tree is in the page its place in the view is unknown: the first drawing holds only
+  // the kept rows, and the rows in view follow before the frame is painted. A sidebar of many
+  // library folders so draws the entries of the folders in view, not the first rows of each.
+  const [isPlaced, setIsPlaced] = useState(false);
 
   const measureView = useCallback(() => {
     const tree = treeRef.current;
@@ -81,8 +85,13 @@ export function useTreeWindow(treeRef: RefObject<HTMLDivElement | null>, rows: r
     return indices;
   }, [rows, keptKey, focusedKey]);
   const slots = useMemo(
-    () => treeWindowSlots(heights, { top: view.top - overscan, bottom: view.top + viewHeight + overscan }, kept),
-    [heights, view.top, viewHeight, kept],
+    () =>
+      treeWindowSlots(
+        heights,
+        isPlaced ? { top: view.top - overscan, bottom: view.top + viewHeight + overscan } : { top: 0, bottom: 0 },
+        kept,
+      ),
+    [heights, view.top, viewHeight, kept, isPlaced],
   );
 
   // After each drawing: mark the drawn rows with their keys, measure them, and take the tree's
@@ -107,6 +116,7 @@ export function useTreeWindow(treeRef: RefObject<HTMLDivElement | null>, rows: r
     });
     if (changed) setMeasureCount((count) => count + 1);
     measureView();
+    setIsPlaced(true);
   });
 
   return slots;

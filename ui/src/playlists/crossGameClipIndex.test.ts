@@ -133,6 +133,27 @@ describe("loading the games", () => {
     expect(resolved).toMatchObject({ gamePath: "/film/Playlist only", clipSequence: 2 });
   });
 
+  it("reads nothing again when only the open game changes, and indexes a changed list of games", async () => {
+    const games = ["/film/A", "/film/B"];
+    for (const game of games) putGame(fs, game, clips);
+    await putFavorites("/film/A", [1]);
+    const same = inputs({ favoriteGamePaths: games });
+    index.setInputs(same);
+    await settle();
+    expect(reads).toEqual(["/film/A", "/film/B"]);
+    index.setInputs({ ...same, openGamePath: "/film/B" });
+    index.setInputs({ ...same, openGamePath: "" });
+    await settle();
+    expect(reads).toEqual(["/film/A", "/film/B"]);
+    expect(favorites()).toEqual(["A clip-1"]);
+    putGame(fs, "/film/C", clips);
+    await putFavorites("/film/C", [2]);
+    index.setInputs({ ...same, favoriteGamePaths: [...games, "/film/C"] });
+    await settle();
+    expect(reads).toEqual(["/film/A", "/film/B", "/film/C"]);
+    expect(favorites()).toEqual(["A clip-1", "C clip-2"]);
+  });
+
   it("gives a missing folder no entry and drops a favourite whose video file was deleted", async () => {
     putGame(fs, "/film/A", ["Clip 001.mp4", "Clip 003.mp4"]);
     await putFavorites("/film/A", [1, 2]);

@@ -359,8 +359,18 @@ export function createCrossGameClipIndex(sources: ClipIndexSources): CrossGameCl
     getSnapshot: store.getSnapshot,
     subscribe: store.subscribe,
     setInputs(next) {
+      const previous = inputs;
       inputs = next;
-      considerRun();
+      // Only the open game changed (a game opened or closed): the games to index are the same,
+      // so a large library's paths are not gone through again.
+      const sameGames =
+        previous !== null &&
+        lastRunKey !== null &&
+        previous.favoriteGamePaths === next.favoriteGamePaths &&
+        previous.playlists === next.playlists &&
+        previous.libraryGames === next.libraryGames;
+      if (sameGames) store.publish();
+      else considerRun();
     },
     setLiveGame(next) {
       live = next;

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useSyncExternalStore } from "react";
+import { useEffect, useLayoutEffect, useMemo, useSyncExternalStore } from "react";
 import type { ClipIndexInputs, ClipIndexSnapshot, CrossGameClipIndex, LiveGame } from "./crossGameClipIndex";
 
 /**
@@ -7,10 +7,13 @@ import type { ClipIndexInputs, ClipIndexSnapshot, CrossGameClipIndex, LiveGame }
  */
 export function useCrossGameClipIndex(index: CrossGameClipIndex, inputs: ClipIndexInputs, live: LiveGame | null): ClipIndexSnapshot {
   const { favoriteGamePaths, playlists, libraryGames, openGamePath } = inputs;
-  const pathsKey = JSON.stringify(favoriteGamePaths);
+  // The paths by their text, worked out when the list changes: a large library's thousands of paths
+  // are not written out at every drawing, and the same paths hand the index the same list.
+  const pathsKey = useMemo(() => JSON.stringify(favoriteGamePaths), [favoriteGamePaths]);
+  const paths = useMemo(() => JSON.parse(pathsKey) as string[], [pathsKey]);
   useEffect(() => {
-    index.setInputs({ favoriteGamePaths: JSON.parse(pathsKey) as string[], playlists, libraryGames, openGamePath });
-  }, [index, pathsKey, playlists, libraryGames, openGamePath]);
+    index.setInputs({ favoriteGamePaths: paths, playlists, libraryGames, openGamePath });
+  }, [index, paths, playlists, libraryGames, openGamePath]);
   // The open game's entry follows the review in the same frame.
   useLayoutEffect(() => {
     index.setLiveGame(live);
