@@ -1,7 +1,7 @@
 // A failure while drawing the workspace stays in the workspace: the library stays usable.
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import type { ReviewState } from "../review/reviewController";
 
@@ -16,6 +16,13 @@ vi.mock("../playlists/PlaylistsRoot", () => ({
 
 const { App } = await import("./App");
 const { workspaceFailureText } = await import("./WorkspaceErrorBoundary");
+
+// The page fetches the dialogs' code once the review is ready; loaded here first, none is still
+// arriving when the test ends.
+beforeAll(async () => {
+  const { loadCreateGameFolderDialog, loadFilmDialogs, loadFilmFlows, loadWorkspaceSettingsDialog } = await import("./lazyViews");
+  await Promise.all([loadFilmFlows(), loadFilmDialogs(), loadCreateGameFolderDialog(), loadWorkspaceSettingsDialog()]);
+}, 120_000);
 
 const root = "/media/coach/Film";
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });

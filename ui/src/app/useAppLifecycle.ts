@@ -25,16 +25,24 @@ export interface StartupDependencies {
   services: AppServices;
 }
 
+/** Fetches the code of the review, the player and the playlists: what the first opening of a game runs. */
+function fetchReviewCode(): Promise<unknown> {
+  return Promise.all([import("./reviewComposition"), import("../player/PlaybackArea"), loadPlaylistsRoot()]);
+}
+
 /**
- * Fetches the review's code and then the dialogs' ahead, so that they open at once when asked
- * for. The review comes first: a game is what the coach opens first, often as soon as the
- * library is listed, and loading the dialogs' code meanwhile would hold that first open back.
- * The media stack is not started ahead: it held on to about 50 MB from start-up on and did not
- * make the first open paint sooner (the table is drawn before the first video starts).
+ * Readies the first opening of a game, then the dialogs. Once the review's code has come and the
+ * library is listed, the review is composed (its controller, its write queue and the player), so
+ * that a click on a game starts reading that game at once: composed on that click instead, the
+ * first opening also waited for the player's code and drew the empty review first. The
+ * composition holds no more memory at idle than its code does. The dialogs' code comes last, as
+ * loading it meanwhile would hold that first opening back. The media stack is not started ahead:
+ * it held on to about 50 MB from start-up on and did not make the first open paint sooner (the
+ * table is drawn before the first video starts).
  */
-function fetchAhead() {
-  const review = Promise.all([import("./reviewComposition"), import("../player/PlaybackArea"), loadPlaylistsRoot()]);
-  void review
+function readyAhead(reviewCode: Promise<unknown>, listed: Promise<void>, review: AppServices["review"]) {
+  void Promise.all([reviewCode, listed.catch(() => undefined)])
+    .then(() => review.load())
     .catch(() => undefined)
     .then(() => {
       // Add Game(s) must not wait for its flow's code and its review dialog on the first click.
@@ -54,9 +62,11 @@ export function useStartupJobs(dependencies: StartupDependencies) {
     let mounted = true;
     // The jobs start once the first frame is on screen, in this order.
     const cancel = afterFirstPaint(() => {
+      // The review's code is asked for first: its fetch needs nothing of the jobs below.
+      const reviewCode = fetchReviewCode();
       void takeAutomaticSnapshot("startup");
       void exportStatus.check();
-      void startLibrary();
+      const listed = startLibrary();
       settingsFile
         .loadWorkspaceSettings()
         .then((loaded) => {
@@ -67,7 +77,7 @@ export function useStartupJobs(dependencies: StartupDependencies) {
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));
         });
-      fetchAhead();
+      readyAhead(reviewCode, listed, startup.review);
     });
     return () => {
       mounted = false;
