@@ -1,8 +1,9 @@
 // The root component's first frame: the review's views are part of the first render, but their
 // code (and the style sheets it brings) is fetched only once that frame is on screen.
 import { act, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { oneGameLibraryHooks } from "./oneGameLibraryTesting";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
 
 // Which of the on-demand views' modules have been fetched.
 const fetched = vi.hoisted(() => ({ playlists: false, emptyTable: false }));
@@ -16,6 +17,8 @@ vi.mock("../review/EmptyReviewTable", () => {
 });
 
 const { App } = await import("./App");
+
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 
 oneGameLibraryHooks();
 

@@ -3,10 +3,13 @@
 // size reaches the workspace.
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { App } from "./App";
+
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 import { composeAppServices } from "./services";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
 
 const root = "/media/coach/Film";
 const game = `${root}/2024-25/1 North`;

@@ -7,7 +7,10 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { gameOverlayPath } from "../data/gameDataStore";
 import { gameIdForFolder } from "../records/gameData";
 import { App } from "./App";
+
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 import { oneGameLibraryHooks, libraryRoot as root, northGame as game } from "./oneGameLibraryTesting";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
 
 
 // The review's and the playlists' code, and the export dialog, load on demand; loading them once

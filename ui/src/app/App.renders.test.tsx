@@ -5,6 +5,7 @@ import userEvent from "@testing-library/user-event";
 import { memo, type ComponentProps } from "react";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { northGame, oneGameLibraryHooks } from "./oneGameLibraryTesting";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
 
 const renders = vi.hoisted(() => ({ root: 0, rows: [] as string[] }));
 
@@ -32,6 +33,8 @@ vi.mock("../review/ReviewTableRow", async (importOriginal) => {
 });
 
 const { App } = await import("./App");
+
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 
 beforeAll(async () => {
   await Promise.all([import("./reviewComposition"), import("../review/ReviewView"), import("../playlists/PlaylistsRoot")]);

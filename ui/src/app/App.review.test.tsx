@@ -7,6 +7,9 @@ import { gameOverlayPath } from "../data/gameDataStore";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { gameIdForFolder } from "../records/gameData";
 import { App } from "./App";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
+
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 
 const root = "/media/coach/Film";
 const libraryStateKey = "morvane.settings";

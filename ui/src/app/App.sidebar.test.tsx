@@ -7,6 +7,7 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import { gameOverlayPath } from "../data/gameDataStore";
 import { gameIdForFolder } from "../records/gameData";
 import { oneGameLibraryHooks, northGame as game } from "./oneGameLibraryTesting";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
 
 // Counts the sidebar's renders: the sidebar as the root component uses it, wrapped in a counter
 // under the same comparison of its props.
@@ -22,6 +23,8 @@ vi.mock("../library/LibrarySidebar", async (importOriginal) => {
 });
 
 const { App } = await import("./App");
+
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 
 
 // The review's and the playlists' code load on demand; loading them once ahead keeps that cost

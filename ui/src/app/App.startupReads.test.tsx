@@ -6,8 +6,11 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { gameOverlayPath } from "../data/gameDataStore";
 import { gameIdForFolder } from "../records/gameData";
 import { libraryRoot, northGame, oneGameLibraryHooks } from "./oneGameLibraryTesting";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
 
 const { App } = await import("./App");
+
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 
 // The page fetches these ahead once it is up; loaded here first, none is still arriving when the test ends.
 beforeAll(async () => {

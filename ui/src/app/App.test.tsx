@@ -8,6 +8,7 @@ import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { readPostedCall } from "../shell/fakeHost";
 import type { GuidedTourServices } from "./services";
 import { composeAppServices } from "./services";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
 
 // The start-up's season reconciliation of every composition goes through this fake, which runs
 // the real one unless a test says otherwise.
@@ -28,6 +29,8 @@ vi.mock("./services", async (importOriginal) => {
 });
 
 const { App } = await import("./App");
+
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 
 const root = "/media/coach/Film";
 const libraryStateKey = "morvane.settings";

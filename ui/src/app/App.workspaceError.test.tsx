@@ -4,6 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import type { ReviewState } from "../review/reviewController";
+import { dialogCodeTimeoutMs, preloadDialogCode } from "./dialogCodeTesting";
 
 // The workspace's contents fail to draw while a game named "Broken" is open.
 vi.mock("../playlists/PlaylistsRoot", () => ({
@@ -17,12 +18,7 @@ vi.mock("../playlists/PlaylistsRoot", () => ({
 const { App } = await import("./App");
 const { workspaceFailureText } = await import("./WorkspaceErrorBoundary");
 
-// The page fetches the dialogs' code once the review is ready; loaded here first, none is still
-// arriving when the test ends.
-beforeAll(async () => {
-  const { loadCreateGameFolderDialog, loadFilmDialogs, loadFilmFlows, loadWorkspaceSettingsDialog } = await import("./lazyViews");
-  await Promise.all([loadFilmFlows(), loadFilmDialogs(), loadCreateGameFolderDialog(), loadWorkspaceSettingsDialog()]);
-}, 120_000);
+beforeAll(preloadDialogCode, dialogCodeTimeoutMs);
 
 const root = "/media/coach/Film";
 const films = () => screen.getByRole("navigation", { name: "Library film folders" });
