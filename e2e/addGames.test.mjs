@@ -57,7 +57,14 @@ function cardOf(driver, title) {
   return driver.findElement(By.xpath(`//article[contains(@class,'add-game-card')][.//span[@class='add-game-card-title' and normalize-space()=${JSON.stringify(title)}]]`));
 }
 
+/** Clicks a control once it is shown: a card's parts appear a moment after its summary is clicked. */
+async function clickWhenShown(element) {
+  await element.getDriver().wait(until.elementIsVisible(element), 10_000);
+  await element.click();
+}
+
 async function chooseOption(select, label) {
+  await select.getDriver().wait(until.elementIsVisible(select), 10_000);
   await select.findElement(By.xpath(`.//option[normalize-space()=${JSON.stringify(label)}]`)).click();
 }
 
@@ -114,10 +121,10 @@ describe("adding games", () => {
     await (await cardOf(driver, "2024-09-13 at North")).findElement(By.css(".add-game-card-summary")).click();
     const north = await cardOf(driver, "2024-09-13 at North");
     await chooseOption(await north.findElement(By.xpath(".//label[span='Choose breakdown']//select")), "b.csv");
-    await north.findElement(By.xpath(".//label[contains(@class,'add-game-ready-toggle')]//input")).click();
+    await clickWhenShown(await north.findElement(By.xpath(".//label[contains(@class,'add-game-ready-toggle')]//input")));
     // Clips: exclude it.
     await (await cardOf(driver, "Clips")).findElement(By.css(".add-game-card-summary")).click();
-    await (await cardOf(driver, "Clips")).findElement(By.xpath(".//button[normalize-space()='Exclude']")).click();
+    await clickWhenShown(await (await cardOf(driver, "Clips")).findElement(By.xpath(".//button[normalize-space()='Exclude']")));
     const summary = await waitForPage(
       app,
       `const status = document.querySelector('.add-games-review-summary'); return status && status.textContent.includes("1 excluded") ? status.textContent : null;`,
