@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -501,5 +503,34 @@ describe("Teams & Seasons with a long list", () => {
 
     expect(name).toHaveValue("Wexmoor");
     expect(touched.map((record) => `${record.type} ${(record.target as Element).className ?? ""}`)).toEqual([]);
+  });
+});
+
+describe("the frame around the content region", () => {
+  const sheets = ["../styles/app.css", "workspaceSettings.css"].map((file) =>
+    readFileSync(resolve(__dirname, file), "utf8").replace(/\/\*[\s\S]*?\*\//g, ""),
+  );
+  /** Every declaration of `property` in a rule whose selector list holds `selector` exactly. */
+  function declared(selector: string, property: string): string[] {
+    const values: string[] = [];
+    for (const sheet of sheets) {
+      for (const match of sheet.matchAll(/([^{}]+)\{([^{}]*)\}/g)) {
+        if (!match[1].split(",").some((part) => part.trim() === selector)) continue;
+        for (const declaration of match[2].split(";")) {
+          const [name, ...value] = declaration.split(":");
+          if (name.trim() === property) values.push(value.join(":").trim());
+        }
+      }
+    }
+    return values;
+  }
+
+  it("has rounded corners but clips nothing, so the scrolled content region is not drawn through a rounded mask", () => {
+    expect(declared(".ui-dialog", "border-radius")).not.toEqual([]);
+    // The backdrop, the frame and the layout around the scrolled content region.
+    for (const selector of [".app-info-backdrop", ".ui-dialog", ".workspace-settings-dialog", ".workspace-settings-layout"]) {
+      expect({ selector, overflow: declared(selector, "overflow"), contain: declared(selector, "contain") }).toEqual({ selector, overflow: [], contain: [] });
+    }
+    expect(declared(".workspace-settings-body", "overflow-y")).toEqual(["auto"]);
   });
 });
