@@ -120,8 +120,9 @@ const measureScript = `
       switchFloors.push(result.floor);
     }
 
-    // Teams & Seasons once more: the first showing pays what is drawn first in the run (a
-    // scrolled region's layer under software GL); this one shows the list's own cost.
+    // Teams & Seasons once more: the first showing pays what is drawn first in the run (the
+    // first scrolled region the compositor draws, whose shaders software GL compiles then);
+    // this one shows the list's own cost.
     const teamsAgainFloor = await frameFloor(names.teamsAgain);
     begin = performance.now();
     category("teams").click();
