@@ -75,11 +75,17 @@ function rememberAllMade(input: SidebarFilterInput): void {
   });
 }
 
-/** How many of the tree items that filtering the input uses are not made yet. */
-export function unmadeTreeItemCount(input: SidebarFilterInput): number {
+/**
+ * How many of the tree items that filtering the input uses are not made yet, counted up to
+ * `atMost` (a library's first scan need not go through all its games to know it is large).
+ */
+export function unmadeTreeItemCount(input: SidebarFilterInput, atMost = Number.POSITIVE_INFINITY): number {
   if (isAllMade(input)) return 0;
   let count = 0;
-  for (const item of treeItemsOf(input)) if (!item.made()) count += 1;
+  for (const item of treeItemsOf(input)) {
+    if (!item.made()) count += 1;
+    if (count >= atMost) return count;
+  }
   if (count === 0) rememberAllMade(input);
   return count;
 }
