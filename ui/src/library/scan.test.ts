@@ -460,3 +460,28 @@ describe("scanLibraryRoots places every game as its path does", () => {
     }
   });
 });
+
+describe("scanLibraryRoots counts a game's files by their extensions in any case", () => {
+  it.each<[string, string[], number, number]>([
+    ["upper, lower and mixed case", ["A.MP4", "b.Mp4", "c.mp4", "d.xLsX", "e.XLS", "f.Csv"], 3, 3],
+    ["names that only look alike", ["clip.mp4 ", "clip.mp40", "sheet.csvx", "mp4", "notes.txt"], 0, 0],
+    ["letters beyond ASCII", ["Ωmega.MP4", "Ärger.cSv", "clip.mp\u0130"], 1, 1],
+  ])("%s", async (_, files, clips, breakdowns) => {
+    const entry = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
+    const scan = createLibraryScan({
+      fs: {
+        readDir: async (path) => {
+          throw new Error(`not listed: ${path}`);
+        },
+        readDirTree: async () => [
+          { name: "Game", isFile: false, isDirectory: true, isSymlink: false, entries: [entry("Wide - Clip 001.mp4"), ...files.map(entry)] },
+        ],
+      },
+      readPackage: async () => {
+        throw new Error("no package");
+      },
+    });
+    const { games } = await scan.scanLibraryRoots(["/media/coach/Film"]);
+    expect(games.map((game) => [game.clipCount, game.breakdownCount])).toEqual([[1 + clips, breakdowns]]);
+  });
+});

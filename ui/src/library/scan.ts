@@ -230,16 +230,34 @@ interface ListingCounts {
   hasPackageManifest: boolean;
 }
 
+/**
+ * True when the name's lower-case form ends with `suffix` (lower-case ASCII), as
+ * `name.toLowerCase().endsWith(suffix)` answers: ASCII letters at the end are compared folded,
+ * and a name with another character there is lower-cased whole. A library's thousands of clip
+ * names so make no lower-case copies.
+ */
+function endsWithFolded(name: string, suffix: string): boolean {
+  const start = name.length - suffix.length;
+  if (start < 0) return name.toLowerCase().endsWith(suffix);
+  for (let index = 0; index < suffix.length; index += 1) {
+    let code = name.charCodeAt(start + index);
+    if (code >= 128) return name.toLowerCase().endsWith(suffix);
+    if (code >= 65 && code <= 90) code += 32;
+    if (code !== suffix.charCodeAt(index)) return false;
+  }
+  return true;
+}
+
 function countListing(entries: DirectoryEntry[]): ListingCounts {
   let clipCount = 0;
   let breakdownCount = 0;
   let hasPackageManifest = false;
   for (const entry of entries) {
     if (!entry.isFile) continue;
-    const lower = entry.name.toLowerCase();
-    if (lower.endsWith(".mp4")) clipCount += 1;
-    else if (lower.endsWith(".xlsx") || lower.endsWith(".xls") || lower.endsWith(".csv")) breakdownCount += 1;
-    else if (lower === packageManifestFileName) hasPackageManifest = true;
+    const { name } = entry;
+    if (endsWithFolded(name, ".mp4")) clipCount += 1;
+    else if (endsWithFolded(name, ".xlsx") || endsWithFolded(name, ".xls") || endsWithFolded(name, ".csv")) breakdownCount += 1;
+    else if (name.toLowerCase() === packageManifestFileName) hasPackageManifest = true;
   }
   return { clipCount, breakdownCount, hasPackageManifest };
 }
