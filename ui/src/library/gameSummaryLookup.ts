@@ -29,9 +29,12 @@ export function gameSummaryFor(summaries: GameMetadataSummaries | undefined, pat
 // of the open game, and every pass over a large library looks its summaries up in the same index.
 const indexes = new WeakMap<object, Map<string, GameMetadataSummary>>();
 
+// The one index of no summaries, so that what is worked out per index holds without them too.
+const noSummaryIndex = new Map<string, GameMetadataSummary>();
+
 /** A lookup by path key, built once per summaries map or record, for trees over many games. */
 export function summaryIndex(summaries: GameMetadataSummaries | undefined): Map<string, GameMetadataSummary> {
-  if (!summaries) return new Map();
+  if (!summaries) return noSummaryIndex;
   const known = indexes.get(summaries);
   if (known) return known;
   const index = new Map<string, GameMetadataSummary>();

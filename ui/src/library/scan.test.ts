@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { shellFileSystem } from "../shell/shellPorts";
-import { createLibraryScan, isSkippedLibraryFolder, sortLibraryGames, gameAtPathOrOnly, type LibraryGame, type PackageZizi, type ZiziPackageReader } from "./scan";
+import { createLibraryScan, isSkippedLibraryFolder, sortLibraryGames, gameAtPathOrOnly, parentSegmentsOf, relativeGamePath, type LibraryGame, type PackageZizi, type ZiziPackageReader } from "./scan";
+import type { DirectoryTreeEntry } from "../primitives/ports";
+import { pathBaseName } from "../primitives/paths";
 import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 
 let fake: FakeTree | null = null;
@@ -410,5 +412,76 @@ describe("prepareLibraryRoots", () => {
     serve(library);
     const run = libraryScan.prepareLibraryRoots!(["/Zizi"], Promise.reject(new Error("no frame")));
     expect(gamePaths((await run()).games)).toEqual(["/Zizi/2024/Game 1", "/Zizi/2024/Game 2"]);
+  });
+});
+
+// The walk tells a game's name, relative path and parent folders from the names it walked
+// through; for every root and name, that must be what the game's path itself tells.
+describe("scanLibraryRoots places every game as its path does", () => {
+  const clip = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
+  const folder = (name: string, entries: DirectoryTreeEntry[]): DirectoryTreeEntry => ({ name, isFile: false, isDirectory: true, isSymlink: false, entries });
+  const game = (name: string) => folder(name, [clip("Wide - Clip 001.mp4")]);
+  const tree = [
+    game("Week 1 vs Central"),
+    folder("2024-25", [game("Game 2"), game("Ähre Cup "), game("Back\\slash")]),
+    folder(" Spaced ", [game(" Lead")]),
+  ];
+
+  it.each([
+    ["a plain root", "/media/coach/Film"],
+    ["a root in mixed case", "/Media/Coach/Film Library"],
+    ["a root with a trailing separator", "/media/coach/Film/"],
+    ["a root with a space at its end", "/media/coach/Film "],
+    ["a root with a space at its start", " /media/coach/Film"],
+    ["a root with backslashes", "D:\\Film\\Library"],
+    ["a root of separators alone", "/"],
+  ])("%s", async (_, root) => {
+    const scan = createLibraryScan({
+      fs: {
+        readDir: async (path) => {
+          throw new Error(`not listed: ${path}`);
+        },
+        readDirTree: async () => structuredClone(tree),
+      },
+      readPackage: async () => {
+        throw new Error("no package");
+      },
+    });
+    const { games, unavailableRoots } = await scan.scanLibraryRoots([root]);
+    expect(unavailableRoots).toEqual([]);
+    expect(games).toHaveLength(5);
+    for (const listed of games) {
+      const relativePath = relativeGamePath(listed.path, root);
+      expect({ name: listed.name, relativePath: listed.relativePath, parentSegments: listed.parentSegments }).toEqual({
+        name: pathBaseName(listed.path),
+        relativePath,
+        parentSegments: parentSegmentsOf(relativePath),
+      });
+    }
+  });
+});
+
+describe("scanLibraryRoots counts a game's files by their extensions in any case", () => {
+  it.each<[string, string[], number, number]>([
+    ["upper, lower and mixed case", ["A.MP4", "b.Mp4", "c.mp4", "d.xLsX", "e.XLS", "f.Csv"], 3, 3],
+    ["names that only look alike", ["clip.mp4 ", "clip.mp40", "sheet.csvx", "mp4", "notes.txt"], 0, 0],
+    ["letters beyond ASCII", ["Ωmega.MP4", "Ärger.cSv", "clip.mp\u0130"], 1, 1],
+  ])("%s", async (_, files, clips, breakdowns) => {
+    const entry = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
+    const scan = createLibraryScan({
+      fs: {
+        readDir: async (path) => {
+          throw new Error(`not listed: ${path}`);
+        },
+        readDirTree: async () => [
+          { name: "Game", isFile: false, isDirectory: true, isSymlink: false, entries: [entry("Wide - Clip 001.mp4"), ...files.map(entry)] },
+        ],
+      },
+      readPackage: async () => {
+        throw new Error("no package");
+      },
+    });
+    const { games } = await scan.scanLibraryRoots(["/media/coach/Film"]);
+    expect(games.map((game) => [game.clipCount, game.breakdownCount])).toEqual([[1 + clips, breakdowns]]);
   });
 });

@@ -196,22 +196,70 @@ export function libraryGameFromScan(folder: string, root: string, scan: ZiziScan
   });
 }
 
+/** Where a folder lies under its root, as the walk that reached it knows it. */
+interface WalkPlace {
+  /** The folder's own name (its base name). */
+  name: string;
+  relativePath: string;
+  parentSegments: string[];
+}
+
 function libraryGameRecord(
   folder: string,
   root: string,
   counts: { name?: string; clipCount: number; breakdownCount: number; isPackage: boolean },
+  place?: WalkPlace,
 ): LibraryGame {
-  const relativePath = relativeGamePath(folder, root);
+  const relativePath = place?.relativePath ?? relativeGamePath(folder, root);
   return {
-    name: counts.name ?? pathBaseName(folder),
+    name: counts.name ?? place?.name ?? pathBaseName(folder),
     path: folder,
     rootPath: root,
     relativePath,
-    parentSegments: parentSegmentsOf(relativePath),
+    parentSegments: place ? place.parentSegments : parentSegmentsOf(relativePath),
     clipCount: counts.clipCount,
     breakdownCount: counts.breakdownCount,
     status: counts.isPackage || counts.breakdownCount > 0 ? "ready" : "clips-only",
   };
+}
+
+/** What a folder's listing holds, from one look at each file name. */
+interface ListingCounts {
+  clipCount: number;
+  breakdownCount: number;
+  hasPackageManifest: boolean;
+}
+
+/**
+ * True when the name's lower-case form ends with `suffix` (lower-case ASCII), as
+ * `name.toLowerCase().endsWith(suffix)` answers: ASCII letters at the end are compared folded,
+ * and a name with another character there is lower-cased whole. A library's thousands of clip
+ * names so make no lower-case copies.
+ */
+function endsWithFolded(name: string, suffix: string): boolean {
+  const start = name.length - suffix.length;
+  if (start < 0) return name.toLowerCase().endsWith(suffix);
+  for (let index = 0; index < suffix.length; index += 1) {
+    let code = name.charCodeAt(start + index);
+    if (code >= 128) return name.toLowerCase().endsWith(suffix);
+    if (code >= 65 && code <= 90) code += 32;
+    if (code !== suffix.charCodeAt(index)) return false;
+  }
+  return true;
+}
+
+function countListing(entries: DirectoryEntry[]): ListingCounts {
+  let clipCount = 0;
+  let breakdownCount = 0;
+  let hasPackageManifest = false;
+  for (const entry of entries) {
+    if (!entry.isFile) continue;
+    const { name } = entry;
+    if (endsWithFolded(name, ".mp4")) clipCount += 1;
+    else if (endsWithFolded(name, ".xlsx") || endsWithFolded(name, ".xls") || endsWithFolded(name, ".csv")) breakdownCount += 1;
+    else if (name.toLowerCase() === packageManifestFileName) hasPackageManifest = true;
+  }
+  return { clipCount, breakdownCount, hasPackageManifest };
 }
 
 /**
@@ -219,15 +267,9 @@ function libraryGameRecord(
  * video. It is counted from its names alone, as its clips are not needed until the game opens: a
  * video is a clip or a source video, so all of them count.
  */
-function countedLibraryGame(folder: string, root: string, entries: DirectoryEntry[]): LibraryGame | null {
-  let clipCount = 0;
-  let breakdownCount = 0;
-  for (const entry of entries) {
-    if (!entry.isFile) continue;
-    if (isMp4FileName(entry.name)) clipCount += 1;
-    else if (isBreakdownFileName(entry.name)) breakdownCount += 1;
-  }
-  return clipCount > 0 ? libraryGameRecord(folder, root, { clipCount, breakdownCount, isPackage: false }) : null;
+function countedLibraryGame(folder: string, root: string, counts: ListingCounts, place?: WalkPlace): LibraryGame | null {
+  const { clipCount, breakdownCount } = counts;
+  return clipCount > 0 ? libraryGameRecord(folder, root, { clipCount, breakdownCount, isPackage: false }, place) : null;
 }
 
 /** The library's record of a listed folder, or null when it holds no video; only a package is read (`scanListing`). */
@@ -237,11 +279,12 @@ async function libraryGameOfListing(
   entries: DirectoryEntry[],
   ports: LibraryScanPorts,
 ): Promise<LibraryGame | null> {
-  if (holdsPackageManifest(entries)) {
+  const counts = countListing(entries);
+  if (counts.hasPackageManifest) {
     const scan = await scanListing(folder, entries, ports);
     return hasPlayableMedia(scan) ? libraryGameFromScan(folder, root, scan) : null;
   }
-  return countedLibraryGame(folder, root, entries);
+  return countedLibraryGame(folder, root, counts);
 }
 
 export function unavailableRootRecord(root: string, error: unknown): UnavailableRoot {
@@ -251,11 +294,37 @@ export function unavailableRootRecord(root: string, error: unknown): Unavailable
 interface WalkState {
   visited: Set<string>;
   counter: number;
+  /**
+   * The separator the walk joins names with, when the folders' places can be told from the names
+   * walked through (the root's path is kept as it is by the comparison keys); else undefined, and
+   * each game's place is worked out from its path.
+   */
+  placeSeparator: string | undefined;
   /** A folder's entries when the root's tree listed them already, answered without waiting. */
   listedEntries(path: string): DirectoryEntry[] | undefined;
 }
 
-/** Walks the listed folder's subfolders; game folders are leaves. */
+/**
+ * The separator of a walk from `root` whose places follow from the names walked through: the
+ * root's comparison key is its path with "/" for "\\" and lower case, and nothing more (no
+ * whitespace or trailing separator trimmed), so every folder under it has the relative path of
+ * its names joined. Undefined otherwise (such as for a root of only separators).
+ */
+function placeSeparatorOf(root: string): string | undefined {
+  const rootText = root.replace(/[\\/]+$/, "");
+  if (rootText === "" || rootText !== root || normalizePath(rootText) !== rootText.replace(/\\/g, "/").toLowerCase()) return undefined;
+  return root.includes("\\") ? "\\" : "/";
+}
+
+/** The place of a folder named `name` in a folder whose names below the root are `segments`. */
+function childPlace(walk: WalkState, segments: readonly string[] | undefined, name: string): WalkPlace | undefined {
+  // A name holding a separator reads as more than one segment: its place comes from its path.
+  if (walk.placeSeparator === undefined || segments === undefined || name === "" || name.includes("\\") || name.includes("/")) return undefined;
+  const parentSegments = [...segments];
+  return { name, relativePath: [...segments, name].join(walk.placeSeparator), parentSegments };
+}
+
+/** Walks the listed folder's subfolders; game folders are leaves. `segments`: the folder's names below the root. */
 async function walkLibraryFolders(
   ports: LibraryScanPorts,
   folder: string,
@@ -264,6 +333,7 @@ async function walkLibraryFolders(
   games: LibraryGame[],
   walk: WalkState,
   listing?: DirectoryEntry[],
+  segments?: readonly string[],
 ): Promise<void> {
   if (depth >= libraryScanMaxDepth || walk.counter >= libraryScanMaxFolders) return;
   const entries = listing ?? (await ports.fs.readDir(folder));
@@ -275,15 +345,17 @@ async function walkLibraryFolders(
     if (walk.visited.has(key)) continue;
     walk.visited.add(key);
     walk.counter += 1;
+    const place = childPlace(walk, segments, entry.name);
     let childEntries: DirectoryEntry[];
     let game: LibraryGame | null;
     try {
       // What the tree listed is gone through without a pause per folder: a library of thousands
       // of games is listed in one go.
       childEntries = walk.listedEntries(child) ?? (await ports.fs.readDir(child));
-      game = holdsPackageManifest(childEntries)
+      const counts = countListing(childEntries);
+      game = counts.hasPackageManifest
         ? await libraryGameOfListing(child, root, childEntries, ports)
-        : countedLibraryGame(child, root, childEntries);
+        : countedLibraryGame(child, root, counts, place);
     } catch {
       continue;
     }
@@ -291,7 +363,8 @@ async function walkLibraryFolders(
       games.push(game);
       continue;
     }
-    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childEntries);
+    const childSegments = place ? [...place.parentSegments, entry.name] : undefined;
+    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childEntries, childSegments);
   }
 }
 
@@ -316,13 +389,13 @@ async function scanLibraryRoot(root: string, listing: TreeListing, rootPorts: Li
     return [libraryGameFromScan(root, root, await scanListing(root, entries, ports))];
   }
   const games: LibraryGame[] = [];
-  const walk: WalkState = { visited: new Set(), counter: 0, listedEntries: listing.listedEntries };
+  const walk: WalkState = { visited: new Set(), counter: 0, placeSeparator: placeSeparatorOf(root), listedEntries: listing.listedEntries };
   const rootGame = await libraryGameOfListing(root, root, entries, ports);
   if (rootGame) {
     games.push(rootGame);
     walk.visited.add(normalizePath(root));
   }
-  await walkLibraryFolders(ports, root, root, 0, games, walk, entries);
+  await walkLibraryFolders(ports, root, root, 0, games, walk, entries, []);
   // In walk order: the scan of all roots puts every game in library order.
   return games;
 }
@@ -348,10 +421,14 @@ async function scanLibraryRoots(
   return { games: sortLibraryGames(games), unavailableRoots };
 }
 
+// Equal texts are equal in natural order too: most comparisons of a library's games meet the same
+// root name and the same season folder, and are answered without the collator.
+const compareNames = (a: string, b: string): number => (a === b ? 0 : compareNatural(a, b));
+
 export function compareSegmentLists(a: string[], b: string[]): number {
   const length = Math.max(a.length, b.length);
   for (let index = 0; index < length; index += 1) {
-    const order = compareNatural(a[index] ?? "", b[index] ?? "");
+    const order = compareNames(a[index] ?? "", b[index] ?? "");
     if (order !== 0) return order;
   }
   return 0;
@@ -359,14 +436,20 @@ export function compareSegmentLists(a: string[], b: string[]): number {
 
 /** Library order: root name, parent segments, name, relative path, then input position. */
 export function sortLibraryGames(games: LibraryGame[]): LibraryGame[] {
+  const rootNames = new Map<string, string>();
+  const rootNameOf = (root: string) => {
+    let name = rootNames.get(root);
+    if (name === undefined) rootNames.set(root, (name = pathBaseName(root)));
+    return name;
+  };
   return games
-    .map((game, index) => ({ game, index, rootName: pathBaseName(game.rootPath) }))
+    .map((game, index) => ({ game, index, rootName: rootNameOf(game.rootPath) }))
     .sort(
       (a, b) =>
-        compareNatural(a.rootName, b.rootName) ||
+        compareNames(a.rootName, b.rootName) ||
         compareSegmentLists(a.game.parentSegments, b.game.parentSegments) ||
-        compareNatural(a.game.name, b.game.name) ||
-        compareNatural(a.game.relativePath, b.game.relativePath) ||
+        compareNames(a.game.name, b.game.name) ||
+        compareNames(a.game.relativePath, b.game.relativePath) ||
         a.index - b.index,
     )
     .map(({ game }) => game);

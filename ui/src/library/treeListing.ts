@@ -16,7 +16,8 @@ function plainEntry(entry: DirectoryTreeEntry): DirectoryEntry {
 export function listingsOfTree(folder: string, entries: DirectoryTreeEntry[]): Map<string, Listing> {
   const listings = new Map<string, Listing>();
   const add = (path: string, listed: DirectoryTreeEntry[]) => {
-    listings.set(path, { entries: listed.map(plainEntry) });
+    // A file's entry is plain as listed; only folders carry what the tree listed below them.
+    listings.set(path, { entries: listed.map((entry) => (entry.entries === undefined && entry.error === undefined ? entry : plainEntry(entry))) });
     for (const entry of listed) {
       if (entry.entries) add(joinFolderPath(path, entry.name), entry.entries);
       else if (typeof entry.error === "string") listings.set(joinFolderPath(path, entry.name), { error: entry.error });

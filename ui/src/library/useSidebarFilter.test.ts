@@ -74,3 +74,45 @@ describe("the sidebar's filters over a library's first scan", () => {
     expect(result.current).toEqual(filterSidebar(scan));
   });
 });
+
+// Opening or closing a game puts its season in force (when none was chosen) and changes nothing
+// else: within the season shown, the filters answer the very same result, so the tree's rows
+// stay as they are and only the two entries draw again.
+describe("the sidebar's filters as a game opens and closes", () => {
+  const root = "/media/coach/Season Film";
+  const games = [
+    listedGame(root, "2024-25/Week 1 vs Central"),
+    listedGame(root, "2024-25/Week 2 vs North"),
+    listedGame(root, "2023-24/Week 9 vs South"),
+  ];
+  // One list of library folders, as the sidebar holds it from scan to scan.
+  const gameGroups = [{ rootPath: root, rootName: "Season Film", games }];
+  const library = (overrides: Partial<SidebarFilterInput>) => input({ gameGroups, ...overrides });
+  const shownPaths = (result: SidebarFilterResult) =>
+    result.rootGroups.flatMap((group) => group.sportGroups.flatMap((sport) => sport.seasons.flatMap((season) => season.games.map((item) => item.game.path))));
+
+  it("keeps the result of the season shown and follows a game of another season", () => {
+    const closed = filterSidebar(library({}));
+    expect(closed.seasonInForce).toBe("2024-25");
+    expect(filterSidebar(library({ currentGamePath: games[0]!.path }))).toBe(closed);
+    expect(filterSidebar(library({ currentGamePath: games[1]!.path.toUpperCase() }))).toBe(closed);
+
+    const older = filterSidebar(library({ currentGamePath: games[2]!.path }));
+    expect(older.seasonInForce).toBe("2023-24");
+    expect(shownPaths(older)).toContain(games[2]!.path);
+    expect(filterSidebar(library({ currentGamePath: "" }))).toBe(closed);
+  });
+
+  it.each<[string, Partial<SidebarFilterInput>, string]>([
+    ["a season chosen", { seasonChoice: "2024-25" }, "2024-25"],
+    ["all seasons chosen", { seasonChoice: "" }, ""],
+  ])("keeps the season in force with %s", (_, overrides, season) => {
+    const before = filterSidebar(library(overrides));
+    expect(before.seasonInForce).toBe(season);
+    expect(filterSidebar(library({ ...overrides, currentGamePath: games[2]!.path }))).toBe(before);
+  });
+
+  it("shows the latest season while the open game is outside the library", () => {
+    expect(filterSidebar(library({ currentGamePath: "/elsewhere/Game" }))).toBe(filterSidebar(library({})));
+  });
+});

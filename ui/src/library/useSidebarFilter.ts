@@ -89,7 +89,7 @@ export function useSidebarFilters(input: SidebarFilterInput): SidebarFilterResul
   );
   // Counted again when the input changes, and once a run of slices has made every item (madeRound).
   const making = useMemo(
-    () => module !== undefined && module.unmadeTreeItemCount(stableInput) > treeItemsMadeAtOnce,
+    () => module !== undefined && module.unmadeTreeItemCount(stableInput, treeItemsMadeAtOnce + 1) > treeItemsMadeAtOnce,
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [module, stableInput, madeRound],
   );

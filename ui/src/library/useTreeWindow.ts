@@ -107,7 +107,8 @@ export function useTreeWindow(treeRef: RefObject<HTMLDivElement | null>, rows: r
       const row = slot ? rows[slot.index] : undefined;
       if (!row) return;
       const key = rowKey(row);
-      element.dataset.rowKey = key;
+      // Written only when it changes: a write of the same value still counts as a change of the page.
+      if (element.dataset.rowKey !== key) element.dataset.rowKey = key;
       const height = element.offsetHeight;
       if (height > 0 && measured.current.get(key) !== height) {
         measured.current.set(key, height);
