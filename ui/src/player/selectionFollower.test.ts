@@ -22,7 +22,7 @@ function selectRows(...ids: string[]): void {
 }
 
 describe("loading the clip of a new selection", () => {
-  it("waits for the next frame when the element holds a clip, then loads the latest selection once", async () => {
+  it("waits until the next frame is on screen when the element holds a clip, then loads the latest selection once", async () => {
     p = await openTestPlayer(oneAngleFiles(3));
     holdLoadedClip();
     const before = p.video.calls.length;
@@ -31,9 +31,12 @@ describe("loading the clip of a new selection", () => {
     await Promise.resolve();
     expect(p.video.calls.slice(before)).toEqual([]);
 
+    // The frame that shows the selection, then the next one: that frame is on screen.
     vi.advanceTimersToNextFrame();
     expect(p.video.calls.slice(before)).toEqual([]);
-    // The task after the frame.
+    vi.advanceTimersToNextFrame();
+    expect(p.video.calls.slice(before)).toEqual([]);
+    // The task after it.
     vi.advanceTimersByTime(1);
     expect(p.video.calls.slice(before)).toEqual(["load", "play@0x1"]);
     expect(p.player.selection().selectedClipPath).toBe(`${testFolder}/Clip 003.mp4`);

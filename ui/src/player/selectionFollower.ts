@@ -10,11 +10,12 @@
 // only once the panel has been drawn for the selected row and source (`sourceShown`); before
 // that, a load would read the previous source again.
 //
-// Loading into an element that holds a source first stops that source's media pipeline, which
-// takes the page's main thread for a while. So such a load waits until the frame that shows the
-// new selection (and whatever came with it, such as the table's next cell editor) has been drawn,
-// and starts in the task after it; an empty element loads at once. A change during the wait is
-// followed then as one load of the latest selection.
+// Loading into an element that holds a source first stops that source's media pipeline, and the
+// new one starts at once: work on the page's main thread and the compositor's. So such a load
+// waits until the frame that shows the new selection (and whatever came with it, such as the
+// table's next cell editor) is on screen, which is when the frame after it begins, and starts in
+// the task after that; an empty element loads at once. A change during the wait is followed then
+// as one load of the latest selection.
 import type { MediaElement } from "./mediaElement";
 import type { PlayerAngles } from "./playerAngles";
 import type { PlayerCell, PlayerSelection } from "./playerState";
@@ -55,8 +56,11 @@ function holdsSource(element: HTMLVideoElement | null): boolean {
   return typeof element?.currentSrc === "string" && element.currentSrc !== "";
 }
 
-/** Runs `run` once, in a task after the next frame has been drawn (or after the limit). */
-function afterNextFrame(run: () => void): void {
+/**
+ * Runs `run` once, in a task after the next frame is on screen: the frame after it has begun (or
+ * after the limit).
+ */
+function afterFrameShown(run: () => void): void {
   let done = false;
   const once = () => {
     if (done) return;
@@ -65,7 +69,7 @@ function afterNextFrame(run: () => void): void {
     run();
   };
   const limit = setTimeout(once, frameWaitLimitMs);
-  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(once, 0));
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(once, 0)));
 }
 
 function sameValues(a: readonly unknown[] | null, b: readonly unknown[]): boolean {
@@ -79,7 +83,7 @@ export function createSelectionFollower(cell: PlayerCell, parts: FollowParts): S
   /** The row and source the panel is drawn for; null while no panel has reported one. */
   let shown: { url: string; rowId: string } | null = null;
   let isScheduled = false;
-  /** A load waits for the next frame ("waiting"); once it has been drawn, the follow loads ("drawn"). */
+  /** A load waits for the next frame to show ("waiting"); once it has, the follow loads ("drawn"). */
   let frameWait: "none" | "waiting" | "drawn" = "none";
   let isFollowing = false;
   let followAgain = false;
@@ -119,7 +123,7 @@ export function createSelectionFollower(cell: PlayerCell, parts: FollowParts): S
   function waitForFrame(): void {
     if (frameWait === "waiting") return;
     frameWait = "waiting";
-    afterNextFrame(() => {
+    afterFrameShown(() => {
       frameWait = "drawn";
       try {
         follow();
