@@ -231,19 +231,6 @@ describe("row edits and the write queue", () => {
     expect(row("clip-1").userData).toBeNull();
   });
 
-  it("hands an edit's write to the queue before the edit is shown, so the store works while the page draws it", async () => {
-    const takenWhenShown: number[] = [];
-    const mark = t.queue.mark();
-    const unsubscribe = t.review.subscribe(() => {
-      if (state().rowSaveStatus === "Saving...") takenWhenShown.push(t.queue.writesTakenSince(mark, gameA));
-    });
-    expect(await t.review.saveCellEdit(row("clip-3"), "ODK", "D")).toBe(true);
-    expect(await t.review.setRowFavorite(row("clip-3"), true)).toBe(true);
-    unsubscribe();
-    expect(takenWhenShown).toEqual([1, 2]);
-    expect(t.stored(gameA)?.clips["clip-3"]).toMatchObject({ favorite: true, fields: { ODK: "D" } });
-  });
-
   it("rolls a failed write back, announces it, warns and logs", async () => {
     const removeFault = failWrites();
     expect(await t.review.setRowNotes(row("clip-2"), "  watch the guard ")).toBe(false);

@@ -179,11 +179,9 @@ async function updateRowUserData(base: OverlayEditBase, row: ReviewRow, change: 
   const clipNumber = row.clipNumber ?? clipSequenceByRowId(context.rowSets().rows).get(row.id) ?? 1;
   const after = updateClipUserData(before, row.id, clipNumber, change);
   const isSameGame = whileSameGame();
-  // The write goes out before the change is drawn, so that the store works while the page renders.
-  const writing = write(after);
   context.update({ gameOverlay: after, rowSaveStatus: savingText, overlayWarning: "" });
   try {
-    const saved = await writing;
+    const saved = await write(after);
     if (isShown(after)) context.update({ gameOverlay: shownAfterSave(after, saved), rowSaveStatus: savedText });
     else if (isSameGame()) context.update({ rowSaveStatus: savedText });
     return true;
