@@ -142,9 +142,13 @@ function buildGame(root, name, count, clip) {
 const pageHelpers = `
   const { until, settle, twoFrames, timed, frameFloor } = window.__velicBenchPage;
   // Unless the run keeps playback on, the player is paused before each timed action (a row click
-  // starts the chosen clip again), so the figures are the table's and not the video's.
+  // starts the chosen clip again), so the figures are the table's and not the video's. A new
+  // selection (a click, an edit's move, a search that hides the selected row) loads its clip a
+  // frame or two after it shows, at the latest 100 ms after; that load is waited out first, so
+  // that it neither plays on nor lands in the next figure.
   const quiet = async () => {
     if (window.__benchWithPlayback) return;
+    await new Promise((resolve) => setTimeout(resolve, 150));
     const playing = [...document.querySelectorAll("video")].filter((video) => !video.paused);
     if (playing.length === 0) return;
     for (const video of playing) video.pause();
