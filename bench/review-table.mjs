@@ -20,7 +20,10 @@
 //    idle page right before; ≤ 1.5× and ≤ 3×);
 //  - a row click, a favourite toggle and a cell edit (Enter in its editor) until the change is on
 //    screen and two frames later (< 30 ms); Enter until the next row's editor has the focus,
-//    counted from the answer of the write (< 50 ms).
+//    counted from the answer of the write (< 50 ms). The player loads a newly selected row's clip
+//    a frame or two after the selection shows; after a row click or an edit the benchmark waits
+//    until the player holds that clip (a check that the clip still follows the selection), so the
+//    pause before the next interaction finds it.
 // Every interaction waits for its change; one that never shows fails the figure by name.
 // Reference for the interactions: the window's frame floor, taken right before each interaction
 // on the idle page (bench/window.mjs: no load, no video starting, the median of five two-frame
@@ -139,9 +142,13 @@ function buildGame(root, name, count, clip) {
 const pageHelpers = `
   const { until, settle, twoFrames, timed, frameFloor } = window.__velicBenchPage;
   // Unless the run keeps playback on, the player is paused before each timed action (a row click
-  // starts the chosen clip again), so the figures are the table's and not the video's.
+  // starts the chosen clip again), so the figures are the table's and not the video's. A new
+  // selection (a click, an edit's move, a search that hides the selected row) loads its clip a
+  // frame or two after it shows, at the latest 100 ms after; that load is waited out first, so
+  // that it neither plays on nor lands in the next figure.
   const quiet = async () => {
     if (window.__benchWithPlayback) return;
+    await new Promise((resolve) => setTimeout(resolve, 150));
     const playing = [...document.querySelectorAll("video")].filter((video) => !video.paused);
     if (playing.length === 0) return;
     for (const video of playing) video.pause();
@@ -152,6 +159,9 @@ const pageHelpers = `
   window.__benchRowCounts = window.__benchRowCounts ?? [];
   const countRows = () => window.__benchRowCounts.push(mountedRows().length);
   const status = () => (document.querySelector(".review-status-line")?.textContent ?? "").trim();
+  // The clip the player's element holds: a new selection loads its clip a frame or two after the
+  // selection is drawn, and the benchmark waits for that before it pauses the player again.
+  const clipShown = () => document.querySelector("video")?.currentSrc ?? "";
   // The time right after the next frame has been drawn: a message posted from the frame's
   // animation callback runs once that frame's rendering is done.
   const drawn = () => new Promise((resolve) => requestAnimationFrame(() => {
@@ -280,7 +290,11 @@ const browseScript = `
     for (let index = 0; index < 5; index += 1) {
       await quiet();
       const row = inView(index + 1);
+      const wasSelected = row.getAttribute("aria-current") === "true";
+      const clip = clipShown();
       keep("rowClick", await timed(figureNames.rowClick, () => row.children[3].click(), () => row.getAttribute("aria-current") === "true", "the clicked row shown selected"));
+      // The clicked row's clip is loaded before the next action pauses the player.
+      if (!wasSelected) await until(() => clipShown() !== clip, figureNames.rowClick, () => "the clicked row's clip loaded (the player still holds " + clipShown() + ")", 20000);
     }
     for (let index = 0; index < 5; index += 1) {
       await quiet();
@@ -347,6 +361,7 @@ const editScript = `
       await quiet();
       const floor = await frameFloor(figureNames.edit);
       let answered = 0;
+      const clipAtEnter = clipShown();
       const begin = performance.now();
       window.__benchBridge.lastReply = 0;
       window.__benchEnterTaken = !editorNow().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
@@ -364,6 +379,9 @@ const editScript = `
       );
       const result = { ms: shown - begin, floor };
       const movedAt = await moved;
+      // The next row's clip is loaded (the player may start it a frame or two after the move):
+      // the next edit starts only once it has been, so that its pause finds it.
+      await until(() => clipShown() !== clipAtEnter, figureNames.edit, () => "the next row's clip loaded (the player still holds " + clipShown() + ")", 20000);
       countRows();
       figures.edit.push(result.ms);
       figures.editFloor.push(result.floor);
