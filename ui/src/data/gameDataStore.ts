@@ -222,8 +222,8 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
   async function saveGameOverlay(record: GameOverlay): Promise<GameOverlay> {
     const normalized = normalizeGameOverlay({ ...record, updatedAt: nowIso() }, record.gameFolderPath);
     const file = gameOverlayPath(gameIdForFolder(normalized.gameFolderPath));
-    await fs.mkdir(gameDataFolder, { ...appData, recursive: true });
-    await keepUnreadableFile(file);
+    // The folder is made while the file there is looked at: a save waits for one round trip less.
+    await Promise.all([fs.mkdir(gameDataFolder, { ...appData, recursive: true }), keepUnreadableFile(file)]);
     const text = gameOverlayJsonText(normalized);
     try {
       await fs.writeTextFile(file, text, appData);
