@@ -1,7 +1,7 @@
 // The root component with the player: an opened game's first row plays above the review table,
 // the window's keys move between rows, a time update leaves the table alone, and the review pane
 // size reaches the workspace.
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
@@ -63,7 +63,7 @@ describe("App with the player", () => {
     const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 60_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
     expect(within(panel).getByText("DN & DIST").nextSibling).toHaveTextContent("1 / 10");
-    expect(played).toEqual([clipUrl(1)]);
+    await waitFor(() => expect(played).toEqual([clipUrl(1)]));
     // The player stands before the resizer, the toolbar and the table.
     const main = container.querySelector("main") as HTMLElement;
     const order = [".player-panel", ".review-pane-resizer", ".review-tools"].map((selector) => main.querySelector(selector));
@@ -78,6 +78,7 @@ describe("App with the player", () => {
     render(<App />);
     const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 60_000 });
     await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
+    await waitFor(() => expect(played).toEqual([clipUrl(1)]));
     await user.keyboard("{ArrowRight}");
     await within(panel).findByText("Clip 2 / 5");
     expect(played.at(-1)).toBe(clipUrl(2));

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installMemoryFs, type MemoryFs } from "../data/testing/memoryFs";
 import { createGameOverlay } from "../records/gameData";
-import { composeAppServices } from "./services";
+import { tourSteps } from "../tour/tourSteps";
+import { composeAppServices, guidedTourStepCount } from "./services";
 
 describe("the composed stores", () => {
   let fs: MemoryFs;
@@ -35,5 +36,11 @@ describe("the composed stores", () => {
     await new Promise((resolve) => setTimeout(resolve, 5));
     await composeAppServices().takeAutomaticSnapshot("startup");
     expect(fs.filesIn(fs.appPath("metadata-snapshots"))).toHaveLength(2);
+  });
+});
+
+describe("the guided tour's step count", () => {
+  it("is the number of the tour's steps", () => {
+    expect(guidedTourStepCount).toBe(tourSteps.length);
   });
 });

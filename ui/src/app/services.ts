@@ -31,7 +31,6 @@ import { createReviewServices, type ReviewServices } from "./reviewServices";
 import { createPlayerServices, type PlayerServices } from "../player/playerServices";
 import { clearLastOpenedGame } from "../library/libraryState";
 import { onCloseRequest } from "../shell/closeGuard";
-import { tourSteps } from "../tour/tourSteps";
 import { hasHandledTutorial, markTutorialHandled, shouldAutoOpenTutorial } from "../tour/tutorialStorage";
 
 
@@ -79,6 +78,12 @@ export interface GuidedTourServices {
   stepCount: number;
 }
 
+
+/**
+ * The number of the guided tour's steps (`tourSteps`; a test holds the two equal). The steps
+ * themselves, texts and all, load with the tour, not with the first paint.
+ */
+export const guidedTourStepCount = 15;
 
 // ---- Composition ------------------------------------------------------------------------
 
@@ -254,7 +259,7 @@ export function composeAppServices(): AppServices {
       hasHandledTutorial: () => hasHandledTutorial(),
       markTutorialHandled: () => markTutorialHandled(),
       shouldAutoOpenTutorial,
-      stepCount: tourSteps.length,
+      stepCount: guidedTourStepCount,
     },
     subscribeFfmpegPathSaved(listener) {
       ffmpegPathSaved.add(listener);

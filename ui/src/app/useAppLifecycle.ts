@@ -25,24 +25,30 @@ export interface StartupDependencies {
   services: AppServices;
 }
 
-/** Fetches the code of the review, the player and the playlists: what the first opening of a game runs. */
-function fetchReviewCode(): Promise<unknown> {
-  return Promise.all([import("./reviewComposition"), import("../player/PlaybackArea"), loadPlaylistsRoot()]);
+/**
+ * Composes the review (its controller, its write queue and the player) as soon as its code has
+ * come, and fetches the code of its views, the player's and the playlists': what the first
+ * opening of a game runs. The composition's own code is asked for first.
+ */
+function composeReviewAhead(review: AppServices["review"]): Promise<unknown> {
+  return Promise.all([review.load(), import("../player/PlaybackArea"), loadPlaylistsRoot()]);
 }
 
 /**
- * Readies the first opening of a game, then the dialogs. Once the review's code has come and the
- * library is listed, the review is composed (its controller, its write queue and the player), so
- * that a click on a game starts reading that game at once: composed on that click instead, the
- * first opening also waited for the player's code and drew the empty review first. The
- * composition holds no more memory at idle than its code does. The dialogs' code comes last, as
+ * Readies the first opening of a game, then the dialogs. The review is composed as soon as its
+ * code has come, so that a click on a game starts reading that game at once: composed on that
+ * click instead, the first opening also waited for the player's code and drew the empty review
+ * first. Its code is fetched beside the library's listing rather than after it: a coach often
+ * clicks a game as soon as it is listed, and a review composed only after the listing was not
+ * there yet (measured: a click right after the listing waited 140-220 ms for it). The
+ * composition holds no more memory at idle than its code does. Once the review is ready and the
+ * library listed, the first opening's code is warmed up, and the dialogs' code comes last, as
  * loading it meanwhile would hold that first opening back. The media stack is not started ahead:
- * it held on to about 50 MB from start-up on and did not make the first open paint sooner (the
- * table is drawn before the first video starts).
+ * it held on to about 50 MB from start-up on.
  */
-function readyAhead(reviewCode: Promise<unknown>, listed: Promise<void>, review: AppServices["review"]) {
-  void Promise.all([reviewCode, listed.catch(() => undefined)])
-    .then(() => review.load())
+function readyAhead(reviewReady: Promise<unknown>, listed: Promise<void>, review: AppServices["review"]) {
+  void Promise.all([reviewReady, listed])
+    .then(() => warmUpFirstOpening(review))
     .catch(() => undefined)
     .then(() => {
       // Add Game(s) must not wait for its flow's code and its review dialog on the first click.
@@ -51,6 +57,16 @@ function readyAhead(reviewCode: Promise<unknown>, listed: Promise<void>, review:
       void loadCreateGameFolderDialog();
       void loadWorkspaceSettingsDialog();
     });
+}
+
+/**
+ * Runs the first opening's code once on a made-up game of its own (`warmUpReview`), after a frame
+ * has been drawn, each step only while no game is open (an opening has run that code itself).
+ */
+async function warmUpFirstOpening(review: AppServices["review"]): Promise<void> {
+  const { warmUpReview } = await import("./reviewWarmUp");
+  await new Promise<void>((resolve) => afterFirstPaint(resolve));
+  await warmUpReview(() => !review.getState()?.loadedGame.gameFolder);
 }
 
 /** Start-up: once, after the first render. */
@@ -63,7 +79,7 @@ export function useStartupJobs(dependencies: StartupDependencies) {
     // The jobs start once the first frame is on screen, in this order.
     const cancel = afterFirstPaint(() => {
       // The review's code is asked for first: its fetch needs nothing of the jobs below.
-      const reviewCode = fetchReviewCode();
+      const reviewReady = composeReviewAhead(startup.review);
       void takeAutomaticSnapshot("startup");
       void exportStatus.check();
       const listed = startLibrary();
@@ -77,7 +93,7 @@ export function useStartupJobs(dependencies: StartupDependencies) {
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));
         });
-      readyAhead(reviewCode, listed, startup.review);
+      readyAhead(reviewReady, listed, startup.review);
     });
     return () => {
       mounted = false;

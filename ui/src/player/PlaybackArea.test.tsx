@@ -1,4 +1,4 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createRef, useSyncExternalStore } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -46,6 +46,8 @@ async function openWithBreakdown() {
     await p.t.review.openGame(testFolder);
     await settle();
   });
+  // The empty element takes the first clip once a frame has been drawn.
+  await waitFor(() => expect(played).toHaveLength(1));
 }
 
 describe("the player above the review", () => {
@@ -65,6 +67,40 @@ describe("the player above the review", () => {
     expect(cells.slice(0, 2)).toEqual(["PLAY #1", "ODKO"]);
     expect(played).toEqual([`asset:${testFolder}/Wide - Clip 001.mp4`]);
     expect(screen.getByRole("button", { name: /Angles: 2\/2/ })).toHaveTextContent("Wide");
+  });
+
+  it("draws the opened game before its first clip loads, and switches clips at once", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const drawFrames = async () => {
+      await act(async () => {
+        for (const callback of frames.splice(0)) callback(performance.now());
+        await settle();
+      });
+    };
+    putGame(p.t.fs, testFolder, ["Wide - Clip 001.mp4", "Wide - Clip 002.mp4"], ["plays.csv"]);
+    p.t.breakdowns.set(`${testFolder}/plays.csv`, breakdownOf("ODK", ["O", "D"]));
+    render(<Area />);
+    await act(async () => {
+      await p.t.review.openGame(testFolder);
+      await settle();
+    });
+    // The opened game is drawn while the element still holds nothing and nothing plays.
+    expect(screen.getByText("Clip 1 / 2")).toBeInTheDocument();
+    expect(document.querySelector("video source")).toBeNull();
+    expect(played).toEqual([]);
+    // The frame that shows the opened game is drawn with nothing queued behind it; the load follows the next one.
+    await drawFrames();
+    expect(played).toEqual([]);
+    await drawFrames();
+    expect(document.querySelector("video source")).toHaveAttribute("src", `asset:${testFolder}/Wide - Clip 001.mp4`);
+    expect(played).toEqual([`asset:${testFolder}/Wide - Clip 001.mp4`]);
+    // The element holding a source takes the next one without waiting for a frame.
+    await act(async () => {
+      screen.getByRole("button", { name: "Next matched clip" }).click();
+      await settle();
+    });
+    expect(played).toEqual([`asset:${testFolder}/Wide - Clip 001.mp4`, `asset:${testFolder}/Wide - Clip 002.mp4`]);
   });
 
   it("moves to the next row with the Next button and to another angle from the angle menu", async () => {

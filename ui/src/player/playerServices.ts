@@ -25,10 +25,12 @@ export interface PlayerServiceDependencies extends Omit<PlayerDependencies, "rev
 
 export function createPlayerServices(
   dependencies: PlayerServiceDependencies,
-  loadPlayer: () => Promise<{ createPlayerController: typeof import("./playerController").createPlayerController; playerReviewOf: typeof import("./playerReview").playerReviewOf }> = async () => ({
-    ...(await import("./playerController")),
-    ...(await import("./playerReview")),
-  }),
+  // Both chunks are asked for at once: one after the other, the review's composition at start-up
+  // waited for a fetch more.
+  loadPlayer: () => Promise<{ createPlayerController: typeof import("./playerController").createPlayerController; playerReviewOf: typeof import("./playerReview").playerReviewOf }> = async () => {
+    const [controller, review] = await Promise.all([import("./playerController"), import("./playerReview")]);
+    return { createPlayerController: controller.createPlayerController, playerReviewOf: review.playerReviewOf };
+  },
 ): PlayerServices {
   const subscribers = createSubscribers();
   let player: PlayerController | null = null;

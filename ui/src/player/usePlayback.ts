@@ -1,7 +1,8 @@
 // The player in the root component: reads the player's state, hands it the panel's elements,
 // tells it which source the element holds and derives everything the panel shows.
-import { useEffect, useMemo, useRef, useSyncExternalStore, type RefObject } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 import { gameSportProfileId } from "../data/clipUserData";
+import { afterFirstPaint } from "../primitives/afterFirstPaint";
 import { pathBaseName } from "../primitives/paths";
 import type { ReviewRow } from "../records/reviewRow";
 import type { ReviewState } from "../review/reviewController";
@@ -50,6 +51,29 @@ function selectedClipLabel(active: boolean, playlistPlayback: boolean, row: Revi
   return clipName ?? "No clip selected";
 }
 
+/**
+ * The source the video element is drawn with. An element that holds no source takes one only
+ * once the frames after the change have been drawn: its first load starts the media framework's work for it
+ * (on the first opening of a game, about 120 ms of the page's thread), which would otherwise run
+ * before the frame that shows the opened game's table. A source that replaces another one, or
+ * none, is drawn at once.
+ */
+function useSourceAfterPaint(wanted: string): string {
+  const [shown, setShown] = useState("");
+  const next = wanted === "" || shown !== "" ? wanted : "";
+  if (next !== shown) setShown(next);
+  useEffect(() => {
+    if (shown !== "" || wanted === "") return;
+    // The frame after this commit draws the opened game; the source comes after the next one, so
+    // that no work queued behind that first frame waits for the load.
+    let cancel = afterFirstPaint(() => {
+      cancel = afterFirstPaint(() => setShown(wanted));
+    });
+    return () => cancel();
+  }, [shown, wanted]);
+  return next;
+}
+
 export function usePlayback({ player, reviewState, playlistView = null, playerFrameRef: givenFrameRef }: PlaybackInputs): Playback {
   const state = useSyncExternalStore(player.subscribe, player.getSnapshot);
   const videoRef = useRef<HTMLVideoElement | null>(null);
@@ -63,7 +87,7 @@ export function usePlayback({ player, reviewState, playlistView = null, playerFr
   }, [player, playerFrameRef]);
 
   const current = player.selection();
-  const shownSource = current.isPlayerActive ? current.selectedClipUrl : "";
+  const shownSource = useSourceAfterPaint(current.isPlayerActive ? current.selectedClipUrl : "");
 
   // The element holds the source drawn below once this render is committed: a load waiting for it goes on.
   const shownRowId = current.selectedRowId;
