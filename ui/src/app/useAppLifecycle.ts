@@ -41,14 +41,12 @@ function composeReviewAhead(review: AppServices["review"]): Promise<unknown> {
  * first. Its code is fetched beside the library's listing rather than after it: a coach often
  * clicks a game as soon as it is listed, and a review composed only after the listing was not
  * there yet (measured: a click right after the listing waited 140-220 ms for it). The
- * composition holds no more memory at idle than its code does. Once the review is ready and the
- * library listed, the first opening's code is warmed up, and the dialogs' code comes last, as
- * loading it meanwhile would hold that first opening back. The media stack is not started ahead:
- * it held on to about 50 MB from start-up on.
+ * composition holds no more memory at idle than its code does. The dialogs' code comes last, once
+ * the review is ready and the library listed, as loading it meanwhile would hold that first
+ * opening back. The media stack is not started ahead: it held on to about 50 MB from start-up on.
  */
-function readyAhead(reviewReady: Promise<unknown>, listed: Promise<void>, review: AppServices["review"]) {
+function readyAhead(reviewReady: Promise<unknown>, listed: Promise<void>) {
   void Promise.all([reviewReady, listed])
-    .then(() => warmUpFirstOpening(review))
     .catch(() => undefined)
     .then(() => {
       // Add Game(s) must not wait for its flow's code and its review dialog on the first click.
@@ -57,16 +55,6 @@ function readyAhead(reviewReady: Promise<unknown>, listed: Promise<void>, review
       void loadCreateGameFolderDialog();
       void loadWorkspaceSettingsDialog();
     });
-}
-
-/**
- * Runs the first opening's code once on a made-up game of its own (`warmUpReview`), after a frame
- * has been drawn, each step only while no game is open (an opening has run that code itself).
- */
-async function warmUpFirstOpening(review: AppServices["review"]): Promise<void> {
-  const { warmUpReview } = await import("./reviewWarmUp");
-  await new Promise<void>((resolve) => afterFirstPaint(resolve));
-  await warmUpReview(() => !review.getState()?.loadedGame.gameFolder);
 }
 
 /** Start-up: once, after the first render. */
@@ -93,7 +81,7 @@ export function useStartupJobs(dependencies: StartupDependencies) {
         .catch((error: unknown) => {
           console.warn("Historical season reconciliation deferred", errorMessageText(error));
         });
-      readyAhead(reviewReady, listed, startup.review);
+      readyAhead(reviewReady, listed);
     });
     return () => {
       mounted = false;
