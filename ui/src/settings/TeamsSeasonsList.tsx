@@ -1,6 +1,7 @@
 // The Teams & Seasons list: organisations with their teams and seasons, the season editor inside
 // a team, and the lazy drawing of long lists.
 import { memo, useEffect, useId, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import type { RefObject } from "react";
 import { seasonLabelOptions, sportSeasonLabel } from "../add-games/detection";
 import { Button } from "../primitives/Button";
@@ -21,8 +22,14 @@ const noSeasons: Season[] = [];
 const teamsDrawnWhole = 40;
 /** A longer list draws its first teams at once (more than fill the content region), the rest as they come near. */
 const teamsDrawnFirst = 6;
-/** How far outside the visible part of the content region a team is already drawn. */
-const drawingMargin = "800px 0px";
+/** How far above and below the visible part of the content region a team is already drawn, in pixels. */
+const drawingMargin = 800;
+
+/** Watches the stand-ins of teams not drawn yet; each watched element carries `data-team-id`. */
+export interface TeamWatcher {
+  observe(element: Element): void;
+  unobserve(element: Element): void;
+}
 
 /**
  * Which teams of a long list are drawn; the others stand as empty entries of about their height
@@ -31,7 +38,7 @@ const drawingMargin = "800px 0px";
  */
 export interface LazyTeamDrawing {
   drawn: ReadonlySet<string>;
-  observer: IntersectionObserver | null;
+  watcher: TeamWatcher | null;
 }
 
 export function useLazyTeamDrawing(
@@ -48,24 +55,55 @@ export function useLazyTeamDrawing(
   const [drawn, setDrawn] = useState<ReadonlySet<string>>(
     () => new Set(listedTeams.slice(0, teamsDrawnFirst).map((team) => team.localTeamId)),
   );
-  const [observer, setObserver] = useState<IntersectionObserver | null>(null);
+  const [watcher, setWatcher] = useState<TeamWatcher | null>(null);
 
   useEffect(() => {
     if (!isLazy) return;
-    const root = sectionRef.current?.closest(".workspace-settings-body") ?? null;
-    const created = new IntersectionObserver(
+    const root = sectionRef.current?.closest<HTMLElement>(".workspace-settings-body") ?? null;
+    const watched = new Set<Element>();
+    const addDrawn = (near: readonly string[]) =>
+      setDrawn((current) => {
+        const added = near.filter((id) => id !== "" && !current.has(id));
+        return added.length === 0 ? current : new Set([...current, ...added]);
+      });
+    const teamIdOf = (element: Element) => (element as HTMLElement).dataset.teamId ?? "";
+    const observer = new IntersectionObserver(
       (entries) => {
-        const near = entries.filter((entry) => entry.isIntersecting).map((entry) => (entry.target as HTMLElement).dataset.teamId ?? "");
-        if (near.length === 0) return;
-        setDrawn((current) => {
-          const added = near.filter((id) => id !== "" && !current.has(id));
-          return added.length === 0 ? current : new Set([...current, ...added]);
-        });
+        const near = entries.filter((entry) => entry.isIntersecting).map((entry) => teamIdOf(entry.target));
+        if (near.length > 0) addDrawn(near);
       },
-      { root, rootMargin: drawingMargin },
+      { root, rootMargin: `${drawingMargin}px 0px` },
     );
-    setObserver(created);
-    return () => created.disconnect();
+    // A scroll of the content region draws the teams it brings near before the frame that shows
+    // them is painted; the observer alone reports them only after that frame, so the user would
+    // first see empty stand-ins. The observer still tells of everything else that brings a team
+    // near (the list drawn first, an organisation opened, the window resized).
+    const drawNearTeams = () => {
+      if (!root || watched.size === 0) return;
+      const view = root.getBoundingClientRect();
+      const near: string[] = [];
+      for (const element of watched) {
+        const box = element.getBoundingClientRect();
+        if (box.height > 0 && box.bottom >= view.top - drawingMargin && box.top <= view.bottom + drawingMargin) near.push(teamIdOf(element));
+      }
+      if (near.length > 0) flushSync(() => addDrawn(near));
+    };
+    root?.addEventListener("scroll", drawNearTeams, { passive: true });
+    setWatcher({
+      observe(element) {
+        watched.add(element);
+        observer.observe(element);
+      },
+      unobserve(element) {
+        watched.delete(element);
+        observer.unobserve(element);
+      },
+    });
+    return () => {
+      root?.removeEventListener("scroll", drawNearTeams);
+      observer.disconnect();
+      watched.clear();
+    };
   }, [isLazy, sectionRef]);
 
   // The team whose season editor is open is always drawn, so the editor can take the focus.
@@ -73,7 +111,7 @@ export function useLazyTeamDrawing(
     () => (seasonEditorTeamId === undefined || drawn.has(seasonEditorTeamId) ? drawn : new Set([...drawn, seasonEditorTeamId])),
     [drawn, seasonEditorTeamId],
   );
-  return useMemo(() => (isLazy ? { drawn: shown, observer } : null), [isLazy, shown, observer]);
+  return useMemo(() => (isLazy ? { drawn: shown, watcher } : null), [isLazy, shown, watcher]);
 }
 
 /**
@@ -109,7 +147,7 @@ function estimatedTeamHeight(seasonCount: number): number {
 /**
  * A team not drawn yet: an empty list entry of about the team's height, named by the team. A
  * plain element without state of its own, so a list of hundreds costs little to build, redraw
- * and take down; its organisation's group hands it to the observer.
+ * and take down; its organisation's group hands it to the watcher.
  */
 function TeamPlaceholder({ team, seasonCount }: { team: Team; seasonCount: number }) {
   return (
@@ -124,23 +162,23 @@ function TeamPlaceholder({ team, seasonCount }: { team: Team; seasonCount: numbe
 }
 
 /**
- * Has the observer watch the stand-ins of one team list (none while `observer` is null) until the
+ * Has the watcher watch the stand-ins of one team list (none while `watcher` is null) until the
  * list changes or goes.
  */
 function useObservedPlaceholders(
   listRef: RefObject<HTMLElement | null>,
-  observer: IntersectionObserver | null,
+  watcher: TeamWatcher | null,
   listed: unknown,
 ): void {
   useEffect(() => {
     const list = listRef.current;
-    if (!list || !observer) return;
+    if (!list || !watcher) return;
     const waiting = [...list.children].filter((element) => element.classList.contains("workspace-team-placeholder"));
-    for (const element of waiting) observer.observe(element);
+    for (const element of waiting) watcher.observe(element);
     return () => {
-      for (const element of waiting) observer.unobserve(element);
+      for (const element of waiting) watcher.unobserve(element);
     };
-  }, [listRef, observer, listed]);
+  }, [listRef, watcher, listed]);
 }
 
 export interface ListActions {
@@ -168,7 +206,7 @@ interface OrganizationGroupProps {
   /** The organisation's drawn teams in a long list; null when every team is drawn. */
   drawnTeams: ReadonlySet<string> | null;
   /** Tells when a team not drawn yet comes near; null when there is nothing to watch. */
-  observer: IntersectionObserver | null;
+  watcher: TeamWatcher | null;
   actions: ListActions;
 }
 
@@ -182,7 +220,7 @@ export const OrganizationGroup = memo(function OrganizationGroup({
   isSaving,
   seasonEditor,
   drawnTeams,
-  observer,
+  watcher,
   actions,
 }: OrganizationGroupProps) {
   const id = organization.localOrganizationId;
@@ -192,7 +230,7 @@ export const OrganizationGroup = memo(function OrganizationGroup({
   const busy = editorOpen ? busyTitle : undefined;
   const teamListRef = useRef<HTMLDivElement | null>(null);
   // A collapsed organisation's stand-ins wait unwatched; the watched ones change with the drawn teams.
-  useObservedPlaceholders(teamListRef, collapsed ? null : observer, useMemo(() => [teams, drawnTeams], [teams, drawnTeams]));
+  useObservedPlaceholders(teamListRef, collapsed ? null : watcher, useMemo(() => [teams, drawnTeams], [teams, drawnTeams]));
   return (
     <div className="workspace-organization-group" role="group" aria-labelledby={nameId}>
       <div className="workspace-organization-header">
