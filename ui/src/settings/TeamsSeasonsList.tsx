@@ -32,13 +32,39 @@ export interface TeamWatcher {
 }
 
 /**
+ * The stand-ins a long list watches, kept apart from the observer that reports them: the groups
+ * hand over their stand-ins as they are drawn, before the list has its observer, so the list
+ * draws no second time to pass a watcher down.
+ */
+function createTeamWatcher() {
+  const watched = new Set<Element>();
+  let observer: IntersectionObserver | null = null;
+  return {
+    watched: watched as ReadonlySet<Element>,
+    observe(element: Element) {
+      watched.add(element);
+      observer?.observe(element);
+    },
+    unobserve(element: Element) {
+      watched.delete(element);
+      observer?.unobserve(element);
+    },
+    connect(created: IntersectionObserver | null) {
+      observer?.disconnect();
+      observer = created;
+      for (const element of watched) created?.observe(element);
+    },
+  };
+}
+
+/**
  * Which teams of a long list are drawn; the others stand as empty entries of about their height
  * until they come within `drawingMargin` of the visible part. A team, once drawn, stays drawn.
  * Null when every team is drawn: a short list, or no IntersectionObserver to tell what is near.
  */
 export interface LazyTeamDrawing {
   drawn: ReadonlySet<string>;
-  watcher: TeamWatcher | null;
+  watcher: TeamWatcher;
 }
 
 export function useLazyTeamDrawing(
@@ -55,56 +81,53 @@ export function useLazyTeamDrawing(
   const [drawn, setDrawn] = useState<ReadonlySet<string>>(
     () => new Set(listedTeams.slice(0, teamsDrawnFirst).map((team) => team.localTeamId)),
   );
-  const [watcher, setWatcher] = useState<TeamWatcher | null>(null);
+  const [watcher] = useState(createTeamWatcher);
 
   useEffect(() => {
     if (!isLazy) return;
     const root = sectionRef.current?.closest<HTMLElement>(".workspace-settings-body") ?? null;
-    const watched = new Set<Element>();
     const addDrawn = (near: readonly string[]) =>
       setDrawn((current) => {
         const added = near.filter((id) => id !== "" && !current.has(id));
         return added.length === 0 ? current : new Set([...current, ...added]);
       });
     const teamIdOf = (element: Element) => (element as HTMLElement).dataset.teamId ?? "";
-    const observer = new IntersectionObserver(
-      (entries) => {
-        const near = entries.filter((entry) => entry.isIntersecting).map((entry) => teamIdOf(entry.target));
-        if (near.length > 0) addDrawn(near);
-      },
-      { root, rootMargin: `${drawingMargin}px 0px` },
+    watcher.connect(
+      new IntersectionObserver(
+        (entries) => {
+          const near = entries.filter((entry) => entry.isIntersecting).map((entry) => teamIdOf(entry.target));
+          if (near.length > 0) addDrawn(near);
+        },
+        { root, rootMargin: `${drawingMargin}px 0px` },
+      ),
     );
     // A scroll of the content region draws the teams it brings near before the frame that shows
     // them is painted; the observer alone reports them only after that frame, so the user would
     // first see empty stand-ins. The observer still tells of everything else that brings a team
     // near (the list drawn first, an organisation opened, the window resized).
     const drawNearTeams = () => {
-      if (!root || watched.size === 0) return;
+      if (!root || watcher.watched.size === 0) return;
       const view = root.getBoundingClientRect();
-      const near: string[] = [];
-      for (const element of watched) {
+      const isNear = (element: Element) => {
         const box = element.getBoundingClientRect();
-        if (box.height > 0 && box.bottom >= view.top - drawingMargin && box.top <= view.bottom + drawingMargin) near.push(teamIdOf(element));
+        return box.height > 0 && box.bottom >= view.top - drawingMargin && box.top <= view.bottom + drawingMargin;
+      };
+      // Organisations far away are passed over whole, without laying out what the engine skipped.
+      const nearGroups = new Map<Element, boolean>();
+      const near: string[] = [];
+      for (const element of watcher.watched) {
+        const group = element.closest(".workspace-organization-group");
+        if (group && !nearGroups.has(group)) nearGroups.set(group, isNear(group));
+        if ((!group || nearGroups.get(group)) && isNear(element)) near.push(teamIdOf(element));
       }
       if (near.length > 0) flushSync(() => addDrawn(near));
     };
     root?.addEventListener("scroll", drawNearTeams, { passive: true });
-    setWatcher({
-      observe(element) {
-        watched.add(element);
-        observer.observe(element);
-      },
-      unobserve(element) {
-        watched.delete(element);
-        observer.unobserve(element);
-      },
-    });
     return () => {
       root?.removeEventListener("scroll", drawNearTeams);
-      observer.disconnect();
-      watched.clear();
+      watcher.connect(null);
     };
-  }, [isLazy, sectionRef]);
+  }, [isLazy, sectionRef, watcher]);
 
   // The team whose season editor is open is always drawn, so the editor can take the focus.
   const shown = useMemo(
@@ -142,6 +165,14 @@ export function useDrawnTeamsByOrganization(
 /** About the height a drawn team entry takes: its row, the seasons heading and one line per season. */
 function estimatedTeamHeight(seasonCount: number): number {
   return 1 + 56 + 34 + Math.max(seasonCount, 1) * 34;
+}
+
+/** About the height an organisation's group takes: its header and its teams, drawn or not. */
+function estimatedGroupHeight(teams: readonly Team[], seasons: ReadonlyMap<string, Season[]>, collapsed: boolean): number {
+  const header = 48;
+  if (collapsed || teams.length === 0) return header + (collapsed ? 0 : 40);
+  const entries = teams.reduce((height, team) => height + estimatedTeamHeight(seasons.get(team.localTeamId)?.length ?? 0), 0);
+  return header + entries + 8 * (teams.length - 1);
 }
 
 /**
@@ -232,7 +263,12 @@ export const OrganizationGroup = memo(function OrganizationGroup({
   // A collapsed organisation's stand-ins wait unwatched; the watched ones change with the drawn teams.
   useObservedPlaceholders(teamListRef, collapsed ? null : watcher, useMemo(() => [teams, drawnTeams], [teams, drawnTeams]));
   return (
-    <div className="workspace-organization-group" role="group" aria-labelledby={nameId}>
+    <div
+      className={drawnTeams ? "workspace-organization-group skipped-when-far" : "workspace-organization-group"}
+      role="group"
+      aria-labelledby={nameId}
+      style={drawnTeams ? { containIntrinsicHeight: `auto ${estimatedGroupHeight(teams, seasons, collapsed)}px` } : undefined}
+    >
       <div className="workspace-organization-header">
         <button
           type="button"

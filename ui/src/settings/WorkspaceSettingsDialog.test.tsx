@@ -468,12 +468,20 @@ describe("Teams & Seasons with a long list", () => {
     // The content region shows 0-500 px; Team 47 lies just below it, Team 33 (collapsed) and
     // Team 20 far below; everything else far above.
     const at = (top: number, height: number) => ({ top, bottom: top + height, height, left: 0, right: 400, width: 400, x: 0, y: top, toJSON: () => ({}) });
+    const near: Record<string, number> = { "Team 47": 900, "Team 33": 600, "Team 20": 5000 };
+    const box = (element: Element) => {
+      if (element.closest("[hidden]")) return at(0, 0);
+      const top = near[element.getAttribute("aria-label") ?? ""] ?? -5000;
+      return at(top, 130);
+    };
     vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
       if (this.id === "workspace-settings-content") return at(0, 500) as DOMRect;
-      const near: Record<string, number> = { "Team 47": 900, "Team 33": 600, "Team 20": 5000 };
-      const name = this.getAttribute("aria-label") ?? "";
-      const hidden = this.closest("[hidden]") !== null;
-      return at(near[name] ?? -5000, hidden ? 0 : 130) as DOMRect;
+      if (!this.classList.contains("workspace-organization-group")) return box(this) as DOMRect;
+      // An organisation spans its teams' entries.
+      const entries = [...this.querySelectorAll("[role=listitem]")].map(box).filter((entry) => entry.height > 0);
+      if (entries.length === 0) return at(-5000, 48) as DOMRect;
+      const top = Math.min(...entries.map((entry) => entry.top));
+      return at(top, Math.max(...entries.map((entry) => entry.bottom)) - top) as DOMRect;
     });
     const region = screen.getByRole("region", { name: "Teams & Seasons" });
     act(() => {
