@@ -2,7 +2,7 @@
 // save and a restart, a failed write loses nothing, FFmpeg chosen in Export keeps the unsaved
 // draft, the data backup, and the library tools of Advanced.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, afterEach, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
@@ -149,6 +149,50 @@ describe("Workspace Settings", () => {
     await showCategory(again, "Teams & Seasons");
     const reloaded = await waitForPage(again, `const teams = (() => {${readTeams}})(); return teams && teams.length ? teams : null;`);
     assert.deepEqual(reloaded, teams);
+  });
+
+  test("a long list of teams draws its last team when scrolled to its end, and every team on the way down", async () => {
+    // Six organisations of ten teams with three seasons each: more than the list draws at once.
+    const home = makeTempFolder();
+    homes.push(home);
+    const settingsFolder = join(home, "data", "com.morvane.app", "workspace-settings");
+    mkdirSync(settingsFolder, { recursive: true });
+    const names = [];
+    const settings = { version: 1, organizations: [], teams: [], seasons: [], localOrganizationId: "org_0", activeTeamId: "team_0x0" };
+    for (let o = 0; o < 6; o += 1) {
+      settings.organizations.push({ localOrganizationId: `org_${o}`, displayName: `School ${o}`, aliases: [] });
+      for (let t = 0; t < 10; t += 1) {
+        names.push(`School ${o} Team ${t}`);
+        settings.teams.push({ localTeamId: `team_${o}x${t}`, localOrganizationId: `org_${o}`, displayName: `School ${o} Team ${t}`, aliases: [], sportProfileId: "football" });
+        for (let s = 0; s < 3; s += 1) settings.seasons.push({ localSeasonId: `season_${o}x${t}x${s}`, teamId: `team_${o}x${t}`, seasonLabel: String(2020 + s) });
+      }
+    }
+    writeFileSync(join(settingsFolder, "settings.json"), JSON.stringify(settings));
+    const app = await start({ home });
+    await openSettings(app);
+    await showCategory(app, "Teams & Seasons");
+    const drawn = "return [...document.querySelectorAll('.workspace-team-row strong')].map((name) => name.textContent);";
+    const listed = "return [...document.querySelectorAll('[aria-label^=\"Teams in \"] > [role=listitem]')].map((item) => item.getAttribute('aria-label') ?? item.querySelector('.workspace-team-row strong').textContent);";
+    await waitForPage(app, `return document.querySelectorAll('.workspace-team-row').length > 0;`);
+    assert.deepEqual(await app.driver.executeScript(listed), names, "every team is listed by name, drawn or not");
+    assert.ok((await app.driver.executeScript(drawn)).length < names.length, "the list starts with only its first teams drawn");
+
+    const region = "document.getElementById('workspace-settings-content')";
+    await app.driver.executeScript(`${region}.scrollTop = ${region}.scrollHeight;`);
+    await waitForPage(app, `return (() => { ${drawn} })().includes("School 5 Team 9");`, { message: "the last team was never drawn at the end of the list" });
+
+    // From the top down, one view at a time: each team is drawn as it comes into view.
+    await app.driver.executeScript(`${region}.scrollTop = 0;`);
+    for (let step = 0; step < 200; step += 1) {
+      const atEnd = await app.driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const region = ${region};
+        region.scrollTop += region.clientHeight;
+        requestAnimationFrame(() => requestAnimationFrame(() => done(region.scrollTop + region.clientHeight >= region.scrollHeight - 1)));`);
+      if (atEnd) break;
+    }
+    await waitForPage(app, `return (() => { ${drawn} })().length === ${names.length};`, { message: "a team was never drawn on the way down" });
+    assert.deepEqual(await app.driver.executeScript(drawn), names);
   });
 
   test("a settings file that cannot be written keeps every edit in the dialog until a later save works", async () => {

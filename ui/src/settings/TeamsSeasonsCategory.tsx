@@ -122,7 +122,7 @@ export function TeamsSeasonsCategory({ draft, isSaving, editors, collapsedOrgani
               isSaving={isSaving}
               seasonEditor={organization.localOrganizationId === seasonEditorOrganizationId ? editors.season : null}
               drawnTeams={drawnTeams?.get(organization.localOrganizationId) ?? null}
-              observer={lazyDrawing?.observer ?? null}
+              watcher={lazyDrawing?.watcher ?? null}
               actions={actions}
             />
           ))}

@@ -1,6 +1,7 @@
 // The Teams & Seasons list: organisations with their teams and seasons, the season editor inside
 // a team, and the lazy drawing of long lists.
 import { memo, useEffect, useId, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import type { RefObject } from "react";
 import { seasonLabelOptions, sportSeasonLabel } from "../add-games/detection";
 import { Button } from "../primitives/Button";
@@ -21,8 +22,40 @@ const noSeasons: Season[] = [];
 const teamsDrawnWhole = 40;
 /** A longer list draws its first teams at once (more than fill the content region), the rest as they come near. */
 const teamsDrawnFirst = 6;
-/** How far outside the visible part of the content region a team is already drawn. */
-const drawingMargin = "800px 0px";
+/** How far above and below the visible part of the content region a team is already drawn, in pixels. */
+const drawingMargin = 800;
+
+/** Watches the stand-ins of teams not drawn yet; each watched element carries `data-team-id`. */
+export interface TeamWatcher {
+  observe(element: Element): void;
+  unobserve(element: Element): void;
+}
+
+/**
+ * The stand-ins a long list watches, kept apart from the observer that reports them: the groups
+ * hand over their stand-ins as they are drawn, before the list has its observer, so the list
+ * draws no second time to pass a watcher down.
+ */
+function createTeamWatcher() {
+  const watched = new Set<Element>();
+  let observer: IntersectionObserver | null = null;
+  return {
+    watched: watched as ReadonlySet<Element>,
+    observe(element: Element) {
+      watched.add(element);
+      observer?.observe(element);
+    },
+    unobserve(element: Element) {
+      watched.delete(element);
+      observer?.unobserve(element);
+    },
+    connect(created: IntersectionObserver | null) {
+      observer?.disconnect();
+      observer = created;
+      for (const element of watched) created?.observe(element);
+    },
+  };
+}
 
 /**
  * Which teams of a long list are drawn; the others stand as empty entries of about their height
@@ -31,7 +64,7 @@ const drawingMargin = "800px 0px";
  */
 export interface LazyTeamDrawing {
   drawn: ReadonlySet<string>;
-  observer: IntersectionObserver | null;
+  watcher: TeamWatcher;
 }
 
 export function useLazyTeamDrawing(
@@ -48,32 +81,60 @@ export function useLazyTeamDrawing(
   const [drawn, setDrawn] = useState<ReadonlySet<string>>(
     () => new Set(listedTeams.slice(0, teamsDrawnFirst).map((team) => team.localTeamId)),
   );
-  const [observer, setObserver] = useState<IntersectionObserver | null>(null);
+  const [watcher] = useState(createTeamWatcher);
 
   useEffect(() => {
     if (!isLazy) return;
-    const root = sectionRef.current?.closest(".workspace-settings-body") ?? null;
-    const created = new IntersectionObserver(
-      (entries) => {
-        const near = entries.filter((entry) => entry.isIntersecting).map((entry) => (entry.target as HTMLElement).dataset.teamId ?? "");
-        if (near.length === 0) return;
-        setDrawn((current) => {
-          const added = near.filter((id) => id !== "" && !current.has(id));
-          return added.length === 0 ? current : new Set([...current, ...added]);
-        });
-      },
-      { root, rootMargin: drawingMargin },
+    const root = sectionRef.current?.closest<HTMLElement>(".workspace-settings-body") ?? null;
+    const addDrawn = (near: readonly string[]) =>
+      setDrawn((current) => {
+        const added = near.filter((id) => id !== "" && !current.has(id));
+        return added.length === 0 ? current : new Set([...current, ...added]);
+      });
+    const teamIdOf = (element: Element) => (element as HTMLElement).dataset.teamId ?? "";
+    watcher.connect(
+      new IntersectionObserver(
+        (entries) => {
+          const near = entries.filter((entry) => entry.isIntersecting).map((entry) => teamIdOf(entry.target));
+          if (near.length > 0) addDrawn(near);
+        },
+        { root, rootMargin: `${drawingMargin}px 0px` },
+      ),
     );
-    setObserver(created);
-    return () => created.disconnect();
-  }, [isLazy, sectionRef]);
+    // A scroll of the content region draws the teams it brings near before the frame that shows
+    // them is painted; the observer alone reports them only after that frame, so the user would
+    // first see empty stand-ins. The observer still tells of everything else that brings a team
+    // near (the list drawn first, an organisation opened, the window resized).
+    const drawNearTeams = () => {
+      if (!root || watcher.watched.size === 0) return;
+      const view = root.getBoundingClientRect();
+      const isNear = (element: Element) => {
+        const box = element.getBoundingClientRect();
+        return box.height > 0 && box.bottom >= view.top - drawingMargin && box.top <= view.bottom + drawingMargin;
+      };
+      // Organisations far away are passed over whole, without laying out what the engine skipped.
+      const nearGroups = new Map<Element, boolean>();
+      const near: string[] = [];
+      for (const element of watcher.watched) {
+        const group = element.closest(".workspace-organization-group");
+        if (group && !nearGroups.has(group)) nearGroups.set(group, isNear(group));
+        if ((!group || nearGroups.get(group)) && isNear(element)) near.push(teamIdOf(element));
+      }
+      if (near.length > 0) flushSync(() => addDrawn(near));
+    };
+    root?.addEventListener("scroll", drawNearTeams, { passive: true });
+    return () => {
+      root?.removeEventListener("scroll", drawNearTeams);
+      watcher.connect(null);
+    };
+  }, [isLazy, sectionRef, watcher]);
 
   // The team whose season editor is open is always drawn, so the editor can take the focus.
   const shown = useMemo(
     () => (seasonEditorTeamId === undefined || drawn.has(seasonEditorTeamId) ? drawn : new Set([...drawn, seasonEditorTeamId])),
     [drawn, seasonEditorTeamId],
   );
-  return useMemo(() => (isLazy ? { drawn: shown, observer } : null), [isLazy, shown, observer]);
+  return useMemo(() => (isLazy ? { drawn: shown, watcher } : null), [isLazy, shown, watcher]);
 }
 
 /**
@@ -106,10 +167,18 @@ function estimatedTeamHeight(seasonCount: number): number {
   return 1 + 56 + 34 + Math.max(seasonCount, 1) * 34;
 }
 
+/** About the height an organisation's group takes: its header and its teams, drawn or not. */
+function estimatedGroupHeight(teams: readonly Team[], seasons: ReadonlyMap<string, Season[]>, collapsed: boolean): number {
+  const header = 48;
+  if (collapsed || teams.length === 0) return header + (collapsed ? 0 : 40);
+  const entries = teams.reduce((height, team) => height + estimatedTeamHeight(seasons.get(team.localTeamId)?.length ?? 0), 0);
+  return header + entries + 8 * (teams.length - 1);
+}
+
 /**
  * A team not drawn yet: an empty list entry of about the team's height, named by the team. A
  * plain element without state of its own, so a list of hundreds costs little to build, redraw
- * and take down; its organisation's group hands it to the observer.
+ * and take down; its organisation's group hands it to the watcher.
  */
 function TeamPlaceholder({ team, seasonCount }: { team: Team; seasonCount: number }) {
   return (
@@ -124,23 +193,23 @@ function TeamPlaceholder({ team, seasonCount }: { team: Team; seasonCount: numbe
 }
 
 /**
- * Has the observer watch the stand-ins of one team list (none while `observer` is null) until the
+ * Has the watcher watch the stand-ins of one team list (none while `watcher` is null) until the
  * list changes or goes.
  */
 function useObservedPlaceholders(
   listRef: RefObject<HTMLElement | null>,
-  observer: IntersectionObserver | null,
+  watcher: TeamWatcher | null,
   listed: unknown,
 ): void {
   useEffect(() => {
     const list = listRef.current;
-    if (!list || !observer) return;
+    if (!list || !watcher) return;
     const waiting = [...list.children].filter((element) => element.classList.contains("workspace-team-placeholder"));
-    for (const element of waiting) observer.observe(element);
+    for (const element of waiting) watcher.observe(element);
     return () => {
-      for (const element of waiting) observer.unobserve(element);
+      for (const element of waiting) watcher.unobserve(element);
     };
-  }, [listRef, observer, listed]);
+  }, [listRef, watcher, listed]);
 }
 
 export interface ListActions {
@@ -168,7 +237,7 @@ interface OrganizationGroupProps {
   /** The organisation's drawn teams in a long list; null when every team is drawn. */
   drawnTeams: ReadonlySet<string> | null;
   /** Tells when a team not drawn yet comes near; null when there is nothing to watch. */
-  observer: IntersectionObserver | null;
+  watcher: TeamWatcher | null;
   actions: ListActions;
 }
 
@@ -182,7 +251,7 @@ export const OrganizationGroup = memo(function OrganizationGroup({
   isSaving,
   seasonEditor,
   drawnTeams,
-  observer,
+  watcher,
   actions,
 }: OrganizationGroupProps) {
   const id = organization.localOrganizationId;
@@ -192,9 +261,14 @@ export const OrganizationGroup = memo(function OrganizationGroup({
   const busy = editorOpen ? busyTitle : undefined;
   const teamListRef = useRef<HTMLDivElement | null>(null);
   // A collapsed organisation's stand-ins wait unwatched; the watched ones change with the drawn teams.
-  useObservedPlaceholders(teamListRef, collapsed ? null : observer, useMemo(() => [teams, drawnTeams], [teams, drawnTeams]));
+  useObservedPlaceholders(teamListRef, collapsed ? null : watcher, useMemo(() => [teams, drawnTeams], [teams, drawnTeams]));
   return (
-    <div className="workspace-organization-group" role="group" aria-labelledby={nameId}>
+    <div
+      className={drawnTeams ? "workspace-organization-group skipped-when-far" : "workspace-organization-group"}
+      role="group"
+      aria-labelledby={nameId}
+      style={drawnTeams ? { containIntrinsicHeight: `auto ${estimatedGroupHeight(teams, seasons, collapsed)}px` } : undefined}
+    >
       <div className="workspace-organization-header">
         <button
           type="button"

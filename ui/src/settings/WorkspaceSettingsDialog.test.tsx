@@ -442,7 +442,10 @@ describe("Teams & Seasons with a long list", () => {
     observers.length = 0;
     vi.stubGlobal("IntersectionObserver", TestObserver);
   });
-  afterEach(() => vi.unstubAllGlobals());
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
 
   it("lists every team by name, draws the first ones and the others as they come near", () => {
     setup({ settings: many, initialCategory: "teams" });
@@ -457,6 +460,36 @@ describe("Teams & Seasons with a long list", () => {
     expect(within(team).getByRole("button", { name: "Make Active" })).toBeEnabled();
     expect(within(team).getByText("2024").closest(".workspace-season-row")).toHaveTextContent("2024Make Current");
     expect(drawnTeams()).toContain("Team 47");
+  });
+
+  it("draws the teams a scroll of the content region brings near at once, without waiting for the observer", async () => {
+    const { user } = setup({ settings: many, initialCategory: "teams" });
+    await user.click(within(screen.getByRole("group", { name: "School 3" })).getByRole("button", { expanded: true }));
+    // The content region shows 0-500 px; Team 47 lies just below it, Team 33 (collapsed) and
+    // Team 20 far below; everything else far above.
+    const at = (top: number, height: number) => ({ top, bottom: top + height, height, left: 0, right: 400, width: 400, x: 0, y: top, toJSON: () => ({}) });
+    const near: Record<string, number> = { "Team 47": 900, "Team 33": 600, "Team 20": 5000 };
+    const box = (element: Element) => {
+      if (element.closest("[hidden]")) return at(0, 0);
+      const top = near[element.getAttribute("aria-label") ?? ""] ?? -5000;
+      return at(top, 130);
+    };
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      if (this.id === "workspace-settings-content") return at(0, 500) as DOMRect;
+      if (!this.classList.contains("workspace-organization-group")) return box(this) as DOMRect;
+      // An organisation spans its teams' entries.
+      const entries = [...this.querySelectorAll("[role=listitem]")].map(box).filter((entry) => entry.height > 0);
+      if (entries.length === 0) return at(-5000, 48) as DOMRect;
+      const top = Math.min(...entries.map((entry) => entry.top));
+      return at(top, Math.max(...entries.map((entry) => entry.bottom)) - top) as DOMRect;
+    });
+    const region = screen.getByRole("region", { name: "Teams & Seasons" });
+    act(() => {
+      region.dispatchEvent(new Event("scroll"));
+    });
+    expect(drawnTeams()).toEqual(["Team 0", "Team 1", "Team 2", "Team 3", "Team 4", "Team 5", "Team 47"]);
+    // Drawn once, a team is no longer watched.
+    expect(() => reveal("Team 47")).toThrow("Team 47 is not waiting to be drawn");
   });
 
   it("stops watching a collapsed organisation's teams and watches them again once it opens", async () => {
