@@ -252,6 +252,19 @@ describe("game data file store", () => {
     expect(fs.log.some((call) => call.command === "write_text_file")).toBe(false);
   });
 
+  it("keeps a copy of a file that is there but cannot be read, and copies nothing for a game without a file", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2024-09-01T18:03:12.345Z"));
+    const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
+    fs.putFile(file, '{"clips": {}}');
+    fs.addFault((command, path) => (command === "read_file" && path === file ? "Permission denied (os error 13)" : undefined));
+    await store.saveGameOverlay(createGameOverlay("/film/bad"));
+    expect(fs.fileText(`${file}.unreadable-20240901T180312345Z`)).toBe('{"clips": {}}');
+    await store.saveGameOverlay(createGameOverlay("/film/new"));
+    expect(fs.filesIn(fs.appPath("game-data")).filter((name) => name.includes(".unreadable-"))).toHaveLength(1);
+    expect(JSON.parse(fs.fileText(fs.appPath(`game-data/${gameIdForFolder("/film/new")}.json`)) ?? "").gameFolderPath).toBe("/film/new");
+  });
+
   it("does not save over an unreadable file when its text cannot be kept", async () => {
     const file = fs.appPath(`game-data/${gameIdForFolder("/film/bad")}.json`);
     fs.putFile(file, "{ broken");

@@ -208,7 +208,8 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
    * whose bytes cannot be read is copied too, since nothing shows that it would load.
    */
   async function keepUnreadableFile(file: string): Promise<void> {
-    if (!(await fs.exists(file, appData))) return;
+    // The file is read first and asked after only when that fails: a save of a game whose data
+    // file is there, the usual case, waits for one round trip instead of two.
     let bytes: Uint8Array | undefined;
     try {
       bytes = await fs.readFile(file, appData);
@@ -216,6 +217,7 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
       bytes = undefined;
     }
     if (bytes !== undefined && isLoadableOverlayFile(bytes)) return;
+    if (bytes === undefined && !(await fs.exists(file, appData))) return;
     await fs.copyFile(file, `${file}.unreadable-${compactUtcTime(new Date())}`, appData);
   }
 
