@@ -109,6 +109,28 @@ describe("useSidebarSummaries", () => {
     expect(result.current.gameMetadataByPath).toBe(shown);
   });
 
+  it("reads nothing again when a new list holds the same games in another order, and reads a list with another game", async () => {
+    const load = vi.fn((path: string) => Promise.resolve(overlay(path, "2024")));
+    const { result, rerender } = renderHook(({ paths }) => useSidebarSummaries(paths, load), {
+      initialProps: { paths: ["/f/a", "/f/b", "/f/c"] },
+    });
+    await waitFor(() => expect(result.current.gameMetadataByPath.size).toBe(3));
+    const shown = result.current.gameMetadataByPath;
+    // A game opened moves to the front of the recent games, ahead of the library's.
+    rerender({ paths: ["/f/c", "/f/a", "/f/b"] });
+    rerender({ paths: ["/f/c", "/f/a", "/f/b"] });
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(load).toHaveBeenCalledTimes(3);
+    expect(result.current.gameMetadataByPath).toBe(shown);
+    // The same count with one game swapped for another is a new list.
+    rerender({ paths: ["/f/c", "/f/a", "/f/d"] });
+    await waitFor(() => expect(result.current.gameMetadataByPath.has("/f/d")).toBe(true));
+    expect(load).toHaveBeenCalledTimes(6);
+    expect(result.current.gameMetadataByPath.has("/f/b")).toBe(false);
+  });
+
   it("keeps the summaries shown when a reload reads the same data, and takes the reload when one game changed", () => {
     const summariesOf = (overlays: GameOverlay[]): SidebarSummaries => ({
       playlistsByGamePath: new Map(overlays.map((entry) => [entry.gameFolderPath, sidebarSummaryOf(entry).playlists])),

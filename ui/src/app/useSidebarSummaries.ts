@@ -79,6 +79,21 @@ export function withReloadedSummaries(
   return sameSummaries(result, shown) ? shown : result;
 }
 
+/** A list of game paths, with the set of its paths once it was asked for. */
+interface PathList {
+  paths: readonly string[];
+  members?: Set<string>;
+}
+
+/** True when the list holds the very same paths as the one kept, in any order. */
+function sameMembers(kept: PathList, paths: readonly string[]): boolean {
+  if (kept.paths === paths) return true;
+  if (kept.paths.length !== paths.length) return false;
+  kept.members ??= new Set(kept.paths);
+  const members = kept.members;
+  return paths.every((path) => members.has(path));
+}
+
 /** The open game's folder ("" when none) and its saved data as the review holds it. */
 export interface OpenGameData {
   folder: string;
@@ -87,14 +102,22 @@ export interface OpenGameData {
 
 const noOpenGame: OpenGameData = { folder: "", overlay: null };
 
+// The entries of a game without saved details or playlists, one pair for all: a large library
+// of such games keeps two records in memory for them, not two per game.
+const noPlaylists: SidebarGamePlaylist[] = [];
+const noDetails: GameMetadataSummary = {};
+const nothingSaved = { playlists: noPlaylists, summary: noDetails };
+
 /** What the sidebar reads of one game's saved data. */
 export function sidebarSummaryOf(overlay: GameOverlay): { playlists: SidebarGamePlaylist[]; summary: GameMetadataSummary } {
+  const { gameMetadata, settings } = overlay;
+  if (!gameMetadata && !settings.sportProfileId && !settings.playbackNavigationMode && overlay.playlists.length === 0) return nothingSaved;
   const summary: GameMetadataSummary = {};
-  if (overlay.gameMetadata) summary.gameMetadata = overlay.gameMetadata;
-  if (overlay.settings.sportProfileId) summary.sportProfileId = overlay.settings.sportProfileId;
-  if (overlay.settings.playbackNavigationMode) summary.playbackNavigationMode = overlay.settings.playbackNavigationMode;
-  const playlists = overlay.playlists.map(({ id, name, clipIds }) => ({ id, name, clipIds: [...clipIds] }));
-  return { playlists, summary };
+  if (gameMetadata) summary.gameMetadata = gameMetadata;
+  if (settings.sportProfileId) summary.sportProfileId = settings.sportProfileId;
+  if (settings.playbackNavigationMode) summary.playbackNavigationMode = settings.playbackNavigationMode;
+  const playlists = overlay.playlists.length === 0 ? noPlaylists : overlay.playlists.map(({ id, name, clipIds }) => ({ id, name, clipIds: [...clipIds] }));
+  return { playlists, summary: Object.keys(summary).length === 0 ? noDetails : summary };
 }
 
 /**
@@ -111,14 +134,19 @@ export function useSidebarSummaries(
   openGame: OpenGameData = noOpenGame,
 ): SidebarSummaries & { replaceSummary(overlay: GameOverlay): void } {
   const [summaries, setSummaries] = useState<SidebarSummaries>(noSummaries);
-  // Written out when the list changes, not at every drawing of the root component.
-  const pathsKey = useMemo(() => JSON.stringify(gamePaths), [gamePaths]);
+  // The list loaded last, kept while a new list holds the same paths: a game opened
+  // moves to the front of the recent games, ahead of the library's, which loads nothing again.
+  const loadedPaths = useRef<PathList>({ paths: [] });
+  const paths = useMemo(() => {
+    const kept = sameMembers(loadedPaths.current, gamePaths) ? loadedPaths.current : { paths: gamePaths };
+    loadedPaths.current = kept;
+    return kept.paths;
+  }, [gamePaths]);
   // Each replacement is numbered, and each game keeps the number of its latest one, so a reload
   // that read a game's file before that game's data was replaced leaves the replacement shown.
   const replacements = useRef({ count: 0, latestByPath: new Map<string, number>() });
 
   useEffect(() => {
-    const paths = JSON.parse(pathsKey) as string[];
     if (paths.length === 0) {
       setSummaries(noSummaries);
       return undefined;
@@ -130,7 +158,7 @@ export function useSidebarSummaries(
         return sidebarSummaryOf(await loadOverlay(path));
       } catch (error) {
         console.warn("Sidebar playlist summary load error", { path, message: errorMessageText(error) });
-        return { playlists: [], summary: {} };
+        return nothingSaved;
       }
     }).then((loaded) => {
       if (!isCurrent) return;
@@ -147,7 +175,7 @@ export function useSidebarSummaries(
     return () => {
       isCurrent = false;
     };
-  }, [pathsKey, loadOverlay]);
+  }, [paths, loadOverlay]);
 
   // A re-added or edited game may keep the same path list, so a reload alone would miss it.
   const replaceSummary = useCallback((overlay: GameOverlay) => {

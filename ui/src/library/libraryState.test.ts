@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { addLibraryRoot, emptyLibraryState, isGroupCollapsed, loadLibraryState, normalizeLibraryState, readGroupCollapsePrefs, readSportFilter, rememberRecentGame, removeLibraryRoot, resetLibraryState, setLibraryRootCollapsed, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryState } from "./libraryState";
+import { addLibraryRoot, clearLastOpenedGame, emptyLibraryState, isGroupCollapsed, loadLibraryState, normalizeLibraryState, readGroupCollapsePrefs, readSportFilter, rememberRecentGame, removeLibraryRoot, resetLibraryState, setLibraryRootCollapsed, toggleGroupCollapse, writeGroupCollapsePrefs, writeSportFilter, type LibraryState } from "./libraryState";
 
 const loadTime = "2026-01-02T03:04:05.000Z";
 
@@ -106,6 +106,25 @@ describe("state operations", () => {
     expect(added.recentGames).toHaveLength(20);
     expect(added.recentGames.map((game) => game.path)).not.toContain("/z/A/g19");
     expect(rememberRecentGame(many, { path: "/manual/x" }).recentGames[0]).not.toHaveProperty("rootPath");
+  });
+
+  it("leaves the lists it does not change as they are when a game is remembered or the last one cleared", () => {
+    const state = normalizeLibraryState({
+      ...base(),
+      collapsedLibraryRoots: ["/z/A", "/z/B"],
+      recentGames: [{ path: "/z/B/g1", name: "g1", lastOpenedAt: "t" }],
+    });
+    const remembered = rememberRecentGame(state, { path: "/manual/x" });
+    expect(remembered.libraryRoots).toBe(state.libraryRoots);
+    expect(remembered.collapsedLibraryRoots).toBe(state.collapsedLibraryRoots);
+    // A game of a collapsed root opens that root.
+    expect(rememberRecentGame(state, { path: "/z/b/g2" }).collapsedLibraryRoots).toEqual(["/z/A"]);
+
+    const cleared = clearLastOpenedGame(remembered);
+    expect(cleared.lastOpenedGamePath).toBe("");
+    expect(remembered.lastOpenedGamePath).toBe("/manual/x");
+    for (const key of ["libraryRoots", "collapsedLibraryRoots", "recentGames"] as const) expect(cleared[key]).toBe(remembered[key]);
+    expect(clearLastOpenedGame(cleared)).toBe(cleared);
   });
 
   it("collapses and expands a root", () => {

@@ -158,14 +158,21 @@ export function rememberRecentGame(state: LibraryState, game: RememberedGame): L
     0,
     maxRecentGames,
   );
-  const collapsedLibraryRoots = rootPath
-    ? state.collapsedLibraryRoots.filter((entry) => !samePath(entry, rootPath))
-    : state.collapsedLibraryRoots;
-  return normalizeLibraryState({ ...state, recentGames, collapsedLibraryRoots, lastOpenedGamePath: game.path });
+  // The state is normalised already: only what changed is made anew, so the library folders and
+  // the collapsed ones keep their lists and what is worked out of them is not worked out again.
+  const collapsedLibraryRoots =
+    rootPath && state.collapsedLibraryRoots.some((entry) => samePath(entry, rootPath))
+      ? state.collapsedLibraryRoots.filter((entry) => !samePath(entry, rootPath))
+      : state.collapsedLibraryRoots;
+  return { ...state, recentGames, collapsedLibraryRoots, lastOpenedGamePath: game.path };
 }
 
+/**
+ * The state without a last opened game; the very same state when it has none. The lists stay
+ * as they are, so closing a game leaves the recent games and the library folders untouched.
+ */
 export function clearLastOpenedGame(state: LibraryState): LibraryState {
-  return normalizeLibraryState({ ...state, lastOpenedGamePath: "" });
+  return state.lastOpenedGamePath === "" ? state : { ...state, lastOpenedGamePath: "" };
 }
 
 /** Merges the older single-folder keys into the state (they are never written). */

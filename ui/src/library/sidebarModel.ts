@@ -1,7 +1,7 @@
 // Pure helpers behind the library sidebar: keys, counts, texts and the filters.
 import type { LibrarySportGroup } from "./libraryTree";
 import type { LibraryRootGroup } from "./libraryRoots";
-import type { GameMetadataSummaries } from "./gameSummaryLookup";
+import { gamePathKey, type GameMetadataSummaries } from "./gameSummaryLookup";
 import type { LibraryTreeItem } from "./libraryTreeItem";
 import type { LibraryTeam } from "./treeDetection";
 import { normalizePath, pathBaseName, samePath } from "../primitives/paths";
@@ -161,12 +161,15 @@ export function playlistsFor<T>(byPath: ReadonlyMap<string, T[]> | Record<string
 export function recentAndLibraryGamePaths(recentGames: Array<{ path: string }>, games: Array<{ path: string }>): string[] {
   const paths: string[] = [];
   const keys = new Set<string>();
-  for (const entry of [...recentGames, ...games]) {
-    const key = normalizePath(entry.path);
-    if (keys.has(key)) continue;
+  // A listed game's key is kept with its record, so a new list of recent games makes no key of
+  // the library's games again.
+  const add = (entry: { path: string }, key: string) => {
+    if (keys.has(key)) return;
     keys.add(key);
     paths.push(entry.path);
-  }
+  };
+  for (const entry of recentGames) add(entry, normalizePath(entry.path));
+  for (const game of games) add(game, gamePathKey(game));
   return paths;
 }
 
