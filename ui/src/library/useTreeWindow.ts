@@ -28,7 +28,8 @@ function scrollingAreaOf(tree: HTMLElement): HTMLElement | null {
  * the entry holding the focus is kept too, so the keyboard never loses its place.
  */
 export function useTreeWindow(treeRef: RefObject<HTMLDivElement | null>, rows: readonly SidebarTreeRow[], keptKey: string): TreeWindowSlot[] {
-  const measured = useRef(new Map<string, number>());
+  // Measured heights by row kind and key.
+  const measured = useRef({ group: new Map<string, number>(), game: new Map<string, number>() });
   const [measureCount, setMeasureCount] = useState(0);
   const [view, setView] = useState<View>({ top: 0, height: 0 });
   const [focusedKey, setFocusedKey] = useState("");
@@ -70,17 +71,22 @@ export function useTreeWindow(treeRef: RefObject<HTMLDivElement | null>, rows: r
   }, [treeRef, measureView]);
 
   const heights = useMemo(
-    () => rows.map((row) => measured.current.get(rowKey(row)) ?? (row.kind === "group" ? estimatedGroupHeight : estimatedGameHeight)),
+    () => rows.map((row) => measured.current[row.kind].get(row.key) ?? (row.kind === "group" ? estimatedGroupHeight : estimatedGameHeight)),
     // A new measurement changes the heights.
     [rows, measureCount],
   );
   // Without a laid-out area (hidden, or no layout at all) the window's own height stands in.
   const viewHeight = view.height > 0 ? view.height : window.innerHeight || 800;
+  // Found without writing out every row's key: a game opened or closed in a long tree goes
+  // through the rows once and makes nothing per row.
   const kept = useMemo(() => {
+    const split = focusedKey.indexOf(":");
+    const focusedKind = split < 0 ? "" : focusedKey.slice(0, split);
+    const focusedRowKey = focusedKey.slice(split + 1);
     const indices: number[] = [];
     rows.forEach((row, index) => {
-      const key = rowKey(row);
-      if ((keptKey !== "" && key === `game:${keptKey}`) || key === focusedKey) indices.push(index);
+      const isKept = keptKey !== "" && row.kind === "game" && row.key === keptKey;
+      if (isKept || (row.kind === focusedKind && row.key === focusedRowKey)) indices.push(index);
     });
     return indices;
   }, [rows, keptKey, focusedKey]);
@@ -110,8 +116,8 @@ export function useTreeWindow(treeRef: RefObject<HTMLDivElement | null>, rows: r
       // Written only when it changes: a write of the same value still counts as a change of the page.
       if (element.dataset.rowKey !== key) element.dataset.rowKey = key;
       const height = element.offsetHeight;
-      if (height > 0 && measured.current.get(key) !== height) {
-        measured.current.set(key, height);
+      if (height > 0 && measured.current[row.kind].get(row.key) !== height) {
+        measured.current[row.kind].set(row.key, height);
         changed = true;
       }
     });
