@@ -125,6 +125,9 @@ describe("the favourites list", () => {
       "/b/Week 10 clip-3",
     ]);
     expect(items[0]).toMatchObject({ gameName: "week 2", unavailable: false, clipSequence: 1 });
+    // A game listed twice gives its favourites once.
+    const twice = favoriteClips(entries, ["/b/week 2", "/c/scout", "/b/week 2"]);
+    expect(twice.map((item) => item.clipId)).toEqual(["clip-1", "clip-3"]);
   });
 
   it("sets a favourite with the row's clip number and keeps the other user data", () => {

@@ -208,9 +208,14 @@ function handedOutEntry(entry: GameClipIndexEntry): HandedOutEntry {
  */
 export function favoriteClips(entries: ClipIndexEntries, favoriteGameKeys: readonly string[]): CrossGameClip[] {
   const games: { key: string; entry: GameClipIndexEntry }[] = [];
-  for (const key of new Set(favoriteGameKeys)) {
+  // Only the games with clips are kept apart from one another: a large library's keys are gone
+  // through at every change of the index, and most of its games have no clip in it.
+  const listed = new Set<string>();
+  for (const key of favoriteGameKeys) {
     const entry = entries.get(key);
-    if (entry && entry.clips.length > 0) games.push({ key, entry });
+    if (!entry || entry.clips.length === 0 || listed.has(key)) continue;
+    listed.add(key);
+    games.push({ key, entry });
   }
   games.sort((left, right) => compareNatural(left.entry.name, right.entry.name) || (left.key < right.key ? -1 : left.key > right.key ? 1 : 0));
   return games.flatMap(({ entry }) => handedOutEntry(entry).clips.filter((clip) => clip.row.userData?.favorite === true));

@@ -140,6 +140,20 @@ interface ClipEntries {
   publish(): void;
 }
 
+/**
+ * True when the entries with clips are, in map order, the very ones listed: gone through without
+ * a copy, since a large library's map holds an entry for each of its games.
+ */
+function isResolvedFrom(entries: ReadonlyMap<string, GameClipIndexEntry | null>, from: readonly GameClipIndexEntry[]): boolean {
+  let position = 0;
+  for (const entry of entries.values()) {
+    if (entry === null) continue;
+    if (from[position] !== entry) return false;
+    position += 1;
+  }
+  return position === from.length;
+}
+
 function createClipEntries(): ClipEntries {
   let entries = new Map<string, GameClipIndexEntry | null>();
   const generations = new Map<string, number>();
@@ -161,10 +175,9 @@ function createClipEntries(): ClipEntries {
     const previous = snapshot;
     const listed = favoriteClips(entries, favoriteKeys);
     const items = sameElements(listed, previous.items) ? previous.items : listed;
-    const withClips = [...entries.values()].filter((entry): entry is GameClipIndexEntry => entry !== null);
     let { resolvedClips } = previous;
-    if (!sameElements(withClips, resolvedFrom)) {
-      resolvedFrom = withClips;
+    if (!isResolvedFrom(entries, resolvedFrom)) {
+      resolvedFrom = [...entries.values()].filter((entry): entry is GameClipIndexEntry => entry !== null);
       resolvedClips = resolvedClipMap(entries);
     }
     snapshot = { items, resolvedClips, isLoading, entries };
