@@ -268,7 +268,8 @@ describe("playlists and favourites", () => {
     await clickElement(app, '//section[contains(@class,"library-favorites")]//button[contains(@class,"library-entry")]');
     const favorites = await workspace(
       app,
-      `read.crossGame?.label === "All Favorites" && read.crossGame.rows.length === 4 && read.counter === "Clip 1 / 4"`,
+      // The element takes its source once the frames that show the list are drawn.
+      `read.crossGame?.label === "All Favorites" && read.crossGame.rows.length === 4 && read.counter === "Clip 1 / 4" && read.src !== ""`,
       "Favorites did not open on the first favourite",
     );
     assert.deepEqual(favorites.crossGame.rows.map((row) => row.name), [
