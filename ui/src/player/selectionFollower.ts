@@ -9,6 +9,14 @@
 // The panel's video element reads its source from a child the page draws, so a clip is loaded
 // only once the panel has been drawn for the selected row and source (`sourceShown`); before
 // that, a load would read the previous source again.
+//
+// Loading into an element that holds a source first stops that source's media pipeline, and the
+// new one starts at once: work on the page's main thread and the compositor's. While the element
+// is paused, the change the coach looks at is the table's (a row clicked, the next cell editor, a
+// search), so such a load waits until the frame that shows the new selection is on screen, which
+// is when the frame after it begins, and starts in the task after that. A playing element (the
+// player's own moves to the next clip, a jump into the next row) and an empty one load at once. A
+// change during the wait is followed then as one load of the latest selection.
 import type { MediaElement } from "./mediaElement";
 import type { PlayerAngles } from "./playerAngles";
 import type { PlayerCell, PlayerSelection } from "./playerState";
@@ -41,6 +49,30 @@ function rangeKeyOf(current: PlayerSelection): readonly unknown[] {
   return [current.selectedRowId, current.selectedClipUrl, current.selectedClipPath, current.range?.startSeconds ?? null, current.range?.endSeconds ?? null];
 }
 
+/** How long a load waits for a frame at most (no frames come while the window is hidden). */
+const frameWaitLimitMs = 100;
+
+/** Whether the element holds a source, whose pipeline a new load stops first. */
+function holdsSource(element: HTMLVideoElement | null): boolean {
+  return typeof element?.currentSrc === "string" && element.currentSrc !== "";
+}
+
+/**
+ * Runs `run` once, in a task after the next frame is on screen: the frame after it has begun (or
+ * after the limit).
+ */
+function afterFrameShown(run: () => void): void {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    clearTimeout(limit);
+    run();
+  };
+  const limit = setTimeout(once, frameWaitLimitMs);
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(once, 0)));
+}
+
 function sameValues(a: readonly unknown[] | null, b: readonly unknown[]): boolean {
   return a !== null && a.length === b.length && a.every((value, index) => Object.is(value, b[index]));
 }
@@ -52,6 +84,8 @@ export function createSelectionFollower(cell: PlayerCell, parts: FollowParts): S
   /** The row and source the panel is drawn for; null while no panel has reported one. */
   let shown: { url: string; rowId: string } | null = null;
   let isScheduled = false;
+  /** A load waits for the next frame to show ("waiting"); once it has, the follow loads ("drawn"). */
+  let frameWait: "none" | "waiting" | "drawn" = "none";
   let isFollowing = false;
   let followAgain = false;
 
@@ -71,7 +105,12 @@ export function createSelectionFollower(cell: PlayerCell, parts: FollowParts): S
     if (!sameValues(lastLoad, loadKey)) {
       // A new load starts the range itself; until the element shows the source, it waits.
       lastRange = rangeKey;
-      if (cell.video() && (shown?.url !== current.url || shown.rowId !== current.selectedRowId)) return;
+      const element = cell.video();
+      if (element && (shown?.url !== current.url || shown.rowId !== current.selectedRowId)) return;
+      if (frameWait !== "drawn" && holdsSource(element) && element?.paused) {
+        waitForFrame();
+        return;
+      }
       lastLoad = loadKey;
       parts.media.loadSelectedClip();
       return;
@@ -80,6 +119,19 @@ export function createSelectionFollower(cell: PlayerCell, parts: FollowParts): S
       lastRange = rangeKey;
       parts.media.restartRangeOnChange();
     }
+  }
+
+  function waitForFrame(): void {
+    if (frameWait === "waiting") return;
+    frameWait = "waiting";
+    afterFrameShown(() => {
+      frameWait = "drawn";
+      try {
+        follow();
+      } finally {
+        frameWait = "none";
+      }
+    });
   }
 
   function follow(): void {
