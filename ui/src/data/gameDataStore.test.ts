@@ -358,6 +358,54 @@ describe("game data file store with shared reads", () => {
     expect(reads("/film/a")).toBe(2);
   });
 
+  const saveCalls = () => fs.log.filter((call) => call.command !== "write_text_file" || !call.path.includes(".unreadable-")).map((call) => call.command);
+
+  it("saves a file it has read or written as a record with the write alone, and a file the listing lacks without looking at it", async () => {
+    await store.loadGameOverlay("/film/a");
+    fs.log.length = 0;
+    await store.saveGameOverlay({ ...createGameOverlay("/film/a"), gameMetadata: { opponent: "Tigers" } });
+    await store.saveGameOverlay({ ...createGameOverlay("/film/a"), gameMetadata: { opponent: "Wolves" } });
+    expect(saveCalls()).toEqual(["write_text_file", "write_text_file"]);
+    expect(JSON.parse(fs.fileText(file("/film/a")) ?? "").gameMetadata).toEqual({ opponent: "Wolves" });
+
+    fs.log.length = 0;
+    await store.saveGameOverlay(createGameOverlay("/film/b"));
+    await store.saveGameOverlay({ ...createGameOverlay("/film/b"), gameMetadata: { opponent: "Bears" } });
+    expect(saveCalls()).toEqual(["mkdir", "write_text_file", "write_text_file"]);
+    expect(JSON.parse(fs.fileText(file("/film/b")) ?? "").gameMetadata).toEqual({ opponent: "Bears" });
+  });
+
+  const bom = Uint8Array.of(0xef, 0xbb, 0xbf, ...new TextEncoder().encode('{"gameFolderPath": "/film/a"}'));
+  it.each([
+    ["text that is not JSON", new TextEncoder().encode('{"clips": {"clip-1": {"notes": "coach')],
+    ["JSON that is not an object", new TextEncoder().encode('["coach notes"]')],
+    ["a byte-order mark before the record", bom],
+  ])("still keeps a copy of a file it has read holding %s before the first save over it", async (_label, bytes) => {
+    fs.putBytes(file("/film/a"), bytes);
+    await store.listGameOverlays();
+    await store.saveGameOverlay(createGameOverlay("/film/a"));
+    const copies = fs.filesIn(fs.appPath("game-data")).filter((name) => name.includes(".unreadable-"));
+    expect(copies.map((name) => fs.fileBytes(name))).toEqual([bytes]);
+    await store.saveGameOverlay(createGameOverlay("/film/a"));
+    expect(fs.filesIn(fs.appPath("game-data")).filter((name) => name.includes(".unreadable-"))).toHaveLength(1);
+  });
+
+  it("saves the whole way when the write alone fails, making the folder taken away again", async () => {
+    await store.loadGameOverlay("/film/a");
+    fs.removeTree(fs.appPath("game-data"));
+    const saved = await store.saveGameOverlay({ ...createGameOverlay("/film/a"), gameMetadata: { opponent: "Tigers" } });
+    expect(JSON.parse(fs.fileText(file("/film/a")) ?? "")).toEqual(JSON.parse(JSON.stringify(saved)));
+
+    // After a failed write nothing is taken as known: a damaged file put there meanwhile is kept.
+    const removeFault = fs.addFault((command) => (command === "write_text_file" ? "Input/output error (os error 5)" : undefined));
+    await expect(store.saveGameOverlay(createGameOverlay("/film/a"))).rejects.toBe("Input/output error (os error 5)");
+    removeFault();
+    fs.putFile(file("/film/a"), "{ damaged");
+    await store.saveGameOverlay(createGameOverlay("/film/a"));
+    const copies = fs.filesIn(fs.appPath("game-data")).filter((name) => name.includes(".unreadable-"));
+    expect(copies.map((name) => fs.fileText(name))).toEqual(["{ damaged"]);
+  });
+
   it("keeps no failure: a read or listing that failed is asked again", async () => {
     const removeFault = fs.addFault((command) => (command === "read_text_file" || command === "read_dir" ? "Input/output error (os error 5)" : undefined));
     await expect(store.loadGameOverlay("/film/a")).rejects.toBe("Input/output error (os error 5)");

@@ -93,7 +93,15 @@ function compactUtcTime(date: Date): string {
  */
 function isLoadableOverlayFile(bytes: Uint8Array): boolean {
   try {
-    return isRecord(JSON.parse(new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes)));
+    return isRecordText(new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes));
+  } catch {
+    return false;
+  }
+}
+
+function isRecordText(text: string): boolean {
+  try {
+    return isRecord(JSON.parse(text));
   } catch {
     return false;
   }
@@ -116,10 +124,13 @@ function createSharedReads(fs: GameDataFileSystem) {
   let names: Promise<FolderNames> | undefined;
   const texts = new Map<string, Promise<string>>();
   const sizes = new Map<string, number>();
+  /** The files whose held text is known to load as a record. */
+  const records = new Set<string>();
   let keptSize = 0;
 
   const forgetText = (name: string) => {
     texts.delete(name);
+    records.delete(name);
     keptSize -= sizes.get(name) ?? 0;
     sizes.delete(name);
   };
@@ -156,18 +167,48 @@ function createSharedReads(fs: GameDataFileSystem) {
         throw error;
       }
     },
+    /**
+     * True when the file's text is held and loads as a record: read from the disk (the shell
+     * reads only valid UTF-8 as text) or written by this store. Only this store writes the folder,
+     * so the file on disk holds that text.
+     */
+    async holdsRecord(name: string): Promise<boolean> {
+      if (records.has(name)) return true;
+      const held = texts.get(name);
+      if (!held) return false;
+      let text: string;
+      try {
+        text = await held;
+      } catch {
+        return false;
+      }
+      if (texts.get(name) !== held || !isRecordText(text)) return false;
+      records.add(name);
+      return true;
+    },
+    /** True when the folder has been listed (or is being listed) and has no such file. */
+    async lacks(name: string): Promise<boolean> {
+      if (!names) return false;
+      try {
+        return !(await names).has(name);
+      } catch {
+        return false;
+      }
+    },
     async keep(name: string, text: string): Promise<void> {
       if (!names) return;
       (await folderNames()).add(name);
       forgetText(name);
       if (keptSize + text.length > sharedReadBudget) return;
       texts.set(name, Promise.resolve(text));
+      records.add(name);
       sizes.set(name, text.length);
       keptSize += text.length;
     },
     forget(): void {
       names = undefined;
       texts.clear();
+      records.clear();
       sizes.clear();
       keptSize = 0;
     },
@@ -223,10 +264,27 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
 
   async function saveGameOverlay(record: GameOverlay): Promise<GameOverlay> {
     const normalized = normalizeGameOverlay({ ...record, updatedAt: nowIso() }, record.gameFolderPath);
-    const file = gameOverlayPath(gameIdForFolder(normalized.gameFolderPath));
-    // The folder is made while the file there is looked at: a save waits for one round trip less.
-    await Promise.all([fs.mkdir(gameDataFolder, { ...appData, recursive: true }), keepUnreadableFile(file)]);
+    const name = `${gameIdForFolder(normalized.gameFolderPath)}.json`;
+    const file = `${gameDataFolder}/${name}`;
     const text = gameOverlayJsonText(normalized);
+    // A file whose record the shared reads hold (read or written in this session) is in its folder
+    // and loads: the write is the save's only round trip. Should it fail (the folder or the file
+    // was taken away), everything is asked again and the save goes the whole way.
+    if (shared && (await shared.holdsRecord(name))) {
+      let written = true;
+      await fs.writeTextFile(file, text, appData).catch(() => {
+        written = false;
+        shared.forget();
+      });
+      if (written) {
+        await shared.keep(name, text);
+        return normalized;
+      }
+    }
+    // The folder is made while the file there is looked at (a save waits for one round trip less);
+    // a file the shared listing does not have is not there.
+    const mayExist = !shared || !(await shared.lacks(name));
+    await Promise.all([fs.mkdir(gameDataFolder, { ...appData, recursive: true }), mayExist ? keepUnreadableFile(file) : undefined]);
     try {
       await fs.writeTextFile(file, text, appData);
     } catch (error) {
@@ -234,7 +292,7 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
       shared?.forget();
       throw error;
     }
-    await shared?.keep(`${gameIdForFolder(normalized.gameFolderPath)}.json`, text);
+    await shared?.keep(name, text);
     return normalized;
   }
 

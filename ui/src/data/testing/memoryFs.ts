@@ -216,7 +216,8 @@ function readWhole(tree: MemoryTree, command: "read_file" | "read_text_file", pa
   if (bytes.length > limit) throw `file too large to read: ${path} is larger than ${limit} bytes`;
   if (command === "read_file") return toBase64(bytes);
   try {
-    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    // The shell hands a byte-order mark on as the text's first character.
+    return new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
   } catch {
     throw `failed to read file as text at path: ${path}: stream did not contain valid UTF-8`;
   }
