@@ -360,7 +360,7 @@ describe("game data file store with shared reads", () => {
 
   const saveCalls = () => fs.log.filter((call) => call.command !== "write_text_file" || !call.path.includes(".unreadable-")).map((call) => call.command);
 
-  it("saves a file it has read or written as a record with the write alone, and a file the listing lacks without looking at it", async () => {
+  it("saves with the write alone a file whose record it holds from a read or its own write, or that the listed folder lacks", async () => {
     await store.loadGameOverlay("/film/a");
     fs.log.length = 0;
     await store.saveGameOverlay({ ...createGameOverlay("/film/a"), gameMetadata: { opponent: "Tigers" } });
@@ -371,8 +371,15 @@ describe("game data file store with shared reads", () => {
     fs.log.length = 0;
     await store.saveGameOverlay(createGameOverlay("/film/b"));
     await store.saveGameOverlay({ ...createGameOverlay("/film/b"), gameMetadata: { opponent: "Bears" } });
-    expect(saveCalls()).toEqual(["mkdir", "write_text_file", "write_text_file"]);
+    expect(saveCalls()).toEqual(["write_text_file", "write_text_file"]);
     expect(JSON.parse(fs.fileText(file("/film/b")) ?? "").gameMetadata).toEqual({ opponent: "Bears" });
+
+    // A listing that found no folder: the first save makes it.
+    fs.removeTree(fs.appPath("game-data"));
+    store.rereadGameData();
+    expect(await store.listGameOverlays()).toEqual({ overlays: [], skippedOverlays: [] });
+    await store.saveGameOverlay(createGameOverlay("/film/c"));
+    expect(JSON.parse(fs.fileText(file("/film/c")) ?? "").gameFolderPath).toBe("/film/c");
   });
 
   const bom = Uint8Array.of(0xef, 0xbb, 0xbf, ...new TextEncoder().encode('{"gameFolderPath": "/film/a"}'));

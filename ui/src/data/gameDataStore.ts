@@ -110,10 +110,16 @@ function isRecordText(text: string): boolean {
 /** The file names of the game-data folder (none when it is missing), listed once. */
 type FolderNames = Set<string>;
 
-async function listFolderNames(fs: GameDataFileSystem): Promise<FolderNames> {
-  if (!(await fs.exists(gameDataFolder, appData))) return new Set();
+/** The game-data folder as listed: whether it is there, and its file names. */
+interface FolderListing {
+  isThere: boolean;
+  names: FolderNames;
+}
+
+async function listFolder(fs: GameDataFileSystem): Promise<FolderListing> {
+  if (!(await fs.exists(gameDataFolder, appData))) return { isThere: false, names: new Set() };
   const entries = await fs.readDir(gameDataFolder, appData);
-  return new Set(entries.filter((entry) => entry.isFile).map((entry) => entry.name));
+  return { isThere: true, names: new Set(entries.filter((entry) => entry.isFile).map((entry) => entry.name)) };
 }
 
 /**
@@ -121,7 +127,7 @@ async function listFolderNames(fs: GameDataFileSystem): Promise<FolderNames> {
  * and each file's text read once (failed reads are not kept). `keep` records a written file.
  */
 function createSharedReads(fs: GameDataFileSystem) {
-  let names: Promise<FolderNames> | undefined;
+  let listing: Promise<FolderListing> | undefined;
   const texts = new Map<string, Promise<string>>();
   const sizes = new Map<string, number>();
   /** The files whose held text is known to load as a record. */
@@ -134,14 +140,15 @@ function createSharedReads(fs: GameDataFileSystem) {
     keptSize -= sizes.get(name) ?? 0;
     sizes.delete(name);
   };
-  const folderNames = () => {
-    const listed = (names ??= listFolderNames(fs));
+  const listed = () => {
+    const folder = (listing ??= listFolder(fs));
     // A failed listing is asked again by the next read.
-    listed.catch(() => {
-      if (names === listed) names = undefined;
+    folder.catch(() => {
+      if (listing === folder) listing = undefined;
     });
-    return listed;
+    return folder;
   };
+  const folderNames = async () => (await listed()).names;
 
   return {
     folderNames,
@@ -186,18 +193,26 @@ function createSharedReads(fs: GameDataFileSystem) {
       records.add(name);
       return true;
     },
-    /** True when the folder has been listed (or is being listed) and has no such file. */
+    /** True when the folder has been listed (or is being listed) as there without such a file. */
     async lacks(name: string): Promise<boolean> {
-      if (!names) return false;
+      if (!listing) return false;
       try {
-        return !(await names).has(name);
+        const folder = await listing;
+        return folder.isThere && !folder.names.has(name);
       } catch {
         return false;
       }
     },
     async keep(name: string, text: string): Promise<void> {
-      if (!names) return;
-      (await folderNames()).add(name);
+      if (!listing) return;
+      let folder: FolderListing;
+      try {
+        folder = await listed();
+      } catch {
+        return; // A failed listing is not kept: the next read lists the folder again.
+      }
+      folder.isThere = true;
+      folder.names.add(name);
       forgetText(name);
       if (keptSize + text.length > sharedReadBudget) return;
       texts.set(name, Promise.resolve(text));
@@ -206,7 +221,7 @@ function createSharedReads(fs: GameDataFileSystem) {
       keptSize += text.length;
     },
     forget(): void {
-      names = undefined;
+      listing = undefined;
       texts.clear();
       records.clear();
       sizes.clear();
@@ -268,9 +283,10 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
     const file = `${gameDataFolder}/${name}`;
     const text = gameOverlayJsonText(normalized);
     // A file whose record the shared reads hold (read or written in this session) is in its folder
-    // and loads: the write is the save's only round trip. Should it fail (the folder or the file
-    // was taken away), everything is asked again and the save goes the whole way.
-    if (shared && (await shared.holdsRecord(name))) {
+    // and loads, and one the listed folder lacks is not there to be kept: the write is the save's
+    // only round trip. Should it fail (the folder was taken away), everything is asked again and
+    // the save goes the whole way.
+    if (shared && ((await shared.holdsRecord(name)) || (await shared.lacks(name)))) {
       let written = true;
       await fs.writeTextFile(file, text, appData).catch(() => {
         written = false;
@@ -281,10 +297,8 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
         return normalized;
       }
     }
-    // The folder is made while the file there is looked at (a save waits for one round trip less);
-    // a file the shared listing does not have is not there.
-    const mayExist = !shared || !(await shared.lacks(name));
-    await Promise.all([fs.mkdir(gameDataFolder, { ...appData, recursive: true }), mayExist ? keepUnreadableFile(file) : undefined]);
+    // The folder is made while the file there is looked at: a save waits for one round trip less.
+    await Promise.all([fs.mkdir(gameDataFolder, { ...appData, recursive: true }), keepUnreadableFile(file)]);
     try {
       await fs.writeTextFile(file, text, appData);
     } catch (error) {
@@ -297,7 +311,7 @@ export function createGameDataStore(fs: GameDataFileSystem, options: GameDataSto
   }
 
   async function listGameOverlays(): Promise<OverlayListing> {
-    const folderNames = shared ? await shared.folderNames() : await listFolderNames(fs);
+    const folderNames = shared ? await shared.folderNames() : (await listFolder(fs)).names;
     const names = [...folderNames]
       .filter((name) => name.toLowerCase().endsWith(".json"))
       .sort(fileNameOrder.compare);
