@@ -20,7 +20,8 @@
 //    idle page right before; ≤ 1.5× and ≤ 3×);
 //  - a row click, a favourite toggle and a cell edit (Enter in its editor) until the change is on
 //    screen and two frames later (< 30 ms); Enter until the next row's editor has the focus,
-//    counted from the answer of the write (< 50 ms). The player loads a newly selected row's clip
+//    counted from the answer of the write (< 50 ms), and until that answer. The edited cell leaves
+//    its editor only once the write has answered, so the cell edit's figure holds the write. The player loads a newly selected row's clip
 //    a frame or two after the selection shows; after a row click or an edit the benchmark waits
 //    until the player holds that clip (a check that the clip still follows the selection), so the
 //    pause before the next interaction finds it.
@@ -311,7 +312,7 @@ const editScript = `
   const [edits, figureNames, done] = arguments;
   ${pageHelpers}
   (async () => {
-    const figures = { edit: [], editFloor: [], nextEditor: [], enterToNext: [] };
+    const figures = { edit: [], editFloor: [], nextEditor: [], enterToNext: [], enterToAnswer: [] };
     // The time of the latest reply from the native side (the write's answer comes last before the move).
     if (!window.__benchBridge) {
       const page = window.__velicBridge;
@@ -388,6 +389,7 @@ const editScript = `
       figures.enterToNext.push(movedAt - begin);
       if (answered === 0) throw new Error(figureNames.nextEditor + ": the write never answered");
       figures.nextEditor.push(movedAt - answered);
+      figures.enterToAnswer.push(answered - begin);
       row = nextRow();
     }
     done(figures);
@@ -496,6 +498,9 @@ try {
   vs(figureNames.edit, "edit", "< 30 ms", "edit");
   value(`${figureNames.nextEditor} (median per run)`, "ms", per((run) => median(run.edit.nextEditor)), "< 50 ms");
   value("Enter to the next editor focused, the whole time with the write (median per run)", "ms", per((run) => median(run.edit.enterToNext)), null);
+  // The edit is shown only once its write has answered: this part of the figures above is the
+  // write's own (the save's round trips to the native side, and the frames drawn meanwhile).
+  value("Enter to the write's answer (median per run)", "ms", per((run) => median(run.edit.enterToAnswer)), null);
   console.log("reference: the window's frame floor on the idle page right before each interaction (median of five two-frame waits)");
   finishFigures();
 } finally {
