@@ -134,7 +134,6 @@ export function App({ services: givenServices }: AppProps = {}) {
       unavailableLibraryText={unavailableLibraryText}
       columnVisibility={appReview.columnVisibility}
       quickFilters={appReview.quickFilters}
-      player={playback.playbackArea}
       onOpenHelp={() => void openWorkspaceSettings("help")}
     />
   );
