@@ -35,7 +35,8 @@
 //   (--rounds: default 5, or BENCH_ROUNDS; --rounds 1 is the quick look; --with-playback keeps the
 //   player playing during the interactions, as a coach working beside the video would; --rows:
 //   the rows of the bigger game instead of 5,000, to compare opens of 500 / 5,000 / 20,000 rows;
-//   BENCH_SMOKE=1: games of 200 and 100 rows, one round)
+//   BENCH_SMOKE=1: games of 200 and 100 rows, one round; BENCH_VERBOSE=1: each run's figures, an
+//   open's with the time from the click until the task that puts the rows in began)
 import { cpSync, linkSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startWithLibrary } from "../e2e/pageHelpers.mjs";
@@ -203,7 +204,7 @@ const openScript = `
     watcher.disconnect();
     const painted = await (shown ?? drawn());
     countRows();
-    done({ open: painted - begin, firstRender: painted - (taskStart ?? begin) });
+    done({ open: painted - begin, firstRender: painted - (taskStart ?? begin), rowsIn: (taskStart ?? begin) - begin });
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
 
 // Search steps, quick filter clicks, scrolling, row clicks and favourite toggles on the open game.

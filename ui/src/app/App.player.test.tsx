@@ -73,6 +73,28 @@ describe("App with the player", () => {
     expect(main.style.getPropertyValue("--player-video-height")).toMatch(/^\d+px$/);
   }, slow);
 
+  it("keeps the empty player's video element when the first game opens from the sidebar", async () => {
+    const user = userEvent.setup();
+    // No game to reopen: the workspace starts empty.
+    localStorage.setItem(
+      "morvane.settings",
+      JSON.stringify({ version: 4, libraryRoots: [root], collapsedLibraryRoots: [], sidebarCollapsed: false, recentGames: [], lastOpenedGamePath: "" }),
+    );
+    render(<App />);
+    const emptyPanel = await screen.findByRole("region", { name: "Video player, no film loaded" }, { timeout: 60_000 });
+    const video = emptyPanel.querySelector("video");
+    expect(video).not.toBeNull();
+    const films = screen.getByRole("navigation", { name: "Library film folders" });
+    const entry = await within(films).findByRole("button", { name: /^1 North/ }, { timeout: 15_000 });
+    await waitFor(() => expect(entry).toBeEnabled(), { timeout: 15_000 });
+    await user.click(entry);
+    const panel = await screen.findByRole("region", { name: "Video player" }, { timeout: 60_000 });
+    await within(panel).findByText("Clip 1 / 5", {}, { timeout: 15_000 });
+    expect(panel).toBe(emptyPanel);
+    expect(panel.querySelector("video")).toBe(video);
+    await waitFor(() => expect(played).toEqual([clipUrl(1)]));
+  }, slow);
+
   it("moves to the next row on a Right tap, and the table's selection follows", async () => {
     const user = userEvent.setup();
     render(<App />);

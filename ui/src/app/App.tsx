@@ -1,11 +1,11 @@
 // The root component: owns the page's state, runs the start-up jobs and lays out the page.
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { useAppearancePreference } from "../appearance/useAppearancePreference";
 import { useVideoExportStatus } from "../ffmpeg-setup/useVideoExportStatus";
 import { unavailableLibraryFoldersText } from "../library/libraryOperations";
 import type { PlaylistSidebar } from "../playlists/PlaylistsRoot";
+import { afterPageFirstPaint } from "../primitives/afterFirstPaint";
 import type { StatusMessage } from "../records/statusMessage";
-import { AppDialogs } from "./AppDialogs";
 import { useAppReview } from "./appReview";
 import { AppSidebar } from "./AppSidebar";
 import { EmptyWorkspace } from "./EmptyWorkspace";
@@ -28,6 +28,14 @@ import {
 } from "./workspaceHooks";
 
 export type ViewMode = "review" | "playlist" | "favorites";
+
+// The slots of the dialogs over the workspace load once the first frame is drawn: the first frame
+// shows none of them, and each dialog's own code loads on its first opening anyway.
+const AppDialogs = lazy(() =>
+  afterPageFirstPaint()
+    .then(() => import("./AppDialogs"))
+    .then((module) => ({ default: module.AppDialogs })),
+);
 
 export interface AppProps {
   /** The application's stores; composed over the shell's ports when not given. */
@@ -126,7 +134,6 @@ export function App({ services: givenServices }: AppProps = {}) {
       unavailableLibraryText={unavailableLibraryText}
       columnVisibility={appReview.columnVisibility}
       quickFilters={appReview.quickFilters}
-      player={playback.playbackArea}
       onOpenHelp={() => void openWorkspaceSettings("help")}
     />
   );
@@ -167,23 +174,25 @@ export function App({ services: givenServices }: AppProps = {}) {
         exportCsv={exportCsv}
         openExport={exportZizi.setExportZiziSourceId}
       />
-      <AppDialogs
-        library={library}
-        films={films}
-        gameMetadataByPath={gameMetadataByPath}
-        workspaceSettings={workspaceSettings}
-        ExportZiziDialog={ExportZiziDialog}
-        exportZizi={exportZizi}
-        videoExportStatus={videoExportStatus}
-        exportCsv={exportCsv}
-        services={services}
-        settings={settings}
-        appearancePreference={appearancePreference}
-        backupMessage={backupMessage}
-        setBackupMessage={setBackupMessage}
-        tour={tour}
-        blockingDialogs={blockingDialogs}
-      />
+      <Suspense fallback={null}>
+        <AppDialogs
+          library={library}
+          films={films}
+          gameMetadataByPath={gameMetadataByPath}
+          workspaceSettings={workspaceSettings}
+          ExportZiziDialog={ExportZiziDialog}
+          exportZizi={exportZizi}
+          videoExportStatus={videoExportStatus}
+          exportCsv={exportCsv}
+          services={services}
+          settings={settings}
+          appearancePreference={appearancePreference}
+          backupMessage={backupMessage}
+          setBackupMessage={setBackupMessage}
+          tour={tour}
+          blockingDialogs={blockingDialogs}
+        />
+      </Suspense>
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // What the workspace shows in review mode while no game is open. While the workspace is idle the
 // style sheet hides everything but the getting-started section; while the guided tour runs, the
 // disabled review tools show so that the tour can point at them.
-import { lazy, Suspense, type ReactNode } from "react";
+import { lazy, Suspense } from "react";
 import type { QuickFilterState } from "../breakdown/footballFilters";
 import { Button } from "../primitives/Button";
 import { FeedbackNotice } from "../primitives/FeedbackNotice";
@@ -31,8 +31,6 @@ export interface EmptyWorkspaceProps {
   /** The review's column choices and quick filters, once the review has loaded. */
   columnVisibility?: ColumnVisibilityPrefs;
   quickFilters?: QuickFilterState;
-  /** The video player with nothing to play, once the player has loaded. */
-  player?: ReactNode;
 }
 
 const noop = () => {};
@@ -46,11 +44,10 @@ export function EmptyWorkspace({
   onOpenHelp,
   columnVisibility,
   quickFilters,
-  player,
 }: EmptyWorkspaceProps) {
+  // The video player with nothing to play comes before this, from the workspace around it.
   return (
     <>
-      {player}
       <div className="review-pane-resizer empty-review-pane-resizer">
         <button
           type="button"

@@ -73,7 +73,16 @@ export function WorkspaceMain(props: WorkspaceMainProps) {
         </FeedbackNotice>
       ) : null}
       <WorkspaceErrorBoundary resetKey={gameFolder}>
-        <Suspense fallback={isGameOpen ? null : props.emptyWorkspace}>
+        <Suspense
+          fallback={
+            isGameOpen ? null : (
+              <>
+                {playback.playbackArea}
+                {props.emptyWorkspace}
+              </>
+            )
+          }
+        >
           <ReviewPlaylistsRoot
             playlistMode={services.playlistMode}
             review={review}

@@ -90,6 +90,30 @@ describe("the first paint's bundle", () => {
     expect(allModules.some((id) => id.replaceAll("\\", "/").endsWith("/src/library/CreateGameFolderDialog.tsx"))).toBe(true);
   }, 120_000);
 
+  it("brings the review's code in one chunk that needs nothing but the first paint's script, so a first opening waits for one fetch", async () => {
+    const chunks = await builtPage();
+    const entry = chunks.find((chunk) => chunk.isEntry)!;
+    const holding = (path: string) => chunks.find((chunk) => chunk.moduleIds.some((id) => id.replaceAll("\\", "/").endsWith(path)));
+    const review = holding("/src/app/reviewComposition.ts")!;
+    // What used to come as a chain of chunks: the controller, the filters and sport profiles it
+    // imports, and the views, the player and the playlists asked for beside it.
+    for (const path of [
+      "/src/review/reviewController.ts",
+      "/src/breakdown/footballFilters.ts",
+      "/src/breakdown/sportProfiles.ts",
+      "/src/review/ReviewTable.tsx",
+      "/src/player/PlaybackArea.tsx",
+      "/src/player/playerController.ts",
+      "/src/playlists/PlaylistsRoot.tsx",
+      "/src/playlists/gamePlaylists.ts",
+    ]) {
+      expect(holding(path)?.fileName, path).toBe(review.fileName);
+    }
+    expect(review.imports).toEqual([entry.fileName]);
+    // The first paint's script is one file, the page's entry.
+    expect(entry.imports).toEqual([]);
+  }, 120_000);
+
   it("leaves the spreadsheet package out of what the review's views load: it comes only with a read on the page", async () => {
     const chunks = await builtPage();
     for (const view of ["/src/playlists/PlaylistsRoot.tsx", "/src/review/ReviewTable.tsx", "/src/review/EmptyReviewTable.tsx", "/src/app/reviewComposition.ts"]) {

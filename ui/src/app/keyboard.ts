@@ -1,6 +1,5 @@
-// When the window's keys belong to a dialog or a text field rather than to playback. The playback
-// keys are those of the player's key table.
-import { playbackKeyOf } from "../player/keyTable";
+// When the window's keys belong to a dialog or a text field rather than to playback. Which keys
+// are the player's is the player's own key table's to tell, which loads with the player.
 
 /** The seven dialogs that the root component opens over the workspace. */
 export interface BlockingDialogs {
@@ -25,11 +24,6 @@ export function isTextEntryTarget(target: EventTarget | null): boolean {
   return target.isContentEditable || target.closest("[contenteditable]:not([contenteditable='false'])") !== null;
 }
 
-/** True when the key is one of the player's (Space, R, the arrows). */
-export function isPlaybackKey(event: Pick<KeyboardEvent, "key" | "code">): boolean {
-  return playbackKeyOf(event) !== null;
-}
-
 /**
  * The playback keys (Space, R, the arrows) neither act nor suppress the key's own effect while
  * the tour or a blocking dialog is open, or while the key goes to a text field.
@@ -39,14 +33,6 @@ export function arePlaybackKeysBlocked(
   state: { isTutorialOpen: boolean; isBlockingDialogOpen: boolean },
 ): boolean {
   return state.isTutorialOpen || state.isBlockingDialogOpen || isTextEntryTarget(event.target);
-}
-
-/** True when a key does not go to the player: not one of its keys, or its keys are blocked. */
-export function isKeyKeptFromPlayer(
-  event: Pick<KeyboardEvent, "target" | "key" | "code">,
-  state: { isTutorialOpen: boolean; isBlockingDialogOpen: boolean },
-): boolean {
-  return !isPlaybackKey(event) || arePlaybackKeysBlocked(event, state);
 }
 
 /** The update notice hides behind every blocking dialog but Export Zizi, and behind the tour. */

@@ -2,6 +2,7 @@
 // the review controller that writes through it. Loaded with the review's code on first use
 // (`createReviewServices`), so the first paint does not carry it.
 import type { BreakdownCsvExport } from "../breakdown/csvExport";
+import { startSpreadsheetWorkerAhead } from "../breakdown/spreadsheetClient";
 import type { GameDataStore } from "../data/gameDataStore";
 import type { SeasonReconciliation } from "../data/seasonReconciliation";
 import type { ZiziScan } from "../library/scan";
@@ -34,7 +35,12 @@ export function composeReview(dependencies: ReviewCompositionDependencies, playb
   guardCloseWithQueue(queue);
   const controller = createReviewController({
     dialogs: shellDialogs,
-    scanZiziFolder: dependencies.scanZiziFolder,
+    // An opening lists the game's folder, then reads its breakdown: the breakdown's reader starts
+    // loading meanwhile (measured: about 120 ms for the first read of a run, 65 ms later on).
+    scanZiziFolder: (folder) => {
+      startSpreadsheetWorkerAhead();
+      return dependencies.scanZiziFolder(folder);
+    },
     openGameOverlay: dependencies.seasons.openGameOverlay,
     readBreakdownFile: (path, signal) => readBreakdownFile(path, shellFileRanges, signal),
     rememberRecentGame: dependencies.rememberRecentGame,

@@ -1,7 +1,7 @@
 // The player's view as the root component places it: in the empty workspace or in the review.
 import { Suspense, useCallback, useRef, useSyncExternalStore, type ComponentProps } from "react";
 import { useReviewPaneSize } from "../player/useReviewPaneSize";
-import { isKeyKeptFromPlayer } from "./keyboard";
+import { arePlaybackKeysBlocked } from "./keyboard";
 import { PlaybackArea } from "./lazyViews";
 import type { PlayerController } from "../player/playerController";
 import { useReviewStateBesideSaveStatus } from "./appReview";
@@ -23,8 +23,10 @@ export function usePlaybackArea(playerServices: AppServices["player"], context: 
   const player = useSyncExternalStore(playerServices.subscribe, playerServices.loaded);
   const playerFrameRef = useRef<HTMLDivElement | null>(null);
   const pane = useReviewPaneSize(playerFrameRef);
+  // The player itself tells its keys from others (its key table loads with it, not with the first
+  // paint); here the window holds them back while the tour, a dialog or a text field has them.
   const isPlaybackKeyBlocked = useCallback(
-    (event: KeyboardEvent) => isKeyKeptFromPlayer(event, { isTutorialOpen, isBlockingDialogOpen: hasBlockingDialogOpen }),
+    (event: KeyboardEvent) => arePlaybackKeysBlocked(event, { isTutorialOpen, isBlockingDialogOpen: hasBlockingDialogOpen }),
     [isTutorialOpen, hasBlockingDialogOpen],
   );
   const playbackArea = player ? (

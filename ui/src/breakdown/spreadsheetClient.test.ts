@@ -88,6 +88,54 @@ describe("reading a spreadsheet file a piece at a time", () => {
     expect(FakeWorker.created[0]!.terminated).toBe(true);
   });
 
+  it("reads in the worker started ahead of it, once; one no read takes ends and later reads still get workers", async () => {
+    const { readSpreadsheetFile, startSpreadsheetWorkerAhead, workerAheadLifeMs, workerStartTimeoutMs } = await import("./spreadsheetClient");
+    const { source } = fileSource(csv("A,B\n1,2\n"));
+    startSpreadsheetWorkerAhead();
+    // A second call while one waits starts no other.
+    startSpreadsheetWorkerAhead();
+    expect(FakeWorker.created).toHaveLength(1);
+    await expect(readSpreadsheetFile("/g/plays.csv", source)).resolves.toEqual({ columns: ["A", "B"], rows: [["1", "2"]] });
+    expect(FakeWorker.created).toHaveLength(1);
+    expect(FakeWorker.created[0]!.terminated).toBe(true);
+    // The next read starts a worker of its own.
+    await expect(readSpreadsheetFile("/g/plays.csv", source)).resolves.toEqual({ columns: ["A", "B"], rows: [["1", "2"]] });
+    expect(FakeWorker.created).toHaveLength(2);
+
+    // Started ahead for an opening that read nothing (a game without a breakdown): it ends, even
+    // before it has loaded, and the reads after it still run in workers.
+    vi.useFakeTimers();
+    FakeWorker.silent = true;
+    startSpreadsheetWorkerAhead();
+    const unused = FakeWorker.created[2]!;
+    await vi.advanceTimersByTimeAsync(workerAheadLifeMs);
+    expect(unused.terminated).toBe(true);
+    // Past the time a loading worker is given too: ending it was no failure to load.
+    await vi.advanceTimersByTimeAsync(workerStartTimeoutMs);
+    FakeWorker.silent = false;
+    vi.useRealTimers();
+    await expect(readSpreadsheetFile("/g/plays.csv", source)).resolves.toEqual({ columns: ["A", "B"], rows: [["1", "2"]] });
+    expect(FakeWorker.created).toHaveLength(4);
+    expect(FakeWorker.created[3]!.terminated).toBe(true);
+  });
+
+  it("ends a worker started ahead when the read that took it is let go of while it loads", async () => {
+    const { readSpreadsheetFile, startSpreadsheetWorkerAhead, SpreadsheetReadAborted } = await import("./spreadsheetClient");
+    const { source } = fileSource(csv("A\n1\n"));
+    FakeWorker.silent = true;
+    startSpreadsheetWorkerAhead();
+    const controller = new AbortController();
+    const reading = readSpreadsheetFile("/g/plays.csv", source, controller.signal);
+    await vi.waitFor(() => expect(FakeWorker.created).toHaveLength(1));
+    controller.abort();
+    await expect(reading).rejects.toBeInstanceOf(SpreadsheetReadAborted);
+    expect(FakeWorker.created[0]!.terminated).toBe(true);
+    // Let go of, the worker did not fail: the next read still runs in one.
+    FakeWorker.silent = false;
+    await expect(readSpreadsheetFile("/g/plays.csv", source)).resolves.toEqual({ columns: ["A"], rows: [["1"]] });
+    expect(FakeWorker.created).toHaveLength(2);
+  });
+
   it("takes a large sheet's rows back a message at a time, in the sheet's order", async () => {
     const { readSpreadsheetFile } = await import("./spreadsheetClient");
     const { rowsPerReply } = await import("./spreadsheetRequests");

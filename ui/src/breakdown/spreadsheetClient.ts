@@ -118,15 +118,26 @@ export class SpreadsheetReadAborted extends Error {
 
 type WorkerMessage = SpreadsheetReply | WorkerReady;
 
-/**
- * A worker of its own for one read, ended when the read ends: its memory goes with it. Null when
- * no worker starts (then the read runs on the page).
- */
-async function startReadWorker(signal: AbortSignal | undefined): Promise<{ worker: Worker; next: () => Promise<WorkerMessage> } | null> {
+/** A read's worker and the messages it sends, in order. */
+interface ReadWorker {
+  worker: Worker;
+  next: () => Promise<WorkerMessage>;
+  /** Ends every wait for a message with this error. */
+  fail: (error: Error) => void;
+}
+
+/** A read's worker being started, and how its start ended. */
+interface StartingWorker {
+  reader: ReadWorker;
+  started: Promise<"ready" | "aborted" | "failed">;
+}
+
+/** Creates a read's worker and waits for it to load; null when no worker can be created. */
+function launchReadWorker(): StartingWorker | null {
   if (workerUnavailable || typeof Worker === "undefined") return null;
-  let reader: Worker;
+  let worker: Worker;
   try {
-    reader = new Worker(new URL("./spreadsheetWorker.ts", import.meta.url), { type: "module" });
+    worker = new Worker(new URL("./spreadsheetWorker.ts", import.meta.url), { type: "module" });
   } catch {
     workerUnavailable = true;
     return null;
@@ -139,7 +150,7 @@ async function startReadWorker(signal: AbortSignal | undefined): Promise<{ worke
     waiting?.reject(failure);
     waiting = null;
   };
-  reader.onmessage = (event: MessageEvent<WorkerMessage>) => {
+  worker.onmessage = (event: MessageEvent<WorkerMessage>) => {
     if (waiting) {
       waiting.resolve(event.data);
       waiting = null;
@@ -147,20 +158,11 @@ async function startReadWorker(signal: AbortSignal | undefined): Promise<{ worke
       arrived.push(event.data);
     }
   };
-  reader.onerror = (event) => {
+  worker.onerror = (event) => {
     event.preventDefault();
     fail(new Error("The spreadsheet worker failed."));
   };
-  reader.onmessageerror = () => fail(new Error("The spreadsheet worker failed."));
-  // A read its caller let go of ends its worker at once, whatever it is waiting on.
-  signal?.addEventListener(
-    "abort",
-    () => {
-      reader.terminate();
-      fail(new SpreadsheetReadAborted());
-    },
-    { once: true },
-  );
+  worker.onmessageerror = () => fail(new Error("The spreadsheet worker failed."));
   const next = () =>
     new Promise<WorkerMessage>((resolve, reject) => {
       const message = arrived.shift();
@@ -168,19 +170,76 @@ async function startReadWorker(signal: AbortSignal | undefined): Promise<{ worke
       else if (failure) reject(failure);
       else waiting = { resolve, reject };
     });
-  const timer = setTimeout(() => fail(new Error("The spreadsheet worker did not start.")), workerStartTimeoutMs);
-  try {
-    const first = await next();
-    if (!("ready" in first)) throw new Error("The spreadsheet worker did not start.");
-  } catch (error) {
-    reader.terminate();
-    if (error instanceof SpreadsheetReadAborted) throw error;
-    workerUnavailable = true;
-    return null;
-  } finally {
-    clearTimeout(timer);
+  const reader = { worker, next, fail };
+  const started = (async () => {
+    const timer = setTimeout(() => fail(new Error("The spreadsheet worker did not start.")), workerStartTimeoutMs);
+    try {
+      const first = await next();
+      if (!("ready" in first)) throw new Error("The spreadsheet worker did not start.");
+      return "ready" as const;
+    } catch (error) {
+      worker.terminate();
+      if (error instanceof SpreadsheetReadAborted) return "aborted" as const;
+      workerUnavailable = true;
+      return "failed" as const;
+    } finally {
+      clearTimeout(timer);
+    }
+  })();
+  return { reader, started };
+}
+
+/** How long a worker started ahead waits for the read that takes it before it ends. */
+export const workerAheadLifeMs = 5_000;
+
+let ahead: { starting: StartingWorker; expiry: ReturnType<typeof setTimeout> } | null = null;
+
+/**
+ * Starts the next read's worker now, so that its loading overlaps what comes before that read (a
+ * game being opened lists its folder first, then reads its breakdown). The next read takes it; if
+ * none does within `workerAheadLifeMs`, it ends, and its memory with it.
+ */
+export function startSpreadsheetWorkerAhead(): void {
+  if (ahead) return;
+  const starting = launchReadWorker();
+  if (!starting) return;
+  const expiry = setTimeout(() => {
+    if (ahead?.starting !== starting) return;
+    ahead = null;
+    starting.reader.worker.terminate();
+    // Let go of, not failed: workers stay in use for later reads.
+    starting.reader.fail(new SpreadsheetReadAborted());
+  }, workerAheadLifeMs);
+  ahead = { starting, expiry };
+}
+
+/**
+ * A worker of its own for one read (the one started ahead, if any), ended when the read ends: its
+ * memory goes with it. Null when no worker starts (then the read runs on the page).
+ */
+async function startReadWorker(signal: AbortSignal | undefined): Promise<ReadWorker | null> {
+  let starting: StartingWorker | null;
+  if (ahead) {
+    clearTimeout(ahead.expiry);
+    starting = ahead.starting;
+    ahead = null;
+  } else {
+    starting = launchReadWorker();
   }
-  return { worker: reader, next };
+  if (!starting) return null;
+  const { reader } = starting;
+  // A read its caller let go of ends its worker at once, whatever it is waiting on.
+  signal?.addEventListener(
+    "abort",
+    () => {
+      reader.worker.terminate();
+      reader.fail(new SpreadsheetReadAborted());
+    },
+    { once: true },
+  );
+  const outcome = await starting.started;
+  if (outcome === "aborted") throw new SpreadsheetReadAborted();
+  return outcome === "ready" ? reader : null;
 }
 
 function throwIfAborted(signal: AbortSignal | undefined): void {

@@ -1,9 +1,9 @@
 import { render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { isKeyKeptFromPlayer } from "../app/keyboard";
+import { arePlaybackKeysBlocked } from "../app/keyboard";
 import { HelpContent } from "../help/HelpContent";
 import { tourSteps } from "../tour/tourSteps";
-import { arrowKeys, pressKeys, shortcutRows, type ArrowKeyEntry, type TapAction } from "./keyTable";
+import { arrowKeys, playbackKeyOf, pressKeys, shortcutRows, type ArrowKeyEntry, type TapAction } from "./keyTable";
 import { createTestPlayer, testFolder, type TestPlayer } from "./playerTesting";
 
 let p: TestPlayer | undefined;
@@ -52,11 +52,14 @@ describe("the key table in Help and the tour", () => {
       { key: "r", code: "KeyR" },
       { key: "R", code: "KeyR" },
     ];
+    // The window's rule: a key reaches the player when it is one of the table's and not held back.
+    const keptFromPlayer = (event: { key: string; code: string }, state: typeof open) =>
+      playbackKeyOf(event) === null || arePlaybackKeysBlocked({ target: document.body }, state);
     for (const event of events) {
-      expect(isKeyKeptFromPlayer({ ...event, target: document.body }, open), event.key).toBe(false);
-      expect(isKeyKeptFromPlayer({ ...event, target: document.body }, { ...open, isTutorialOpen: true }), event.key).toBe(true);
+      expect(keptFromPlayer(event, open), event.key).toBe(false);
+      expect(keptFromPlayer(event, { ...open, isTutorialOpen: true }), event.key).toBe(true);
     }
-    expect(isKeyKeptFromPlayer({ key: "a", code: "KeyA", target: document.body }, open)).toBe(true);
+    expect(keptFromPlayer({ key: "a", code: "KeyA" }, open)).toBe(true);
   });
 });
 

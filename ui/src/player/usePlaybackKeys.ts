@@ -2,6 +2,7 @@
 // blocking dialog or the tour is open or the key goes to a text field; then they neither act nor
 // suppress the key. The window losing focus ends any arrow press.
 import { useEffect, useRef } from "react";
+import { playbackKeyOf } from "./keyTable";
 import type { PlayerController } from "./playerController";
 
 export function usePlaybackKeys(player: PlayerController, isBlocked: (event: KeyboardEvent) => boolean, isEditDataModeEnabled: boolean): void {
@@ -10,11 +11,13 @@ export function usePlaybackKeys(player: PlayerController, isBlocked: (event: Key
   blocked.current = isBlocked;
 
   useEffect(() => {
+    // Only the keys of the player's key table go to it; the others keep their own effect.
+    const isPlayerKey = (event: KeyboardEvent) => playbackKeyOf(event) !== null && !blocked.current(event);
     const onKeyDown = (event: KeyboardEvent) => {
-      if (!blocked.current(event)) player.playbackKeyDown(event);
+      if (isPlayerKey(event)) player.playbackKeyDown(event);
     };
     const onKeyUp = (event: KeyboardEvent) => {
-      if (!blocked.current(event)) player.playbackKeyUp(event);
+      if (isPlayerKey(event)) player.playbackKeyUp(event);
     };
     const onBlur = () => player.cancelArrowKeyPresses();
     window.addEventListener("keydown", onKeyDown);

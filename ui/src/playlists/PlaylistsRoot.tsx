@@ -79,7 +79,7 @@ export interface PlaylistsRootProps {
   onSidebarChange(sidebar: PlaylistSidebar): void;
   /** What the workspace shows with no game open. */
   emptyWorkspace: ReactNode;
-  /** The player's view, above the review and the cross-game views; it reads the playlist playback from the context given around it. */
+  /** The player's view, above the review, the cross-game views and the empty workspace; it reads the playlist playback from the context given around it. */
   player?: ReactNode;
   onRowDoubleClick?: ReviewViewProps["onRowDoubleClick"];
   hasExportSource: boolean;
@@ -205,15 +205,15 @@ export default function PlaylistsRoot(props: PlaylistsRootProps) {
           {saved.globalPlaylistMessage}
         </p>
       ) : null}
+      {/* The player stays in one place above whatever the workspace shows, so that opening the
+          first game, or going between the review and the cross-game views, keeps its element
+          rather than making the whole player anew. */}
+      {props.player}
       {saved.workspaceView !== "review" ? (
-        <>
-          {props.player}
-          <CrossGameViews saved={saved} favorites={indexSnapshot.items} isPlayerActive={isGameOpen} onRefresh={index.refresh} />
-        </>
+        <CrossGameViews saved={saved} favorites={indexSnapshot.items} isPlayerActive={isGameOpen} onRefresh={index.refresh} />
       ) : isGameOpen && controller ? (
         <ReviewView
           controller={controller}
-          player={props.player}
           {...(props.onRowDoubleClick ? { onRowDoubleClick: props.onRowDoubleClick } : {})}
           playlistBar={
             (reviewState?.gameOverlay?.playlists.length ?? 0) > 0 || activePlaylistId ? (
