@@ -1,6 +1,6 @@
 // The review of the open game as the workspace shows it: the review toolbar, the per-game playlist
-// bar, the notices and the review table, all read from the review controller. The player and the
-// playlist bar belong to their own subsystems and come in as elements.
+// bar, the notices and the review table, all read from the review controller. The playlist bar
+// belongs to its own subsystem and comes in as an element; the player stands above this view.
 import { useCallback, useLayoutEffect, useMemo, useRef, type ReactNode } from "react";
 import { useStableCallbacks } from "../primitives/useStableCallbacks";
 import type { CsvExportPreset } from "../breakdown/sportProfiles";
@@ -22,8 +22,6 @@ import { useSameRowOrder } from "./useSameRowOrder";
 
 export interface ReviewViewProps {
   controller: ReviewController;
-  /** The player and the review pane resizer, above the toolbar. */
-  player?: ReactNode;
   /** The per-game playlist bar, between the toolbar and the notices. */
   playlistBar?: ReactNode;
   /** Whether the open game offers an Export Zizi source. */
@@ -118,7 +116,6 @@ export function ReviewView(props: ReviewViewProps) {
 
   return (
     <>
-      {props.player}
       <ReviewToolbar
         shownClipCount={shownPlayableIds.length}
         totalClipCount={sets.playlistRows?.length ?? sets.playableRows.length}
