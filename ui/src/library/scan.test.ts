@@ -369,6 +369,38 @@ describe("scanLibraryRoots with tree listings", () => {
     }
   });
 
+  it("has the shell count clip and breakdown files, and reads the names it leaves to the page as single listings do", async () => {
+    const named: FolderTree = {
+      Zizi: {
+        Mixed: { "A.MP4": "", "b.Mp4": "", "Ωmega.mp4": "", "d.xLsX": "", "e.XLS": "", "Ärger.cSv": "", "clip.mp4 ": "", "notes.txt": "" },
+        Packaged: { "Velic-Film-Package.JSON": "", "notes.txt": "" },
+        // A Kelvin sign lower-cases to "k" here, which the shell does not fold.
+        Kelvin: { "velic-film-pac\u212Aage.json": "" },
+        Plain: { "notes.txt": "", Inner: gameFolder(1, { "plays.csv": "" }) },
+      },
+    };
+    const restore = withPackages({ "/Zizi/Packaged": film("Packaged", 2), "/Zizi/Kelvin": film("Kelvin", 1) });
+    try {
+      serve(named);
+      const oneByOne = await scanLibraryRoots(["/Zizi"]);
+      fake?.host.uninstall();
+      const tree = serve(named, { treeListings: true });
+      const counted = await scanLibraryRoots(["/Zizi"]);
+      expect(counted).toEqual(oneByOne);
+      expect(counted.games.map((game) => [game.name, game.clipCount, game.breakdownCount, game.status])).toEqual([
+        ["Kelvin", 1, 1, "ready"],
+        ["Mixed", 3, 3, "ready"],
+        ["Packaged", 2, 1, "ready"],
+        ["Inner", 1, 1, "ready"],
+      ]);
+      expect(tree.listed()).toEqual([]);
+      const [call] = tree.host.calls;
+      expect(call?.args).toMatchObject({ countFileSuffixes: [".mp4", ".xlsx", ".xls", ".csv"], keepFileNames: ["velic-film-package.json"] });
+    } finally {
+      restore();
+    }
+  });
+
   it("keeps the 300-folder limit of each root", async () => {
     const root: FolderTree = {};
     for (let index = 1; index <= 301; index += 1) root[`Game ${index}`] = gameFolder(1);

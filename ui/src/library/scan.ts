@@ -1,7 +1,7 @@
 // Finding games in library folders by folder and file names only; no video or spreadsheet
 // is ever opened. All file access is a folder listing through the file-system port (and the
 // package reader for film packages), both given when the scan is created.
-import type { DirectoryEntry, DirectoryTreeRules, FileSystemPort } from "../primitives/ports";
+import type { DirectoryEntry, DirectoryTreeCountRules, FileSystemPort } from "../primitives/ports";
 import {
   angleFromClipFileName,
   clipNumberFromFileName,
@@ -13,7 +13,7 @@ import {
 import { compareNatural } from "../primitives/naturalOrder";
 import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
-import { createTreeListing, type TreeListing } from "./treeListing";
+import { createTreeListing, type FolderListing, type TreeListing } from "./treeListing";
 
 /** A film package's one film, as far as the library reads it. */
 export interface PackageZizi {
@@ -82,7 +82,7 @@ export type ZiziPackageReader = (folder: string) => Promise<PackageZizi>;
 
 /** What the scan reads through: folder listings, and film packages (read and validated by the package subsystem). */
 export interface LibraryScanPorts {
-  fs: Pick<FileSystemPort, "readDir" | "readDirTree">;
+  fs: Pick<FileSystemPort, "readDir" | "readDirTree" | "readDirTreeCounted">;
   readPackage: ZiziPackageReader;
 }
 
@@ -248,10 +248,21 @@ function endsWithFolded(name: string, suffix: string): boolean {
   return true;
 }
 
-function countListing(entries: DirectoryEntry[]): ListingCounts {
+/** The file name suffixes the shell's tree counts for the walk: clips first, then breakdowns. */
+const countedClipSuffixes = [".mp4"];
+const countedBreakdownSuffixes = [".xlsx", ".xls", ".csv"];
+
+/** What a folder's listing holds: its entries' files, and the files a counting tree counted. */
+function countListing({ entries, fileCounts }: FolderListing): ListingCounts {
   let clipCount = 0;
   let breakdownCount = 0;
   let hasPackageManifest = false;
+  if (fileCounts) {
+    for (const [index, count] of fileCounts.entries()) {
+      if (index < countedClipSuffixes.length) clipCount += count;
+      else breakdownCount += count;
+    }
+  }
   for (const entry of entries) {
     if (!entry.isFile) continue;
     const { name } = entry;
@@ -276,12 +287,12 @@ function countedLibraryGame(folder: string, root: string, counts: ListingCounts,
 async function libraryGameOfListing(
   folder: string,
   root: string,
-  entries: DirectoryEntry[],
+  listing: FolderListing,
   ports: LibraryScanPorts,
 ): Promise<LibraryGame | null> {
-  const counts = countListing(entries);
+  const counts = countListing(listing);
   if (counts.hasPackageManifest) {
-    const scan = await scanListing(folder, entries, ports);
+    const scan = await scanListing(folder, listing.entries, ports);
     return hasPlayableMedia(scan) ? libraryGameFromScan(folder, root, scan) : null;
   }
   return countedLibraryGame(folder, root, counts);
@@ -300,8 +311,8 @@ interface WalkState {
    * each game's place is worked out from its path.
    */
   placeSeparator: string | undefined;
-  /** A folder's entries when the root's tree listed them already, answered without waiting. */
-  listedEntries(path: string): DirectoryEntry[] | undefined;
+  /** The root's listings: what its tree listed is answered without waiting. */
+  listing: TreeListing;
 }
 
 /**
@@ -332,11 +343,10 @@ async function walkLibraryFolders(
   depth: number,
   games: LibraryGame[],
   walk: WalkState,
-  listing?: DirectoryEntry[],
+  entries: DirectoryEntry[],
   segments?: readonly string[],
 ): Promise<void> {
   if (depth >= libraryScanMaxDepth || walk.counter >= libraryScanMaxFolders) return;
-  const entries = listing ?? (await ports.fs.readDir(folder));
   for (const entry of entries) {
     if (walk.counter >= libraryScanMaxFolders) return;
     if (!entry.isDirectory || isSkippedLibraryFolder(entry.name)) continue;
@@ -346,15 +356,15 @@ async function walkLibraryFolders(
     walk.visited.add(key);
     walk.counter += 1;
     const place = childPlace(walk, segments, entry.name);
-    let childEntries: DirectoryEntry[];
+    let childListing: FolderListing;
     let game: LibraryGame | null;
     try {
       // What the tree listed is gone through without a pause per folder: a library of thousands
       // of games is listed in one go.
-      childEntries = walk.listedEntries(child) ?? (await ports.fs.readDir(child));
-      const counts = countListing(childEntries);
+      childListing = walk.listing.listed(child) ?? (await walk.listing.read(child));
+      const counts = countListing(childListing);
       game = counts.hasPackageManifest
-        ? await libraryGameOfListing(child, root, childEntries, ports)
+        ? await libraryGameOfListing(child, root, childListing, ports)
         : countedLibraryGame(child, root, counts, place);
     } catch {
       continue;
@@ -364,7 +374,7 @@ async function walkLibraryFolders(
       continue;
     }
     const childSegments = place ? [...place.parentSegments, entry.name] : undefined;
-    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childEntries, childSegments);
+    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childListing.entries, childSegments);
   }
 }
 
@@ -372,25 +382,30 @@ async function walkLibraryFolders(
  * What one root's walk lists, asked of the shell in one tree listing: the levels the walk
  * examines, its folder limit and skipped names, and folders with video as leaves. A package
  * folder without video is walked like the others; whatever the tree leaves out is listed alone.
+ * The walk needs only the numbers of clip and breakdown files and whether a package manifest is
+ * there, so the tree counts those files rather than listing each (with names beyond ASCII left
+ * to the page's own rules).
  */
-export const libraryTreeRules: DirectoryTreeRules = {
+export const libraryTreeRules: DirectoryTreeCountRules = {
   depth: libraryScanMaxDepth,
   maxFolders: libraryScanMaxFolders,
   skipNames: libraryScanSkipNames,
   skipPrefixes: [packageExportWorkingPrefix],
   leafFileSuffixes: [".mp4"],
+  countFileSuffixes: [...countedClipSuffixes, ...countedBreakdownSuffixes],
+  keepFileNames: [packageManifestFileName],
 };
 
 /** Every game under one root, in library order; fails when the root cannot be listed. */
-async function scanLibraryRoot(root: string, listing: TreeListing, rootPorts: LibraryScanPorts): Promise<LibraryGame[]> {
-  const ports: LibraryScanPorts = { ...rootPorts, fs: { readDir: listing.readDir } };
-  const entries = await ports.fs.readDir(root);
+async function scanLibraryRoot(root: string, listing: TreeListing, ports: LibraryScanPorts): Promise<LibraryGame[]> {
+  const rootListing = await listing.read(root);
+  const { entries } = rootListing;
   if (holdsPackageManifest(entries)) {
     return [libraryGameFromScan(root, root, await scanListing(root, entries, ports))];
   }
   const games: LibraryGame[] = [];
-  const walk: WalkState = { visited: new Set(), counter: 0, placeSeparator: placeSeparatorOf(root), listedEntries: listing.listedEntries };
-  const rootGame = await libraryGameOfListing(root, root, entries, ports);
+  const walk: WalkState = { visited: new Set(), counter: 0, placeSeparator: placeSeparatorOf(root), listing };
+  const rootGame = await libraryGameOfListing(root, root, rootListing, ports);
   if (rootGame) {
     games.push(rootGame);
     walk.visited.add(normalizePath(root));
