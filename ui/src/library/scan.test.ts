@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { shellFileSystem } from "../shell/shellPorts";
 import { createLibraryScan, isSkippedLibraryFolder, sortLibraryGames, gameAtPathOrOnly, parentSegmentsOf, relativeGamePath, type LibraryGame, type PackageZizi, type ZiziPackageReader } from "./scan";
 import type { DirectoryTreeEntry } from "../primitives/ports";
-import { pathBaseName } from "../primitives/paths";
+import { joinFolderPath, pathBaseName } from "../primitives/paths";
 import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 
 let fake: FakeTree | null = null;
@@ -490,6 +490,51 @@ describe("scanLibraryRoots places every game as its path does", () => {
         parentSegments: parentSegmentsOf(relativePath),
       });
     }
+  });
+});
+
+// Folders whose paths have the same comparison key are one folder to the walk: the first is
+// taken, the others passed over, whatever the root's form.
+describe("scanLibraryRoots takes folders whose paths compare alike once", () => {
+  const clip = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
+  const folder = (name: string, entries: DirectoryTreeEntry[]): DirectoryTreeEntry => ({ name, isFile: false, isDirectory: true, isSymlink: false, entries });
+  const game = (name: string) => folder(name, [clip("Wide - Clip 001.mp4")]);
+  const tree = [
+    game("Game"),
+    game("GAME"),
+    game("Trail"),
+    game("Trail "),
+    game("ΑΣ"),
+    game("ας"),
+    game("Σ"),
+    game("σ"),
+    folder("Season ", [game("One")]),
+    folder("season", [game("Two")]),
+    folder("Week", [game("One")]),
+    folder("WEEK", [game("Three")]),
+  ];
+  const taken = ["Game", "Trail", "ΑΣ", "Σ", "Season /One", "Week/One"];
+
+  it.each([
+    ["a plain root", "/media/coach/Film"],
+    ["a root with a trailing separator", "/media/coach/Film/"],
+    ["a root with a space at its start", " /media/coach/Film"],
+    ["a root with backslashes", "D:\\Film\\Library"],
+  ])("%s", async (_, root) => {
+    const scan = createLibraryScan({
+      fs: {
+        readDir: async (path) => {
+          throw new Error(`not listed: ${path}`);
+        },
+        readDirTree: async () => structuredClone(tree),
+      },
+      readPackage: async () => {
+        throw new Error("no package");
+      },
+    });
+    const { games } = await scan.scanLibraryRoots([root]);
+    const expected = taken.map((relative) => relative.split("/").reduce((path, name) => joinFolderPath(path, name), root));
+    expect(gamePaths(games).sort()).toEqual(expected.sort());
   });
 });
 

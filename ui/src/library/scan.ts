@@ -11,9 +11,9 @@ import {
   type SourceVideo,
 } from "../records/clipFile";
 import { compareNatural } from "../primitives/naturalOrder";
-import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
+import { folderPathJoiner, joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
-import { createTreeListing, type FolderListing, type TreeListing } from "./treeListing";
+import { createTreeListing, listingOfEntry, type FolderListing, type ListedEntry, type TreeListing } from "./treeListing";
 
 /** A film package's one film, as far as the library reads it. */
 export interface PackageZizi {
@@ -126,7 +126,11 @@ export function isBreakdownFileName(fileName: string): boolean {
 }
 
 export function isSkippedLibraryFolder(name: string): boolean {
-  const lower = name.toLowerCase();
+  return isSkippedLowerName(name.toLowerCase());
+}
+
+/** `isSkippedLibraryFolder` of a name given in lower case. */
+function isSkippedLowerName(lower: string): boolean {
   return lower.startsWith(packageExportWorkingPrefix) || skipNames.has(lower.trim());
 }
 
@@ -258,7 +262,8 @@ function countListing({ entries, fileCounts }: FolderListing): ListingCounts {
   let breakdownCount = 0;
   let hasPackageManifest = false;
   if (fileCounts) {
-    for (const [index, count] of fileCounts.entries()) {
+    for (let index = 0; index < fileCounts.length; index += 1) {
+      const count = fileCounts[index] ?? 0;
       if (index < countedClipSuffixes.length) clipCount += count;
       else breakdownCount += count;
     }
@@ -311,7 +316,7 @@ interface WalkState {
    * each game's place is worked out from its path.
    */
   placeSeparator: string | undefined;
-  /** The root's listings: what its tree listed is answered without waiting. */
+  /** The root's listings, for the folders its tree did not list. */
   listing: TreeListing;
 }
 
@@ -327,15 +332,23 @@ function placeSeparatorOf(root: string): string | undefined {
   return root.includes("\\") ? "\\" : "/";
 }
 
-/** The place of a folder named `name` in a folder whose names below the root are `segments`. */
-function childPlace(walk: WalkState, segments: readonly string[] | undefined, name: string): WalkPlace | undefined {
-  // A name holding a separator reads as more than one segment: its place comes from its path.
-  if (walk.placeSeparator === undefined || segments === undefined || name === "" || name.includes("\\") || name.includes("/")) return undefined;
-  const parentSegments = [...segments];
-  return { name, relativePath: [...segments, name].join(walk.placeSeparator), parentSegments };
+/**
+ * A walked folder's place below the root, known when its games' places can be told from the
+ * names walked through.
+ */
+interface FolderPlace {
+  /** The folder's names below the root; its games' records share them as their parent segments. */
+  segments: string[];
+  /** The folder's relative path and a separator ("" for the root): a child's relative path is this and its name. */
+  prefix: string;
+  /**
+   * The folder path's comparison key, when it is the path with "/" for "\\" in lower case and
+   * nothing trimmed (a child's key is then this, "/" and its name in lower case); else undefined.
+   */
+  key: string | undefined;
 }
 
-/** Walks the listed folder's subfolders; game folders are leaves. `segments`: the folder's names below the root. */
+/** Walks the listed folder's subfolders; game folders are leaves. `at`: the folder's place, when known. */
 async function walkLibraryFolders(
   ports: LibraryScanPorts,
   folder: string,
@@ -343,25 +356,35 @@ async function walkLibraryFolders(
   depth: number,
   games: LibraryGame[],
   walk: WalkState,
-  entries: DirectoryEntry[],
-  segments?: readonly string[],
+  entries: ListedEntry[],
+  at?: FolderPlace,
 ): Promise<void> {
   if (depth >= libraryScanMaxDepth || walk.counter >= libraryScanMaxFolders) return;
+  const childPath = folderPathJoiner(folder);
   for (const entry of entries) {
     if (walk.counter >= libraryScanMaxFolders) return;
-    if (!entry.isDirectory || isSkippedLibraryFolder(entry.name)) continue;
-    const child = joinFolderPath(folder, entry.name);
-    const key = normalizePath(child);
+    if (!entry.isDirectory) continue;
+    const { name } = entry;
+    const lower = name.toLowerCase();
+    if (isSkippedLowerName(lower)) continue;
+    const child = childPath(name);
+    // A name holding a separator reads as more than one segment: its place comes from its path.
+    const placed = at !== undefined && name !== "" && !name.includes("\\") && !name.includes("/");
+    // A name ending in white space is trimmed from the end of the path's key.
+    const keyOfNames = placed && at.key !== undefined && name.trimEnd() === name ? `${at.key}/${lower}` : undefined;
+    const key = keyOfNames ?? normalizePath(child);
     if (walk.visited.has(key)) continue;
     walk.visited.add(key);
     walk.counter += 1;
-    const place = childPlace(walk, segments, entry.name);
+    const place: WalkPlace | undefined = placed ? { name, relativePath: at.prefix + name, parentSegments: at.segments } : undefined;
     let childListing: FolderListing;
     let game: LibraryGame | null;
     try {
       // What the tree listed is gone through without a pause per folder: a library of thousands
       // of games is listed in one go.
-      childListing = walk.listing.listed(child) ?? (await walk.listing.read(child));
+      const listed = listingOfEntry(entry);
+      if (listed && "error" in listed) continue;
+      childListing = listed ?? (await walk.listing.read(child));
       const counts = countListing(childListing);
       game = counts.hasPackageManifest
         ? await libraryGameOfListing(child, root, childListing, ports)
@@ -373,8 +396,10 @@ async function walkLibraryFolders(
       games.push(game);
       continue;
     }
-    const childSegments = place ? [...place.parentSegments, entry.name] : undefined;
-    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childListing.entries, childSegments);
+    const childAt: FolderPlace | undefined = placed
+      ? { segments: [...at.segments, name], prefix: `${at.prefix}${name}${walk.placeSeparator}`, key: keyOfNames }
+      : undefined;
+    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childListing.entries, childAt);
   }
 }
 
@@ -404,13 +429,15 @@ async function scanLibraryRoot(root: string, listing: TreeListing, ports: Librar
     return [libraryGameFromScan(root, root, await scanListing(root, entries, ports))];
   }
   const games: LibraryGame[] = [];
-  const walk: WalkState = { visited: new Set(), counter: 0, placeSeparator: placeSeparatorOf(root), listing };
+  const placeSeparator = placeSeparatorOf(root);
+  const walk: WalkState = { visited: new Set(), counter: 0, placeSeparator, listing };
   const rootGame = await libraryGameOfListing(root, root, rootListing, ports);
   if (rootGame) {
     games.push(rootGame);
     walk.visited.add(normalizePath(root));
   }
-  await walkLibraryFolders(ports, root, root, 0, games, walk, entries, []);
+  const rootPlace = placeSeparator === undefined ? undefined : { segments: [], prefix: "", key: normalizePath(root) };
+  await walkLibraryFolders(ports, root, root, 0, games, walk, entries, rootPlace);
   // In walk order: the scan of all roots puts every game in library order.
   return games;
 }

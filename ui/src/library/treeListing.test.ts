@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { DirectoryCountedEntry, DirectoryCountedListing, DirectoryEntry, DirectoryTreeCountRules, DirectoryTreeEntry } from "../primitives/ports";
-import { createTreeListing, treeBackedReadDir } from "./treeListing";
+import { createTreeListing, listingOfEntry, treeBackedReadDir, type FolderListing, type ListedEntry } from "./treeListing";
 
 const folder = (name: string, extra: Partial<DirectoryTreeEntry> = {}): DirectoryTreeEntry => ({
   name,
@@ -46,17 +46,19 @@ describe("listings answered from one tree listing", () => {
     expect(readDir).toHaveBeenCalledTimes(2);
   });
 
-  it("answers what the tree listed at once once it is read, and nothing for folders it left out or refused", async () => {
+  it("answers the tree's folder as listed, its subfolders' entries carrying what the tree listed below them or its refusal", async () => {
     const listing = createTreeListing({ readDir: async () => [], readDirTree: async () => structuredClone(tree) }, "/Film", {
       depth: 2,
       maxFolders: 300,
     });
-    expect(listing.listed("/Film/Season")).toBeUndefined();
-    await listing.readDir("/Film");
-    expect(listing.listed("/Film/Season")?.entries).toEqual([folder("Game 1"), folder("Game 2")]);
-    expect(listing.listed("/Film/Season/Game 1")?.entries).toEqual([file("Clip 1.mp4")]);
-    expect(listing.listed("/Film/Locked")).toBeUndefined();
-    expect(listing.listed("/Film/Season/Game 2")).toBeUndefined();
+    const [season, locked, notes] = (await listing.read("/Film")).entries as [ListedEntry, ListedEntry, ListedEntry];
+    const listed = listingOfEntry(season);
+    expect(listed).toEqual({ entries: tree[0]?.entries });
+    const [game1, game2] = (listed as FolderListing).entries as [ListedEntry, ListedEntry];
+    expect(listingOfEntry(game1)).toEqual({ entries: [file("Clip 1.mp4")] });
+    expect(listingOfEntry(game2)).toBeUndefined();
+    expect(listingOfEntry(locked)).toEqual({ error: "failed to read directory at path: /Film/Locked: Permission denied (os error 13)" });
+    expect(listingOfEntry(notes)).toBeUndefined();
   });
 });
 
@@ -87,8 +89,9 @@ describe("listings answered from a tree that counts files", () => {
     const readDirTree = vi.fn(async () => []);
     const listing = createTreeListing({ readDir, readDirTree, readDirTreeCounted }, "/Film", rules);
 
-    expect(await listing.read("/Film")).toEqual({ entries: [folder("Season")], fileCounts: [1, 0] });
-    expect(listing.listed("/Film/Season/Game 1")).toEqual({ entries: [file("package.json")], fileCounts: [12, 1] });
+    expect(await listing.readDir("/Film")).toEqual([folder("Season")]);
+    expect((await listing.read("/Film")).fileCounts).toEqual([1, 0]);
+    expect(await listing.read("/Film/Season/Game 1")).toEqual({ entries: [file("package.json")], fileCounts: [12, 1] });
     await expect(listing.read("/Film/Season/Locked")).rejects.toThrow("Permission denied (os error 13)");
     expect(await listing.read("/Film/Other")).toEqual({ entries: [file("Clip 1.mp4")] });
     expect(readDirTreeCounted).toHaveBeenCalledExactlyOnceWith("/Film", rules);

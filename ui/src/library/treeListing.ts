@@ -11,10 +11,13 @@ import type {
   DirectoryTreeRules,
   FileSystemPort,
 } from "../primitives/ports";
-import { joinFolderPath } from "../primitives/paths";
+import { folderPathJoiner } from "../primitives/paths";
 
 type ReadDir = FileSystemPort["readDir"];
 type TreePorts = { readDir: ReadDir } & Partial<Pick<FileSystemPort, "readDirTree" | "readDirTreeCounted">>;
+
+/** An entry of a listing; a subfolder that a tree listed carries what it found below it (see `listingOfEntry`). */
+export type ListedEntry = DirectoryEntry | DirectoryTreeEntry | DirectoryCountedEntry;
 
 /**
  * A folder's listing. When a counting tree listed it, the files it counted are left out of
@@ -22,45 +25,55 @@ type TreePorts = { readDir: ReadDir } & Partial<Pick<FileSystemPort, "readDirTre
  * listed otherwise has all its entries and no counts.
  */
 export interface FolderListing {
-  entries: DirectoryEntry[];
+  entries: ListedEntry[];
   fileCounts?: readonly number[];
 }
 
 type Listing = FolderListing | { error: string };
-type ListedEntry = DirectoryTreeEntry | DirectoryCountedEntry;
 
-function plainEntry(entry: DirectoryEntry): DirectoryEntry {
+/** What the tree listed below one of its entries: the subfolder's listing, its failure, or undefined when it did not list it. */
+export function listingOfEntry(entry: ListedEntry): Listing | undefined {
+  if ("entries" in entry && entry.entries) {
+    const fileCounts = "fileCounts" in entry ? entry.fileCounts : undefined;
+    return fileCounts ? { entries: entry.entries, fileCounts } : { entries: entry.entries };
+  }
+  if ("error" in entry && typeof entry.error === "string") return { error: entry.error };
+  return undefined;
+}
+
+function plainEntry(entry: ListedEntry): DirectoryEntry {
+  if (listingOfEntry(entry) === undefined) return entry;
   return { name: entry.name, isDirectory: entry.isDirectory, isFile: entry.isFile, isSymlink: entry.isSymlink };
 }
 
 /** Every listing in the tree by the path a walk builds for it (`joinFolderPath` from the folder). */
-export function listingsOfTree(folder: string, entries: ListedEntry[], fileCounts?: readonly number[]): Map<string, Listing> {
+export function listingsOfTree(folder: string, root: FolderListing): Map<string, Listing> {
   const listings = new Map<string, Listing>();
-  const add = (path: string, listed: ListedEntry[], counts: readonly number[] | undefined) => {
-    // A file's entry is plain as listed; only folders carry what the tree listed below them.
-    const plain = listed.map((entry) => (entry.entries === undefined && entry.error === undefined ? entry : plainEntry(entry)));
-    listings.set(path, counts ? { entries: plain, fileCounts: counts } : { entries: plain });
-    for (const entry of listed) {
-      if (entry.entries) add(joinFolderPath(path, entry.name), entry.entries, "fileCounts" in entry ? entry.fileCounts : undefined);
-      else if (typeof entry.error === "string") listings.set(joinFolderPath(path, entry.name), { error: entry.error });
+  const add = (path: string, listing: FolderListing) => {
+    listings.set(path, listing);
+    const childPath = folderPathJoiner(path);
+    for (const entry of listing.entries) {
+      const below = listingOfEntry(entry);
+      if (!below) continue;
+      if ("error" in below) listings.set(childPath(entry.name), below);
+      else add(childPath(entry.name), below);
     }
   };
-  add(folder, entries, fileCounts);
+  add(folder, root);
   return listings;
 }
 
-/** Listings of one folder's tree: `read` answers from it, `start` asks for it ahead of the walk. */
+/** Listings of one folder's tree: `read` and `readDir` answer from it, `start` asks for it ahead of the walk. */
 export interface TreeListing {
-  /** A folder's listing: from the tree where it reached, else listed alone; fails as the listing did. */
+  /**
+   * A folder's listing: as the tree answered it where it reached (its subfolders' entries carry
+   * what the tree listed below them, see `listingOfEntry`), else listed alone; fails as the
+   * listing did.
+   */
   read(path: string): Promise<FolderListing>;
-  /** A folder's entries as `read` answers them (of a counting tree, without the files it counted). */
+  /** A folder's entries as `read` answers them, each plain (of a counting tree, without the files it counted). */
   readDir: ReadDir;
   start(): void;
-  /**
-   * The folder's listing as the tree listed it, answered at once; undefined until the tree is
-   * read, or when the tree did not list the folder or could not (`read` then answers).
-   */
-  listed(path: string): FolderListing | undefined;
 }
 
 const isCountRules = (rules: DirectoryTreeRules | DirectoryTreeCountRules): rules is DirectoryTreeCountRules =>
@@ -71,22 +84,21 @@ function isCountedListing(value: unknown): value is DirectoryCountedListing {
   return typeof listing === "object" && listing !== null && Array.isArray(listing.entries) && Array.isArray(listing.fileCounts);
 }
 
-/** The listings of `folder`'s tree as the ports can list it; empty when they cannot. */
-function readTree(fs: TreePorts, folder: string, rules: DirectoryTreeRules | DirectoryTreeCountRules): Promise<Map<string, Listing>> {
-  const none = () => new Map<string, Listing>();
+/** The tree's listing of `folder` as the ports can list it; undefined when they cannot. */
+function readTree(fs: TreePorts, folder: string, rules: DirectoryTreeRules | DirectoryTreeCountRules): Promise<FolderListing | undefined> {
+  const none = () => undefined;
   if (isCountRules(rules)) {
     const { countFileSuffixes, keepFileNames, ...treeRules } = rules;
     if (fs.readDirTreeCounted) {
-      return fs.readDirTreeCounted(folder, { ...treeRules, countFileSuffixes, ...(keepFileNames ? { keepFileNames } : {}) }).then(
-        (listing) => (isCountedListing(listing) ? listingsOfTree(folder, listing.entries, listing.fileCounts) : none()),
-        none,
-      );
+      return fs
+        .readDirTreeCounted(folder, { ...treeRules, countFileSuffixes, ...(keepFileNames ? { keepFileNames } : {}) })
+        .then((listing) => (isCountedListing(listing) ? listing : undefined), none);
     }
     // Without counts, the tree lists every file.
     rules = treeRules;
   }
-  if (!fs.readDirTree) return Promise.resolve(none());
-  return fs.readDirTree(folder, rules).then((entries) => listingsOfTree(folder, entries), none);
+  if (!fs.readDirTree) return Promise.resolve(undefined);
+  return fs.readDirTree(folder, rules).then((entries) => ({ entries }), none);
 }
 
 /**
@@ -94,28 +106,26 @@ function readTree(fs: TreePorts, folder: string, rules: DirectoryTreeRules | Dir
  * first listing asked for (or at `start`); when the tree listing is missing or fails, every
  * folder is listed on its own (the folder's own failure then comes from its single listing).
  * With counting rules, the shell's counting tree is asked for when it has one, else its plain
- * tree.
+ * tree. The answer is kept as it came; the listings of its subfolders are looked up by path only
+ * once a subfolder's listing is asked for by path.
  */
 export function createTreeListing(fs: TreePorts, folder: string, rules: DirectoryTreeRules | DirectoryTreeCountRules): TreeListing {
-  let tree: Promise<Map<string, Listing>> | undefined;
-  let read: Map<string, Listing> | undefined;
-  const loadTree = () => (tree ??= readTree(fs, folder, rules).then((listings) => (read = listings)));
+  let tree: Promise<FolderListing | undefined> | undefined;
+  let byPath: Map<string, Listing> | undefined;
+  const loadTree = () => (tree ??= readTree(fs, folder, rules));
   const readListing = async (path: string, options?: Parameters<ReadDir>[1]): Promise<FolderListing> => {
-    const listing = (await loadTree()).get(path);
+    const root = await loadTree();
+    const listing = root && (path === folder ? root : (byPath ??= listingsOfTree(folder, root)).get(path));
     if (!listing) return { entries: await fs.readDir(path, options) };
     if ("error" in listing) throw new Error(listing.error);
     return listing;
   };
   return {
     start: () => void loadTree(),
-    listed(path) {
-      const listing = read?.get(path);
-      return listing && "entries" in listing ? listing : undefined;
-    },
     read: (path) => readListing(path),
     readDir: async (path, options) => {
       if (options?.baseDir) return fs.readDir(path, options);
-      return (await readListing(path, options)).entries;
+      return (await readListing(path, options)).entries.map(plainEntry);
     },
   };
 }
