@@ -459,6 +459,18 @@ int counted_suffix(const FolderTreeRules& rules, const std::string& lower_name) 
     return -1;
 }
 
+// Where a subfolder of a folder whose real place is `resolved_folder` really is, checked against
+// the scopes like any path: a link is resolved, and a folder that is no link lies in the real
+// place of its parent under its own name.
+Result<fs::path> checked_subfolder(const ScopeSet& scopes, const fs::path& child, const fs::path& resolved_folder,
+                                   const FolderEntry& entry) {
+    if (entry.is_symlink) return checked_resolution(scopes, child, FinalLink::follow);
+    if (Status allowed = check_path(scopes, child); !allowed) return fail(allowed.error());
+    fs::path resolved = resolved_folder / entry.name;
+    if (Status allowed = check_resolved_path(scopes, resolved, child); !allowed) return fail(allowed.error());
+    return resolved;
+}
+
 // A tree listing in progress: its rules, its scopes and one folder counter for the whole tree.
 struct TreeWalk {
     const FolderTreeRules& rules;
@@ -471,8 +483,8 @@ struct TreeWalk {
 // counts, and none is listed once the counter is full. When the rules count files, the files
 // counted and those neither kept nor named beyond ASCII are left out, and `file_counts` gets the
 // counts.
-json tree_listing(TreeWalk& walk, const std::vector<FolderEntry>& entries, const fs::path& folder, int depth,
-                  json& file_counts) {
+json tree_listing(TreeWalk& walk, const std::vector<FolderEntry>& entries, const fs::path& folder,
+                  const fs::path& resolved_folder, int depth, json& file_counts) {
     const FolderTreeRules& rules = walk.rules;
     std::vector<std::int64_t> counts(rules.count_file_suffixes.size(), 0);
     json listed = json::array();
@@ -494,7 +506,7 @@ json tree_listing(TreeWalk& walk, const std::vector<FolderEntry>& entries, const
             !is_skipped_tree_folder(rules, entry.name)) {
             walk.counter += 1;
             const fs::path child = folder / entry.name;
-            Result<fs::path> resolved = checked_resolution(walk.scopes, child, FinalLink::follow);
+            Result<fs::path> resolved = checked_subfolder(walk.scopes, child, resolved_folder, entry);
             Result<std::vector<FolderEntry>> inner =
                 resolved ? read_folder(*resolved, child) : Result<std::vector<FolderEntry>>(fail(resolved.error()));
             if (!inner) {
@@ -502,7 +514,7 @@ json tree_listing(TreeWalk& walk, const std::vector<FolderEntry>& entries, const
             } else {
                 const int inner_depth = is_leaf_listing(rules, *inner) ? rules.depth : depth + 1;
                 json inner_counts;
-                item["entries"] = tree_listing(walk, *inner, child, inner_depth, inner_counts);
+                item["entries"] = tree_listing(walk, *inner, child, *resolved, inner_depth, inner_counts);
                 if (rules.counts_files) item["fileCounts"] = std::move(inner_counts);
             }
         }
@@ -570,7 +582,7 @@ CommandReply run_fs_command(std::string_view command, const json& args, const Sc
         if (!entries) return CommandReply::failure(entries.error());
         TreeWalk walk{*rules, scopes};
         json file_counts;
-        json listed = tree_listing(walk, *entries, path, 0, file_counts);
+        json listed = tree_listing(walk, *entries, path, *resolved, 0, file_counts);
         if (!rules->counts_files) return CommandReply::success(std::move(listed));
         return CommandReply::success(json{{"entries", std::move(listed)}, {"fileCounts", std::move(file_counts)}});
     }

@@ -657,6 +657,32 @@ TEST_F(FolderTreeListing, StopsAtTheFolderLimitAndReportsUnreadableFolders) {
     EXPECT_EQ(state_of(entries, "a"), "listed");
 }
 
+TEST_F(FolderTreeListing, RefusesSubfoldersOutsideItsScopesAsSingleListingsDo) {
+    make_folder("Season/Game 1", {"Clip 1.mp4"});
+    make_folder("Season/private");
+    fs::create_directories(m_root / "elsewhere" / "Game 2");
+    fs::create_directory_symlink(m_root / "elsewhere", m_root / "film" / "Season" / "outside");
+    fs::create_directory_symlink(m_root / "film" / "Season" / "Game 1", m_root / "film" / "Season" / "inside");
+    const std::string film = (m_root / "film").generic_string();
+    const ScopeSet scopes{{film, film + "/**"}, {"**/private"}};
+    json args = {{"path", film}, {"depth", 2}, {"maxFolders", 300}};
+    for (const bool counting : {false, true}) {
+        if (counting) args["countFileSuffixes"] = {".mp4"};
+        const CommandReply reply = run_fs_command("read_dir_tree", args, scopes, m_app_data);
+        ASSERT_TRUE(reply.ok) << reply.error;
+        const json& entries = counting ? reply.value.at("entries") : reply.value;
+        EXPECT_EQ(state_of(entries, "Season/Game 1"), "listed");
+        EXPECT_EQ(state_of(entries, "Season/inside"), "listed");
+        for (const char* refused : {"Season/private", "Season/outside"}) {
+            const json* entry = entry_at(entries, refused);
+            ASSERT_NE(entry, nullptr) << refused;
+            EXPECT_EQ(entry->at("error"), "forbidden path: " + film + "/" + refused) << refused;
+            const CommandReply single = run_fs_command("read_dir", {{"path", film + "/" + refused}}, scopes, m_app_data);
+            EXPECT_EQ(single.error, entry->at("error")) << refused;
+        }
+    }
+}
+
 TEST_F(FolderTreeListing, RefusesBadRulesAndAMissingFolder) {
     const std::string folder = (m_root / "film").string();
     struct Case {
