@@ -39,9 +39,9 @@ export interface DirectoryTreeEntry extends DirectoryEntry {
 
 /**
  * A tree listing that counts files: each listing gives the number of its files whose name ends in
- * each of `countFileSuffixes` (lower case; a file counts under the first it ends in) in place of
- * their entries, and lists of its other files only those named one of `keepFileNames` (in any
- * case) or with a name beyond ASCII.
+ * each of `countFileSuffixes` (a file counts under the first it ends in) in place of their entries,
+ * and lists of its other files only those named one of `keepFileNames` or with a name beyond
+ * ASCII. Names are compared with their ASCII letters in lower case.
  */
 export interface DirectoryTreeCountRules extends DirectoryTreeRules {
   countFileSuffixes: readonly string[];

@@ -53,9 +53,10 @@ export function readDirTree(path: string, rules: DirTreeRules): Promise<DirTreeE
 
 /**
  * Tree rules that count files: each listing gives the number of its files whose name ends in each
- * of `countFileSuffixes` (compared in lower case; a file counts under the first it ends in) in
- * place of their entries, and lists of its other files only those named one of `keepFileNames`
- * (in any case) or with a name beyond ASCII, which the shell does not fold.
+ * of `countFileSuffixes` (a file counts under the first it ends in) in place of their entries, and
+ * lists of its other files only those named one of `keepFileNames` or with a name beyond ASCII.
+ * Names are compared with their ASCII letters in lower case; the shell folds no other letters,
+ * so names beyond ASCII are left to the caller's own rules.
  */
 export interface DirTreeCountRules extends DirTreeRules {
   countFileSuffixes: readonly string[];
