@@ -468,6 +468,8 @@ async function scanLibraryRoots(
 const compareNames = (a: string, b: string): number => (a === b ? 0 : compareNatural(a, b));
 
 export function compareSegmentLists(a: string[], b: string[]): number {
+  // The games of one folder share its list.
+  if (a === b) return 0;
   const length = Math.max(a.length, b.length);
   for (let index = 0; index < length; index += 1) {
     const order = compareNames(a[index] ?? "", b[index] ?? "");
