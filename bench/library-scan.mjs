@@ -3,7 +3,9 @@
 // then started; the figures are the time from the page's start until the sidebar lists the
 // scanned library (its status line), until the sidebar's tree shows games, and the Refresh
 // button's rescan (click to the sidebar's new status line; clicked once the tree shows), through
-// the page's own code and the real bridge. Reference, in turns in the same run: the
+// the page's own code and the real bridge. The page's first contentful paint is printed too: the
+// start-up scan goes through its listings once that frame is drawn, so it is the floor of the
+// start-up figure. Reference, in turns in the same run: the
 // same folders listed with plain readdir calls from Node (what the disk gives by itself).
 // The tree is built in a temporary folder outside the home folder whose path has no segment
 // the scan skips (TMPDIR when it qualifies, else /dev/shm), and removed at the end.
@@ -55,14 +57,18 @@ function plainListing(folders) {
 
 const listed = (status) => status.includes("library folders") && !status.startsWith("Scanning");
 
-/** Polls the status line until the library is listed; answers the page's clock at that moment. */
+/**
+ * Polls the status line until the library is listed; answers the page's clock at that moment and
+ * at its first contentful paint.
+ */
 async function waitUntilListed(app, limit = 120_000) {
   const deadline = Date.now() + limit;
   for (;;) {
-    const [status, now] = await app.driver.executeScript(
-      `return [(document.querySelector(".library-status p")?.textContent ?? "").trim(), performance.now()];`,
+    const [status, now, paint] = await app.driver.executeScript(
+      `return [(document.querySelector(".library-status p")?.textContent ?? "").trim(), performance.now(),
+        performance.getEntriesByType("paint").find((entry) => entry.name === "first-contentful-paint")?.startTime ?? null];`,
     );
-    if (listed(status)) return { status, now };
+    if (listed(status)) return { status, now, paint };
     if (Date.now() > deadline) throw new Error(`the library was never listed; status: ${status}`);
     await new Promise((wait) => setTimeout(wait, 10));
   }
@@ -121,13 +127,11 @@ try {
   );
   // Reloaded, the page takes the roots in, so they outlast its closing.
   await first.app.driver.navigate().refresh();
-  await first.app.driver.wait(
-    async () => first.app.driver.executeScript(`return document.querySelector(".library-status") !== null;`),
-    60_000,
-  );
+  // Listed once, so the roots are surely stored before the program closes.
+  await waitUntilListed(first.app);
   await stopProgram(first);
 
-  const ours = { startUp: [], treeDrawn: [], refresh: [] };
+  const ours = { firstPaint: [], startUp: [], treeDrawn: [], refresh: [] };
   const reference = [];
   let status = "";
   for (let round = 0; round < rounds; round += 1) {
@@ -136,6 +140,7 @@ try {
       try {
         const shown = await waitUntilListed(program.app);
         ours.startUp.push(shown.now);
+        if (shown.paint !== null) ours.firstPaint.push(shown.paint);
         ours.treeDrawn.push(await waitUntilTreeDrawn(program.app));
         const refresh = await program.app.driver.executeAsyncScript(refreshScript);
         if (refresh.error) throw new Error(refresh.error);
@@ -154,6 +159,7 @@ try {
     }
   }
   console.log(`sidebar: ${status}`);
+  printFigure(() => comparisonLine("page start to the first contentful paint", "ms", ours.firstPaint, reference));
   printFigure(() => comparisonLine("page start to the library listed", "ms", ours.startUp, reference));
   printFigure(() => comparisonLine("page start to the sidebar's tree drawn", "ms", ours.treeDrawn, reference));
   printFigure(() => comparisonLine("Refresh to the library listed", "ms", ours.refresh, reference));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -322,24 +323,45 @@ std::string revision_of(const struct stat& info) {
            time(info.st_mtim) + ":" + time(info.st_ctim);
 }
 
-// One folder's entries as read_dir answers them, in the order the system lists them. A link is
-// reported as what it reaches ("isDirectory" for a link to a folder) and flagged "isSymlink".
-Result<json> list_folder(const fs::path& folder, const fs::path& shown) {
+// One entry of a folder as read_dir answers it. A link is reported as what it reaches
+// (`is_directory` for a link to a folder) and flagged `is_symlink`.
+struct FolderEntry {
+    std::string name;
+    bool is_directory = false;
+    bool is_file = false;
+    bool is_symlink = false;
+};
+
+// One folder's entries, in the order the system lists them.
+Result<std::vector<FolderEntry>> read_folder(const fs::path& folder, const fs::path& shown) {
     std::error_code error;
     fs::directory_iterator iterator(folder, error);
     if (error) return fail("failed to read directory at path: " + shown.string() + ": " + os_text(error));
-    json entries = json::array();
+    std::vector<FolderEntry> entries;
     for (const fs::directory_entry& entry : iterator) {
         std::error_code status_error;
         const bool is_symlink = entry.is_symlink(status_error);
         const bool is_directory = entry.is_directory(status_error);
         const bool is_file = entry.is_regular_file(status_error);
-        entries.push_back(json{{"name", entry.path().filename().string()},
-                               {"isDirectory", is_directory},
-                               {"isFile", is_file},
-                               {"isSymlink", is_symlink}});
+        entries.push_back(FolderEntry{entry.path().filename().string(), is_directory, is_file, is_symlink});
     }
     return entries;
+}
+
+json entry_json(const FolderEntry& entry) {
+    return json{{"name", entry.name},
+                {"isDirectory", entry.is_directory},
+                {"isFile", entry.is_file},
+                {"isSymlink", entry.is_symlink}};
+}
+
+// One folder's entries as read_dir answers them: {name, isDirectory, isFile, isSymlink}.
+Result<json> list_folder(const fs::path& folder, const fs::path& shown) {
+    Result<std::vector<FolderEntry>> entries = read_folder(folder, shown);
+    if (!entries) return fail(entries.error());
+    json listed = json::array();
+    for (const FolderEntry& entry : *entries) listed.push_back(entry_json(entry));
+    return listed;
 }
 
 std::string ascii_lower(std::string_view text) {
@@ -384,13 +406,17 @@ Result<FolderTreeRules> folder_tree_rules(const json& args) {
         }
         *target = static_cast<int>(*value);
     }
-    const std::pair<const char*, std::vector<std::string>*> lists[] = {
-        {"skipNames", &rules.skip_names}, {"skipPrefixes", &rules.skip_prefixes}, {"leafFileSuffixes", &rules.leaf_file_suffixes}};
+    const std::pair<const char*, std::vector<std::string>*> lists[] = {{"skipNames", &rules.skip_names},
+                                                                       {"skipPrefixes", &rules.skip_prefixes},
+                                                                       {"leafFileSuffixes", &rules.leaf_file_suffixes},
+                                                                       {"countFileSuffixes", &rules.count_file_suffixes},
+                                                                       {"keepFileNames", &rules.keep_file_names}};
     for (const auto& [name, target] : lists) {
         Result<std::vector<std::string>> values = lower_text_list(args, name);
         if (!values) return fail(values.error());
         *target = std::move(*values);
     }
+    rules.counts_files = args.contains("countFileSuffixes") && !args.at("countFileSuffixes").is_null();
     return rules;
 }
 
@@ -407,10 +433,10 @@ bool is_skipped_tree_folder(const FolderTreeRules& rules, std::string_view name)
 }
 
 // A folder that holds a file with one of the leaf suffixes is listed but not walked into.
-bool is_leaf_listing(const FolderTreeRules& rules, const json& entries) {
-    for (const json& entry : entries) {
-        if (!entry.at("isFile").get<bool>()) continue;
-        const std::string lower = ascii_lower(entry.at("name").get<std::string>());
+bool is_leaf_listing(const FolderTreeRules& rules, const std::vector<FolderEntry>& entries) {
+    for (const FolderEntry& entry : entries) {
+        if (!entry.is_file) continue;
+        const std::string lower = ascii_lower(entry.name);
         for (const std::string& suffix : rules.leaf_file_suffixes) {
             if (lower.ends_with(suffix)) return true;
         }
@@ -418,31 +444,84 @@ bool is_leaf_listing(const FolderTreeRules& rules, const json& entries) {
     return false;
 }
 
-// Walks a listed folder's subfolders depth first in listing order, one counter for the whole
-// tree: each subfolder listed (or refused) counts, and none is listed once the counter is full.
-void walk_folder_tree(json& entries, const fs::path& folder, int depth, int& counter, const FolderTreeRules& rules,
-                      const ScopeSet& scopes) {
-    if (depth >= rules.depth) return;
-    for (json& entry : entries) {
-        if (counter >= rules.max_folders) return;
-        if (!entry.at("isDirectory").get<bool>()) continue;
-        const std::string name = entry.at("name").get<std::string>();
-        if (is_skipped_tree_folder(rules, name)) continue;
-        counter += 1;
-        const fs::path child = folder / name;
-        Result<fs::path> resolved = checked_resolution(scopes, child, FinalLink::follow);
-        if (!resolved) {
-            entry["error"] = resolved.error();
-            continue;
-        }
-        Result<json> listing = list_folder(*resolved, child);
-        if (!listing) {
-            entry["error"] = listing.error();
-            continue;
-        }
-        if (!is_leaf_listing(rules, *listing)) walk_folder_tree(*listing, child, depth + 1, counter, rules, scopes);
-        entry["entries"] = std::move(*listing);
+bool is_ascii(std::string_view text) {
+    for (const char character : text) {
+        if (static_cast<unsigned char>(character) >= 0x80) return false;
     }
+    return true;
+}
+
+// The position of the first count suffix the file's name ends with, or -1.
+int counted_suffix(const FolderTreeRules& rules, const std::string& lower_name) {
+    for (std::size_t index = 0; index < rules.count_file_suffixes.size(); index += 1) {
+        if (lower_name.ends_with(rules.count_file_suffixes[index])) return static_cast<int>(index);
+    }
+    return -1;
+}
+
+// Where a subfolder of a folder whose real place is `resolved_folder` really is, checked against
+// the scopes like any path: a link is resolved, and a folder that is no link lies in the real
+// place of its parent under its own name.
+Result<fs::path> checked_subfolder(const ScopeSet& scopes, const fs::path& child, const fs::path& resolved_folder,
+                                   const FolderEntry& entry) {
+    if (entry.is_symlink) return checked_resolution(scopes, child, FinalLink::follow);
+    if (Status allowed = check_path(scopes, child); !allowed) return fail(allowed.error());
+    fs::path resolved = resolved_folder / entry.name;
+    if (Status allowed = check_resolved_path(scopes, resolved, child); !allowed) return fail(allowed.error());
+    return resolved;
+}
+
+// A tree listing in progress: its rules, its scopes and one folder counter for the whole tree.
+struct TreeWalk {
+    const FolderTreeRules& rules;
+    const ScopeSet& scopes;
+    int counter = 0;
+};
+
+// A listed folder's entries as the reply shows them, its subfolders walked depth first in
+// listing order while `depth` is below the rules' depth: each subfolder listed (or refused)
+// counts, and none is listed once the counter is full. When the rules count files, the files
+// counted and those neither kept nor named beyond ASCII are left out, and `file_counts` gets the
+// counts.
+json tree_listing(TreeWalk& walk, const std::vector<FolderEntry>& entries, const fs::path& folder,
+                  const fs::path& resolved_folder, int depth, json& file_counts) {
+    const FolderTreeRules& rules = walk.rules;
+    std::vector<std::int64_t> counts(rules.count_file_suffixes.size(), 0);
+    json listed = json::array();
+    for (const FolderEntry& entry : entries) {
+        if (rules.counts_files && !entry.is_directory) {
+            if (!entry.is_file) continue;
+            const std::string lower = ascii_lower(entry.name);
+            if (const int counted = counted_suffix(rules, lower); counted >= 0) {
+                counts[static_cast<std::size_t>(counted)] += 1;
+                continue;
+            }
+            // The page reads a name beyond ASCII by its own rules (the shell folds ASCII letters only).
+            const bool kept = std::find(rules.keep_file_names.begin(), rules.keep_file_names.end(), lower) !=
+                              rules.keep_file_names.end();
+            if (!kept && is_ascii(entry.name)) continue;
+        }
+        json item = entry_json(entry);
+        if (entry.is_directory && depth < rules.depth && walk.counter < rules.max_folders &&
+            !is_skipped_tree_folder(rules, entry.name)) {
+            walk.counter += 1;
+            const fs::path child = folder / entry.name;
+            Result<fs::path> resolved = checked_subfolder(walk.scopes, child, resolved_folder, entry);
+            Result<std::vector<FolderEntry>> inner =
+                resolved ? read_folder(*resolved, child) : Result<std::vector<FolderEntry>>(fail(resolved.error()));
+            if (!inner) {
+                item["error"] = inner.error();
+            } else {
+                const int inner_depth = is_leaf_listing(rules, *inner) ? rules.depth : depth + 1;
+                json inner_counts;
+                item["entries"] = tree_listing(walk, *inner, child, *resolved, inner_depth, inner_counts);
+                if (rules.counts_files) item["fileCounts"] = std::move(inner_counts);
+            }
+        }
+        listed.push_back(std::move(item));
+    }
+    if (rules.counts_files) file_counts = counts;
+    return listed;
 }
 
 }  // namespace
@@ -499,11 +578,13 @@ CommandReply run_fs_command(std::string_view command, const json& args, const Sc
     if (command == "read_dir_tree") {
         Result<FolderTreeRules> rules = folder_tree_rules(args);
         if (!rules) return CommandReply::failure(rules.error());
-        Result<json> entries = list_folder(*resolved, path);
+        Result<std::vector<FolderEntry>> entries = read_folder(*resolved, path);
         if (!entries) return CommandReply::failure(entries.error());
-        int counter = 0;
-        walk_folder_tree(*entries, path, 0, counter, *rules, scopes);
-        return CommandReply::success(std::move(entries.value()));
+        TreeWalk walk{*rules, scopes};
+        json file_counts;
+        json listed = tree_listing(walk, *entries, path, *resolved, 0, file_counts);
+        if (!rules->counts_files) return CommandReply::success(std::move(listed));
+        return CommandReply::success(json{{"entries", std::move(listed)}, {"fileCounts", std::move(file_counts)}});
     }
     if (command == "stat") {
         const std::string failure = "failed to get information about path: " + path.string() + ": ";

@@ -25,12 +25,21 @@ inline constexpr std::int64_t largest_range_length = std::int64_t{4} << 20;
 // subfolder whose trimmed name is one of `skip_names`, or whose name begins with one of
 // `skip_prefixes`, is neither listed nor counted; a subfolder holding a file whose name ends in
 // one of `leaf_file_suffixes` is listed but not walked into.
+//
+// When `counts_files` (the call gives `count_file_suffixes`), each listing answers its files by
+// counts instead of one entry each: a file whose name ends in one of `count_file_suffixes` is
+// counted under the first it ends in and left out; of the other files, only those whose name is
+// one of `keep_file_names`, or has a byte beyond ASCII (which the caller reads by its own rules),
+// are listed. Entries that are neither folders nor files are left out too.
 struct FolderTreeRules {
     int depth = 0;
     int max_folders = 0;
     std::vector<std::string> skip_names;
     std::vector<std::string> skip_prefixes;
     std::vector<std::string> leaf_file_suffixes;
+    bool counts_files = false;
+    std::vector<std::string> count_file_suffixes;
+    std::vector<std::string> keep_file_names;
 };
 inline constexpr int largest_tree_depth = 4;
 inline constexpr int largest_tree_folders = 10000;
@@ -49,10 +58,13 @@ inline constexpr int largest_tree_folders = 10000;
 //
 // "read_dir_tree" answers read_dir's entries of the folder, {name, isDirectory, isFile,
 // isSymlink} in listing order, with its arguments {depth?, maxFolders?, skipNames?,
-// skipPrefixes?, leafFileSuffixes?} read as `FolderTreeRules`; the subfolders are walked depth
-// first in listing order, and each subfolder entry it listed carries its own entries as
-// "entries", or the sentence read_dir would have failed with as "error". Every subfolder is
-// checked against the scopes like the folder itself, so the tree reads nothing read_dir could not.
+// skipPrefixes?, leafFileSuffixes?, countFileSuffixes?, keepFileNames?} read as
+// `FolderTreeRules`; the subfolders are walked depth first in listing order, and each subfolder
+// entry it listed carries its own entries as "entries", or the sentence read_dir would have
+// failed with as "error". With `countFileSuffixes`, the answer is {entries, fileCounts} and each
+// listed subfolder carries "fileCounts" beside its "entries": the counts of its files by suffix,
+// in the order of the suffixes given (see `FolderTreeRules`). Every subfolder is checked against
+// the scopes like the folder itself, so the tree reads nothing read_dir could not.
 //
 // The scopes hold for the path as written and for the place it really reaches: the deepest
 // existing part is resolved (realpath) and the rest is reached one name at a time without

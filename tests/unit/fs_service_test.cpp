@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -570,6 +571,63 @@ TEST_F(FolderTreeListing, ListsSubfoldersByTheRulesItIsGiven) {
     EXPECT_EQ(plain.size(), run("read_dir", {{"path", (m_root / "film").string()}}).value.size());
 }
 
+// Files by counts: what a library walk needs of thousands of clip names, in a short answer.
+TEST_F(FolderTreeListing, CountsFilesBySuffixAndKeepsOnlyTheNamedOnes) {
+    make_folder("", {"Root Clip 1.mp4", "roster.CSV", "readme.txt"});
+    make_folder("2024/Game 1", {"Wide - Clip 001.MP4", "Wide - Clip 002.mp4", "\xce\xa9mega.mp4", "plays.CSV", "plays.xlsx",
+                                "old.XLS", "notes.txt", "Velic-Film-Package.JSON", "\xc3\x84rger.txt", "clip.mp4 "});
+    make_folder("2024/Game 1/extras", {"Clip 9.mp4"});
+    make_folder("2024/package", {"velic-film-package.json"});
+    make_folder("2024/package/media", {"Clip 1.mp4"});
+    make_folder("2024/empty");
+    make_folder("node_modules/pkg", {"Clip 1.mp4"});
+    fs::create_symlink(m_root / "film" / "2024" / "Game 1" / "plays.CSV", m_root / "film" / "2024" / "Game 1" / "linked.csv");
+    fs::create_symlink(m_root / "missing.mp4", m_root / "film" / "2024" / "Game 1" / "dangling.mp4");
+
+    const json rules = {{"depth", 2},
+                        {"maxFolders", 300},
+                        {"skipNames", {"node_modules"}},
+                        {"leafFileSuffixes", {".mp4"}}};
+    json counting = rules;
+    counting["countFileSuffixes"] = {".mp4", ".XLSX", ".xls", ".csv"};
+    counting["keepFileNames"] = {"velic-film-package.json"};
+    const json summary = tree(counting);
+    ASSERT_TRUE(summary.is_object()) << summary.dump();
+    EXPECT_EQ(summary.at("fileCounts"), json::parse("[1, 0, 0, 1]"));
+
+    const auto names = [](const json& entries) {
+        std::vector<std::string> listed;
+        for (const json& entry : entries) listed.push_back(entry.at("name").get<std::string>());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    EXPECT_EQ(names(summary.at("entries")), (std::vector<std::string>{"2024", "node_modules"}));
+    const json* game = entry_at(summary.at("entries"), "2024/Game 1");
+    ASSERT_NE(game, nullptr);
+    // A link counts as what it reaches; a dangling one is no file. Of the files not counted, only
+    // the kept name and the name beyond ASCII are listed.
+    EXPECT_EQ(game->at("fileCounts"), json::parse("[3, 1, 1, 2]"));
+    EXPECT_EQ(names(game->at("entries")),
+              (std::vector<std::string>{"Velic-Film-Package.JSON", "extras", "\xc3\x84rger.txt"}));
+    EXPECT_EQ(*entry_at(summary.at("entries"), "2024/Game 1/Velic-Film-Package.JSON"),
+              json::parse(R"({"isDirectory":false,"isFile":true,"isSymlink":false,"name":"Velic-Film-Package.JSON"})"));
+    EXPECT_EQ(entry_at(summary.at("entries"), "2024/empty")->at("fileCounts"), json::parse("[0, 0, 0, 0]"));
+    EXPECT_EQ(entry_at(summary.at("entries"), "2024/package")->at("fileCounts"), json::parse("[0, 0, 0, 0]"));
+
+    // The same folders are listed, skipped, refused or left as leaves as without the counts.
+    const json full = tree(rules);
+    for (const char* path : {"2024", "2024/Game 1", "2024/Game 1/extras", "2024/package", "2024/package/media", "2024/empty",
+                             "node_modules", "node_modules/pkg"}) {
+        EXPECT_EQ(state_of(summary.at("entries"), path), state_of(full, path)) << path;
+    }
+
+    // Each file is counted once, under the first suffix it ends in.
+    const json overlapping = tree({{"depth", 0}, {"countFileSuffixes", {".csv", "r.csv", ".txt"}}});
+    EXPECT_EQ(overlapping.at("fileCounts"), json::parse("[1, 0, 1]"));
+    EXPECT_EQ(names(overlapping.at("entries")), (std::vector<std::string>{"2024", "node_modules"}));
+    EXPECT_EQ(state_of(overlapping.at("entries"), "2024"), "not listed");
+}
+
 TEST_F(FolderTreeListing, StopsAtTheFolderLimitAndReportsUnreadableFolders) {
     for (const char* name : {"a", "b", "c", "d", "e"}) make_folder(std::string(name) + "/inner");
     const json limited = tree({{"depth", 2}, {"maxFolders", 3}});
@@ -599,6 +657,32 @@ TEST_F(FolderTreeListing, StopsAtTheFolderLimitAndReportsUnreadableFolders) {
     EXPECT_EQ(state_of(entries, "a"), "listed");
 }
 
+TEST_F(FolderTreeListing, RefusesSubfoldersOutsideItsScopesAsSingleListingsDo) {
+    make_folder("Season/Game 1", {"Clip 1.mp4"});
+    make_folder("Season/private");
+    fs::create_directories(m_root / "elsewhere" / "Game 2");
+    fs::create_directory_symlink(m_root / "elsewhere", m_root / "film" / "Season" / "outside");
+    fs::create_directory_symlink(m_root / "film" / "Season" / "Game 1", m_root / "film" / "Season" / "inside");
+    const std::string film = (m_root / "film").generic_string();
+    const ScopeSet scopes{{film, film + "/**"}, {"**/private"}};
+    json args = {{"path", film}, {"depth", 2}, {"maxFolders", 300}};
+    for (const bool counting : {false, true}) {
+        if (counting) args["countFileSuffixes"] = {".mp4"};
+        const CommandReply reply = run_fs_command("read_dir_tree", args, scopes, m_app_data);
+        ASSERT_TRUE(reply.ok) << reply.error;
+        const json& entries = counting ? reply.value.at("entries") : reply.value;
+        EXPECT_EQ(state_of(entries, "Season/Game 1"), "listed");
+        EXPECT_EQ(state_of(entries, "Season/inside"), "listed");
+        for (const char* refused : {"Season/private", "Season/outside"}) {
+            const json* entry = entry_at(entries, refused);
+            ASSERT_NE(entry, nullptr) << refused;
+            EXPECT_EQ(entry->at("error"), "forbidden path: " + film + "/" + refused) << refused;
+            const CommandReply single = run_fs_command("read_dir", {{"path", film + "/" + refused}}, scopes, m_app_data);
+            EXPECT_EQ(single.error, entry->at("error")) << refused;
+        }
+    }
+}
+
 TEST_F(FolderTreeListing, RefusesBadRulesAndAMissingFolder) {
     const std::string folder = (m_root / "film").string();
     struct Case {
@@ -613,6 +697,12 @@ TEST_F(FolderTreeListing, RefusesBadRulesAndAMissingFolder) {
               "from 0 to 10000"},
              {{{"path", folder}, {"skipNames", "temp"}},
               "invalid args `skipNames` for command `plugin:fs|read_dir_tree`: invalid type: string \"temp\", expected a sequence"},
+             {{{"path", folder}, {"countFileSuffixes", {".mp4", 4}}},
+              "invalid args `countFileSuffixes` for command `plugin:fs|read_dir_tree`: invalid type: integer `4`, expected a "
+              "string"},
+             {{{"path", folder}, {"countFileSuffixes", {".mp4"}}, {"keepFileNames", "velic-film-package.json"}},
+              "invalid args `keepFileNames` for command `plugin:fs|read_dir_tree`: invalid type: string "
+              "\"velic-film-package.json\", expected a sequence"},
              {{{"path", folder}},
               "failed to read directory at path: " + folder + ": No such file or directory (os error 2)"},
          }) {

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { shellFileSystem } from "../shell/shellPorts";
 import { createLibraryScan, isSkippedLibraryFolder, sortLibraryGames, gameAtPathOrOnly, parentSegmentsOf, relativeGamePath, type LibraryGame, type PackageZizi, type ZiziPackageReader } from "./scan";
 import type { DirectoryTreeEntry } from "../primitives/ports";
-import { pathBaseName } from "../primitives/paths";
+import { joinFolderPath, pathBaseName } from "../primitives/paths";
 import { gameFolder, installFakeTree, type FakeTree, type FolderTree } from "./testTree";
 
 let fake: FakeTree | null = null;
@@ -369,6 +369,38 @@ describe("scanLibraryRoots with tree listings", () => {
     }
   });
 
+  it("has the shell count clip and breakdown files, and reads the names it leaves to the page as single listings do", async () => {
+    const named: FolderTree = {
+      Zizi: {
+        Mixed: { "A.MP4": "", "b.Mp4": "", "Ωmega.mp4": "", "d.xLsX": "", "e.XLS": "", "Ärger.cSv": "", "clip.mp4 ": "", "notes.txt": "" },
+        Packaged: { "Velic-Film-Package.JSON": "", "notes.txt": "" },
+        // A Kelvin sign lower-cases to "k" here, which the shell does not fold.
+        Kelvin: { "velic-film-pac\u212Aage.json": "" },
+        Plain: { "notes.txt": "", Inner: gameFolder(1, { "plays.csv": "" }) },
+      },
+    };
+    const restore = withPackages({ "/Zizi/Packaged": film("Packaged", 2), "/Zizi/Kelvin": film("Kelvin", 1) });
+    try {
+      serve(named);
+      const oneByOne = await scanLibraryRoots(["/Zizi"]);
+      fake?.host.uninstall();
+      const tree = serve(named, { treeListings: true });
+      const counted = await scanLibraryRoots(["/Zizi"]);
+      expect(counted).toEqual(oneByOne);
+      expect(counted.games.map((game) => [game.name, game.clipCount, game.breakdownCount, game.status])).toEqual([
+        ["Kelvin", 1, 1, "ready"],
+        ["Mixed", 3, 3, "ready"],
+        ["Packaged", 2, 1, "ready"],
+        ["Inner", 1, 1, "ready"],
+      ]);
+      expect(tree.listed()).toEqual([]);
+      const [call] = tree.host.calls;
+      expect(call?.args).toMatchObject({ countFileSuffixes: [".mp4", ".xlsx", ".xls", ".csv"], keepFileNames: ["velic-film-package.json"] });
+    } finally {
+      restore();
+    }
+  });
+
   it("keeps the 300-folder limit of each root", async () => {
     const root: FolderTree = {};
     for (let index = 1; index <= 301; index += 1) root[`Game ${index}`] = gameFolder(1);
@@ -458,6 +490,51 @@ describe("scanLibraryRoots places every game as its path does", () => {
         parentSegments: parentSegmentsOf(relativePath),
       });
     }
+  });
+});
+
+// Folders whose paths have the same comparison key are one folder to the walk: the first is
+// taken, the others passed over, whatever the root's form.
+describe("scanLibraryRoots takes folders whose paths compare alike once", () => {
+  const clip = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
+  const folder = (name: string, entries: DirectoryTreeEntry[]): DirectoryTreeEntry => ({ name, isFile: false, isDirectory: true, isSymlink: false, entries });
+  const game = (name: string) => folder(name, [clip("Wide - Clip 001.mp4")]);
+  const tree = [
+    game("Game"),
+    game("GAME"),
+    game("Trail"),
+    game("Trail "),
+    game("ΑΣ"),
+    game("ας"),
+    game("Σ"),
+    game("σ"),
+    folder("Season ", [game("One")]),
+    folder("season", [game("Two")]),
+    folder("Week", [game("One")]),
+    folder("WEEK", [game("Three")]),
+  ];
+  const taken = ["Game", "Trail", "ΑΣ", "Σ", "Season /One", "Week/One"];
+
+  it.each([
+    ["a plain root", "/media/coach/Film"],
+    ["a root with a trailing separator", "/media/coach/Film/"],
+    ["a root with a space at its start", " /media/coach/Film"],
+    ["a root with backslashes", "D:\\Film\\Library"],
+  ])("%s", async (_, root) => {
+    const scan = createLibraryScan({
+      fs: {
+        readDir: async (path) => {
+          throw new Error(`not listed: ${path}`);
+        },
+        readDirTree: async () => structuredClone(tree),
+      },
+      readPackage: async () => {
+        throw new Error("no package");
+      },
+    });
+    const { games } = await scan.scanLibraryRoots([root]);
+    const expected = taken.map((relative) => relative.split("/").reduce((path, name) => joinFolderPath(path, name), root));
+    expect(gamePaths(games).sort()).toEqual(expected.sort());
   });
 });
 

@@ -1,7 +1,7 @@
 // Finding games in library folders by folder and file names only; no video or spreadsheet
 // is ever opened. All file access is a folder listing through the file-system port (and the
 // package reader for film packages), both given when the scan is created.
-import type { DirectoryEntry, DirectoryTreeRules, FileSystemPort } from "../primitives/ports";
+import type { DirectoryEntry, DirectoryTreeCountRules, FileSystemPort } from "../primitives/ports";
 import {
   angleFromClipFileName,
   clipNumberFromFileName,
@@ -11,9 +11,9 @@ import {
   type SourceVideo,
 } from "../records/clipFile";
 import { compareNatural } from "../primitives/naturalOrder";
-import { joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
+import { folderPathJoiner, joinFolderPath, normalizePath, pathBaseName, samePath } from "../primitives/paths";
 import { errorMessageText } from "../primitives/errors";
-import { createTreeListing, type TreeListing } from "./treeListing";
+import { createTreeListing, listingOfEntry, type FolderListing, type ListedEntry, type TreeListing } from "./treeListing";
 
 /** A film package's one film, as far as the library reads it. */
 export interface PackageZizi {
@@ -82,7 +82,7 @@ export type ZiziPackageReader = (folder: string) => Promise<PackageZizi>;
 
 /** What the scan reads through: folder listings, and film packages (read and validated by the package subsystem). */
 export interface LibraryScanPorts {
-  fs: Pick<FileSystemPort, "readDir" | "readDirTree">;
+  fs: Pick<FileSystemPort, "readDir" | "readDirTree" | "readDirTreeCounted">;
   readPackage: ZiziPackageReader;
 }
 
@@ -126,7 +126,11 @@ export function isBreakdownFileName(fileName: string): boolean {
 }
 
 export function isSkippedLibraryFolder(name: string): boolean {
-  const lower = name.toLowerCase();
+  return isSkippedLowerName(name.toLowerCase());
+}
+
+/** `isSkippedLibraryFolder` of a name given in lower case. */
+function isSkippedLowerName(lower: string): boolean {
   return lower.startsWith(packageExportWorkingPrefix) || skipNames.has(lower.trim());
 }
 
@@ -248,10 +252,22 @@ function endsWithFolded(name: string, suffix: string): boolean {
   return true;
 }
 
-function countListing(entries: DirectoryEntry[]): ListingCounts {
+/** The file name suffixes the shell's tree counts for the walk: clips first, then breakdowns. */
+const countedClipSuffixes = [".mp4"];
+const countedBreakdownSuffixes = [".xlsx", ".xls", ".csv"];
+
+/** What a folder's listing holds: its entries' files, and the files a counting tree counted. */
+function countListing({ entries, fileCounts }: FolderListing): ListingCounts {
   let clipCount = 0;
   let breakdownCount = 0;
   let hasPackageManifest = false;
+  if (fileCounts) {
+    for (let index = 0; index < fileCounts.length; index += 1) {
+      const count = fileCounts[index] ?? 0;
+      if (index < countedClipSuffixes.length) clipCount += count;
+      else breakdownCount += count;
+    }
+  }
   for (const entry of entries) {
     if (!entry.isFile) continue;
     const { name } = entry;
@@ -276,12 +292,12 @@ function countedLibraryGame(folder: string, root: string, counts: ListingCounts,
 async function libraryGameOfListing(
   folder: string,
   root: string,
-  entries: DirectoryEntry[],
+  listing: FolderListing,
   ports: LibraryScanPorts,
 ): Promise<LibraryGame | null> {
-  const counts = countListing(entries);
+  const counts = countListing(listing);
   if (counts.hasPackageManifest) {
-    const scan = await scanListing(folder, entries, ports);
+    const scan = await scanListing(folder, listing.entries, ports);
     return hasPlayableMedia(scan) ? libraryGameFromScan(folder, root, scan) : null;
   }
   return countedLibraryGame(folder, root, counts);
@@ -300,8 +316,8 @@ interface WalkState {
    * each game's place is worked out from its path.
    */
   placeSeparator: string | undefined;
-  /** A folder's entries when the root's tree listed them already, answered without waiting. */
-  listedEntries(path: string): DirectoryEntry[] | undefined;
+  /** The root's listings, for the folders its tree did not list. */
+  listing: TreeListing;
 }
 
 /**
@@ -316,15 +332,23 @@ function placeSeparatorOf(root: string): string | undefined {
   return root.includes("\\") ? "\\" : "/";
 }
 
-/** The place of a folder named `name` in a folder whose names below the root are `segments`. */
-function childPlace(walk: WalkState, segments: readonly string[] | undefined, name: string): WalkPlace | undefined {
-  // A name holding a separator reads as more than one segment: its place comes from its path.
-  if (walk.placeSeparator === undefined || segments === undefined || name === "" || name.includes("\\") || name.includes("/")) return undefined;
-  const parentSegments = [...segments];
-  return { name, relativePath: [...segments, name].join(walk.placeSeparator), parentSegments };
+/**
+ * A walked folder's place below the root, known when its games' places can be told from the
+ * names walked through.
+ */
+interface FolderPlace {
+  /** The folder's names below the root; its games' records share them as their parent segments. */
+  segments: string[];
+  /** The folder's relative path and a separator ("" for the root): a child's relative path is this and its name. */
+  prefix: string;
+  /**
+   * The folder path's comparison key, when it is the path with "/" for "\\" in lower case and
+   * nothing trimmed (a child's key is then this, "/" and its name in lower case); else undefined.
+   */
+  key: string | undefined;
 }
 
-/** Walks the listed folder's subfolders; game folders are leaves. `segments`: the folder's names below the root. */
+/** Walks the listed folder's subfolders; game folders are leaves. `at`: the folder's place, when known. */
 async function walkLibraryFolders(
   ports: LibraryScanPorts,
   folder: string,
@@ -332,29 +356,38 @@ async function walkLibraryFolders(
   depth: number,
   games: LibraryGame[],
   walk: WalkState,
-  listing?: DirectoryEntry[],
-  segments?: readonly string[],
+  entries: ListedEntry[],
+  at?: FolderPlace,
 ): Promise<void> {
   if (depth >= libraryScanMaxDepth || walk.counter >= libraryScanMaxFolders) return;
-  const entries = listing ?? (await ports.fs.readDir(folder));
+  const childPath = folderPathJoiner(folder);
   for (const entry of entries) {
     if (walk.counter >= libraryScanMaxFolders) return;
-    if (!entry.isDirectory || isSkippedLibraryFolder(entry.name)) continue;
-    const child = joinFolderPath(folder, entry.name);
-    const key = normalizePath(child);
+    if (!entry.isDirectory) continue;
+    const { name } = entry;
+    const lower = name.toLowerCase();
+    if (isSkippedLowerName(lower)) continue;
+    const child = childPath(name);
+    // A name holding a separator reads as more than one segment: its place comes from its path.
+    const placed = at !== undefined && name !== "" && !name.includes("\\") && !name.includes("/");
+    // A name ending in white space is trimmed from the end of the path's key.
+    const keyOfNames = placed && at.key !== undefined && name.trimEnd() === name ? `${at.key}/${lower}` : undefined;
+    const key = keyOfNames ?? normalizePath(child);
     if (walk.visited.has(key)) continue;
     walk.visited.add(key);
     walk.counter += 1;
-    const place = childPlace(walk, segments, entry.name);
-    let childEntries: DirectoryEntry[];
+    const place: WalkPlace | undefined = placed ? { name, relativePath: at.prefix + name, parentSegments: at.segments } : undefined;
+    let childListing: FolderListing;
     let game: LibraryGame | null;
     try {
       // What the tree listed is gone through without a pause per folder: a library of thousands
       // of games is listed in one go.
-      childEntries = walk.listedEntries(child) ?? (await ports.fs.readDir(child));
-      const counts = countListing(childEntries);
+      const listed = listingOfEntry(entry);
+      if (listed && "error" in listed) continue;
+      childListing = listed ?? (await walk.listing.read(child));
+      const counts = countListing(childListing);
       game = counts.hasPackageManifest
-        ? await libraryGameOfListing(child, root, childEntries, ports)
+        ? await libraryGameOfListing(child, root, childListing, ports)
         : countedLibraryGame(child, root, counts, place);
     } catch {
       continue;
@@ -363,8 +396,10 @@ async function walkLibraryFolders(
       games.push(game);
       continue;
     }
-    const childSegments = place ? [...place.parentSegments, entry.name] : undefined;
-    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childEntries, childSegments);
+    const childAt: FolderPlace | undefined = placed
+      ? { segments: [...at.segments, name], prefix: `${at.prefix}${name}${walk.placeSeparator}`, key: keyOfNames }
+      : undefined;
+    await walkLibraryFolders(ports, child, root, depth + 1, games, walk, childListing.entries, childAt);
   }
 }
 
@@ -372,30 +407,37 @@ async function walkLibraryFolders(
  * What one root's walk lists, asked of the shell in one tree listing: the levels the walk
  * examines, its folder limit and skipped names, and folders with video as leaves. A package
  * folder without video is walked like the others; whatever the tree leaves out is listed alone.
+ * The walk needs only the numbers of clip and breakdown files and whether a package manifest is
+ * there, so the tree counts those files rather than listing each (with names beyond ASCII left
+ * to the page's own rules).
  */
-export const libraryTreeRules: DirectoryTreeRules = {
+export const libraryTreeRules: DirectoryTreeCountRules = {
   depth: libraryScanMaxDepth,
   maxFolders: libraryScanMaxFolders,
   skipNames: libraryScanSkipNames,
   skipPrefixes: [packageExportWorkingPrefix],
   leafFileSuffixes: [".mp4"],
+  countFileSuffixes: [...countedClipSuffixes, ...countedBreakdownSuffixes],
+  keepFileNames: [packageManifestFileName],
 };
 
 /** Every game under one root, in library order; fails when the root cannot be listed. */
-async function scanLibraryRoot(root: string, listing: TreeListing, rootPorts: LibraryScanPorts): Promise<LibraryGame[]> {
-  const ports: LibraryScanPorts = { ...rootPorts, fs: { readDir: listing.readDir } };
-  const entries = await ports.fs.readDir(root);
+async function scanLibraryRoot(root: string, listing: TreeListing, ports: LibraryScanPorts): Promise<LibraryGame[]> {
+  const rootListing = await listing.read(root);
+  const { entries } = rootListing;
   if (holdsPackageManifest(entries)) {
     return [libraryGameFromScan(root, root, await scanListing(root, entries, ports))];
   }
   const games: LibraryGame[] = [];
-  const walk: WalkState = { visited: new Set(), counter: 0, placeSeparator: placeSeparatorOf(root), listedEntries: listing.listedEntries };
-  const rootGame = await libraryGameOfListing(root, root, entries, ports);
+  const placeSeparator = placeSeparatorOf(root);
+  const walk: WalkState = { visited: new Set(), counter: 0, placeSeparator, listing };
+  const rootGame = await libraryGameOfListing(root, root, rootListing, ports);
   if (rootGame) {
     games.push(rootGame);
     walk.visited.add(normalizePath(root));
   }
-  await walkLibraryFolders(ports, root, root, 0, games, walk, entries, []);
+  const rootPlace = placeSeparator === undefined ? undefined : { segments: [], prefix: "", key: normalizePath(root) };
+  await walkLibraryFolders(ports, root, root, 0, games, walk, entries, rootPlace);
   // In walk order: the scan of all roots puts every game in library order.
   return games;
 }
@@ -426,6 +468,8 @@ async function scanLibraryRoots(
 const compareNames = (a: string, b: string): number => (a === b ? 0 : compareNatural(a, b));
 
 export function compareSegmentLists(a: string[], b: string[]): number {
+  // The games of one folder share its list.
+  if (a === b) return 0;
   const length = Math.max(a.length, b.length);
   for (let index = 0; index < length; index += 1) {
     const order = compareNames(a[index] ?? "", b[index] ?? "");

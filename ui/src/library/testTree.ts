@@ -3,7 +3,7 @@ import { readZiziPackage } from "../packages/packageCalls";
 import { installFakeHost, type FakeHost } from "../shell/fakeHost";
 import { shellDialogs, shellFileSystem } from "../shell/shellPorts";
 import { createLibraryScan } from "./scan";
-import type { DirTreeEntry, DirTreeRules } from "../shell/fs";
+import type { DirCountedEntry, DirCountedListing, DirTreeCountRules, DirTreeEntry, DirTreeRules } from "../shell/fs";
 
 type TreeEntry = DirTreeEntry;
 
@@ -35,6 +35,34 @@ function listTree(folder: string, listing: (path: string) => TreeEntry[], rules:
   const entries = listing(folder);
   walk(folder, entries, 0);
   return entries;
+}
+
+/**
+ * The shell's counting tree over its plain one: files counted under the first suffix their name
+ * ends in (ASCII letters folded), and of the others only kept names and names beyond ASCII listed.
+ */
+function countedTree(entries: TreeEntry[], rules: DirTreeCountRules): DirCountedListing {
+  const asciiLower = (text: string) => text.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
+  const suffixes = rules.countFileSuffixes.map(asciiLower);
+  const keptNames = (rules.keepFileNames ?? []).map(asciiLower);
+  const count = (listed: TreeEntry[]): DirCountedListing => {
+    const fileCounts = suffixes.map(() => 0);
+    const kept: DirCountedEntry[] = [];
+    for (const entry of listed) {
+      if (entry.isDirectory) {
+        const inner = entry.entries && count(entry.entries);
+        kept.push(inner ? { ...entry, ...inner } : entry);
+        continue;
+      }
+      if (!entry.isFile) continue;
+      const name = asciiLower(entry.name);
+      const counted = suffixes.findIndex((suffix) => name.endsWith(suffix));
+      if (counted >= 0) fileCounts[counted] += 1;
+      else if (keptNames.includes(name) || /[^\u0000-\u007f]/.test(entry.name)) kept.push(entry);
+    }
+    return { entries: kept, fileCounts };
+  };
+  return count(entries);
 }
 
 /** The window's confirmation prompt, which tests answer with a spy on window.confirm. */
@@ -101,7 +129,8 @@ export function installFakeTree(tree: FolderTree, options: FakeTreeOptions = {})
     if (cmd === "plugin:fs|read_dir_tree" && options.treeListings) {
       const path = String(args.path);
       treeListed.push(path);
-      return listTree(path, listing, args as unknown as DirTreeRules);
+      const entries = listTree(path, listing, args as unknown as DirTreeRules);
+      return "countFileSuffixes" in args ? countedTree(entries, args as unknown as DirTreeCountRules) : entries;
     }
     if (cmd === "plugin:fs|exists") return findFolder(tree, String(args.path)) !== null;
     if (cmd === "read_zizi_package") {

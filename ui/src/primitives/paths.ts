@@ -40,6 +40,12 @@ export function pathBaseName(path: string): string {
 
 /** Joins a child name to a folder with the folder's own separator. */
 export function joinFolderPath(folder: string, name: string): string {
+  return folderPathJoiner(folder)(name);
+}
+
+/** Joins child names to one folder as `joinFolderPath` does, the folder's part worked out once. */
+export function folderPathJoiner(folder: string): (name: string) => string {
   const base = folder.replace(/[\\/]+$/, "");
-  return `${base}${folder.includes("\\") ? "\\" : "/"}${name}`;
+  const separator = folder.includes("\\") ? "\\" : "/";
+  return (name) => `${base}${separator}${name}`;
 }

@@ -37,6 +37,30 @@ export interface DirectoryTreeEntry extends DirectoryEntry {
   error?: string;
 }
 
+/**
+ * A tree listing that counts files: each listing gives the number of its files whose name ends in
+ * each of `countFileSuffixes` (a file counts under the first it ends in) in place of their entries,
+ * and lists of its other files only those named one of `keepFileNames` or with a name beyond
+ * ASCII. Names are compared with their ASCII letters in lower case.
+ */
+export interface DirectoryTreeCountRules extends DirectoryTreeRules {
+  countFileSuffixes: readonly string[];
+  keepFileNames?: readonly string[];
+}
+
+/** A listed entry of a counting tree; a subfolder the tree listed carries its `entries` and `fileCounts`, or `error`. */
+export interface DirectoryCountedEntry extends DirectoryEntry {
+  entries?: DirectoryCountedEntry[];
+  fileCounts?: number[];
+  error?: string;
+}
+
+/** A folder listed by a counting tree: its entries and its files' counts, in the order of the suffixes. */
+export interface DirectoryCountedListing {
+  entries: DirectoryCountedEntry[];
+  fileCounts: number[];
+}
+
 /** What a path reaches; `revision` changes whenever the file is replaced, written or touched. */
 export interface FileStatus {
   isDirectory: boolean;
@@ -53,6 +77,8 @@ export interface FileSystemPort {
   readDir(path: string, options?: FileSystemOptions): Promise<DirectoryEntry[]>;
   /** A folder and its subfolders listed in one call; absent where only single listings exist. */
   readDirTree?(path: string, rules: DirectoryTreeRules): Promise<DirectoryTreeEntry[]>;
+  /** A folder and its subfolders listed in one call, their files counted (see `DirectoryTreeCountRules`). */
+  readDirTreeCounted?(path: string, rules: DirectoryTreeCountRules): Promise<DirectoryCountedListing>;
   exists(path: string, options?: FileSystemOptions): Promise<boolean>;
   mkdir(path: string, options?: FileSystemOptions & { recursive?: boolean }): Promise<void>;
   remove(path: string, options?: FileSystemOptions & { recursive?: boolean }): Promise<void>;

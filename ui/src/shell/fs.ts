@@ -52,6 +52,38 @@ export function readDirTree(path: string, rules: DirTreeRules): Promise<DirTreeE
 }
 
 /**
+ * Tree rules that count files: each listing gives the number of its files whose name ends in each
+ * of `countFileSuffixes` (a file counts under the first it ends in) in place of their entries, and
+ * lists of its other files only those named one of `keepFileNames` or with a name beyond ASCII.
+ * Names are compared with their ASCII letters in lower case; the shell folds no other letters,
+ * so names beyond ASCII are left to the caller's own rules.
+ */
+export interface DirTreeCountRules extends DirTreeRules {
+  countFileSuffixes: readonly string[];
+  keepFileNames?: readonly string[];
+}
+
+/** A listed entry of a counting tree; a subfolder the tree listed carries its `entries` and `fileCounts`, or `error`. */
+export interface DirCountedEntry extends DirEntry {
+  entries?: DirCountedEntry[];
+  fileCounts?: number[];
+  error?: string;
+}
+
+export interface DirCountedListing {
+  entries: DirCountedEntry[];
+  fileCounts: number[];
+}
+
+/**
+ * A folder and the subfolders its rules reach, listed in one call with their files counted: a
+ * short answer for a tree of thousands of files of which only the numbers matter.
+ */
+export function readDirTreeCounted(path: string, rules: DirTreeCountRules): Promise<DirCountedListing> {
+  return invoke<DirCountedListing>("plugin:fs|read_dir_tree", { path, ...rules });
+}
+
+/**
  * Reads refuse anything but a regular file ("not a regular file: <path>") and files larger than
  * `maxBytes` (64 MiB unless given; at most 1 GiB).
  */

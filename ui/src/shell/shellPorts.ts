@@ -1,7 +1,7 @@
 // The shell's file system, dialogs and known folders as the ports the page's stores receive.
 import type { DialogPort, FileSystemPort, KnownFoldersPort } from "../primitives/ports";
 import { confirmStep, message, open, save } from "./dialog";
-import { copyFile, exists, mkdir, readDir, readDirTree, readFile, readFileRange, readTextFile, remove, stat, writeTextFile } from "./fs";
+import { copyFile, exists, mkdir, readDir, readDirTree, readDirTreeCounted, readFile, readFileRange, readTextFile, remove, stat, writeTextFile } from "./fs";
 import { desktopDir, documentDir } from "./path";
 
 export const shellFileSystem: FileSystemPort = {
@@ -11,6 +11,7 @@ export const shellFileSystem: FileSystemPort = {
   writeTextFile,
   readDir,
   readDirTree,
+  readDirTreeCounted,
   exists,
   mkdir,
   remove,
