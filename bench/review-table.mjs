@@ -12,6 +12,10 @@
 //    the first frame that shows them has been drawn, for the 5,000-row game (< 150 ms) and the
 //    2,000-row game (< 100 ms);
 //  - rows in the DOM: the most review rows mounted at any check, scrolling included (never > 120);
+//  - the timeline of each opening (no target): the steps the page marks ("velic-open:<step>":
+//    folder scanned, saved data read, breakdown read, rows merged, committed), the task that puts
+//    the rows in (its start and the end of its script), the frame that draws them (its animation
+//    callbacks, then drawn), each from the click;
 //  - a keystroke in "Search rows" (typing and Backspace, each changing the shown rows) until the
 //    status line counts the rows of the new search and two frames later (< 50 ms); a quick filter
 //    click likewise until the count changed (< 50 ms);
@@ -190,10 +194,15 @@ const openScript = `
     channel.port2.postMessage(0);
     let taskStart = null;
     let shown = null;
+    // When the script that put the rows in had ended, and when the frame that draws them began.
+    let rowsInEnded = null;
+    let frameBegan = null;
     const rowsIn = () => status() === count + " clips" && mountedRows().length > 0;
     const watcher = new MutationObserver(() => {
       if (taskStart !== null || !rowsIn()) return;
       taskStart = beat;
+      rowsInEnded = performance.now();
+      requestAnimationFrame(() => { frameBegan = performance.now(); });
       shown = drawn();
     });
     watcher.observe(document, { subtree: true, childList: true, characterData: true });
@@ -204,7 +213,13 @@ const openScript = `
     watcher.disconnect();
     const painted = await (shown ?? drawn());
     countRows();
-    done({ open: painted - begin, firstRender: painted - (taskStart ?? begin), rowsIn: (taskStart ?? begin) - begin });
+    // The page marks the steps of the opening (velic-open:<step>); each is taken from the click.
+    const steps = Object.fromEntries(performance.getEntriesByType("mark")
+      .filter((mark) => mark.name.startsWith("velic-open:"))
+      .map((mark) => [mark.name.slice("velic-open:".length), mark.startTime - begin]));
+    if (rowsInEnded !== null) steps["rows put in, script ended"] = rowsInEnded - begin;
+    if (frameBegan !== null) steps["frame began"] = frameBegan - begin;
+    done({ open: painted - begin, firstRender: painted - (taskStart ?? begin), rowsIn: (taskStart ?? begin) - begin, steps });
   })().catch((error) => done({ error: String(error && error.message || error) }));`;
 
 // Search steps, quick filter clicks, scrolling, row clicks and favourite toggles on the open game.
@@ -503,6 +518,21 @@ try {
   // write's own (the save's round trips to the native side, and the frames drawn meanwhile).
   value("Enter to the write's answer (median per run)", "ms", per((run) => median(run.edit.enterToAnswer)), null);
   console.log("reference: the window's frame floor on the idle page right before each interaction (median of five two-frame waits)");
+  // Where an opening's time goes: the page's marks of its steps, then the task that put the rows
+  // into the document and the first frame drawn with them, each from the click.
+  const timeline = (label, pick) => {
+    const names = [...new Set(runs.flatMap((run) => Object.keys(pick(run).steps ?? {})))];
+    const points = [...names.map((name) => [name, (run) => pick(run).steps?.[name]]), ["rows put in", (run) => pick(run).rowsIn], ["drawn", (run) => pick(run).open]];
+    const parts = points
+      .map(([name, at]) => [name, runs.map(at).filter((value) => Number.isFinite(value))])
+      .filter(([, values]) => values.length > 0)
+      .sort(([, a], [, b]) => median(a) - median(b))
+      .map(([name, values]) => `${name} ${median(values).toFixed(0)}`);
+    console.log(`timeline of the ${label} (ms from the click, medians of ${runs.length} runs): ${parts.join(", ")}`);
+  };
+  timeline(`first open of the ${bigGameRows}-row game`, (run) => run.big);
+  timeline(`second open of the ${bigGameRows}-row game`, (run) => run.again);
+  timeline(`open of the ${smallGameRows}-row game`, (run) => run.small);
   finishFigures();
 } finally {
   removeBenchFolder(folder);

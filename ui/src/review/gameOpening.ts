@@ -13,6 +13,7 @@ import type { LoadedGame } from "./loadedGame";
 import type { OverlaySaveQueue, SaveOverlay } from "./overlaySaveQueue";
 import { isPlayableRow } from "./playableRows";
 import type { ReviewPlayback } from "./reviewPlayback";
+import { markOpeningStep } from "./openingMarks";
 
 export const overlayLoadWarningText = "Velic Zizi could not load saved clip data for this game. Video review can continue.";
 export const clipUnavailableInFilmText =
@@ -155,12 +156,14 @@ export async function prepareGameOpening(
   let writeMark = queue.mark();
   const scan = await dependencies.scanZiziFolder(path);
   if (!isCurrent()) return superseded;
+  markOpeningStep("folder scanned");
   if (scan.clips.length === 0 && scan.sourceVideos.length === 0) throw new Error(noVideosFoundText);
   const packageRows = packageRowsOf(scan);
 
   const overlayReader = createOverlayReader(dependencies, path, scan, options);
   let opened = await overlayReader.read();
   if (!isCurrent()) return superseded;
+  markOpeningStep("saved data read");
   if (options.preferredRowId && !preferredRowStands(scan, packageRows, options.preferredRowId, opened.overlay) && sourcePlayback) {
     return { kind: "clip-unavailable", clipId: options.preferredRowId };
   }
@@ -172,6 +175,7 @@ export async function prepareGameOpening(
     const read = await readOpeningBreakdown(dependencies, chosen.path);
     if (!read) return superseded;
     ({ breakdown, warning: breakdownWarning } = read);
+    markOpeningStep("breakdown read");
   }
 
   // Edits of this game taken by the queue meanwhile (a reopen of the open game) are read back.
@@ -212,6 +216,7 @@ export async function prepareGameOpening(
       ? playback.lastAngleOfRow(selectedRow, enabledAngles)
       : playback.firstAngleOfRow(selectedRow, enabledAngles)
     : "";
+  markOpeningStep("rows merged");
   const opening = { loadedGame, overlay, overlayWarning: opened.warning, breakdownWarning, errorMessage, preferredRowId, selectedRow, enabledAngles, selectedAngle };
   return { kind: "ready", opening };
 }

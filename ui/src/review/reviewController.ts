@@ -24,6 +24,7 @@ import { createRowEdits, type RowEdits } from "./rowEdits";
 import type { ReviewRowSets, ReviewState } from "./reviewState";
 import { createSubscribers } from "../primitives/subscribers";
 import { loadColumnVisibility, type ColumnVisibilityPrefs } from "./columnVisibility";
+import { markOpeningStep } from "./openingMarks";
 
 export type { ReviewRowSets, ReviewState };
 export type { ExportChoices, OpenGameOverlay };
@@ -207,6 +208,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
       supersedeOpen();
     }
     supersedeOpen();
+    markOpeningStep("start");
     const requestNumber = openRequestNumber;
     const isCurrent = () => openRequestNumber === requestNumber && (!sourcePlayback || sourcePlayback.isCurrent());
     try {
@@ -255,6 +257,7 @@ export function createReviewController(dependencies: ReviewControllerDependencie
       resolveNavigationMode: !options.sourcePlayback,
     });
     publish(followFilters(openedReviewState(state.columnVisibility, opening), rowSetsOf, playback));
+    markOpeningStep("committed");
     if (options.rememberRecentGame) dependencies.rememberRecentGame({ path, rootPath: options.rootPath });
   }
 
