@@ -1,6 +1,6 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
-import { act, render, screen, within } from "@testing-library/react";
+import { act, cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultWorkspaceSettings, normalizeWorkspaceSettings, type WorkspaceSettings } from "../records/workspaceSettings";
@@ -539,6 +539,67 @@ describe("Teams & Seasons with a long list", () => {
   });
 });
 
+describe("the compositor's warm-up while the dialog opens", () => {
+  let frames: FrameRequestCallback[] = [];
+  beforeEach(() => {
+    frames = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    vi.stubGlobal("cancelAnimationFrame", (id: number) => {
+      frames[id - 1] = () => {};
+    });
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+  /** Runs the frame callbacks of `count` frames, each frame those asked for before it. */
+  const drawFrames = (count: number) =>
+    act(() => {
+      for (let index = 0; index < count; index += 1) {
+        const due = frames;
+        frames = [];
+        for (const callback of due) callback(performance.now());
+      }
+    });
+  const warmUp = () => document.querySelector(".workspace-settings-warm-up");
+
+  it("draws an empty element hidden from assistive tech beside the content region after the first frames, then removes it for good", async () => {
+    const { user } = setup();
+    drawFrames(2);
+    expect(warmUp()).toBeNull();
+    drawFrames(1);
+    const element = warmUp();
+    expect(element).not.toBeNull();
+    expect(element).toHaveAttribute("aria-hidden", "true");
+    expect(element!.textContent).toBe("");
+    expect(element!.querySelector("a, button, input, select, textarea, summary, [tabindex]")).toBeNull();
+    expect(element!.parentElement).toBe(content().parentElement);
+    expect(content()).toHaveAccessibleName("General");
+
+    drawFrames(3);
+    expect(warmUp()).toBeNull();
+    await user.click(category("Export"));
+    await user.click(category("General"));
+    drawFrames(10);
+    expect(warmUp()).toBeNull();
+  });
+
+  it("draws none when Teams & Seasons shows first or is chosen before it ends", async () => {
+    setup({ initialCategory: "teams" });
+    drawFrames(10);
+    expect(warmUp()).toBeNull();
+    cleanup();
+
+    const { user } = setup();
+    drawFrames(3);
+    expect(warmUp()).not.toBeNull();
+    await user.click(category("Teams & Seasons"));
+    expect(warmUp()).toBeNull();
+    await user.click(category("General"));
+    drawFrames(10);
+    expect(warmUp()).toBeNull();
+  });
+});
+
 describe("the frame around the content region", () => {
   const sheets = ["../styles/app.css", "workspaceSettings.css"].map((file) =>
     readFileSync(resolve(__dirname, file), "utf8").replace(/\/\*[\s\S]*?\*\//g, ""),
@@ -565,5 +626,14 @@ describe("the frame around the content region", () => {
       expect({ selector, overflow: declared(selector, "overflow"), contain: declared(selector, "contain") }).toEqual({ selector, overflow: [], contain: [] });
     }
     expect(declared(".workspace-settings-body", "overflow-y")).toEqual(["auto"]);
+  });
+
+  it("gives the compositor's warm-up the content region's own cell, behind the dialog's background", () => {
+    // Placed by the grid's flow instead, the content region would move to a second row beside it.
+    for (const selector of [".workspace-settings-layout > .workspace-settings-body", ".workspace-settings-warm-up"]) {
+      expect({ selector, row: declared(selector, "grid-row"), column: declared(selector, "grid-column") }).toEqual({ selector, row: ["1"], column: ["2"] });
+    }
+    expect(declared(".workspace-settings-warm-up", "position")).toEqual(["relative"]);
+    expect(declared(".workspace-settings-warm-up", "z-index").map(Number)).toEqual([-1]);
   });
 });

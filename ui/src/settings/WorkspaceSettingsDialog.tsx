@@ -10,6 +10,7 @@ import { FeedbackNotice } from "../primitives/FeedbackNotice";
 import type { StatusMessage } from "../records/statusMessage";
 import type { WorkspaceSettings } from "../records/workspaceSettings";
 import { AdvancedCategory, ExportCategory, GeneralCategory, HelpTutorialSection, ZiziStorageCategory } from "./PreferenceCategories";
+import { ScrolledRegionWarmUp } from "./ScrolledRegionWarmUp";
 import { draftAfterSettingsChange, saveHintText, settingsCategories, settingsDirty, type OpenEditor, type SettingsCategoryId } from "./settingsRules";
 import { TeamsSeasonsCategory } from "./TeamsSeasonsCategory";
 import {
@@ -194,6 +195,12 @@ export function WorkspaceSettingsDialog(props: WorkspaceSettingsDialogProps) {
     setDraftAppearance(appearancePreference);
   }
 
+  // The compositor's warm-up runs while the dialog opens on another category than Teams & Seasons,
+  // and ends for good once it is done or Teams & Seasons shows, whose list then pays for itself.
+  const [warmUpOver, setWarmUpOver] = useState(category === "teams");
+  if (category === "teams" && !warmUpOver) setWarmUpOver(true);
+  const endWarmUp = useCallback(() => setWarmUpOver(true), []);
+
   const dirty = useMemo(
     () => settingsDirty(settings, draft, appearancePreference, draftAppearance),
     [settings, draft, appearancePreference, draftAppearance],
@@ -269,6 +276,7 @@ export function WorkspaceSettingsDialog(props: WorkspaceSettingsDialogProps) {
               </button>
             ))}
           </nav>
+          {warmUpOver ? null : <ScrolledRegionWarmUp onDone={endWarmUp} />}
           <div
             key={category}
             ref={contentRef}
