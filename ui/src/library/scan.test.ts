@@ -48,6 +48,21 @@ function withPackages(packages: Record<string, PackageZizi | string>): () => voi
 
 const gamePaths = (games: LibraryGame[]) => games.map((game) => game.path);
 
+/** A scan whose shell answers every tree with a copy of `tree` and lists no single folder. */
+function scanOfTree(tree: DirectoryTreeEntry[]) {
+  return createLibraryScan({
+    fs: {
+      readDir: async (path) => {
+        throw new Error(`not listed: ${path}`);
+      },
+      readDirTree: async () => structuredClone(tree),
+    },
+    readPackage: async () => {
+      throw new Error("no package");
+    },
+  });
+}
+
 describe("scanZiziFolder", () => {
   it("sorts what one folder holds into clips, source videos and breakdowns", async () => {
     serve({
@@ -468,17 +483,7 @@ describe("scanLibraryRoots places every game as its path does", () => {
     ["a root with backslashes", "D:\\Film\\Library"],
     ["a root of separators alone", "/"],
   ])("%s", async (_, root) => {
-    const scan = createLibraryScan({
-      fs: {
-        readDir: async (path) => {
-          throw new Error(`not listed: ${path}`);
-        },
-        readDirTree: async () => structuredClone(tree),
-      },
-      readPackage: async () => {
-        throw new Error("no package");
-      },
-    });
+    const scan = scanOfTree(tree);
     const { games, unavailableRoots } = await scan.scanLibraryRoots([root]);
     expect(unavailableRoots).toEqual([]);
     expect(games).toHaveLength(5);
@@ -521,17 +526,7 @@ describe("scanLibraryRoots takes folders whose paths compare alike once", () => 
     ["a root with a space at its start", " /media/coach/Film"],
     ["a root with backslashes", "D:\\Film\\Library"],
   ])("%s", async (_, root) => {
-    const scan = createLibraryScan({
-      fs: {
-        readDir: async (path) => {
-          throw new Error(`not listed: ${path}`);
-        },
-        readDirTree: async () => structuredClone(tree),
-      },
-      readPackage: async () => {
-        throw new Error("no package");
-      },
-    });
+    const scan = scanOfTree(tree);
     const { games } = await scan.scanLibraryRoots([root]);
     const expected = taken.map((relative) => relative.split("/").reduce((path, name) => joinFolderPath(path, name), root));
     expect(gamePaths(games).sort()).toEqual(expected.sort());
@@ -545,19 +540,9 @@ describe("scanLibraryRoots counts a game's files by their extensions in any case
     ["letters beyond ASCII", ["Ωmega.MP4", "Ärger.cSv", "clip.mp\u0130"], 1, 1],
   ])("%s", async (_, files, clips, breakdowns) => {
     const entry = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
-    const scan = createLibraryScan({
-      fs: {
-        readDir: async (path) => {
-          throw new Error(`not listed: ${path}`);
-        },
-        readDirTree: async () => [
-          { name: "Game", isFile: false, isDirectory: true, isSymlink: false, entries: [entry("Wide - Clip 001.mp4"), ...files.map(entry)] },
-        ],
-      },
-      readPackage: async () => {
-        throw new Error("no package");
-      },
-    });
+    const scan = scanOfTree([
+      { name: "Game", isFile: false, isDirectory: true, isSymlink: false, entries: [entry("Wide - Clip 001.mp4"), ...files.map(entry)] },
+    ]);
     const { games } = await scan.scanLibraryRoots(["/media/coach/Film"]);
     expect(games.map((game) => [game.clipCount, game.breakdownCount])).toEqual([[1 + clips, breakdowns]]);
   });
