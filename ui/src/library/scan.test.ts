@@ -48,6 +48,11 @@ function withPackages(packages: Record<string, PackageZizi | string>): () => voi
 
 const gamePaths = (games: LibraryGame[]) => games.map((game) => game.path);
 
+// Entries of a tree the shell answers: a file, a folder, a game folder of one clip.
+const treeFile = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
+const treeFolder = (name: string, entries: DirectoryTreeEntry[]): DirectoryTreeEntry => ({ name, isFile: false, isDirectory: true, isSymlink: false, entries });
+const treeGame = (name: string) => treeFolder(name, [treeFile("Wide - Clip 001.mp4")]);
+
 /** A scan whose shell answers every tree with a copy of `tree` and lists no single folder. */
 function scanOfTree(tree: DirectoryTreeEntry[]) {
   return createLibraryScan({
@@ -465,13 +470,10 @@ describe("prepareLibraryRoots", () => {
 // The walk tells a game's name, relative path and parent folders from the names it walked
 // through; for every root and name, that must be what the game's path itself tells.
 describe("scanLibraryRoots places every game as its path does", () => {
-  const clip = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
-  const folder = (name: string, entries: DirectoryTreeEntry[]): DirectoryTreeEntry => ({ name, isFile: false, isDirectory: true, isSymlink: false, entries });
-  const game = (name: string) => folder(name, [clip("Wide - Clip 001.mp4")]);
   const tree = [
-    game("Week 1 vs Central"),
-    folder("2024-25", [game("Game 2"), game("Ähre Cup "), game("Back\\slash")]),
-    folder(" Spaced ", [game(" Lead")]),
+    treeGame("Week 1 vs Central"),
+    treeFolder("2024-25", [treeGame("Game 2"), treeGame("Ähre Cup "), treeGame("Back\\slash")]),
+    treeFolder(" Spaced ", [treeGame(" Lead")]),
   ];
 
   it.each([
@@ -501,22 +503,19 @@ describe("scanLibraryRoots places every game as its path does", () => {
 // Folders whose paths have the same comparison key are one folder to the walk: the first is
 // taken, the others passed over, whatever the root's form.
 describe("scanLibraryRoots takes folders whose paths compare alike once", () => {
-  const clip = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
-  const folder = (name: string, entries: DirectoryTreeEntry[]): DirectoryTreeEntry => ({ name, isFile: false, isDirectory: true, isSymlink: false, entries });
-  const game = (name: string) => folder(name, [clip("Wide - Clip 001.mp4")]);
   const tree = [
-    game("Game"),
-    game("GAME"),
-    game("Trail"),
-    game("Trail "),
-    game("ΑΣ"),
-    game("ας"),
-    game("Σ"),
-    game("σ"),
-    folder("Season ", [game("One")]),
-    folder("season", [game("Two")]),
-    folder("Week", [game("One")]),
-    folder("WEEK", [game("Three")]),
+    treeGame("Game"),
+    treeGame("GAME"),
+    treeGame("Trail"),
+    treeGame("Trail "),
+    treeGame("ΑΣ"),
+    treeGame("ας"),
+    treeGame("Σ"),
+    treeGame("σ"),
+    treeFolder("Season ", [treeGame("One")]),
+    treeFolder("season", [treeGame("Two")]),
+    treeFolder("Week", [treeGame("One")]),
+    treeFolder("WEEK", [treeGame("Three")]),
   ];
   const taken = ["Game", "Trail", "ΑΣ", "Σ", "Season /One", "Week/One"];
 
@@ -539,10 +538,7 @@ describe("scanLibraryRoots counts a game's files by their extensions in any case
     ["names that only look alike", ["clip.mp4 ", "clip.mp40", "sheet.csvx", "mp4", "notes.txt"], 0, 0],
     ["letters beyond ASCII", ["Ωmega.MP4", "Ärger.cSv", "clip.mp\u0130"], 1, 1],
   ])("%s", async (_, files, clips, breakdowns) => {
-    const entry = (name: string): DirectoryTreeEntry => ({ name, isFile: true, isDirectory: false, isSymlink: false });
-    const scan = scanOfTree([
-      { name: "Game", isFile: false, isDirectory: true, isSymlink: false, entries: [entry("Wide - Clip 001.mp4"), ...files.map(entry)] },
-    ]);
+    const scan = scanOfTree([treeFolder("Game", [treeFile("Wide - Clip 001.mp4"), ...files.map(treeFile)])]);
     const { games } = await scan.scanLibraryRoots(["/media/coach/Film"]);
     expect(games.map((game) => [game.clipCount, game.breakdownCount])).toEqual([[1 + clips, breakdowns]]);
   });
